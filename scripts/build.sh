@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds with Ninja and ccache into build/ (or $LUMIVO_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${LUMIVO_BUILD_DIR:-build}"
+TIPO="${LUMIVO_BUILD_TYPE:-RelWithDebInfo}"
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$TIPO" "$@"
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

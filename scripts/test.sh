@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, starts a throw-away PostgreSQL server on a free loopback port
+# as an unprivileged user, runs every test headless, and stops the server on every exit path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RAIZ="$(pwd)"
+
+bash scripts/setup.sh
+bash scripts/build.sh
+
+PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+PG_DIR="$(mktemp -d /tmp/lumivo-pg.XXXXXX)"
+chmod 755 "$PG_DIR"
+COMO=()
+if [ "$(id -u)" -eq 0 ]; then
+  # PostgreSQL refuses to run as root.
+  chown postgres:postgres "$PG_DIR"
+  COMO=(runuser -u postgres --)
+fi
+
+parar() {
+  "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$PG_DIR"
+}
+trap parar EXIT INT TERM
+
+PORTA="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+"${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+"${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/pg.log" -w \
+  -o "-p $PORTA -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null
+
+export LUMIVO_PG_HOST=127.0.0.1 LUMIVO_PG_PORT="$PORTA" LUMIVO_PG_USER=lumivo
+export QT_QPA_PLATFORM=offscreen
+
+cd "${LUMIVO_BUILD_DIR:-build}"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -1,0 +1,269 @@
+#include "base/Banco.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lumivo {
+
+FonteDados FonteDados::local(const QString& pasta, TipoConexao tipo) {
+    FonteDados f;
+    f.tipo = tipo;
+    f.caminho = QDir::cleanPath(pasta);
+    return f;
+}
+
+FonteDados FonteDados::doServidor(const ServidorConfig& s) {
+    FonteDados f;
+    f.tipo = TipoConexao::Servidor;
+    f.servidor = s;
+    return f;
+}
+
+QString FonteDados::arquivo() const {
+    return QDir(caminho).filePath(QString::fromLatin1(Banco::NomeArquivoLocal));
+}
+
+QString FonteDados::nomeConexao() const {
+    switch (tipo) {
+    case TipoConexao::Nenhuma:
+        return {};
+    case TipoConexao::Local:
+    case TipoConexao::LocalCurta:
+    case TipoConexao::PastaDados:
+        return QStringLiteral("local:") + arquivo();
+    case TipoConexao::LocalODBC:
+        return QStringLiteral("odbc:") + arquivo();
+    case TipoConexao::Servidor:
+        return QStringLiteral("servidor:%1@%2:%3/%4")
+            .arg(servidor.usuario, servidor.host)
+            .arg(servidor.porta)
+            .arg(servidor.banco);
+    }
+    return {};
+}
+
+QString FonteDados::descricao() const {
+    switch (tipo) {
+    case TipoConexao::Nenhuma:
+        return {};
+    case TipoConexao::Servidor:
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+            .arg(servidor.host)
+            .arg(servidor.porta)
+            .arg(servidor.banco, servidor.usuario);
+    default:
+        return arquivo();
+    }
+}
+
+namespace Banco {
+
+ErroBanco erroDe(const QSqlError& e) {
+    ErroBanco r;
+    if (!e.isValid())
+        return r;
+    bool ok = false;
+    r.numero = e.nativeErrorCode().toInt(&ok);
+    if (!ok || r.numero == 0)
+        r.numero = static_cast<int>(e.type()) == 0 ? -1 : 1000 + static_cast<int>(e.type());
+    r.descricao = e.text().trimmed();
+    r.fonte = e.driverText().isEmpty() ? e.databaseText() : e.driverText();
+    return r;
+}
+
+QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
+    if (erro)
+        *erro = {};
+    const QString nome = fonte.nomeConexao();
+    if (nome.isEmpty()) {
+        if (erro)
+            *erro = {-1, QStringLiteral("Conexão não definida"), {}};
+        return {};
+    }
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(nome)) {
+        db = QSqlDatabase::database(nome, false);
+    } else if (fonte.ehServidor()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+        db.setHostName(fonte.servidor.host);
+        db.setPort(fonte.servidor.porta);
+        db.setDatabaseName(fonte.servidor.banco);
+        db.setUserName(fonte.servidor.usuario);
+        db.setPassword(fonte.servidor.senha);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;sslmode=%2")
+                                 .arg(qMax(1, fonte.servidor.timeoutSegundos))
+                                 .arg(fonte.servidor.modoSsl));
+    } else {
+        // Never create an empty file by mistake: the local file comes with the program.
+        if (!QFileInfo::exists(fonte.arquivo())) {
+            if (erro)
+                *erro = {-1, QStringLiteral("Arquivo não encontrado: ") + fonte.arquivo(), {}};
+            return {};
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(fonte.arquivo());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db.isOpen() && !db.open()) {
+        if (erro)
+            *erro = erroDe(db.lastError());
+        return db;
+    }
+    if (!ehPostgres(db)) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    return db;
+}
+
+void fechar(const FonteDados& fonte) {
+    const QString nome = fonte.nomeConexao();
+    if (nome.isEmpty() || !QSqlDatabase::contains(nome))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(nome, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+void fecharTodas() {
+    const QStringList nomes = QSqlDatabase::connectionNames();
+    for (const QString& nome : nomes) {
+        if (!nome.startsWith(QLatin1String("local:")) && !nome.startsWith(QLatin1String("odbc:")) &&
+            !nome.startsWith(QLatin1String("servidor:")))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+}
+
+bool ehPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+
+QStringList colunas(const QSqlDatabase& db, const QString& tabela) {
+    QStringList r;
+    const QSqlRecord rec = db.record(ehPostgres(db) ? tabela.toLower() : tabela);
+    for (int i = 0; i < rec.count(); ++i)
+        r << rec.fieldName(i).toUpper();
+    return r;
+}
+
+bool tabelaExiste(const QSqlDatabase& db, const QString& tabela) {
+    const QStringList t = db.tables();
+    for (const QString& n : t)
+        if (n.compare(tabela, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString limitar(const QString& sql, int linhas) {
+    // Both engines speak LIMIT; kept in one place should another engine come.
+    return sql + QStringLiteral(" LIMIT %1").arg(linhas);
+}
+
+bool executarScript(const QSqlDatabase& db, const QString& arquivoScript, ErroBanco* erro) {
+    QFile f(arquivoScript);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (erro)
+            *erro = {-1, QStringLiteral("Script não encontrado: ") + arquivoScript, {}};
+        return false;
+    }
+    const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QStringList comandos;
+    QString atual;
+    for (const QString& linha : linhas) {
+        const QString t = linha.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1String("--")))
+            continue;
+        atual += linha + QLatin1Char('\n');
+        if (t.endsWith(QLatin1Char(';'))) {
+            comandos << atual.trimmed().chopped(1);
+            atual.clear();
+        }
+    }
+    if (!atual.trimmed().isEmpty())
+        comandos << atual.trimmed();
+    QSqlDatabase banco = db;
+    Transacao t(banco);
+    QSqlQuery q(banco);
+    for (const QString& c : std::as_const(comandos)) {
+        if (!q.exec(c)) {
+            if (erro) {
+                *erro = erroDe(q.lastError());
+                erro->fonte = c.left(200);
+            }
+            return false;
+        }
+    }
+    if (!t.commit()) {
+        if (erro)
+            *erro = erroDe(banco.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool criarArquivoLocal(const QString& pasta, const QString& arquivoScript, ErroBanco* erro) {
+    const FonteDados fonte = FonteDados::local(pasta);
+    if (QFileInfo::exists(fonte.arquivo())) {
+        if (erro)
+            *erro = {-1, QStringLiteral("O arquivo já existe: ") + fonte.arquivo(), {}};
+        return false;
+    }
+    QDir().mkpath(pasta);
+    const QString nome = QStringLiteral("criacao:") + fonte.arquivo();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(fonte.arquivo());
+        if (!db.open()) {
+            if (erro)
+                *erro = erroDe(db.lastError());
+        } else {
+            ok = executarScript(db, arquivoScript, erro);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (!ok)
+        QFile::remove(fonte.arquivo());
+    return ok;
+}
+
+} // namespace Banco
+
+Transacao::Transacao(QSqlDatabase db) : m_db(std::move(db)) {
+    m_iniciada = m_db.isOpen() && m_db.transaction();
+}
+
+Transacao::~Transacao() {
+    if (m_iniciada && !m_fim)
+        m_db.rollback();
+}
+
+bool Transacao::commit() {
+    if (!m_iniciada || m_fim)
+        return false;
+    m_fim = true;
+    if (m_db.commit())
+        return true;
+    m_db.rollback();
+    return false;
+}
+
+void Transacao::rollback() {
+    if (m_iniciada && !m_fim) {
+        m_fim = true;
+        m_db.rollback();
+    }
+}
+
+} // namespace lumivo

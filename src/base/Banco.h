@@ -1,0 +1,100 @@
+#pragma once
+// Databases the checkout reaches: the terminal's SQLite file (if.db) and the shop's PostgreSQL
+// server. Engine differences live here and nowhere else.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+namespace lumivo {
+
+// The connection kinds the cursors are pointed at. The local kinds all reach if.db; LocalODBC
+// is a second, separate connection for whole-table deletes and schema changes.
+enum class TipoConexao { Nenhuma, Local, LocalCurta, PastaDados, Servidor, LocalODBC };
+
+struct ServidorConfig {
+    QString host;
+    int porta = 5432;
+    QString banco;
+    QString usuario;
+    QString senha;            // kept in memory only; comes from the secret store
+    int timeoutSegundos = 3;  // a silent server must not block the start
+    QString modoSsl = QStringLiteral("prefer");
+
+    bool operator==(const ServidorConfig&) const = default;
+};
+
+struct FonteDados {
+    TipoConexao tipo = TipoConexao::Nenhuma;
+    QString caminho; // folder of the local file for the local kinds
+    ServidorConfig servidor;
+
+    static FonteDados local(const QString& pasta, TipoConexao tipo = TipoConexao::Local);
+    static FonteDados doServidor(const ServidorConfig& s);
+
+    bool definida() const { return tipo != TipoConexao::Nenhuma; }
+    bool ehServidor() const { return tipo == TipoConexao::Servidor; }
+    QString arquivo() const; // the if.db path of a local kind
+    // Name of the Qt connection serving this source; the local kinds but ODBC share one.
+    QString nomeConexao() const;
+    // Printable form, never with the password.
+    QString descricao() const;
+
+    bool operator==(const FonteDados&) const = default;
+};
+
+using Parametros = QVariantMap; // named binds, ":name" -> value
+
+struct ErroBanco {
+    int numero = 0;
+    QString descricao;
+    QString fonte;
+    bool ok() const { return numero == 0 && descricao.isEmpty(); }
+};
+
+namespace Banco {
+
+inline constexpr const char* NomeArquivoLocal = "if.db";
+
+// Opens (or reuses) the connection for a source. On failure the returned database is not open
+// and `erro` says why.
+QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro = nullptr);
+// Closes and forgets every connection of a source (the next use reopens it).
+void fechar(const FonteDados& fonte);
+void fecharTodas();
+
+bool ehPostgres(const QSqlDatabase& db);
+// Columns of a table as the database reports them (upper case), to detect missing ones.
+QStringList colunas(const QSqlDatabase& db, const QString& tabela);
+bool tabelaExiste(const QSqlDatabase& db, const QString& tabela);
+// Appends a row limit to a SELECT in the engine's own words.
+QString limitar(const QString& sql, int linhas);
+
+ErroBanco erroDe(const class QSqlError& e);
+
+// Runs a schema script: statements end with ';' at a line end, "--" starts a comment line.
+// Stops at the first failing statement. The whole script runs in one transaction.
+bool executarScript(const QSqlDatabase& db, const QString& arquivoScript, ErroBanco* erro = nullptr);
+// Makes a fresh if.db in a folder from the local schema script; refuses to touch an existing file.
+bool criarArquivoLocal(const QString& pasta, const QString& arquivoScript, ErroBanco* erro = nullptr);
+
+} // namespace Banco
+
+// All of it or none of it: rolls back unless committed.
+class Transacao {
+public:
+    explicit Transacao(QSqlDatabase db);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+    bool iniciada() const { return m_iniciada; }
+    [[nodiscard]] bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    bool m_iniciada = false;
+    bool m_fim = false;
+};
+
+} // namespace lumivo

@@ -1,0 +1,94 @@
+#pragma once
+// A named data cursor: the database it points at, an SQL text with bound values, and the rows
+// of its last refresh held in memory with a current position. Rows opened from one table
+// (abrirTabela) can be added, updated and deleted; the change is written at once.
+
+#include "base/Banco.h"
+
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class QSqlQuery;
+
+namespace lumivo {
+
+class Cursor {
+public:
+    explicit Cursor(QString nome = {});
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const QString& nome() const { return m_nome; }
+
+    // Gives the cursor its database; it connects only when refreshed. Rows are dropped.
+    void apontar(const FonteDados& fonte);
+    const FonteDados& fonte() const { return m_fonte; }
+    QSqlDatabase banco(ErroBanco* erro = nullptr) const;
+
+    // Runs a query and keeps its rows (read-only). False on failure, with erro() set.
+    [[nodiscard]] bool abrir(const QString& sql, const Parametros& binds = {});
+    // Opens the rows of one table for editing: SELECT * FROM tabela [WHERE filtro] [ORDER BY ordem].
+    [[nodiscard]] bool abrirTabela(const QString& tabela, const QString& filtro = {},
+                                   const Parametros& binds = {}, const QString& ordem = {});
+    // Runs a statement without rows; the count of rows it touched, or -1 on failure.
+    int executar(const QString& sql, const Parametros& binds = {});
+    const QString& sql() const { return m_sql; }
+
+    // Rows and position
+    int contagem() const { return static_cast<int>(m_linhas.size()); }
+    bool vazio() const { return m_linhas.isEmpty(); }
+    bool eof() const { return m_pos >= contagem() || m_pos < 0; }
+    int posicao() const { return m_pos; }
+    void primeiro() { m_pos = 0; }
+    void proximo() { ++m_pos; }
+    void ultimo() { m_pos = contagem() - 1; }
+    void irPara(int linha) { m_pos = linha; }
+
+    // Field of the current row, by name in any case; invalid QVariant when absent or at eof.
+    QVariant campo(const QString& nome) const;
+    // The same as text, a null value giving the empty text.
+    QString texto(const QString& nome) const;
+    bool temCampo(const QString& nome) const;
+    QStringList campos() const;
+
+    // Editing (rows from abrirTabela only)
+    void novo();
+    void definir(const QString& campo, const QVariant& valor);
+    [[nodiscard]] bool gravar();
+    [[nodiscard]] bool excluir();
+    // Key of the last row added, read back from the database.
+    QVariant novaChave() const { return m_novaChave; }
+
+    const ErroBanco& erro() const { return m_erro; }
+
+private:
+    struct Linha {
+        QVector<QVariant> valores;
+        QVector<QVariant> originais;
+        QVector<bool> alterado;
+        bool nova = false;
+    };
+    int indice(const QString& nome) const;
+    bool prepararEExecutar(QSqlQuery& q, const QString& sql, const Parametros& binds);
+    void carregar(QSqlQuery& q);
+    void limpar();
+
+    QString m_nome;
+    FonteDados m_fonte;
+    QString m_sql;
+    QString m_tabela; // set by abrirTabela
+    QStringList m_chave; // primary key columns of m_tabela
+    QSqlRecord m_registro;
+    QVector<Linha> m_linhas;
+    int m_pos = 0;
+    QVariant m_novaChave;
+    ErroBanco m_erro;
+    std::unique_ptr<QSqlQuery> m_consulta; // reused while the SQL text stays the same
+    QString m_consultaConexao;
+};
+
+} // namespace lumivo

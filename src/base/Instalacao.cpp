@@ -1,0 +1,36 @@
+#include "base/Instalacao.h"
+
+#include "base/Arq_INI.h"
+#include "base/CofreSegredos.h"
+
+#include <QDir>
+
+namespace lumivo {
+
+QString InstalacaoConfig::arquivo(const QString& pastaPrograma) {
+    return QDir(pastaPrograma).filePath(QStringLiteral("lumivo.ini"));
+}
+
+InstalacaoConfig InstalacaoConfig::carregar(const QString& pastaPrograma, CofreSegredos* cofre) {
+    const QString ini = arquivo(pastaPrograma);
+    const QString secao = QStringLiteral("DESENVOLVEDOR");
+    auto le = [&](const char* chave, const char* padrao) {
+        const QString v = Arq_INI::ler(ini, secao, QString::fromLatin1(chave));
+        return v.isEmpty() ? QString::fromUtf8(padrao) : v;
+    };
+    InstalacaoConfig c;
+    c.DesenvolvedorCNPJ = le("CNPJ", "");
+    c.DesenvolvedorIE = le("IE", "");
+    c.DesenvolvedorRazaoSocial = le("RazaoSocial", "LUMIVO SISTEMAS");
+    c.DesenvolvedorEndereco = le("Endereco", "");
+    c.DesenvolvedorCidade = le("Cidade", "");
+    c.DesenvolvedorFone = le("Fone", "");
+    c.DesenvolvedorResponsavel = le("Responsavel", "Suporte Lumivo");
+    c.DesenvolvedorExecutavel = le("Executavel", "lumivo");
+    c.ChavePublicaEAD = le("ChavePublicaEAD", "");
+    if (cofre)
+        c.ChavePrivadaEAD = cofre->ler(QStringLiteral("ChavePrivadaEAD"));
+    return c;
+}
+
+} // namespace lumivo

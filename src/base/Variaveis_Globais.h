@@ -1,0 +1,203 @@
+#pragma once
+// Process-wide state of the checkout. One instance lives for the whole run; the connect step
+// gives it its defaults again each time it runs (InicializaVariaveis). Names are the ones every
+// window and module uses, so that routines read the same variable by the same name everywhere.
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <array>
+
+namespace lumivo {
+
+struct InstalacaoConfig; // software house identification and EAD key pair, see Instalacao.h
+
+// Fiscal and login flags hold 0 or 1 (the original "flag" type); Booleans are bool.
+struct EstadoGlobal {
+    // Program identity and the software house
+    QString TituloSistema;
+    QString VersaoPAF;
+    QString DesenvolvedorCNPJ;
+    QString DesenvolvedorIE;
+    QString DesenvolvedorIM;
+    QString DesenvolvedorRazaoSocial;
+    QString DesenvolvedorEndereco;
+    QString DesenvolvedorCidade;
+    QString DesenvolvedorFone;
+    QString DesenvolvedorResponsavel;
+    QString DesenvolvedorExecutavel;
+    QString ChavePublicaEAD;
+    QString ChavePrivadaEAD;
+    QString MD5Programa;
+
+    // Terminal settings
+    QString PathDados;
+    bool ModoRede = false;
+    QString IPServidor;
+    QString ConexaoServidor; // printable description of the server connection, never the password
+    QString TecnologiaECF;
+    int PortaECF = 0;
+    QString CodigoNacionalECF;
+    QVariant UsaTefPadrao, UsaTefTecBan, UsaTefHiper;
+    std::array<QString, 11> FormasPagamento{};
+    std::array<QString, 16> TipoAliquota{};
+    std::array<QString, 16> ValorAliquota{};
+    QString CNPJCredenciadora;
+    double LayoutTelaVenda = 0;
+    QString ConfigBalanca;
+    int TipoEtiquetaBalanca = 0;
+    int BalancaHabilitada = 0;
+    int PortaBalanca = 0;
+    int ModeloBalanca = 0;
+    int MarcaBalanca = 0;
+
+    // Sale settings and company options
+    QString RodapeCupom1, RodapeCupom2, RodapeCupom3, RodapeCupom4;
+    QVariant NomeFantasia, EnderecoLinha1, EnderecoLinha2;
+    QString TelefoneLoja;
+    QString CupomAdicional;
+    QString PesquisaPeloInicio;
+    QString NumeroViasDAV;
+    QString CobraServico;
+    QString TaxaServico;
+    QString BaixaEstoqueAtiva;
+    QString NumeroLaudo;
+    QString CNPJLoja;
+    QString VerificaEstoqueVenda;
+    QString IndiceICMS;
+    QString ContadorCNPJ;
+    QString ContadorCPF;
+
+    // Company record
+    QString ControleAcesso;
+    QString VendedorObrigatorio;
+    QString CodigoRegimeTributario;
+    QString EmitenteRazaoSocial, EmitenteNomeFantasia, EmitenteCNPJ, EmitenteIE, EmitenteIM;
+    QString EmitenteEndereco, EmitenteNumero, EmitenteComplemento, EmitenteBairro, EmitenteCidade;
+    QString EmitenteUF, EmitenteCEP, EmitenteCodigoMunicipio, EmitenteCodigoUF, EmitenteCodigoPais;
+    QString EmitenteFone, EmitenteFax, EmitenteResponsavel, EmitenteEmailResponsavel;
+    QString EmitenteRegimeTributario;
+
+    // NF-e and NFC-e settings (secrets hold plain values in memory only)
+    QString CertificadoNome, CertificadoTipo, AmbienteNFCe, FusoHorario, AutorizaTotalizadoresZerados;
+    QString SMTPServidor, SMTPPorta, SMTPUsuario, SMTPSenha, SMTPAutenticacao;
+    QString SerieNFCe, LogoTipoNFCe, TipoEmissaoNFCe, IdTokenNFCe, TokenNFCe;
+    QString ImpressoraDANFe, ImpressoraNaoFiscal, ConfirmaImpressaoNaoFiscal, ConfirmaImpressaoFiscal;
+    QString CaminhoNfceConfig, NumeroNFCeConfiguracao, CertificadoPinCode, ConfiguracaoNFeObs;
+    QString AliquotaCredito;
+
+    // Login and permissions
+    QString NivelAcesso;
+    QString NomeOperador;
+    QString CodigoOperador;
+    QString NomeSupervisor;
+    QString NomeUsuario, FuncaoUsuario;
+    QString NomeAutorizador;
+    int AutorizacaoConcedida = 0;
+    int PermissaoVenda = 0, PermissaoInicioTurno = 0, PermissaoFimTurno = 0, PermissaoSangria = 0;
+    int PermissaoFundoCaixa = 0, PermissaoDesconto = 0, PermissaoCancelamento = 0;
+    bool PermissaoAtacado = false;
+    QString PermissaoParametros;
+    int PermissaoPrograma = 0;
+    int PermissaoFaturamento = 0;
+    int LoginEfetuado = 0;
+
+    // Network state
+    qint32 StatusServidor = 0;
+    QString HostTesteInternet;
+
+    // Console and day state
+    int CertificadoInvalido = 0;
+    double ECFInicializado = 0;
+    int ECFCadastrado = 0;
+    int ReducoesRestantes = 0;
+    int ReducaoZEmitida = 0;
+    int ContabilidadeVerificada = 0;
+    int VendaLiberada = 0;
+    int DiaNaoIniciado = 0;
+    int EstadoTurno = 0;
+    bool EntradaBloqueada = false;
+    int ImprimindoComprovanteTEF = 0;
+    int GerandoMovimentoECF = 0;
+    int CancelamentoEmFila = 0;
+    double GTInicial = 0;
+    QString TituloOperacaoCaixa;
+    int FalhaCargaPesquisaProduto = 0;
+    int OrigemPesquisaProduto = 0;
+    qint32 SequenciaYanco = 0;
+
+    // Printer readings and printer state
+    QString NumeroLoja, NumeroCaixa, NumeroLojaECF, NumeroCaixaECF, NumeroSerieECF;
+    QString NumeroSerieMFD; // fixed text of 20
+    QString ModeloECF, RetornoModeloECF, VersaoSB, MFAdicional, DataHoraGravacaoSB, DataECF;
+    QVariant NumeroCOO;
+    double ContadorCCF = 0;
+    QString ContadorReducoes, NumeroReducao, GrandeTotalECF;
+    QString StatusImpressora, StatusGaveta, StatusPapel, StatusCupomECF, StatusMemoriaFiscal;
+    QString StatusModoECF, StatusReservado, EspacoLivreMF, DataStatusECF, HoraStatusECF;
+    QString StatusVerificaImpressora;
+    bool CupomAberto = false;
+    int EstadoCupom = 0;
+    QVariant RetornoECF;
+    QString RetornoOperacao;
+    int ProgramacaoSilenciosa = 0;
+    QString SimboloMoeda;
+    int CasasDecimais = 0;
+
+    // Running receipt
+    double SubTotalCupom = 0;
+    double ValorUltimoItem = 0;
+    qint32 QuantidadeItens = 0;
+    QString NumeroItem;
+    QString CodigoFinalizadora;
+    int CupomTotalizado = 0;
+    int TipoDocumentoNaoFiscal = 0;
+    double NumeroNFCe = 0;
+    bool TotalizaNaFinalizadora = false;
+    bool OpcaoPercentualDescontoItem = false, OpcaoPercentualAcrescimoItem = false;
+    bool OpcaoPercentualDescontoSubTotal = false, OpcaoPercentualAcrescimoSubTotal = false;
+    std::array<QString, 7> ClienteCupom{};
+    double ValorPago = 0;
+    QVariant CodigoCupom;
+    QStringList PagamentosCupom;
+    int QtdPagamentosCupom = 0;
+    QString VendedorCupom;
+
+    // TEF state
+    QString PastaReqTef, PastaRespTef;
+    QString PastaReqTefPadrao, PastaRespTefPadrao, PastaReqTefTecBan, PastaRespTefTecBan;
+    QString PastaReqTefHiper, PastaRespTefHiper;
+    QVariant PendenteTEF;
+    int TransacaoTEFEmCurso = 0;
+    QString GerenciadorTEFAtivo, UltimoComandoTEF;
+    int SolicitacaoADM = 0;
+    int CancelamentoTEFPendente = 0;
+
+    // Scratch values: valid only from their writer to the next reader
+    QString SQL_Texto;
+    QString RotinaAtual;
+    QVariant ArquivoLocalizado, ArquivoLocalizadoAlternativo;
+    QString LinhaArquivo;
+    QString ValorIni;
+    int ResultadoGravaIni = 0;
+
+    // Hot keys of the sale screen (Windows virtual-key codes)
+    int TeclaF1 = 0, TeclaF2 = 0, TeclaF3 = 0, TeclaF4 = 0, TeclaF5 = 0, TeclaF6 = 0, TeclaF7 = 0,
+        TeclaF8 = 0;
+    int TeclaLetraF = 0, TeclaD = 0, TeclaMenos = 0, TeclaMais = 0, TeclaE = 0, TeclaI = 0, TeclaC = 0;
+    int TeclaU = 0, TeclaY = 0, TeclaV = 0, TeclaH = 0, TeclaP = 0, TeclaEspaco = 0, TeclaAcima = 0;
+    int TeclaAbaixo = 0, TeclaM = 0, TeclaA = 0, TeclaZ = 0;
+};
+
+// Footer lines of the receipt, 42 columns each.
+inline constexpr int LarguraCupom = 42;
+
+namespace Variaveis_Globais {
+
+// Sets the defaults of the shared state. `hoje` gives the year of the title; `pastaPrograma`
+// is the terminal's data folder; `instalacao` the installation settings.
+void InicializaVariaveis(EstadoGlobal& g, const QDate& hoje, const QString& pastaPrograma,
+                         const InstalacaoConfig& instalacao);
+
+} // namespace Variaveis_Globais
+} // namespace lumivo

@@ -1,0 +1,81 @@
+#pragma once
+// Fresh databases for each test: a temporary data folder with a new if.db made from db/local.sql,
+// and a new PostgreSQL database made from db/server.sql on the server the test script starts
+// (LUMIVO_PG_HOST, LUMIVO_PG_PORT, LUMIVO_PG_USER). Without that server, server tests are skipped
+// and say so.
+
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/CofreSegredos.h"
+#include "base/Relogio.h"
+#include "base/Variaveis_Globais.h"
+#include "support/MensagensRoteiro.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace lumivo::teste {
+
+QString scriptLocal();
+QString scriptServidor();
+
+// A temporary data folder holding a fresh if.db.
+class PastaDados {
+public:
+    explicit PastaDados(bool criarBanco = true);
+    ~PastaDados();
+    QString caminho() const { return m_dir.path(); }
+    QString arquivo(const QString& nome) const { return m_dir.filePath(nome); }
+    FonteDados local(TipoConexao tipo = TipoConexao::Local) const { return FonteDados::local(caminho(), tipo); }
+    QSqlDatabase banco() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The test server's address, or nullopt when the test script did not provide one.
+std::optional<ServidorConfig> servidorDeTeste();
+#define LUMIVO_EXIGE_SERVIDOR()                                                                            \
+    do {                                                                                                   \
+        if (!::lumivo::teste::servidorDeTeste())                                                           \
+            GTEST_SKIP() << "Servidor PostgreSQL de teste não configurado (LUMIVO_PG_PORT): teste de "     \
+                            "servidor ignorado. Rode scripts/test.sh para ter o servidor.";                \
+    } while (0)
+
+// A throw-away database on the test server, made from db/server.sql (or empty), dropped at the end.
+class BancoServidor {
+public:
+    explicit BancoServidor(bool aplicarEsquema = true);
+    ~BancoServidor();
+    bool ok() const { return m_ok; }
+    const ServidorConfig& config() const { return m_config; }
+    FonteDados fonte() const { return FonteDados::doServidor(m_config); }
+    QSqlDatabase banco() const;
+    QString erro() const { return m_erro; }
+
+private:
+    ServidorConfig m_config;
+    bool m_ok = false;
+    QString m_erro;
+};
+
+// A whole context over a temporary data folder, with scripted boxes and a fixed clock.
+struct AmbienteTeste {
+    explicit AmbienteTeste(bool criarBanco = true);
+    PastaDados pasta;
+    EstadoGlobal g;
+    Ambiente amb;
+    MensagensRoteiro msg;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0))};
+    std::unique_ptr<CofreSegredos> cofre;
+    LinhaStatusMemoria status;
+    CursoresForm2 form2;
+    CursoresVendaItem vendaItem;
+    CursoresEntrada entrada;
+    CursoresProdutos produtos;
+    Contexto ctx;
+};
+
+} // namespace lumivo::teste
