@@ -8,7 +8,7 @@ bash scripts/build.sh
 DADOS="${LUMIVO_DADOS:-$(pwd)/dados}"
 mkdir -p "$DADOS"
 if [ ! -f "$DADOS/if.db" ]; then
-  sqlite3 "$DADOS/if.db" < db/local.sql
+  cat db/local/*.sql | sqlite3 "$DADOS/if.db"
   echo "Banco local criado em $DADOS/if.db"
 fi
 exec "${LUMIVO_BUILD_DIR:-build}/src/lumivo" --dados "$DADOS" "$@"

@@ -170,13 +170,30 @@ QString limitar(const QString& sql, int linhas) {
 }
 
 bool executarScript(const QSqlDatabase& db, const QString& arquivoScript, ErroBanco* erro) {
-    QFile f(arquivoScript);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QStringList arquivos;
+    if (QFileInfo(arquivoScript).isDir()) {
+        const QDir dir(arquivoScript);
+        for (const QString& n : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+            arquivos << dir.filePath(n);
+    } else {
+        arquivos << arquivoScript;
+    }
+    QString texto;
+    for (const QString& a : std::as_const(arquivos)) {
+        QFile f(a);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (erro)
+                *erro = {-1, QStringLiteral("Script não encontrado: ") + a, {}};
+            return false;
+        }
+        texto += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
+    }
+    if (arquivos.isEmpty()) {
         if (erro)
             *erro = {-1, QStringLiteral("Script não encontrado: ") + arquivoScript, {}};
         return false;
     }
-    const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList linhas = texto.split(QLatin1Char('\n'));
     QStringList comandos;
     QString atual;
     for (const QString& linha : linhas) {

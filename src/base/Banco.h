@@ -73,7 +73,8 @@ QString limitar(const QString& sql, int linhas);
 ErroBanco erroDe(const class QSqlError& e);
 
 // Runs a schema script: statements end with ';' at a line end, "--" starts a comment line.
-// Stops at the first failing statement. The whole script runs in one transaction.
+// Stops at the first failing statement. The whole script runs in one transaction. A folder
+// stands for its *.sql files taken in name order.
 bool executarScript(const QSqlDatabase& db, const QString& arquivoScript, ErroBanco* erro = nullptr);
 // Makes a fresh if.db in a folder from the local schema script; refuses to touch an existing file.
 bool criarArquivoLocal(const QString& pasta, const QString& arquivoScript, ErroBanco* erro = nullptr);

@@ -3,6 +3,8 @@
 // gives it its defaults again each time it runs (InicializaVariaveis). Names are the ones every
 // window and module uses, so that routines read the same variable by the same name everywhere.
 
+#include "base/Banco.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -35,6 +37,7 @@ struct EstadoGlobal {
     bool ModoRede = false;
     QString IPServidor;
     QString ConexaoServidor; // printable description of the server connection, never the password
+    ServidorConfig ServidorBD; // the server connection itself, built from IPServidor and the settings
     QString TecnologiaECF;
     int PortaECF = 0;
     QString CodigoNacionalECF;

@@ -8,8 +8,8 @@
 
 namespace lumivo::teste {
 
-QString scriptLocal() { return QStringLiteral(LUMIVO_DB_DIR "/local.sql"); }
-QString scriptServidor() { return QStringLiteral(LUMIVO_DB_DIR "/server.sql"); }
+QString scriptLocal() { return QStringLiteral(LUMIVO_DB_DIR "/local"); }
+QString scriptServidor() { return QStringLiteral(LUMIVO_DB_DIR "/server"); }
 
 PastaDados::PastaDados(bool criarBanco) {
     if (criarBanco) {

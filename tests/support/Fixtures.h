@@ -1,6 +1,6 @@
 #pragma once
-// Fresh databases for each test: a temporary data folder with a new if.db made from db/local.sql,
-// and a new PostgreSQL database made from db/server.sql on the server the test script starts
+// Fresh databases for each test: a temporary data folder with a new if.db made from db/local/,
+// and a new PostgreSQL database made from db/server/ on the server the test script starts
 // (LUMIVO_PG_HOST, LUMIVO_PG_PORT, LUMIVO_PG_USER). Without that server, server tests are skipped
 // and say so.
 
@@ -44,7 +44,7 @@ std::optional<ServidorConfig> servidorDeTeste();
                             "servidor ignorado. Rode scripts/test.sh para ter o servidor.";                \
     } while (0)
 
-// A throw-away database on the test server, made from db/server.sql (or empty), dropped at the end.
+// A throw-away database on the test server, made from db/server/ (or empty), dropped at the end.
 class BancoServidor {
 public:
     explicit BancoServidor(bool aplicarEsquema = true);

@@ -1,4 +1,4 @@
--- Schema of the terminal's local file if.db, the file that comes with the program.
+-- Products of the local file if.db.
 -- One statement per ';' at a line end. Types fit the values; names are the system's own.
 -- The program's own schema upgrades run on top of this script.
 
