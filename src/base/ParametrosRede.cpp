@@ -1,0 +1,10 @@
+#include "base/ParametrosRede.h"
+
+namespace lumivo::Funcoes_Genericas {
+
+void LeParametrosBDRede(Contexto& ctx)
+{
+    (void)ctx;
+}
+
+} // namespace lumivo::Funcoes_Genericas
