@@ -58,23 +58,23 @@ struct EstadoGlobal {
     QString RodapeCupom1, RodapeCupom2, RodapeCupom3, RodapeCupom4;
     QVariant NomeFantasia, EnderecoLinha1, EnderecoLinha2;
     QString TelefoneLoja;
-    QString CupomAdicional;
-    QString PesquisaPeloInicio;
-    QString NumeroViasDAV;
-    QString CobraServico;
-    QString TaxaServico;
-    QString BaixaEstoqueAtiva;
+    int CupomAdicional = 0;         // byte: 1 = print the establishment copy
+    bool PesquisaPeloInicio = false;
+    qint16 NumeroViasDAV = 0;
+    int CobraServico = 0;           // byte
+    double TaxaServico = 0;
+    int BaixaEstoqueAtiva = 0;      // byte
     QString NumeroLaudo;
     QString CNPJLoja;
-    QString VerificaEstoqueVenda;
-    QString IndiceICMS;
+    int VerificaEstoqueVenda = 0;   // byte
+    double IndiceICMS = 0;
     QString ContadorCNPJ;
     QString ContadorCPF;
 
     // Company record
-    QString ControleAcesso;
-    QString VendedorObrigatorio;
-    QString CodigoRegimeTributario;
+    int ControleAcesso = 0;         // byte
+    int VendedorObrigatorio = 0;    // byte
+    qint16 CodigoRegimeTributario = 0;
     QString EmitenteRazaoSocial, EmitenteNomeFantasia, EmitenteCNPJ, EmitenteIE, EmitenteIM;
     QString EmitenteEndereco, EmitenteNumero, EmitenteComplemento, EmitenteBairro, EmitenteCidade;
     QString EmitenteUF, EmitenteCEP, EmitenteCodigoMunicipio, EmitenteCodigoUF, EmitenteCodigoPais;
@@ -82,12 +82,18 @@ struct EstadoGlobal {
     QString EmitenteRegimeTributario;
 
     // NF-e and NFC-e settings (secrets hold plain values in memory only)
-    QString CertificadoNome, CertificadoTipo, AmbienteNFCe, FusoHorario, AutorizaTotalizadoresZerados;
-    QString SMTPServidor, SMTPPorta, SMTPUsuario, SMTPSenha, SMTPAutenticacao;
-    QString SerieNFCe, LogoTipoNFCe, TipoEmissaoNFCe, IdTokenNFCe, TokenNFCe;
-    QString ImpressoraDANFe, ImpressoraNaoFiscal, ConfirmaImpressaoNaoFiscal, ConfirmaImpressaoFiscal;
-    QString CaminhoNfceConfig, NumeroNFCeConfiguracao, CertificadoPinCode, ConfiguracaoNFeObs;
-    QString AliquotaCredito;
+    QString CertificadoNome, CertificadoTipo, FusoHorario;
+    qint16 AmbienteNFCe = 0; // as stored: 1 production; see Funcoes_NFCe::AmbienteProducao
+    bool AutorizaTotalizadoresZerados = false;
+    QString SMTPServidor, SMTPPorta, SMTPUsuario, SMTPSenha;
+    bool SMTPAutenticacao = false;
+    QString SerieNFCe, LogoTipoNFCe, IdTokenNFCe, TokenNFCe;
+    int TipoEmissaoNFCe = 0; // byte: 0 on-line, 1 contingency
+    QString ImpressoraDANFe, ImpressoraNaoFiscal;
+    bool ConfirmaImpressaoNaoFiscal = false, ConfirmaImpressaoFiscal = false;
+    QString CaminhoNfceConfig, CertificadoPinCode, ConfiguracaoNFeObs;
+    double NumeroNFCeConfiguracao = 0;
+    double AliquotaCredito = 0;
 
     // Login and permissions
     QString NivelAcesso;
