@@ -177,6 +177,8 @@ struct Configuracao {
     QString nome = QStringLiteral("ECF"); // prefix of the three files
     // The PC clock the printer counts from; the settings' [Relogio] Fixo wins over it.
     std::function<QDateTime()> relogio;
+    // Factory identification of a new memory (settings keys override each field).
+    Identificacao padrao;
 };
 
 class EcfVirtual {
@@ -257,6 +259,11 @@ public:
     Erro leituraMemoriaFiscal(const QDate& de, const QDate& ate, QString* texto);
     Erro leituraMemoriaFiscalReducao(int de, int ate, QString* texto);
     std::optional<ReducaoZ> ultimaReducao() const;
+
+    // A refusal decided at the library boundary (a text that is no number, a bad width): kept
+    // as the last error for the status bytes, nothing else changes. Answers the error given,
+    // or Erro::Desligada when the printer does not answer at all.
+    Erro recusar(Erro e);
 
     // ---- control for tests and simulators ----
     void recarregar(); // drop the in-memory state and read the memory file again

@@ -1,0 +1,560 @@
+// Stand-in for the Bematech printer library (BEMAFI32): the Bematech_FI_ functions the checkout
+// calls, over the virtual printer. Results: 1 executed; 0 no communication; -1 refused in this
+// state; -2 bad parameter (or payment form not programmed); -3 tax slot not programmed.
+// The reason of the last refusal shows in the status bytes (Bematech_FI_VerificaEstadoImpressoraMFD).
+
+#include "Exportacao.h"
+#include "Persistencia.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace ecfvirtual;
+
+namespace {
+
+const QString kNome = QStringLiteral("BemaFI32");
+
+EcfVirtual& ecf() {
+    static const Identificacao padrao = [] {
+        Identificacao id;
+        id.numeroSerie = QStringLiteral("BE091210100011200001");
+        id.marca = QStringLiteral("BEMATECH");
+        id.modelo = QStringLiteral("MP-4200 TH FI II");
+        id.tipo = QStringLiteral("ECF-IF");
+        id.firmware = QStringLiteral("010300");
+        id.mfAdicional = QStringLiteral(" ");
+        return id;
+    }();
+    return impressora(kNome, padrao);
+}
+
+int resultado(Erro e) {
+    switch (e) {
+    case Erro::Nenhum: return 1;
+    case Erro::Desligada: return 0;
+    case Erro::ParametroInvalido:
+    case Erro::FormaNaoProgramada: return -2;
+    case Erro::AliquotaNaoProgramada: return -3;
+    default: return -1;
+    }
+}
+
+bool ligada() { return ecf().status().ligada; }
+
+// A query: 0 when the printer does not answer, 1 after writing the buffers.
+template <typename F>
+int consulta(const char* funcao, F&& escreve) {
+    if (const auto f = ecf().falhaInjetada(QLatin1String(funcao)))
+        return *f;
+    if (!ligada())
+        return 0;
+    return escreve() ? 1 : -2;
+}
+
+template <typename F>
+int comando(const char* funcao, F&& executa) {
+    if (const auto f = ecf().falhaInjetada(QLatin1String(funcao)))
+        return *f;
+    return resultado(executa());
+}
+
+QString data6(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("ddMMyy")) : QStringLiteral("000000"); }
+QString hora6(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("hhmmss")) : QStringLiteral("000000"); }
+
+// Dates of the fiscal-memory reading: dd/mm/yyyy, dd/mm/yy, ddmmyyyy or ddmmyy.
+QDate lerData(const QString& s) {
+    QString t = s.trimmed();
+    t.remove(QLatin1Char('/'));
+    if (t.size() == 6)
+        t.insert(4, QStringLiteral("20"));
+    return t.size() == 8 ? QDate::fromString(t, QStringLiteral("ddMMyyyy")) : QDate();
+}
+
+// The folder the library leaves its files in: Sistema/Path of BemaFI32.ini (or BemaFI64.ini)
+// in the Windows system folder, "C:\" when neither says.
+QString pastaSaida() {
+    QString path = QStringLiteral("C:\\");
+    for (const char* nome : {"BemaFI32.ini", "BemaFI64.ini"}) {
+        const QString arq = caminhoWindows(QStringLiteral("C:\\Windows\\System32\\") + QLatin1String(nome));
+        if (QFileInfo::exists(arq)) {
+            const Ini ini = Ini::ler(arq);
+            const QString p = ini.valor(QStringLiteral("Sistema"), QStringLiteral("Path"));
+            if (!p.trimmed().isEmpty())
+                path = p;
+            break;
+        }
+    }
+    return caminhoWindows(path);
+}
+
+short st1(const Status& s) {
+    int v = 0;
+    if (s.semPapel)
+        v |= 128;
+    else if (s.poucoPapel)
+        v |= 64;
+    if (s.documentoAberto != Documento::Nenhum)
+        v |= 2;
+    return short(v);
+}
+
+short st2(const Status& s) {
+    switch (s.ultimoErro) {
+    case Erro::Nenhum: return 0;
+    case Erro::ParametroInvalido:
+    case Erro::FormaNaoProgramada: return 128;
+    case Erro::MemoriaFiscalLotada: return 64;
+    case Erro::AliquotaNaoProgramada: return 16;
+    case Erro::CapacidadeLotada: return 8;
+    case Erro::CancelamentoNaoPermitido: return 4;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+// ---- configuration of the stand-in (not part of the maker's set) ----
+
+LUMIVO_EXPORTA int Lumivo_DefineRaizWindows(const char* raiz) {
+    definirRaizWindows(texto(raiz));
+    return 1;
+}
+
+// ---- status ----
+
+LUMIVO_EXPORTA int Bematech_FI_VerificaImpressoraLigada() {
+    if (const auto f = ecf().falhaInjetada(QStringLiteral("Bematech_FI_VerificaImpressoraLigada")))
+        return *f;
+    return ligada() ? 1 : 0;
+}
+
+LUMIVO_EXPORTA int Bematech_FI_VerificaEstadoImpressoraMFD(short* ack, short* s1, short* s2, short* s3) {
+    if (const auto f = ecf().falhaInjetada(QStringLiteral("Bematech_FI_VerificaEstadoImpressoraMFD")))
+        return *f;
+    if (!ack || !s1 || !s2 || !s3)
+        return -2;
+    const Status s = ecf().status();
+    if (!s.ligada) {
+        *ack = *s1 = *s2 = *s3 = 0;
+        return 0;
+    }
+    *ack = 6;
+    *s1 = st1(s);
+    *s2 = st2(s);
+    *s3 = short(s.ultimoErro);
+    return 1;
+}
+
+LUMIVO_EXPORTA int Bematech_FI_FlagsFiscais(short* flags) {
+    return consulta("Bematech_FI_FlagsFiscais", [&] {
+        if (!flags)
+            return false;
+        const Status s = ecf().status();
+        int v = 0;
+        if (s.cupom != EstadoCupom::Fechado)
+            v |= 1;
+        if (s.cupom == EstadoCupom::Totalizado || s.cupom == EstadoCupom::Pagando)
+            v |= 2;
+        if (s.horarioVerao)
+            v |= 4;
+        if (s.diaFechado)
+            v |= 8;
+        if (s.reducoesRestantes == 0)
+            v |= 128;
+        *flags = short(v);
+        return true;
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_VerificaEstadoGaveta(short* estado) {
+    return consulta("Bematech_FI_VerificaEstadoGaveta", [&] {
+        if (!estado)
+            return false;
+        *estado = ecf().status().gavetaAberta ? 0 : 1;
+        return true;
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_VerificaModoOperacao(char* modo) {
+    return consulta("Bematech_FI_VerificaModoOperacao", [&] { return escrever(modo, QStringLiteral("1"), 1); });
+}
+
+// ---- identification and counters ----
+
+LUMIVO_EXPORTA int Bematech_FI_NumeroLoja(char* b) {
+    return consulta("Bematech_FI_NumeroLoja", [&] { return escrever(b, digitos(ecf().identificacao().loja, 4), 4); });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroCaixa(char* b) {
+    return consulta("Bematech_FI_NumeroCaixa", [&] { return escrever(b, digitos(ecf().identificacao().caixa, 4), 4); });
+}
+LUMIVO_EXPORTA int Bematech_FI_SimboloMoeda(char* b) {
+    return consulta("Bematech_FI_SimboloMoeda",
+                    [&] { return escrever(b, ecf().identificacao().simboloMoeda.left(3).rightJustified(3), 3); });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroSerieMFD(char* b) {
+    return consulta("Bematech_FI_NumeroSerieMFD", [&] { return escrever(b, ecf().identificacao().numeroSerie, 20); });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroSerieMemoriaMFD(char* b) {
+    return consulta("Bematech_FI_NumeroSerieMemoriaMFD",
+                    [&] { return escrever(b, ecf().identificacao().numeroSerieMF, 20); });
+}
+LUMIVO_EXPORTA int Bematech_FI_ClicheProprietario(char* b) {
+    return consulta("Bematech_FI_ClicheProprietario", [&] {
+        QString c;
+        for (const QString& l : ecf().identificacao().cliche)
+            c += l.leftJustified(48, QLatin1Char(' '), true);
+        return escrever(b, c, 186);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_DataHoraImpressora(char* data, char* hora) {
+    return consulta("Bematech_FI_DataHoraImpressora", [&] {
+        const QDateTime t = ecf().agora();
+        return escrever(data, data6(t.date()), 6) && escrever(hora, hora6(t), 6);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroCupom(char* b) {
+    return consulta("Bematech_FI_NumeroCupom", [&] { return escrever(b, digitos(ecf().contadores().coo, 6), 6); });
+}
+LUMIVO_EXPORTA int Bematech_FI_ContadorCupomFiscalMFD(char* b) {
+    return consulta("Bematech_FI_ContadorCupomFiscalMFD",
+                    [&] { return escrever(b, digitos(ecf().contadores().ccf, 6), 6); });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroReducoes(char* b) {
+    return consulta("Bematech_FI_NumeroReducoes", [&] { return escrever(b, digitos(ecf().contadores().crz, 4), 4); });
+}
+LUMIVO_EXPORTA int Bematech_FI_GrandeTotal(char* b) {
+    return consulta("Bematech_FI_GrandeTotal", [&] { return escrever(b, digitos(ecf().grandeTotal(), 18), 18); });
+}
+LUMIVO_EXPORTA int Bematech_FI_VendaBruta(char* b) {
+    return consulta("Bematech_FI_VendaBruta", [&] { return escrever(b, digitos(ecf().vendaBrutaDia(), 18), 18); });
+}
+LUMIVO_EXPORTA int Bematech_FI_ContadorComprovantesCreditoMFD(char* b) {
+    return consulta("Bematech_FI_ContadorComprovantesCreditoMFD",
+                    [&] { return escrever(b, digitos(ecf().contadores().cdc, 4), 4); });
+}
+LUMIVO_EXPORTA int Bematech_FI_ContadorRelatoriosGerenciaisMFD(char* b) {
+    return consulta("Bematech_FI_ContadorRelatoriosGerenciaisMFD",
+                    [&] { return escrever(b, digitos(ecf().contadores().grg, 6), 6); });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroOperacoesNaoFiscais(char* b) {
+    return consulta("Bematech_FI_NumeroOperacoesNaoFiscais",
+                    [&] { return escrever(b, digitos(ecf().contadores().gnf, 6), 6); });
+}
+LUMIVO_EXPORTA int Bematech_FI_DataHoraReducao(char* data, char* hora) {
+    return consulta("Bematech_FI_DataHoraReducao", [&] {
+        const auto z = ecf().ultimaReducao();
+        return escrever(data, z ? data6(z->dataHora.date()) : QStringLiteral("000000"), 6) &&
+               escrever(hora, z ? hora6(z->dataHora) : QStringLiteral("000000"), 6);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_DataMovimentoUltimaReducaoMFD(char* b) {
+    return consulta("Bematech_FI_DataMovimentoUltimaReducaoMFD", [&] {
+        const auto z = ecf().ultimaReducao();
+        return escrever(b, z ? data6(z->dataMovimento) : QStringLiteral("000000"), 6);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_DataHoraUltimoDocumentoMFD(char* b) {
+    return consulta("Bematech_FI_DataHoraUltimoDocumentoMFD", [&] {
+        const QDateTime t = ecf().dataHoraUltimoDocumento();
+        return escrever(b, data6(t.date()) + hora6(t), 12);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_DataHoraGravacaoUsuarioSWBasicoMFAdicional(char* usuario, char* sb, char* mf) {
+    return consulta("Bematech_FI_DataHoraGravacaoUsuarioSWBasicoMFAdicional", [&] {
+        const Identificacao& id = ecf().identificacao();
+        const QString formato = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+        return escrever(usuario, id.gravacaoUsuario.toString(formato), 20) &&
+               escrever(sb, id.gravacaoSoftwareBasico.toString(formato), 20) && escrever(mf, id.mfAdicional, 1);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_NumeroSubstituicoesProprietario(char* b) {
+    return consulta("Bematech_FI_NumeroSubstituicoesProprietario",
+                    [&] { return escrever(b, digitos(ecf().identificacao().numeroUsuario, 4), 4); });
+}
+LUMIVO_EXPORTA int Bematech_FI_MarcaModeloTipoImpressoraMFD(char* marca, char* modelo, char* tipo) {
+    return consulta("Bematech_FI_MarcaModeloTipoImpressoraMFD", [&] {
+        const Identificacao& id = ecf().identificacao();
+        return escrever(marca, id.marca, 15) && escrever(modelo, id.modelo, 20) && escrever(tipo, id.tipo, 7);
+    });
+}
+LUMIVO_EXPORTA int Bematech_FI_VersaoFirmwareMFD(char* b) {
+    return consulta("Bematech_FI_VersaoFirmwareMFD", [&] { return escrever(b, ecf().identificacao().firmware, 6); });
+}
+LUMIVO_EXPORTA int Bematech_FI_ReducoesRestantesMFD(char* b) {
+    return consulta("Bematech_FI_ReducoesRestantesMFD",
+                    [&] { return escrever(b, digitos(ecf().reducoesRestantes(), 4), 4); });
+}
+LUMIVO_EXPORTA int Bematech_FI_DataMovimento(char* b) {
+    return consulta("Bematech_FI_DataMovimento", [&] { return escrever(b, data6(ecf().dataMovimento()), 6); });
+}
+LUMIVO_EXPORTA int Bematech_FI_SubTotal(char* b) {
+    return consulta("Bematech_FI_SubTotal", [&] { return escrever(b, digitos(ecf().subtotal(), 14), 14); });
+}
+LUMIVO_EXPORTA int Bematech_FI_InicioFimGTsMFD(char* inicial, char* final_) {
+    return consulta("Bematech_FI_InicioFimGTsMFD", [&] {
+        return escrever(inicial, digitos(ecf().grandeTotalInicioDia(), 18), 18) &&
+               escrever(final_, digitos(ecf().grandeTotal(), 18), 18);
+    });
+}
+
+// Sixteen rates of four digits (hundredths of a percent), comma-separated.
+LUMIVO_EXPORTA int Bematech_FI_RetornoAliquotas(char* b) {
+    return consulta("Bematech_FI_RetornoAliquotas", [&] {
+        QStringList l;
+        for (const Aliquota& a : ecf().aliquotas())
+            l << digitos(a.centesimos, 4);
+        return escrever(b, l.join(QLatin1Char(',')), 79);
+    });
+}
+// The ISS slots as two-digit numbers, each followed by a comma; blanks when there is none.
+LUMIVO_EXPORTA int Bematech_FI_VerificaIndiceAliquotasIss(char* b) {
+    return consulta("Bematech_FI_VerificaIndiceAliquotasIss", [&] {
+        QString s;
+        const auto& a = ecf().aliquotas();
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i].centesimos > 0 && a[i].iss)
+                s += digitos(i + 1, 2) + QLatin1Char(',');
+        return escrever(b, s, 48);
+    });
+}
+// Twenty records of 46 characters: name (16), day total in cents (14), last receipt (14),
+// linked flag (1), comma.
+LUMIVO_EXPORTA int Bematech_FI_VerificaFormasPagamentoMFD(char* b) {
+    return consulta("Bematech_FI_VerificaFormasPagamentoMFD", [&] {
+        QString s;
+        const auto& f = ecf().formas();
+        for (int i = 0; i < 20; ++i) {
+            const FormaPagamento fp = i < f.size() ? f[i] : FormaPagamento{};
+            s += fp.nome.leftJustified(16, QLatin1Char(' '), true) + digitos(fp.acumuladoDia, 14) +
+                 digitos(fp.ultimoCupom, 14) + (fp.vinculado ? QLatin1Char('1') : QLatin1Char('0')) +
+                 QLatin1Char(',');
+        }
+        return escrever(b, s, 920);
+    });
+}
+
+// ---- receipt ----
+
+LUMIVO_EXPORTA int Bematech_FI_AbreCupomMFD(const char* cpf, const char* nome, const char* endereco) {
+    return comando("Bematech_FI_AbreCupomMFD", [&] { return ecf().abrirCupom(texto(cpf), texto(nome), texto(endereco)); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_VendeItemDepartamento(const char* codigo, const char* descricao,
+                                                      const char* aliquota, const char* valorUnitario,
+                                                      const char* quantidade, const char* acrescimo,
+                                                      const char* desconto, const char* departamento,
+                                                      const char* unidade) {
+    return comando("Bematech_FI_VendeItemDepartamento", [&] {
+        const auto preco = lerDecimal(texto(valorUnitario), 3);
+        const auto qtd = lerDecimal(texto(quantidade), 3);
+        const auto acr = lerValor(texto(acrescimo).isEmpty() ? QStringLiteral("0") : texto(acrescimo), 2);
+        const auto desc = lerValor(texto(desconto).isEmpty() ? QStringLiteral("0") : texto(desconto), 2);
+        bool depOk = false;
+        const int dep = texto(departamento).trimmed().toInt(&depOk);
+        // No item surcharge on this printer: the checkout always sends 0.
+        if (!preco || !qtd || !acr || !desc || *acr != 0 || !depOk || dep < 1 || dep > 20) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().venderItem(texto(codigo), texto(descricao), texto(aliquota), *qtd, *preco, *desc, texto(unidade));
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_CancelaItemAnterior() {
+    return comando("Bematech_FI_CancelaItemAnterior", [&] { return ecf().cancelarItemAnterior(); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_CancelaItemGenerico(const char* numero) {
+    return comando("Bematech_FI_CancelaItemGenerico", [&] {
+        const QString n = texto(numero).trimmed();
+        bool ok = false;
+        const int i = n.toInt(&ok);
+        if (!ok || n.size() > 3)
+            return ecf().recusar(Erro::ParametroInvalido);
+        return ecf().cancelarItem(i);
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_CancelaCupom() {
+    return comando("Bematech_FI_CancelaCupom", [&] { return ecf().cancelarCupom(); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_IniciaFechamentoCupomMFD(const char* acrescimoDesconto, const char* tipo,
+                                                         const char* valorAcrescimo, const char* valorDesconto) {
+    return comando("Bematech_FI_IniciaFechamentoCupomMFD", [&] {
+        const QString letra = texto(acrescimoDesconto).trimmed().toUpper();
+        const QString t = texto(tipo).trimmed();
+        AjusteSubtotal a;
+        a.acrescimo = letra == QLatin1String("A");
+        a.percentual = t == QLatin1String("%");
+        const auto v = lerValor(a.acrescimo ? texto(valorAcrescimo) : texto(valorDesconto), 2);
+        const bool larguraOk = (a.acrescimo ? texto(valorAcrescimo) : texto(valorDesconto)).trimmed().size() <= 14;
+        if ((letra != QLatin1String("A") && letra != QLatin1String("D")) ||
+            (t != QLatin1String("$") && t != QLatin1String("%")) || !v || !larguraOk) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        a.valor = *v;
+        return ecf().iniciarFechamento(a);
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_EfetuaFormaPagamento(const char* forma, const char* valor) {
+    return comando("Bematech_FI_EfetuaFormaPagamento", [&] {
+        const auto v = lerValor(texto(valor), 2);
+        if (!v || texto(forma).trimmed().size() > 16) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().efetuarPagamento(texto(forma), *v);
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_TerminaFechamentoCupom(const char* mensagem) {
+    return comando("Bematech_FI_TerminaFechamentoCupom", [&] { return ecf().terminarFechamento(texto(mensagem)); });
+}
+
+// ---- day ----
+
+LUMIVO_EXPORTA int Bematech_FI_LeituraX() {
+    return comando("Bematech_FI_LeituraX", [&] { return ecf().leituraX(); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_ReducaoZ(const char* data, const char* hora) {
+    return comando("Bematech_FI_ReducaoZ", [&] {
+        const QString d = texto(data).trimmed();
+        const QString h = texto(hora).trimmed();
+        // A date and time given with the Z only set the clock on a real printer; here they
+        // must at least be valid.
+        if ((!d.isEmpty() && !lerData(d).isValid()) ||
+            (!h.isEmpty() && !QTime::fromString(h, QStringLiteral("hh:mm:ss")).isValid())) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().reducaoZ();
+    });
+}
+
+// The reading is delivered in Retorno.txt of the output folder.
+LUMIVO_EXPORTA int Bematech_FI_LeituraMemoriaFiscalSerialData(const char* inicial, const char* final_) {
+    return comando("Bematech_FI_LeituraMemoriaFiscalSerialData", [&] {
+        const QDate de = lerData(texto(inicial));
+        const QDate ate = lerData(texto(final_));
+        QString t;
+        const Erro e = ecf().leituraMemoriaFiscal(de, ate, &t);
+        if (e != Erro::Nenhum)
+            return e;
+        if (!gravarArquivoWindows(QDir(pastaSaida()).filePath(QStringLiteral("Retorno.txt")),
+                                  t.split(QLatin1Char('\n'))))
+            return Erro::EstadoInvalido;
+        return Erro::Nenhum;
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_ProgramaHorarioVerao() {
+    return comando("Bematech_FI_ProgramaHorarioVerao", [&] { return ecf().alternarHorarioVerao(); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_Suprimento(const char* valor, const char* forma) {
+    return comando("Bematech_FI_Suprimento", [&] {
+        const auto v = lerDecimal(texto(valor), 2);
+        if (!v) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().suprimento(*v, texto(forma));
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_Sangria(const char* valor) {
+    return comando("Bematech_FI_Sangria", [&] {
+        const auto v = lerDecimal(texto(valor), 2);
+        if (!v) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().sangria(*v);
+    });
+}
+
+// ---- non-fiscal ----
+
+LUMIVO_EXPORTA int Bematech_FI_AbreComprovanteNaoFiscalVinculadoMFD(const char* forma, const char* valor,
+                                                                     const char* numeroCupom, const char*,
+                                                                     const char*, const char*) {
+    return comando("Bematech_FI_AbreComprovanteNaoFiscalVinculadoMFD", [&] {
+        const QString v = texto(valor).trimmed();
+        const auto centavos = v.isEmpty() ? std::optional<qint64>(0) : lerValor(v, 2);
+        const QString coo = texto(numeroCupom).trimmed();
+        bool cooOk = coo.isEmpty();
+        if (!cooOk)
+            cooOk = coo.toInt() == ecf().cupom().coo;
+        if (!centavos || !cooOk) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().abrirVinculado(texto(forma), *centavos);
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_UsaComprovanteNaoFiscalVinculado(const char* linha) {
+    return comando("Bematech_FI_UsaComprovanteNaoFiscalVinculado",
+                   [&] { return ecf().imprimirLinhaNaoFiscal(texto(linha)); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_FechaComprovanteNaoFiscalVinculado() {
+    return comando("Bematech_FI_FechaComprovanteNaoFiscalVinculado", [&] { return ecf().fecharNaoFiscal(); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_AbreRelatorioGerencialMFD(const char* indice) {
+    return comando("Bematech_FI_AbreRelatorioGerencialMFD", [&] {
+        const QString i = texto(indice).trimmed();
+        bool ok = false;
+        const int n = i.toInt(&ok);
+        return ecf().abrirRelatorioGerencial(ok && i.size() <= 2 ? n : 0);
+    });
+}
+
+// ---- mechanics and programming ----
+
+LUMIVO_EXPORTA int Bematech_FI_AcionaGaveta() {
+    return comando("Bematech_FI_AcionaGaveta", [&] { return ecf().acionarGaveta(); });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_AcionaGuilhotinaMFD(int modo) {
+    return comando("Bematech_FI_AcionaGuilhotinaMFD", [&] {
+        if (modo != 0 && modo != 1) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().acionarGuilhotina();
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_ProgramaFormaPagamentoMFD(const char* forma, const char* vinculado) {
+    return comando("Bematech_FI_ProgramaFormaPagamentoMFD", [&] {
+        const QString v = texto(vinculado).trimmed();
+        if (v != QLatin1String("0") && v != QLatin1String("1")) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return ecf().programarFormaPagamento(texto(forma), v == QLatin1String("1"));
+    });
+}
+
+// ---- scale attached to the printer ----
+
+LUMIVO_EXPORTA int Bematech_FI_BaudRateBalanca(int baud) {
+    if (const auto f = ecf().falhaInjetada(QStringLiteral("Bematech_FI_BaudRateBalanca")))
+        return *f;
+    return baud > 0 ? 1 : -2;
+}
+
+// Weight in grams as six digits from [Balanca] Peso of the settings; no scale: 0.
+LUMIVO_EXPORTA int Bematech_FI_InfoBalanca(const char* porta, int modelo, char* peso, char* precoKilo, char* total) {
+    if (const auto f = ecf().falhaInjetada(QStringLiteral("Bematech_FI_InfoBalanca")))
+        return *f;
+    if (!peso || !precoKilo || !total || modelo < 0 || !texto(porta).trimmed().toUpper().startsWith(QLatin1String("COM")))
+        return -2;
+    const QString p = ecf().parametro(QStringLiteral("Balanca"), QStringLiteral("Peso")).trimmed();
+    bool ok = false;
+    const qint64 gramas = p.toLongLong(&ok);
+    if (!ok || gramas < 0)
+        return 0;
+    escrever(peso, digitos(gramas, 6), 6);
+    escrever(precoKilo, digitos(0, 6), 6);
+    escrever(total, digitos(0, 6), 6);
+    return 1;
+}
