@@ -7,4 +7,5 @@ TIPO="${LUMIVO_BUILD_TYPE:-RelWithDebInfo}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$TIPO" "$@"
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+# Several builds may share the machine: hold back new jobs while the load is high.
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" -- -l "$(( $(nproc) + 2 ))"
