@@ -13,6 +13,9 @@ namespace lumivo {
 class Mensagens;
 class Relogio;
 class CofreSegredos;
+class Console;
+class LinkSerial;
+struct DriverECF;
 
 // Folders of this terminal. Absolute Windows paths of the system map under raizWindows.
 struct Ambiente {
@@ -97,6 +100,9 @@ struct Contexto {
     CursoresVendaItem* vendaItem = nullptr;
     CursoresEntrada* entrada = nullptr;
     CursoresProdutos* produtos = nullptr;
+    Console* console = nullptr; // the console's routines and menu states (Form2 owns them)
+    LinkSerial* MSComm1 = nullptr; // the console's serial control (a PortaSerial that Form2 owns)
+    DriverECF* driverECF = nullptr; // printer libraries and sale-screen view of the fiscal driver
 };
 
 } // namespace lumivo

@@ -42,7 +42,9 @@ struct EstadoGlobal {
     int PortaECF = 0;
     QString CodigoNacionalECF;
     QVariant UsaTefPadrao, UsaTefTecBan, UsaTefHiper;
-    std::array<QString, 11> FormasPagamento{};
+    // Payment-form names: 0..10 from the settings (FORMAP0..FORMAP10); a Yanco or NCR printer
+    // replaces entries with its own programmed names (up to 30).
+    std::array<QString, 31> FormasPagamento{};
     std::array<QString, 16> TipoAliquota{};
     std::array<QString, 16> ValorAliquota{};
     QString CNPJCredenciadora;
@@ -133,6 +135,7 @@ struct EstadoGlobal {
     QString TituloOperacaoCaixa;
     int FalhaCargaPesquisaProduto = 0;
     int OrigemPesquisaProduto = 0;
+    int ConsumidorEmEdicao = 0;     // the model-2 invoice registration opens with it at 0
     qint32 SequenciaYanco = 0;
 
     // Printer readings and printer state
@@ -152,6 +155,35 @@ struct EstadoGlobal {
     int ProgramacaoSilenciosa = 0;
     QString SimboloMoeda;
     int CasasDecimais = 0;
+
+    // Fiscal printer driver: return values, status bytes, readings and start-up parameters
+    QString RetornoDLL;              // text reply buffer of the library calls
+    qint16 CodigoRetornoECF = 0;     // result of the Daruma calls read as data
+    QString IndiceInformacaoDaruma;  // index of the last Daruma information read
+    qint16 StatusACK = 0, StatusST1 = 0, StatusST2 = 0, StatusST3 = 0;
+    int FechamentoIniciadoECF = 0;   // byte: payment phase of the open Bematech receipt begun
+    int CupomIniciado = 0;           // byte: NFC-e receipt opened
+    qint16 OperacaoAceitaECF = 0;
+    QString HoraECF;                 // "hh:mm:ss"
+    double NumeroCOONFCe = 0;
+    double ContadorCDC = 0, ContadorGRG = 0, ContadorGNF = 0;
+    QString VendaBrutaDiaria, ContadorReinicios;
+    QString DataUltimaReducao, HoraUltimaReducao, DataMovimentoECF;
+    QDate DataMovimentoImpressora;
+    QString DataUltimoDocumento;     // fixed text of 10
+    QString NumeroUsuarioECF;
+    QString MarcaECFInformada, ModeloECFInformado;
+    // Payment forms programmed in the printer: entry i (1..20) at index i - 1.
+    std::array<QString, 20> FormasPagamentoECF{};
+    std::array<double, 20> ValoresFormasPagamentoECF{};
+    std::array<int, 20> VinculadoFormasPagamentoECF{};
+    std::array<QString, 17> ValoresAliquotasECF{}; // rates 1..16 at their own index
+    std::array<QString, 16> TiposAliquotasECF{};   // type letter of rate k at k - 1
+    std::array<QString, 17> AliquotasECF{};        // the printer's rate slots, 5 characters each
+    QString VersaoECF;
+    QString CabecalhoECF1, CabecalhoECF2, CabecalhoECF3, CabecalhoECF4; // 42 characters each
+    QString DataHoraParametroECF;
+    QString ReiniciosParametroECF, ReducoesParametroECF, OrdemOperacaoParametroECF;
 
     // Running receipt
     double SubTotalCupom = 0;
