@@ -81,6 +81,9 @@ bool gravar(const QString& arquivo, const QString& secao, const QString& chave, 
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
     bool existe = false;
     QStringList linhas = lerLinhas(arquivo, &existe);
+    // A file that is there but cannot be read would be rewritten with the one key: keep it.
+    if (!existe && QFileInfo::exists(arquivo))
+        return false;
     const QString nova = chave.trimmed() + QLatin1Char('=') + v;
 
     int inicio = -1; // header line of the section
@@ -107,7 +110,8 @@ bool gravar(const QString& arquivo, const QString& secao, const QString& chave, 
                 continue;
             ultimaChave = i;
             if (k.compare(chave.trimmed(), Qt::CaseInsensitive) == 0) {
-                linhas[i] = nova;
+                // The key keeps the name it was written with; only the value changes.
+                linhas[i] = k + QLatin1Char('=') + v;
                 trocada = true;
                 break;
             }

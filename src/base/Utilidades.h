@@ -1,0 +1,54 @@
+#pragma once
+// Small operations every window shares: the status line, the daily log, the calculator-style
+// amount formatting, the CNPJ check, month and leap-year arithmetic and the accent repair.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace Funcoes_Genericas {
+
+// The Brazilian number format the amounts are shown in (1.234,56).
+QLocale localeBrasil();
+
+// Puts the text in the console's status box and lets pending events run, so it is painted
+// before a long operation goes on. The one place the program lets events run.
+void MostraMensagem(Contexto& ctx, const QString& mensagem);
+
+// Appends "date time - text" (CR LF) to log/ddMMyyyy.txt under the program folder, making the
+// folder and the file when missing. False when the file could not be written.
+bool GravaLog(Contexto& ctx, const QString& texto);
+// The log file of a day and the line of an event, as GravaLog writes them.
+QString arquivoLog(const QString& pastaPrograma, const QDate& dia);
+QString linhaLog(const QDateTime& agora, const QString& texto);
+
+// Typed digits to an amount: points and commas removed, divided by `divisor`, written with
+// `decimais` decimals, grouping and a leading zero in `locale`. A step that fails is skipped;
+// text that does not read as a number gives the empty text.
+QString FormataValor(const QString& texto, int decimais, double divisor, const QLocale& locale = localeBrasil());
+
+// The CNPJ check digits (modulus 11). The text is trimmed and must be 14 characters: written
+// with its punctuation it answers false.
+bool ValidaCNPJ(const QString& cnpj);
+
+// Rewrites the date ("dd/MM/yyyy", or already "yyyyMMdd") as "yyyyMMdd" and answers the last
+// day of its month in the same form. A text that is not a date is left alone and gives "".
+QString UltimoDiaMes(QString& data);
+QString UltimoDiaMes(const QDate& data);
+
+bool AnoBissexto(int ano);
+
+// Repairs the four accented letters (ç, ã, ú, á) of UTF-8 text that was read as single-byte
+// characters; the text is rewritten and answered.
+QString CorrigeAcentos(QString& texto);
+
+// The back-office file is not kept on this terminal: both do nothing.
+void CriaArquivoRetaguarda();
+void GravaArquivoRetaguarda(const QString& linha);
+
+} // namespace Funcoes_Genericas
+} // namespace lumivo
