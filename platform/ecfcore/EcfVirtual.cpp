@@ -275,7 +275,8 @@ struct EcfVirtual::Impl {
 
     // ---- day ----
     static QDate ultimaZData(const Memoria& mem) {
-        return mem.reducoes.isEmpty() ? QDate() : mem.reducoes.last().dataHora.date();
+        // The day a Z closed is its movement day, even when the Z was made the next morning.
+        return mem.reducoes.isEmpty() ? QDate() : mem.reducoes.last().dataMovimento;
     }
 
     // Whether a document may start now; opens the day when none is open.
