@@ -33,36 +33,39 @@ std::optional<int> VerificaEstadoPapel(Contexto& ctx);
 QString LeStatus(Contexto& ctx);
 
 // ---- counters and identification ----
+// The getters that answer nothing in the system answer here whether they left a fresh reading in
+// their globals: false when the technology has no branch, the device refused, or its reply
+// could not be read (the globals then keep what they held, unless the operation says otherwise).
 QString NumeroLoja(Contexto& ctx);
 QString NumeroCaixa(Contexto& ctx);
 QString SimboloMoeda(Contexto& ctx);
 QString NumeroSerie(Contexto& ctx);
 QString ClicheProprietario(Contexto& ctx);
 QString DataHoraImpressora(Contexto& ctx);
-void NumeroCupom(Contexto& ctx);
-void ContadorCupomFiscal(Contexto& ctx);
+bool NumeroCupom(Contexto& ctx);
+bool ContadorCupomFiscal(Contexto& ctx);
 // Leaves the counter in NumeroReducao and ContadorReducoes and returns ContadorReducoes.
 QString NumeroReducoes(Contexto& ctx);
-void GrandeTotal(Contexto& ctx);
-void VendaBruta(Contexto& ctx);
-void RetornaCRO(Contexto& ctx);
-void ContadorComprovantesCredito(Contexto& ctx);
-void ContadorRelatoriosGerenciais(Contexto& ctx);
-void NumeroOperacoesNaoFiscais(Contexto& ctx);
-void DataHoraReducao(Contexto& ctx);
-void DataMovimentoUltimaReducao(Contexto& ctx);
-void DataHoraUltimoDocumento(Contexto& ctx);
-void DataHoraGravacaoSWBasico(Contexto& ctx);
-void NumeroSubstituicoesProprietario(Contexto& ctx);
+bool GrandeTotal(Contexto& ctx);
+bool VendaBruta(Contexto& ctx);
+bool RetornaCRO(Contexto& ctx);
+bool ContadorComprovantesCredito(Contexto& ctx);
+bool ContadorRelatoriosGerenciais(Contexto& ctx);
+bool NumeroOperacoesNaoFiscais(Contexto& ctx);
+bool DataHoraReducao(Contexto& ctx);
+bool DataMovimentoUltimaReducao(Contexto& ctx);
+bool DataHoraUltimoDocumento(Contexto& ctx);
+bool DataHoraGravacaoSWBasico(Contexto& ctx);
+bool NumeroSubstituicoesProprietario(Contexto& ctx);
 // Movement date of the open day into DataMovimentoImpressora (and DataMovimentoECF).
-void DataMovimento(Contexto& ctx);
+bool DataMovimento(Contexto& ctx);
 
 // ---- model, firmware, payment forms ----
-void MarcaModeloTipo(Contexto& ctx);
-void ModeloImpressora(Contexto& ctx);
-void VersaoFirmware(Contexto& ctx);
-void NumeroSerieMemoriaFiscal(Contexto& ctx);
-void VerificaFormasPagamento(Contexto& ctx);
+bool MarcaModeloTipo(Contexto& ctx);
+bool ModeloImpressora(Contexto& ctx);
+bool VersaoFirmware(Contexto& ctx);
+bool NumeroSerieMemoriaFiscal(Contexto& ctx);
+bool VerificaFormasPagamento(Contexto& ctx);
 bool ProgramaFormaPagamento(Contexto& ctx);
 void ConfiguraMensagensPAF(Contexto& ctx);
 
