@@ -1,0 +1,109 @@
+#pragma once
+// Printer simulators on the far end of a serial link: a Yanco printer, an NCR printer and a
+// Bematech printer answering raw packets. Each one keeps its fiscal state in the virtual printer
+// core (its memory in a folder), answers the commands the checkout sends, and can play faults.
+// A test may also script the answer to a command (`roteiro`), ahead of the printer's own.
+
+#include "LinhaSimulador.h"
+
+#include <EcfVirtual.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace lumivo::pares {
+
+class SimuladorBase {
+public:
+    // The printer's memory and settings live in `pasta`; its clock is the real one.
+    explicit SimuladorBase(const QString& pasta, const QString& nome);
+    virtual ~SimuladorBase() = default;
+
+    bool conectar(const QString& dispositivo);
+    void desconectar() { m_linha.fechar(); }
+
+    // Every byte the program sent since the start or the last clear.
+    QByteArray recebidos() const { return m_linha.recebidos(); }
+    void limparRecebidos() { m_linha.limparRecebidos(); }
+
+    void injetar(Falha f, int vezes = 1) { m_falhas.injetar(f, vezes); }
+    void limparFalhas() { m_falhas.limpar(); }
+
+    // The scripted answer for a command (its text, code first), or nothing for the printer's own.
+    std::function<std::optional<QByteArray>(const QByteArray& comando)> roteiro;
+
+    // The printer core; lock while reading it from the test thread.
+    ecfvirtual::EcfVirtual& nucleo() { return *m_nucleo; }
+    std::unique_lock<std::mutex> travar() { return std::unique_lock(m_mutex); }
+
+protected:
+    virtual void tratar(QByteArray& entrada) = 0;
+    std::optional<QByteArray> roteirizado(const QByteArray& comando);
+    void enviar(const QByteArray& b) { m_linha.enviar(b); }
+
+    std::unique_ptr<ecfvirtual::EcfVirtual> m_nucleo;
+    std::mutex m_mutex;
+    FilaFalhas m_falhas;
+
+private:
+    LinhaSimulador m_linha; // last: its thread stops before the rest goes
+};
+
+// Yanco: answers each packet with DC4, the echoed sequence, "000", the data part (reply code
+// first, but for "25", "2E" and "2F"), ETX and the 16-bit sum; NAK for a packet whose sum is wrong.
+class SimuladorYanco : public SimuladorBase {
+public:
+    explicit SimuladorYanco(const QString& pasta);
+    ~SimuladorYanco() override { desconectar(); }
+
+    // The data part the printer answers to a command: exposed so tests can compare.
+    QByteArray responder(const QByteArray& comando);
+    QByteArray ultimoComando() const;
+
+protected:
+    void tratar(QByteArray& entrada) override;
+
+private:
+    QByteArray m_ultimo;
+};
+
+// NCR: ACK "0" to an enquiry (SYN while busy), ACK "1" to a command, or a data block STX, data,
+// ETX, sum for the reading commands. Status command "30": status byte, six-digit COO, "\",
+// subtotal in hundredths, "\"; the status byte tells how the last command went.
+class SimuladorNCR : public SimuladorBase {
+public:
+    explicit SimuladorNCR(const QString& pasta);
+    ~SimuladorNCR() override { desconectar(); }
+
+    // Data block text of a reading command, or nothing when the command is not a reading.
+    std::optional<QByteArray> responder(const QByteArray& comando);
+    // The status byte "30" reports (61 = OK); a test may set it.
+    void definirStatus(int byte);
+
+protected:
+    void tratar(QByteArray& entrada) override;
+
+private:
+    int m_status = 61;
+};
+
+// Bematech raw packets: ACK and two status bytes, or the refusal byte 15 for a packet whose
+// length or sum is wrong. Status: 0,0 done; 64,0 paper low; 128,0 out of paper; 0,8 refused.
+class RespondedorBematech : public SimuladorBase {
+public:
+    explicit RespondedorBematech(const QString& pasta);
+    ~RespondedorBematech() override { desconectar(); }
+
+protected:
+    void tratar(QByteArray& entrada) override;
+
+private:
+    QByteArray responder(const QByteArray& comando);
+};
+
+} // namespace lumivo::pares
