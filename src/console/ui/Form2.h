@@ -1,32 +1,62 @@
 #pragma once
 // The console: start-up window and back office of the checkout. It owns the shared data
-// cursors and the status line for the whole run.
+// cursors and the status line for the whole run, and shows the state its routines (Console)
+// hold: the menus and picture buttons, the printer status panel and the status box txtMsg.
 
 #include "base/Contexto.h"
+#include "console/Console.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <memory>
 
+class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace lumivo {
+
+class JanelasForm2;
 
 class Form2 : public QMainWindow, public LinhaStatus {
     Q_OBJECT
 public:
     explicit Form2(Contexto& ctx, QWidget* pai = nullptr);
+    ~Form2() override;
 
     CursoresForm2& cursores() { return m_cursores; }
+    Console& console() { return m_console; }
 
     // Status box txtMsg
     void mostrar(const QString& texto) override;
     QString texto() const override;
-    void AguardeOn();
+    void AguardeOn() { m_console.AguardeOn(); }
+
+    // Puts the window in the middle of the screen it is on.
+    void centralizar();
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
+    void montarMenus();
+    QWidget* montarBotoes();
+    QWidget* montarStatus();
+    void refletirControle(const QString& nome);
+    void refletirPainel();
+
     Contexto& m_ctx;
     CursoresForm2 m_cursores;
-    QLineEdit* m_txtMsg = nullptr;
+    Console m_console;
+    std::unique_ptr<JanelasForm2> m_janelas;
+    QHash<QString, QAction*> m_acoes;    // menus and entries
+    QHash<QString, QWidget*> m_botoes;   // picture buttons and the two status buttons
+    QHash<QString, QLineEdit*> m_caixas; // status boxes
+    QCheckBox* m_chkRede = nullptr;
+    QLabel* m_txtMsg = nullptr;
 };
 
 } // namespace lumivo

@@ -1,0 +1,22 @@
+#pragma once
+// The windows the console opens, on real widgets. A window that is not built yet keeps the
+// do-nothing call it inherits; each subsystem's windows replace their own call here.
+
+#include "console/JanelasConsole.h"
+
+namespace lumivo {
+
+class Form2;
+
+class JanelasForm2 : public JanelasConsole {
+public:
+    explicit JanelasForm2(Form2& form) : m_form(form) {}
+
+    void Form_Unload() override;
+    void EncerraPrograma() override;
+
+private:
+    Form2& m_form;
+};
+
+} // namespace lumivo
