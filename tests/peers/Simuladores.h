@@ -33,6 +33,8 @@ public:
 
     void injetar(Falha f, int vezes = 1) { m_falhas.injetar(f, vezes); }
     void limparFalhas() { m_falhas.limpar(); }
+    // Bytes sent unasked, such as a late answer to an earlier exchange.
+    void enviarAgora(const QByteArray& b) { m_linha.enviar(b); }
 
     // The scripted answer for a command (its text, code first), or nothing for the printer's own.
     std::function<std::optional<QByteArray>(const QByteArray& comando)> roteiro;
