@@ -1,0 +1,27 @@
+#pragma once
+// The company record: the one row of the server's Tb_Usuario, loaded into the Emitente* values of
+// the shared state in network mode, with its local copy in if.db refreshed for the readers of the
+// local file. While the server is away the local copy stands in, and an access control that was
+// on at the last start that reached the server stays on.
+
+#include "base/ParametrosRede.h"
+
+namespace lumivo::Funcoes_Genericas {
+
+inline constexpr const char* MensagemSemServidor = "PDV sem comunicação com o Servidor!";
+// The box shown without exactly one company row (two lines).
+QString TextoUsuarioNaoCadastrado();
+
+// NF-e regime code (CRT) of the tax-regime text: 1, 2 or 3; exact comparison.
+qint16 CodigoRegime(const QString& regimeTributario);
+
+// Loads the record; the failure of a read or write for the caller's settings error box.
+[[nodiscard]] LeituraConfig::Resultado LeEmitente(Contexto& ctx);
+[[nodiscard]] LeituraConfig::Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda);
+
+// Writes the non-empty company values into the local Tb_Usuario (one row, added when missing),
+// in one transaction. `conAcesso`: the server's access-control setting to keep for the days the
+// server is away, when it was just read.
+[[nodiscard]] LeituraConfig::Resultado GravaEmitenteLocal(Contexto& ctx, std::optional<int> conAcesso = {});
+
+} // namespace lumivo::Funcoes_Genericas
