@@ -39,7 +39,7 @@ const Figura Figuras[] = {
     {"Cmd_InicioDia", QStyle::SP_MediaPlay, "Início do Turno"},
     {"Cmd_Vendas", QStyle::SP_FileDialogDetailedView, "Venda"},
     {"Cmd_FimDia", QStyle::SP_MediaStop, "Fim do Turno"},
-    {"Cmd_Paramentros", QStyle::SP_ComputerIcon, "Parâmetros"},
+    {"Cmd_Paramentros", QStyle::SP_FileDialogContentsView, "Parâmetros"},
     {"Cmd_X", QStyle::SP_ArrowUp, "Sangria"},
     {"Cmd_MF", QStyle::SP_ArrowDown, "Fundo de Caixa - Suprimento"},
     {"Cmd_CadProdutos", QStyle::SP_FileIcon, "Produtos"},
