@@ -85,6 +85,8 @@ Resultado carregaCopiaLocal(Contexto& ctx) {
     return std::nullopt;
 }
 
+Resultado leServidor(Contexto& ctx);
+
 } // namespace
 
 QString TextoUsuarioNaoCadastrado() {
@@ -105,7 +107,7 @@ Resultado LeEmitente(Contexto& ctx) {
     return LeEmitente(ctx, sonda);
 }
 
-Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
+Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda, std::optional<bool> servidorDisponivel) {
     EstadoGlobal& g = *ctx.g;
     if (!g.ModoRede) {
         aplicaAcessoGuardado(ctx);
@@ -113,11 +115,24 @@ Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
     }
     Mod_ICMP::VerificaServidor(ctx, sonda);
     Cursor& rede = ctx.form2->Ado_ParametrosRede;
-    if (g.StatusServidor != Mod_ICMP::IP_SUCCESS || !LeituraConfig::servidorAbre(rede)) {
+    const bool abre = g.StatusServidor == Mod_ICMP::IP_SUCCESS &&
+                      (servidorDisponivel.value_or(true) && LeituraConfig::servidorAbre(rede));
+    if (!abre) {
         ctx.msg->erro(q(MensagemSemServidor), g.TituloSistema);
         return carregaCopiaLocal(ctx);
     }
 
+    Resultado r = leServidor(ctx);
+    if (r)
+        aplicaAcessoGuardado(ctx); // a failed read never turns access control off
+    return r;
+}
+
+namespace {
+
+Resultado leServidor(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    Cursor& rede = ctx.form2->Ado_ParametrosRede;
     if (!rede.abrir(QStringLiteral("SELECT * FROM Tb_Usuario")))
         return FalhaLeitura::de(rede.erro());
     std::optional<int> conAcesso;
@@ -153,6 +168,8 @@ Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
     }
     return GravaEmitenteLocal(ctx, conAcesso);
 }
+
+} // namespace
 
 Resultado GravaEmitenteLocal(Contexto& ctx, std::optional<int> conAcesso) {
     const EstadoGlobal& g = *ctx.g;

@@ -17,7 +17,10 @@ qint16 CodigoRegime(const QString& regimeTributario);
 
 // Loads the record; the failure of a read or write for the caller's settings error box.
 [[nodiscard]] LeituraConfig::Resultado LeEmitente(Contexto& ctx);
-[[nodiscard]] LeituraConfig::Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda);
+// `servidorDisponivel` false: the caller already found the server's database closed; it is not
+// tried again (a silent server costs its connect time-out once per load, not once per reader).
+[[nodiscard]] LeituraConfig::Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda,
+                                                  std::optional<bool> servidorDisponivel = {});
 
 // Writes the non-empty company values into the local Tb_Usuario (one row, added when missing),
 // in one transaction. `conAcesso`: the server's access-control setting to keep for the days the

@@ -463,7 +463,7 @@ Resultado carregar(Carga& k) {
     if (k.caso != Caso::ServidorSemResposta && (r = copiaLocal(k)))
         return r;
 
-    if ((r = LeEmitente(k.ctx, k.sonda)))
+    if ((r = LeEmitente(k.ctx, k.sonda, k.servidor)))
         return r;
     if ((r = LeConfiguracaoNFe(k.ctx, k.servidorDisponivel())))
         return r;

@@ -149,11 +149,12 @@ TEST(Emitente, AcessoForaDaFaixaEhFalhaSemGravar) {
     Terminal t(Servidor::Respondendo, true);
     empresaNoServidor(t.servidor());
     executa(t.servidor(), QStringLiteral("UPDATE Tb_Usuario SET ConAcesso = 300"));
+    executa(t.local(), QStringLiteral("UPDATE Tb_Usuario SET ConAcesso = 1"));
     const QString antes = linhaLocal(t.local());
     const auto falha = LeEmitente(t.ctx());
     ASSERT_TRUE(falha);
     EXPECT_EQ(falha->numero, ErroEstouro);
     EXPECT_EQ(t.g().EmitenteCNPJ, QStringLiteral("12345678000195")); // read before the failure
-    EXPECT_EQ(t.g().ControleAcesso, 0);
+    EXPECT_EQ(t.g().ControleAcesso, 1); // what the last good read left stays on
     EXPECT_EQ(linhaLocal(t.local()), antes);
 }
