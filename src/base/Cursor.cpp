@@ -74,18 +74,21 @@ void Cursor::carregar(QSqlQuery& q) {
 
 bool Cursor::abrir(const QString& sql, const Parametros& binds) {
     m_erro = {};
+    // Reuse the prepared statement while the text stays the same and its connection is still
+    // open: scans ask the same query with a new code each time, and going back through the
+    // connection registry costs more than the lookup itself.
+    const bool reutilizar = m_consulta && m_consulta->lastQuery() == sql && m_consulta->driver() &&
+                            m_consulta->driver()->isOpen() && QSqlDatabase::contains(m_consultaConexao);
     limpar();
     m_sql = sql;
-    ErroBanco e;
-    QSqlDatabase db = banco(&e);
-    if (!db.isOpen()) {
-        m_erro = e;
-        m_consulta.reset();
-        return false;
-    }
-    // Reuse the prepared statement while the text stays the same: scans ask the same query
-    // with a new code each time.
-    if (!m_consulta || m_consulta->lastQuery() != sql || m_consultaConexao != db.connectionName()) {
+    if (!reutilizar) {
+        ErroBanco e;
+        QSqlDatabase db = banco(&e);
+        if (!db.isOpen()) {
+            m_erro = e;
+            m_consulta.reset();
+            return false;
+        }
         m_consulta = std::make_unique<QSqlQuery>(db);
         m_consulta->setForwardOnly(true);
         m_consultaConexao = db.connectionName();

@@ -141,4 +141,25 @@ TEST(Banco, DescricaoNuncaLevaASenha) {
     EXPECT_FALSE(f.nomeConexao().contains(QStringLiteral("segredo123")));
 }
 
+// A scan asks the same query again and again; the statement kept between runs must not
+// outlive its connection.
+TEST(Cursor, MesmaConsultaSeguidaSobreviveAConexaoFechada) {
+    PastaDados p;
+    Cursor c(QStringLiteral("BD"));
+    c.apontar(p.local());
+    ASSERT_GE(c.executar(QStringLiteral("CREATE TABLE Tb_Scan (A INTEGER PRIMARY KEY, B VARCHAR(10))")), 0);
+    ASSERT_EQ(c.executar(QStringLiteral("INSERT INTO Tb_Scan (A, B) VALUES (:a, :b)"),
+                         {{QStringLiteral(":a"), 1}, {QStringLiteral(":b"), QStringLiteral("um")}}),
+              1);
+    const QString sql = QStringLiteral("SELECT * FROM Tb_Scan WHERE A = :a");
+    ASSERT_TRUE(c.abrir(sql, {{QStringLiteral(":a"), 1}}));
+    EXPECT_EQ(c.texto(QStringLiteral("B")), QStringLiteral("um"));
+    ASSERT_TRUE(c.abrir(sql, {{QStringLiteral(":a"), 2}}));
+    EXPECT_TRUE(c.vazio());
+
+    Banco::fechar(p.local());
+    ASSERT_TRUE(c.abrir(sql, {{QStringLiteral(":a"), 1}})) << c.erro().descricao.toStdString();
+    EXPECT_EQ(c.texto(QStringLiteral("B")), QStringLiteral("um"));
+}
+
 } // namespace

@@ -1,0 +1,123 @@
+// What a cashier feels on every scan: one product read by its barcode through the sale's
+// named cursor. The lookup must stay flat as the product table grows.
+#include "base/Banco.h"
+#include "base/Cursor.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <random>
+
+using namespace lumivo;
+
+namespace {
+
+constexpr qint64 PrimeiroCodigo = 7890000000000; // EAN-13 range of the fake catalogue
+
+const QString ConsultaProduto = QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = :CODIGO");
+
+struct BaseProdutos {
+    QTemporaryDir pasta;
+    FonteDados fonte;
+    bool ok = false;
+};
+
+bool preencher(const FonteDados& fonte, int linhas) {
+    QSqlDatabase db = Banco::conexao(fonte);
+    if (!db.isOpen())
+        return false;
+    Transacao t(db);
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, ST, DEP, PRECO, "
+                                  "Preco_Atacado, QD, UN, IAT, IPPT, Cod_NCM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return false;
+    for (int i = 0; i < linhas; ++i) {
+        q.bindValue(0, PrimeiroCodigo + i);
+        q.bindValue(1, QStringLiteral("PRODUTO DE TESTE %1").arg(i));
+        q.bindValue(2, QStringLiteral("PROD %1").arg(i));
+        q.bindValue(3, QStringLiteral("T1"));
+        q.bindValue(4, i % 40);
+        q.bindValue(5, 1.0 + (i % 5000) / 100.0);
+        q.bindValue(6, 0.9 + (i % 5000) / 100.0);
+        q.bindValue(7, 100.0);
+        q.bindValue(8, QStringLiteral("UN"));
+        q.bindValue(9, QStringLiteral("A"));
+        q.bindValue(10, QStringLiteral("T"));
+        q.bindValue(11, QStringLiteral("19059090"));
+        if (!q.exec())
+            return false;
+    }
+    return t.commit();
+}
+
+// One local file per table size, made once and kept for the run.
+const BaseProdutos& base(int linhas) {
+    static std::map<int, std::unique_ptr<BaseProdutos>> bases;
+    auto& b = bases[linhas];
+    if (!b) {
+        b = std::make_unique<BaseProdutos>();
+        b->fonte = FonteDados::local(b->pasta.path());
+        b->ok = Banco::criarArquivoLocal(b->pasta.path(), QStringLiteral(LUMIVO_DB_DIR "/local")) &&
+                preencher(b->fonte, linhas);
+    }
+    return *b;
+}
+
+void ProdutoPorCodigo(benchmark::State& state) {
+    const int linhas = static_cast<int>(state.range(0));
+    const BaseProdutos& b = base(linhas);
+    if (!b.ok) {
+        state.SkipWithError("if.db de teste não criado");
+        return;
+    }
+    Cursor bd(QStringLiteral("BD"));
+    bd.apontar(b.fonte);
+    std::mt19937 gerador(20261216);
+    std::uniform_int_distribution<int> sorteio(0, linhas - 1);
+    for (auto _ : state) {
+        const qint64 codigo = PrimeiroCodigo + sorteio(gerador);
+        if (!bd.abrir(ConsultaProduto, {{QStringLiteral(":CODIGO"), codigo}}) || bd.contagem() != 1) {
+            state.SkipWithError("produto não encontrado");
+            break;
+        }
+        benchmark::DoNotOptimize(bd.texto(QStringLiteral("DESCRICAO")));
+        benchmark::DoNotOptimize(bd.campo(QStringLiteral("PRECO")));
+    }
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(ProdutoPorCodigo)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// A code that is not in the table (a mistyped or unknown barcode).
+void CodigoInexistente(benchmark::State& state) {
+    const int linhas = static_cast<int>(state.range(0));
+    const BaseProdutos& b = base(linhas);
+    if (!b.ok) {
+        state.SkipWithError("if.db de teste não criado");
+        return;
+    }
+    Cursor bd(QStringLiteral("BD"));
+    bd.apontar(b.fonte);
+    qint64 codigo = PrimeiroCodigo + linhas;
+    for (auto _ : state) {
+        if (!bd.abrir(ConsultaProduto, {{QStringLiteral(":CODIGO"), ++codigo}}) || !bd.vazio()) {
+            state.SkipWithError("consulta falhou");
+            break;
+        }
+    }
+}
+BENCHMARK(CodigoInexistente)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
