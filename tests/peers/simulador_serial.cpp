@@ -4,8 +4,15 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <memory>
+
+namespace {
+std::atomic<bool> g_parar{false};
+void pedirParada(int) { g_parar = true; }
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,7 +32,14 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "simulador não pôde abrir " << a[2] << "\n";
         return 1;
     }
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    // The handler only raises a flag; the event loop notices it and leaves.
+    std::signal(SIGTERM, pedirParada);
+    std::signal(SIGINT, pedirParada);
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &app, [] {
+        if (g_parar)
+            QCoreApplication::quit();
+    });
+    vigia.start(100);
     return app.exec();
 }
