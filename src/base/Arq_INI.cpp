@@ -55,6 +55,9 @@ QString ler(const QString& arquivo, const QString& secao, const QString& chave) 
     for (const QString& linha : linhas) {
         const QString s = secaoDe(linha);
         if (!s.isNull()) {
+            // Only the first section of that name counts, as for the writer.
+            if (dentro)
+                break;
             dentro = s.compare(secao.trimmed(), Qt::CaseInsensitive) == 0;
             continue;
         }

@@ -79,6 +79,13 @@ TEST(ArqINI, NomesSemDiferencaDeCaixaEValoresAparados) {
     escrever(ini, "[Modulo]\nWho = LUMIVO  \nPath=\"C:\\Lumivo\\Lumivo.exe\"\n");
     EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("MODULO"), QStringLiteral("WHO")), QStringLiteral("LUMIVO"));
     EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("modulo"), QStringLiteral("path")), QStringLiteral("C:\\Lumivo\\Lumivo.exe"));
+
+    // A repeated section: the first one is the section, for reads and writes alike.
+    escrever(ini, "[S]\r\nA=1\r\n[T]\r\nB=2\r\n[s]\r\nA=9\r\nC=3\r\n");
+    EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("S"), QStringLiteral("C")), QString());
+    ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("4")));
+    EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("S"), QStringLiteral("C")), QStringLiteral("4"));
 }
 
 TEST(ArqINI, ValorLongoCortadoEm254) {
