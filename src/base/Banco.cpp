@@ -109,7 +109,9 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
         db.setDatabaseName(fonte.arquivo());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
-    if (!db.isOpen() && !db.open()) {
+    if (db.isOpen())
+        return db;
+    if (!db.open()) {
         if (erro)
             *erro = erroDe(db.lastError());
         return db;
