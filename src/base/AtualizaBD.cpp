@@ -1,0 +1,220 @@
+#include "base/AtualizaBD.h"
+
+#include "base/Mod_ICMP.h"
+#include "base/ParametrosBD.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace lumivo::Funcoes_Genericas {
+
+namespace {
+
+enum class Passo { Feito, Dispensado, Falhou };
+
+struct ColunaNova {
+    const char* tabela;
+    const char* coluna;
+    const char* tipo;
+};
+
+// The local list, in its order; the non-fiscal printer fill comes after the first four.
+const ColunaNova ColunasLocaisAntes[] = {
+    {"Tb_ItemXCupom", "cBenef", "VARCHAR(255)"},
+    {"Tb_Configuracao_NFCe", "Fiscal_Confirmar", "SMALLINT DEFAULT 0"},
+    {"Tb_Configuracao_NFCe", "NFiscal_Confirmar", "SMALLINT DEFAULT 0"},
+    {"Tb_Configuracao_NFCe", "Impressora_NFiscal", "VARCHAR(255)"},
+};
+const ColunaNova ColunasLocaisDepois[] = {
+    {"Tb_ItemXCupom", "CST_IPI", "VARCHAR(2)"},
+    {"Tb_ItemXCupom", "CST_PIS", "VARCHAR(2)"},
+    {"Tb_ItemXCupom", "CST_Cofins", "VARCHAR(2)"},
+    {"Tb_ItemXCupom", "bMov", "SMALLINT"},
+    {"Tb_ItemXCupom", "DEP", "INTEGER"},
+    {"Tb_ItemXCupom", "Estoque_Baixado", "DOUBLE PRECISION"},
+    {"Tb_Cupom", "CST_PIS", "VARCHAR(255)"},
+    {"Tb_Cupom", "CST_Cofins", "VARCHAR(255)"},
+    {"Tb_Cupom", "Op_Caixa", "VARCHAR(255)"},
+    {"Tb_Cupom", "ID_Pedido", "DOUBLE PRECISION"},
+    {"Tb_Cupom", "Vendedor", "VARCHAR(255)"},
+    {"Tb_NFiscal", "Finalidade", "VARCHAR(100)"},
+    {"Tb_NFiscal", "Z", "INTEGER"},
+    {"Tb_ConVendas", "TelaVenda", "INTEGER"},
+    {"Tb_NFiscal", "Descricao", "VARCHAR(14)"},
+    {"Tb_NFiscal", "Valor", "DOUBLE PRECISION"},
+};
+
+const QString TabelaVersao = QStringLiteral("Tb_Usuario");
+const QString ColunaVersao = QStringLiteral("Versao_Dados_Lumivo");
+
+bool temColuna(const QSqlDatabase& db, const QString& tabela, const QString& coluna) {
+    return Banco::colunas(db, tabela).contains(coluna.toUpper());
+}
+
+bool executar(QSqlDatabase db, const QString& sql, const Parametros& binds = {}) {
+    QSqlQuery q(db);
+    if (binds.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    return q.exec();
+}
+
+// A table that is not there has nothing to upgrade: its own script brings the final columns.
+Passo adicionaColuna(const QSqlDatabase& db, const ColunaNova& c) {
+    const QString tabela = QString::fromLatin1(c.tabela);
+    const QString coluna = QString::fromLatin1(c.coluna);
+    if (!Banco::tabelaExiste(db, tabela) || temColuna(db, tabela, coluna))
+        return Passo::Dispensado;
+    const QString sql =
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, coluna, QString::fromLatin1(c.tipo));
+    return executar(db, sql) ? Passo::Feito : Passo::Falhou;
+}
+
+// The non-fiscal printer starts as the default printer; a printer already chosen is kept.
+Passo preencheImpressoraNaoFiscal(const QSqlDatabase& db) {
+    const QString tabela = QStringLiteral("Tb_Configuracao_NFCe");
+    if (!Banco::tabelaExiste(db, tabela) || !temColuna(db, tabela, QStringLiteral("Impressora_NFiscal")))
+        return Passo::Dispensado;
+    const QString impressora = ImpressoraPadrao();
+    if (impressora.isEmpty())
+        return Passo::Dispensado;
+    const bool ok = executar(db,
+                             QStringLiteral("UPDATE Tb_Configuracao_NFCe SET Impressora_NFiscal = :p "
+                                            "WHERE Impressora_NFiscal IS NULL OR Impressora_NFiscal = ''"),
+                             {{QStringLiteral(":p"), impressora}});
+    return ok ? Passo::Feito : Passo::Falhou;
+}
+
+// Creates the version column with '0' in every row. Nothing to do without the table: the
+// version then reads as 0 and the list runs.
+void criaColunaVersao(QSqlDatabase db, bool servidor) {
+    if (!Banco::tabelaExiste(db, TabelaVersao) || temColuna(db, TabelaVersao, ColunaVersao))
+        return;
+    Transacao t(db);
+    const bool ok = servidor
+                        ? executar(db, QStringLiteral("ALTER TABLE Tb_Usuario ADD COLUMN Versao_Dados_Lumivo "
+                                                      "VARCHAR(50) NOT NULL DEFAULT '0'"))
+                        : executar(db, QStringLiteral("ALTER TABLE Tb_Usuario ADD COLUMN Versao_Dados_Lumivo VARCHAR(50)")) &&
+                              executar(db, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '0'"));
+    if (ok)
+        (void)t.commit();
+}
+
+// The list is recorded as run only when no step failed; a step that failed for a passing reason
+// runs again at the next connect, and the steps already done are skipped then.
+void marcaVersao(QSqlDatabase db, bool algumaFalha) {
+    if (algumaFalha)
+        return;
+    executar(db, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
+}
+
+const QString NomeConexaoServidor = QStringLiteral("atualizacao-servidor");
+
+QSqlDatabase abreServidor(const ServidorConfig& s) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), NomeConexaoServidor);
+    db.setHostName(s.host);
+    db.setPort(s.porta);
+    db.setDatabaseName(s.banco);
+    db.setUserName(s.usuario);
+    db.setPassword(s.senha);
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=%1;sslmode=%2").arg(qMax(1, s.timeoutSegundos)).arg(s.modoSsl));
+    db.open();
+    return db;
+}
+
+// A server that does not answer the ping is not worth the connect time-out. Without an ICMP
+// socket, or for a host name, the short connect time-out alone bounds the wait.
+bool servidorResponde(const QString& host) {
+    if (!Mod_ICMP::enderecoValido(host) || !Mod_ICMP::IniciaSocket())
+        return true;
+    Mod_ICMP::RespostaEco resposta;
+    const qint32 status = Mod_ICMP::Ping(host, resposta);
+    Mod_ICMP::FinalizaSocket();
+    return status == Mod_ICMP::IP_SUCCESS;
+}
+
+void atualizaServidor(QSqlDatabase db) {
+    criaColunaVersao(db, true);
+    if (VersaoDados(db) != 0)
+        return;
+    bool falha = false;
+    const ColunaNova estoque{"TB_PrevendaXItem", "Estoque_baixado", "DOUBLE PRECISION NOT NULL DEFAULT 0"};
+    falha |= adicionaColuna(db, estoque) == Passo::Falhou;
+    const QString tabela = QStringLiteral("TB_PrevendaXItem");
+    if (Banco::tabelaExiste(db, tabela)) {
+        const QStringList cols = Banco::colunas(db, tabela);
+        if (cols.contains(QStringLiteral("ESTOQUE_BAIXADO")) && cols.contains(QStringLiteral("QD")) &&
+            cols.contains(QStringLiteral("BESTOQUE")))
+            falha |= !executar(db, QStringLiteral("UPDATE TB_PrevendaXItem SET Estoque_baixado = QD "
+                                                  "WHERE bEstoque = 1 AND Estoque_baixado = 0"));
+    }
+    marcaVersao(db, falha);
+}
+
+ProvedorImpressoraPadrao& provedorImpressora() {
+    static ProvedorImpressoraPadrao p;
+    return p;
+}
+
+} // namespace
+
+void definirImpressoraPadrao(ProvedorImpressoraPadrao provedor) { provedorImpressora() = std::move(provedor); }
+
+QString ImpressoraPadrao() {
+    const auto& p = provedorImpressora();
+    return p ? p() : QString();
+}
+
+int VersaoDados(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(Banco::limitar(QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario"), 1)) || !q.next())
+        return 0;
+    const QVariant v = q.value(0);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (!ok || d < -2147483648.0 || d > 2147483647.0)
+        return 0;
+    return static_cast<int>(d);
+}
+
+void AtualizaBDLocal(Contexto& ctx) {
+    const FonteDados fonte = FonteDados::local(ctx.amb->pastaPrograma, TipoConexao::LocalODBC);
+    {
+        QSqlDatabase db = Banco::conexao(fonte);
+        if (db.isOpen()) {
+            criaColunaVersao(db, false);
+            if (VersaoDados(db) == 0) {
+                bool falha = false;
+                for (const ColunaNova& c : ColunasLocaisAntes)
+                    falha |= adicionaColuna(db, c) == Passo::Falhou;
+                falha |= preencheImpressoraNaoFiscal(db) == Passo::Falhou;
+                for (const ColunaNova& c : ColunasLocaisDepois)
+                    falha |= adicionaColuna(db, c) == Passo::Falhou;
+                marcaVersao(db, falha);
+            }
+        }
+    }
+    Banco::fechar(fonte);
+}
+
+void AtualizaBDServidor(Contexto& ctx) {
+    const ServidorConfig s = ctx.g->ServidorBD;
+    if (!ServidorConfigurado(s) || !servidorResponde(s.host))
+        return;
+    {
+        QSqlDatabase db = abreServidor(s);
+        if (db.isOpen()) {
+            atualizaServidor(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(NomeConexaoServidor);
+}
+
+} // namespace lumivo::Funcoes_Genericas

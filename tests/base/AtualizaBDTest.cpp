@@ -1,0 +1,264 @@
+// Schema upgrades on real databases: an old local file, a half-upgraded one, one whose company
+// table has no row and the file the program comes with, each run twice with nothing changed by
+// the second run; the server list on a real PostgreSQL database; a server that is not there.
+#include "base/AtualizaBD.h"
+#include "base/ParametrosBD.h"
+#include "support/Fixtures.h"
+
+#include <QSqlQuery>
+#include <QTcpServer>
+
+using namespace lumivo;
+using namespace lumivo::teste;
+namespace FG = lumivo::Funcoes_Genericas;
+
+namespace {
+
+void exec(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+// Every table with its columns and rows, to compare a database before and after a run.
+QStringList retrato(const QSqlDatabase& db) {
+    QStringList r;
+    QStringList tabelas = db.tables();
+    tabelas.sort(Qt::CaseInsensitive);
+    for (const QString& t : std::as_const(tabelas)) {
+        r << t + QStringLiteral(" (") + Banco::colunas(db, t).join(QLatin1Char(',')) + QLatin1Char(')');
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM ") + t);
+        QStringList linhas;
+        while (q.next()) {
+            QStringList l;
+            for (int i = 0; i < q.record().count(); ++i)
+                l << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            linhas << l.join(QLatin1Char('|'));
+        }
+        linhas.sort();
+        r << linhas;
+    }
+    return r;
+}
+
+QStringList valores(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QStringList r;
+    while (q.next())
+        r << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+    return r;
+}
+
+class AtualizaBDLocalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FG::definirImpressoraPadrao([] { return QStringLiteral("Impressora d'Caixa"); });
+    }
+    void TearDown() override { FG::definirImpressoraPadrao({}); }
+
+    QSqlDatabase db() { return a.pasta.banco(); }
+
+    // The tables of a file from before the upgrades, in place of what the scripts made.
+    void arquivoAntigo() {
+        QSqlDatabase d = db();
+        for (const char* t : {"Tb_Usuario", "Tb_ItemXCupom", "Tb_Cupom", "Tb_NFiscal", "Tb_Configuracao_NFCe",
+                              "Tb_ConVendas"})
+            exec(d, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t)));
+        exec(d, QStringLiteral("CREATE TABLE Tb_Usuario (ID_Usuario INTEGER PRIMARY KEY, Razao VARCHAR(60))"));
+        exec(d, QStringLiteral("CREATE TABLE Tb_ItemXCupom (Id_Item INTEGER PRIMARY KEY, QD DOUBLE PRECISION)"));
+        exec(d, QStringLiteral("CREATE TABLE Tb_Cupom (Cod_Cupom INTEGER PRIMARY KEY, CCF INTEGER)"));
+        exec(d, QStringLiteral("CREATE TABLE Tb_NFiscal (ID INTEGER PRIMARY KEY, Data DATE)"));
+        exec(d, QStringLiteral("CREATE TABLE Tb_Configuracao_NFCe (ID INTEGER PRIMARY KEY, Serie VARCHAR(3))"));
+        exec(d, QStringLiteral("CREATE TABLE Tb_ConVendas (ID_ConVendas INTEGER PRIMARY KEY, FANTASIA VARCHAR(60))"));
+        exec(d, QStringLiteral("INSERT INTO Tb_Configuracao_NFCe (Serie) VALUES ('001')"));
+        exec(d, QStringLiteral("INSERT INTO Tb_ItemXCupom (QD) VALUES (2)"));
+    }
+    void comEmpresa() {
+        exec(db(), QStringLiteral("INSERT INTO Tb_Usuario (Razao) VALUES ('LOJA')"));
+        exec(db(), QStringLiteral("INSERT INTO Tb_Usuario (Razao) VALUES ('FILIAL')"));
+    }
+    void atualizar() { FG::AtualizaBDLocal(a.ctx); }
+    // Runs the upgrade twice: the second run changes nothing.
+    void duasVezes() {
+        atualizar();
+        const QStringList depois = retrato(db());
+        atualizar();
+        EXPECT_EQ(retrato(db()), depois);
+    }
+    void todasAsColunas() {
+        const QSqlDatabase d = db();
+        const QStringList itens = Banco::colunas(d, QStringLiteral("Tb_ItemXCupom"));
+        for (const char* c : {"CBENEF", "CST_IPI", "CST_PIS", "CST_COFINS", "BMOV", "DEP", "ESTOQUE_BAIXADO"})
+            EXPECT_TRUE(itens.contains(QString::fromLatin1(c))) << c;
+        const QStringList nfce = Banco::colunas(d, QStringLiteral("Tb_Configuracao_NFCe"));
+        for (const char* c : {"FISCAL_CONFIRMAR", "NFISCAL_CONFIRMAR", "IMPRESSORA_NFISCAL"})
+            EXPECT_TRUE(nfce.contains(QString::fromLatin1(c))) << c;
+        const QStringList cupom = Banco::colunas(d, QStringLiteral("Tb_Cupom"));
+        for (const char* c : {"CST_PIS", "CST_COFINS", "OP_CAIXA", "ID_PEDIDO", "VENDEDOR"})
+            EXPECT_TRUE(cupom.contains(QString::fromLatin1(c))) << c;
+        const QStringList nf = Banco::colunas(d, QStringLiteral("Tb_NFiscal"));
+        for (const char* c : {"FINALIDADE", "Z", "DESCRICAO", "VALOR"})
+            EXPECT_TRUE(nf.contains(QString::fromLatin1(c))) << c;
+        EXPECT_TRUE(Banco::colunas(d, QStringLiteral("Tb_ConVendas")).contains(QStringLiteral("TELAVENDA")));
+    }
+
+    AmbienteTeste a;
+};
+
+TEST_F(AtualizaBDLocalTest, ArquivoAntigoRecebeAListaInteiraEAVersao1) {
+    arquivoAntigo();
+    comEmpresa();
+    duasVezes();
+    todasAsColunas();
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    // The printer name goes in as a value: the apostrophe is stored as it is.
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
+              QStringList{QStringLiteral("Impressora d'Caixa")});
+    EXPECT_EQ(FG::VersaoDados(db()), 1);
+}
+
+TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {
+    arquivoAntigo();
+    comEmpresa();
+    QSqlDatabase d = db();
+    exec(d, QStringLiteral("ALTER TABLE Tb_Usuario ADD COLUMN Versao_Dados_Lumivo VARCHAR(50)"));
+    exec(d, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '0'"));
+    exec(d, QStringLiteral("ALTER TABLE Tb_ConVendas ADD COLUMN TelaVenda INTEGER"));
+    exec(d, QStringLiteral("ALTER TABLE Tb_ItemXCupom ADD COLUMN cBenef VARCHAR(255)"));
+    exec(d, QStringLiteral("ALTER TABLE Tb_Configuracao_NFCe ADD COLUMN Impressora_NFiscal VARCHAR(255)"));
+    exec(d, QStringLiteral("UPDATE Tb_Configuracao_NFCe SET Impressora_NFiscal = 'EPSON TM-T20'"));
+    exec(d, QStringLiteral("INSERT INTO Tb_ConVendas (FANTASIA, TelaVenda) VALUES ('LOJA', 12)"));
+    duasVezes();
+    todasAsColunas();
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
+              QStringList{QStringLiteral("EPSON TM-T20")});
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT TelaVenda FROM Tb_ConVendas")), QStringList{QStringLiteral("12")});
+}
+
+TEST_F(AtualizaBDLocalTest, EmpresaSemLinhaRodaAListaSemMudarNadaNaSegunda) {
+    arquivoAntigo();
+    duasVezes();
+    todasAsColunas();
+    EXPECT_TRUE(Banco::colunas(db(), QStringLiteral("Tb_Usuario")).contains(QStringLiteral("VERSAO_DADOS_LUMIVO")));
+    EXPECT_EQ(FG::VersaoDados(db()), 0); // never reaches 1 without a row
+}
+
+TEST_F(AtualizaBDLocalTest, VersaoJaMarcadaNaoRepara) {
+    arquivoAntigo();
+    comEmpresa();
+    exec(db(), QStringLiteral("ALTER TABLE Tb_Usuario ADD COLUMN Versao_Dados_Lumivo VARCHAR(50)"));
+    exec(db(), QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
+    const QStringList antes = retrato(db());
+    atualizar();
+    EXPECT_EQ(retrato(db()), antes);
+}
+
+TEST_F(AtualizaBDLocalTest, VersaoIlegivelContaComoZero) {
+    arquivoAntigo();
+    comEmpresa();
+    exec(db(), QStringLiteral("ALTER TABLE Tb_Usuario ADD COLUMN Versao_Dados_Lumivo VARCHAR(50)"));
+    for (const char* v : {"NULL", "'abc'", "''"}) {
+        SCOPED_TRACE(v);
+        exec(db(), QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = %1").arg(QString::fromLatin1(v)));
+        EXPECT_EQ(FG::VersaoDados(db()), 0);
+    }
+    atualizar();
+    todasAsColunas();
+    EXPECT_EQ(FG::VersaoDados(db()), 1);
+}
+
+TEST_F(AtualizaBDLocalTest, SemImpressoraPadraoAListaSegue) {
+    FG::definirImpressoraPadrao({});
+    arquivoAntigo();
+    comEmpresa();
+    duasVezes();
+    todasAsColunas();
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
+              QStringList{QStringLiteral("<null>")});
+    EXPECT_EQ(FG::VersaoDados(db()), 1);
+}
+
+TEST_F(AtualizaBDLocalTest, ArquivoQueVemComOProgramaFicaIgualNaSegunda) {
+    duasVezes();
+}
+
+// A step that fails is not recorded as done: the version stays 0, the list runs again at the
+// next start and the steps already done are skipped then.
+TEST_F(AtualizaBDLocalTest, PassoQueFalhaNaoMarcaAVersao) {
+    arquivoAntigo();
+    comEmpresa();
+    exec(db(), QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON Tb_Configuracao_NFCe "
+                              "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+    atualizar();
+    todasAsColunas();
+    EXPECT_EQ(FG::VersaoDados(db()), 0);
+    exec(db(), QStringLiteral("DROP TRIGGER falha"));
+    atualizar();
+    EXPECT_EQ(FG::VersaoDados(db()), 1);
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
+              QStringList{QStringLiteral("Impressora d'Caixa")});
+}
+
+class AtualizaBDServidorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LUMIVO_EXIGE_SERVIDOR();
+        servidor = std::make_unique<BancoServidor>();
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        QSqlDatabase d = servidor->banco();
+        exec(d, QStringLiteral("DROP TABLE IF EXISTS Tb_Usuario"));
+        exec(d, QStringLiteral("DROP TABLE IF EXISTS TB_PrevendaXItem"));
+        exec(d, QStringLiteral("CREATE TABLE Tb_Usuario (ID_Usuario SERIAL PRIMARY KEY, Razao VARCHAR(60))"));
+        exec(d, QStringLiteral("CREATE TABLE TB_PrevendaXItem (ID SERIAL PRIMARY KEY, QD DOUBLE PRECISION, bEstoque SMALLINT)"));
+        exec(d, QStringLiteral("INSERT INTO Tb_Usuario (Razao) VALUES ('LOJA')"));
+        exec(d, QStringLiteral("INSERT INTO TB_PrevendaXItem (QD, bEstoque) VALUES (5, 1), (3, 0), (2.5, 1)"));
+        a.g.ServidorBD = servidor->config();
+    }
+    QSqlDatabase db() { return servidor->banco(); }
+
+    AmbienteTeste a;
+    std::unique_ptr<BancoServidor> servidor;
+};
+
+TEST_F(AtualizaBDServidorTest, CriaAVersaoEBaixaOEstoqueDosItensControlados) {
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Estoque_baixado FROM TB_PrevendaXItem ORDER BY ID")),
+              (QStringList{QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2.5")}));
+    const QStringList depois = retrato(db());
+    // A new item after the upgrade keeps its own value: the list does not run again.
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_EQ(retrato(db()), depois);
+}
+
+TEST_F(AtualizaBDServidorTest, EmpresaSemLinhaERepeticao) {
+    exec(db(), QStringLiteral("DELETE FROM Tb_Usuario"));
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_TRUE(Banco::colunas(db(), QStringLiteral("Tb_Usuario")).contains(QStringLiteral("VERSAO_DADOS_LUMIVO")));
+    const QStringList depois = retrato(db());
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_EQ(retrato(db()), depois);
+}
+
+TEST_F(AtualizaBDServidorTest, ServidorSemLoginOuForaDoArNaoMudaNada) {
+    const QStringList antes = retrato(db());
+    a.g.ServidorBD.usuario.clear(); // no built-in login: not configured
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_EQ(retrato(db()), antes);
+
+    // A port where nothing listens: refused at once, nothing done.
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    const int porta = livre.serverPort();
+    livre.close();
+    a.g.ServidorBD = servidor->config();
+    a.g.ServidorBD.porta = porta;
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_EQ(retrato(db()), antes);
+}
+
+} // namespace
