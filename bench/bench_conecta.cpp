@@ -33,8 +33,8 @@ struct Terminal {
         ErroBanco e;
         if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
             qFatal("if.db: %s", qPrintable(e.descricao));
-        QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
         {
+            QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
             Transacao t(db);
             QSqlQuery q(db);
             q.exec(QStringLiteral("INSERT INTO Tb_ECF (PORTACOM, Marca, CodNacECF) VALUES (1, 'NFC-e', '990001')"));
