@@ -21,6 +21,8 @@
 
 namespace lumivo {
 
+void JanelasForm2::btAtualizaStatus_Click() { m_form.ativacao().btAtualizaStatus_Click(); }
+
 void JanelasForm2::Form_Unload() { m_form.close(); }
 
 // The program stops here and now, without the console's unload.
@@ -319,6 +321,8 @@ void Form2::centralizar() {
 }
 
 bool Form2::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == this && evento->type() == QEvent::WindowActivate)
+        m_ativacao.Form_Activate();
     if (evento->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(alvo, evento);
     // Keys on the "Rede" box are dropped: it only shows the network mode.

@@ -4,6 +4,7 @@
 // hold: the menus and picture buttons, the printer status panel and the status box txtMsg.
 
 #include "base/Contexto.h"
+#include "console/Ativacao.h"
 #include "console/Console.h"
 
 #include <QHash>
@@ -28,6 +29,8 @@ public:
 
     CursoresForm2& cursores() { return m_cursores; }
     Console& console() { return m_console; }
+    // The activation and printer initialisation (Form.Activate, btAtualizaStatus, InicializaImpressora).
+    Ativacao& ativacao() { return m_ativacao; }
 
     // Status box txtMsg
     void mostrar(const QString& texto) override;
@@ -51,6 +54,7 @@ private:
     Contexto& m_ctx;
     CursoresForm2 m_cursores;
     Console m_console;
+    Ativacao m_ativacao{m_ctx, m_console};
     std::unique_ptr<JanelasForm2> m_janelas;
     QHash<QString, QAction*> m_acoes;    // menus and entries
     QHash<QString, QWidget*> m_botoes;   // picture buttons and the two status buttons

@@ -12,6 +12,7 @@ class JanelasForm2 : public JanelasConsole {
 public:
     explicit JanelasForm2(Form2& form) : m_form(form) {}
 
+    void btAtualizaStatus_Click() override;
     void Form_Unload() override;
     void EncerraPrograma() override;
 
