@@ -3,6 +3,7 @@
 // a file that already holds part of the settings, and a write refused halfway that must leave
 // nothing behind. The next read of the settings no longer takes the first-run road.
 
+#include "base/Mod_ICMP.h"
 #include "base/ParametrosBD.h"
 #include "console/PrimeiraExecucao.h"
 #include "console/RegistroECF.h"
@@ -195,6 +196,24 @@ TEST_F(RegistroECFTest, BematechAndDarumaRegisterFromThePrinterAnswers) {
         EXPECT_TRUE(p.contains(QStringLiteral("ALIQUOTA3=T07,00|ALIQUOTA PROGRAMADA NO ECF"))) << p.join('\n').toStdString();
         EXPECT_FALSE(p.join(' ').contains(QStringLiteral("ALIQUOTA4")));
     }
+}
+
+TEST_F(RegistroECFTest, DeviceRowIsCopiedToTheServerAfterTheLocalCommit) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    ASSERT_TRUE(configurar(QStringLiteral("NFC-e"), QStringLiteral("1"), QStringLiteral("2")));
+    a.g.ServidorBD = servidor.config();
+    EXPECT_EQ(registrar(), RegistroECF::Resultado::Registrado);
+    if (a.g.StatusServidor != Mod_ICMP::IP_SUCCESS)
+        GTEST_SKIP() << "ICMP echo to loopback not available here: the copy was not tried";
+    QSqlQuery q(servidor.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Serie_IF, Marca, PORTACOM FROM Tb_ECF")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), dispositivo().value("SERIE_IF").toString());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("NFC-e"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("2"));
+    EXPECT_FALSE(q.next());
 }
 
 TEST_F(RegistroECFTest, ExistingDeviceRowWritesNothingAndShowsNothing) {
