@@ -122,4 +122,35 @@ TEST_F(Cadastro, ExistingRowIsRefreshedThenCheckedAgainstTheDevice) {
     }
 }
 
+// Network mode: the server gets the row when it has none for the serial, and keeps its own otherwise.
+TEST_F(Cadastro, NetworkModeAddsTheMissingServerRowOnly) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    a.g.ModoRede = true;
+    a.g.IPServidor = QStringLiteral("127.0.0.1");
+    a.g.ServidorBD = srv.config();
+    a.form2.Ado_ParametrosRede.apontar(srv.fonte());
+    executarSql(QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Serie_IF, LJ, CX, PORTACOM) VALUES "
+                               "('77', 'SERIE0000000000001', '0002', '5', 1)"));
+    PAF::Cadastra_ECF(a.ctx);
+    if (a.g.StatusServidor != 0)
+        GTEST_SKIP() << "eco ICMP indisponível neste ambiente";
+    QSqlQuery q(srv.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT CodNacECF, Tp_ECF, Usuario, PORTACOM FROM Tb_ECF")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "77");
+    EXPECT_EQ(q.value(1).toString(), "ECF-IF");
+    EXPECT_EQ(q.value(2).toString(), "01");
+    EXPECT_EQ(q.value(3).toString(), "3");
+    EXPECT_FALSE(q.next());
+
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tb_ECF SET CodNacECF = '88'")));
+    a.g.ECFCadastrado = 0;
+    PAF::Cadastra_ECF(a.ctx);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), MAX(CodNacECF) FROM Tb_ECF")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toString(), "88");
+}
+
 } // namespace
