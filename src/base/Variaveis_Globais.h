@@ -9,10 +9,12 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <memory>
 
 namespace lumivo {
 
 struct InstalacaoConfig; // software house identification and EAD key pair, see Instalacao.h
+class spdNFe;            // the NFC-e component, see nfce/ComponenteNFCe.h
 
 // Fiscal and login flags hold 0 or 1 (the original "flag" type); Booleans are bool.
 struct EstadoGlobal {
@@ -119,6 +121,7 @@ struct EstadoGlobal {
 
     // Console and day state
     int CertificadoInvalido = 0;
+    std::shared_ptr<spdNFe> ComponenteNFCe; // made anew by the console's and the sale screen's loads
     double ECFInicializado = 0;
     int ECFCadastrado = 0;
     int ReducoesRestantes = 0;

@@ -1,0 +1,10 @@
+#include "console/InicializacaoImpressora.h"
+
+namespace lumivo::Form2Rotinas {
+
+bool InicializaImpressora(Contexto& ctx) {
+    (void)ctx;
+    return true;
+}
+
+} // namespace lumivo::Form2Rotinas

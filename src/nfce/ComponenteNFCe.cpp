@@ -1,0 +1,100 @@
+#include "nfce/ComponenteNFCe.h"
+
+#include "base/Contexto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace lumivo {
+
+namespace {
+
+struct LiberaBIO {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct LiberaPKCS12 {
+    void operator()(PKCS12* p) const { PKCS12_free(p); }
+};
+struct LiberaX509 {
+    void operator()(X509* x) const { X509_free(x); }
+};
+struct LiberaChave {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct LiberaPilha {
+    void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
+};
+
+QString naoLido(const QString& nome) {
+    return QStringLiteral("Não foi possível ler o certificado digital \"%1\".").arg(nome);
+}
+
+} // namespace
+
+void spdNFe::ConfiguraCertificado(const Contexto& ctx) {
+    NomeCertificado = ctx.g ? ctx.g->CertificadoNome.trimmed() : QString();
+    PastaPrograma = ctx.amb ? ctx.amb->pastaPrograma : QString();
+    m_senha = ctx.g ? ctx.g->CertificadoPinCode : QString();
+}
+
+QString spdNFe::ArquivoCertificado() const {
+    const QString nome = NomeCertificado.trimmed();
+    if (nome.isEmpty())
+        return {};
+    if (QFileInfo(nome).isAbsolute() || PastaPrograma.isEmpty())
+        return nome;
+    return QDir(PastaPrograma).filePath(nome);
+}
+
+QDateTime spdNFe::ValidadeCertificado() const {
+    const QString arquivo = ArquivoCertificado();
+    if (arquivo.isEmpty())
+        return {};
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroComponenteNFCe(naoLido(NomeCertificado.trimmed()));
+    const QByteArray dados = f.readAll();
+
+    std::unique_ptr<BIO, LiberaBIO> bio(BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size())));
+    std::unique_ptr<PKCS12, LiberaPKCS12> p12(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
+    if (!p12) {
+        ERR_clear_error();
+        throw ErroComponenteNFCe(naoLido(NomeCertificado.trimmed()));
+    }
+    const QByteArray pin = m_senha.toUtf8();
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    STACK_OF(X509)* cadeia = nullptr;
+    const int ok = PKCS12_parse(p12.get(), pin.constData(), &chave, &cert, &cadeia);
+    std::unique_ptr<EVP_PKEY, LiberaChave> chaveG(chave);
+    std::unique_ptr<X509, LiberaX509> certG(cert);
+    std::unique_ptr<STACK_OF(X509), LiberaPilha> cadeiaG(cadeia);
+    if (ok != 1) {
+        ERR_clear_error();
+        throw ErroComponenteNFCe(
+            QStringLiteral("Não foi possível abrir o certificado digital \"%1\": senha do certificado incorreta ou "
+                           "arquivo danificado.")
+                .arg(NomeCertificado.trimmed()));
+    }
+    if (!cert)
+        return {};
+    std::tm t{};
+    if (ASN1_TIME_to_tm(X509_get0_notAfter(cert), &t) != 1)
+        throw ErroComponenteNFCe(naoLido(NomeCertificado.trimmed()));
+    const QDateTime utc(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
+                        Qt::UTC);
+    return utc.toLocalTime();
+}
+
+QString spdNFe::VersaoComponente() const { return QStringLiteral("1.0.0"); }
+
+} // namespace lumivo
