@@ -32,6 +32,7 @@ void Cursor::apontar(const FonteDados& fonte) {
 QSqlDatabase Cursor::banco(ErroBanco* erro) const { return Banco::conexao(m_fonte, erro); }
 
 void Cursor::limpar() {
+    m_erroDefinir = {};
     m_linhas.clear();
     m_registro = {};
     m_tabela.clear();
@@ -198,6 +199,7 @@ void Cursor::definir(const QString& nomeCampo, const QVariant& valor) {
     const int i = indice(nomeCampo);
     if (i < 0 || eof()) {
         m_erro = {-1, QStringLiteral("Campo inexistente: ") + nomeCampo, m_nome};
+        m_erroDefinir = m_erro;
         return;
     }
     m_linhas[m_pos].valores[i] = valor;
@@ -206,6 +208,12 @@ void Cursor::definir(const QString& nomeCampo, const QVariant& valor) {
 
 bool Cursor::gravar() {
     m_erro = {};
+    if (!m_erroDefinir.ok()) {
+        // Saving the rest would silently lose the value that had nowhere to go.
+        m_erro = m_erroDefinir;
+        m_erroDefinir = {};
+        return false;
+    }
     if (m_tabela.isEmpty() || eof()) {
         m_erro = {-1, QStringLiteral("Cursor sem tabela para gravar"), m_nome};
         return false;

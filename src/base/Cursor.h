@@ -87,6 +87,7 @@ private:
     int m_pos = 0;
     QVariant m_novaChave;
     ErroBanco m_erro;
+    ErroBanco m_erroDefinir; // a value set on a missing field: the next save refuses
     std::unique_ptr<QSqlQuery> m_consulta; // reused while the SQL text stays the same
     QString m_consultaConexao;
 };

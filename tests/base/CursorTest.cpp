@@ -91,6 +91,19 @@ TEST_P(CursorTest, ValoresLigadosNaoMudamOComando) {
     EXPECT_FALSE(c.abrirTabela(QStringLiteral("Tb_Teste; DROP TABLE Tb_Teste")));
 }
 
+TEST_P(CursorTest, CampoInexistenteImpedeAGravacao) {
+    Cursor c;
+    c.apontar(fonte);
+    ASSERT_TRUE(c.abrirTabela(QStringLiteral("Tb_Teste"), QStringLiteral("Codigo = 0")));
+    c.novo();
+    c.definir(QStringLiteral("Nome"), QStringLiteral("ARROZ"));
+    c.definir(QStringLiteral("Coluna_Que_Nao_Existe"), 1);
+    EXPECT_FALSE(c.gravar());
+    EXPECT_TRUE(c.erro().descricao.contains(QStringLiteral("Coluna_Que_Nao_Existe")));
+    ASSERT_TRUE(c.abrir(QStringLiteral("SELECT COUNT(*) AS n FROM Tb_Teste")));
+    EXPECT_EQ(c.campo(QStringLiteral("n")).toInt(), 0);
+}
+
 TEST_P(CursorTest, ErroDeSqlFicaNoCursor) {
     Cursor c;
     c.apontar(fonte);
