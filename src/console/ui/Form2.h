@@ -31,6 +31,7 @@ public:
     Console& console() { return m_console; }
     // The activation and printer initialisation (Form.Activate, btAtualizaStatus, InicializaImpressora).
     Ativacao& ativacao() { return m_ativacao; }
+    Contexto& contexto() { return m_ctx; }
 
     // Status box txtMsg
     void mostrar(const QString& texto) override;

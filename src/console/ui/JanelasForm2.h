@@ -15,6 +15,7 @@ public:
     void btAtualizaStatus_Click() override;
     void Form_Unload() override;
     void EncerraPrograma() override;
+    void frmParametro() override; // console/ui/frmParametro.cpp
 
 private:
     Form2& m_form;
