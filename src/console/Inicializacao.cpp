@@ -72,7 +72,7 @@ void Inicializacao::Form_Load() {
         }
         if (g.NivelAcesso == QLatin1String("G"))
             return;
-        if (g.NivelAcesso == QLatin1String("C") && !wInicializada && !inicializaParaCaixa()) {
+        if (g.NivelAcesso == QLatin1String("C") && !inicializada() && !inicializaParaCaixa()) {
             erroInicializacao();
             m_j.DescarregaConsole();
             return;
@@ -105,6 +105,8 @@ void Inicializacao::update() {
     const QString versao = m_ctx.g->ComponenteNFCe ? m_ctx.g->ComponenteNFCe->VersaoComponente() : QString();
     Atualizador::update(m_ctx, versao, limiteAtualizador);
 }
+
+bool Inicializacao::inicializada() const { return wInicializada && wInicializada(); }
 
 bool Inicializacao::inicializaParaCaixa() { return InicializaImpressora && InicializaImpressora(m_ctx); }
 
@@ -178,7 +180,7 @@ void Inicializacao::LoginCaixa() {
             break;
         }
         if (g.NivelAcesso == QLatin1String("C")) {
-            if (wInicializada || inicializaParaCaixa())
+            if (inicializada() || inicializaParaCaixa())
                 m_console.mnvendaitem_Click();
             else
                 erroInicializacao();

@@ -45,8 +45,9 @@ class Inicializacao {
 public:
     Inicializacao(Contexto& ctx, Console& console, JanelasInicializacao& janelas);
 
-    // Form2.wInicializada: the printer initialisation has read the device.
-    bool wInicializada = false;
+    // Form2.wInicializada: the printer initialisation has read the device (the console's
+    // activation answers it; none means not yet).
+    std::function<bool()> wInicializada;
     std::chrono::milliseconds limiteAtualizador = Atualizador::LimitePadrao;
     // Reads the reduction counter at shut-down (Comandos_Impressora.NumeroReducoes by default).
     std::function<QString(Contexto&)> NumeroReducoes;
@@ -66,6 +67,7 @@ public:
     bool BD_Error(const ErroBanco& erro);
 
 private:
+    bool inicializada() const;
     bool inicializaParaCaixa();
     void erroInicializacao();
 

@@ -4,7 +4,7 @@ namespace lumivo::Form2Rotinas {
 
 bool InicializaImpressora(Contexto& ctx) {
     (void)ctx;
-    return true;
+    return false;
 }
 
 } // namespace lumivo::Form2Rotinas

@@ -1,7 +1,7 @@
 #pragma once
-// Form2.InicializaImpressora, the console's printer initialisation, as the start-up calls it.
-// The initialisation itself comes with the console activation; until then the call has nothing
-// to set up and answers success.
+// Form2.InicializaImpressora as the start-up calls it when no console activation is wired in
+// (Inicializacao::InicializaImpressora is set by the window to the activation's routine). With
+// nothing to initialise the device, it never reports a ready printer.
 
 namespace lumivo {
 

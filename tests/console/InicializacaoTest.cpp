@@ -96,6 +96,14 @@ TEST_F(InicializacaoTeste, CaixaVendeEVoltaAoLoginAteCancelar) {
     EXPECT_FALSE(console.menus().visivel("mnReinicio"));
 }
 
+TEST_F(InicializacaoTeste, ImpressoraJaInicializadaNaoEhReaberta) {
+    ini.wInicializada = [] { return true; };
+    jan.digitacoes = {{"caixa", "1"}, {"caixa", "1"}, {"Cancelar", ""}};
+    EXPECT_THROW(ini.Form_Load(), ProgramaEncerrado);
+    EXPECT_EQ(vendas(), 2);
+    EXPECT_FALSE(jan.chamadas.contains("InicializaImpressora"));
+}
+
 TEST_F(InicializacaoTeste, SupervisorNoPromptDoCaixaEncerraOLaco) {
     jan.digitacoes = {{"caixa", "1"}, {"super", "2"}};
     ini.Form_Load();
