@@ -428,6 +428,7 @@ TEST_F(ParametrosTerminal, Telas) {
     a.g.NivelAcesso = "G";
     defineParametro("BP", "1");
     defineParametro("BPC", "0502");
+    defineParametro("BALANCA", "47");
     sql("UPDATE PARAMETROS SET OBS = '12345678000195' WHERE DESCRICAO = 'FORMAP4'");
     frmParametro dlg(a.ctx);
     preparar(dlg.logica());

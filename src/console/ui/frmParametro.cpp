@@ -145,7 +145,10 @@ QWidget* frmParametro::abaTEF() {
 
 QWidget* frmParametro::abaGeral() {
     auto* aba = new QWidget;
-    auto* l = new QHBoxLayout(aba);
+    auto* coluna = new QVBoxLayout(aba);
+    auto* l = new QHBoxLayout;
+    coluna->addLayout(l);
+    coluna->addStretch();
     auto quadro = [&](const QString& titulo, const QString& rotulo, QPushButton*& botao, const char* nome,
                       const QString& texto) {
         auto* g = new QGroupBox(titulo, aba);
@@ -155,8 +158,7 @@ QWidget* frmParametro::abaGeral() {
         botao = nomeado(new QPushButton(texto, g), nome);
         botao->setMinimumWidth(120);
         lg->addWidget(botao, 0, Qt::AlignHCenter);
-        lg->addStretch();
-        l->addWidget(g);
+        l->addWidget(g, 1);
     };
     quadro(QStringLiteral("Horário de Verão"), QStringLiteral("Entrar / Sair"), cmd_Horaio_Ver, "cmd_Horaio_Ver",
            QStringLiteral("&Envia"));
