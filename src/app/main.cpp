@@ -1,16 +1,75 @@
 // Wires the windows to the shared context and runs the console.
 
+#include "base/ConectaBancos.h"
 #include "base/Instalacao.h"
 #include "base/ui/MensagensQt.h"
+#include "console/Inicializacao.h"
 #include "console/Programa.h"
 #include "console/ui/Form2.h"
+#include "console/ui/Frm_Login.h"
+#include "console/ui/frmLogin.h"
 #include "sale/ui/frmVendaItem.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCloseEvent>
 #include <QDir>
+#include <cstdlib>
 
 using namespace lumivo;
+
+namespace {
+
+// The start-up's windows on real widgets.
+class JanelasInicializacaoQt : public JanelasInicializacao {
+public:
+    JanelasInicializacaoQt(Contexto& ctx, Form2& console, frmVendaItem& venda, lumivo::frmLogin& login)
+        : m_ctx(ctx), m_console(console), m_venda(venda), m_login(login) {}
+    // The sale screen's load runs the connect step.
+    void CarregaVendaItem() override { Funcoes_Genericas::ConectaBancos(m_ctx); }
+    void EscondeVendaItem() override { m_venda.hide(); }
+    void CentralizaConsole() override { m_console.centralizar(); }
+    void LegendaConsole(const QString& texto) override { m_console.setWindowTitle(texto); }
+    void frmLogin() override { m_login.mostrar(); }
+    void Frm_Login() override { lumivo::Frm_Login::mostrar(m_ctx, [this] { EncerraPrograma(); }, &m_console); }
+    void DescarregaConsole() override { m_console.close(); }
+    void DescarregaJanelas() override {
+        m_login.hide();
+        m_venda.hide();
+    }
+    void EncerraPrograma() override { std::exit(EXIT_FAILURE); }
+
+private:
+    Contexto& m_ctx;
+    Form2& m_console;
+    frmVendaItem& m_venda;
+    lumivo::frmLogin& m_login;
+};
+
+// Closing the console asks the shut-down question first.
+class SaidaConsole : public QObject {
+public:
+    explicit SaidaConsole(Inicializacao& ini) : m_ini(ini) {}
+    bool encerrado = false;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() != QEvent::Close)
+            return QObject::eventFilter(alvo, evento);
+        if (!m_ini.Form_Unload()) {
+            evento->ignore();
+            return true;
+        }
+        encerrado = true;
+        QCoreApplication::quit();
+        return false;
+    }
+
+private:
+    Inicializacao& m_ini;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,6 +102,17 @@ int main(int argc, char** argv) {
     Form2 console(programa.ctx);
     mensagens.definirPai(&console);
     frmVendaItem venda(programa.ctx);
+    lumivo::frmLogin login(programa.ctx, [] { std::exit(EXIT_FAILURE); });
+    JanelasInicializacaoQt janelas(programa.ctx, console, venda, login);
+    Inicializacao inicializacao(programa.ctx, console.console(), janelas);
+    inicializacao.InicializaImpressora = [&console](Contexto&) { return console.ativacao().InicializaImpressora(); };
+    inicializacao.wInicializada = [&console] { return console.ativacao().wInicializada(); };
+    SaidaConsole saida(inicializacao);
+    console.installEventFilter(&saida);
+
+    inicializacao.Form_Load();
+    if (saida.encerrado)
+        return 0;
     console.show();
     return app.exec();
 }

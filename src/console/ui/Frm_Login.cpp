@@ -1,6 +1,8 @@
 #include "console/ui/Frm_Login.h"
 
 #include "base/ui/SelecionaTexto.h"
+#include "console/ui/Form2.h"
+#include "console/ui/JanelasForm2.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -129,6 +131,13 @@ void Frm_Login::Cmd_Entrar_Click() {
 void Frm_Login::reject() {
     if (m_logica.Cmd_Sair_Click() == LoginColaborador::Resultado::Fecha)
         QDialog::reject();
+}
+
+// The authorisation a guarded command of the console asks for.
+void JanelasForm2::Frm_Login_Autorizacao(const QString& direito) {
+    Contexto& ctx = m_form.contexto();
+    Funcoes_Genericas::PedeAutorizacao(ctx, direito,
+                                       [&] { Frm_Login::mostrar(ctx, [this] { EncerraPrograma(); }, &m_form); });
 }
 
 } // namespace lumivo

@@ -15,6 +15,7 @@ public:
     void btAtualizaStatus_Click() override;
     void Form_Unload() override;
     void EncerraPrograma() override;
+    void Frm_Login_Autorizacao(const QString& direito) override; // console/ui/Frm_Login.cpp
     void frmParametro() override; // console/ui/frmParametro.cpp
 
 private:
