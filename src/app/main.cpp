@@ -4,8 +4,11 @@
 #include "base/Instalacao.h"
 #include "base/ui/MensagensQt.h"
 #include "console/Inicializacao.h"
+#include "console/Login.h"
 #include "console/Programa.h"
 #include "console/ui/Form2.h"
+#include "console/ui/Frm_PortaCOM.h"
+#include "console/ui/JanelasForm2.h"
 #include "console/ui/Frm_Login.h"
 #include "console/ui/frmLogin.h"
 #include "sale/ui/frmVendaItem.h"
@@ -14,6 +17,8 @@
 #include <QCommandLineParser>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHash>
+#include <QTextStream>
 #include <cstdlib>
 
 using namespace lumivo;
@@ -69,6 +74,32 @@ private:
     Inicializacao& m_ini;
 };
 
+// The built-in accounts have no default: the installer sets each one once, from a terminal.
+int gravaConta(CofreSegredos& cofre, const QString& nome) {
+    const QHash<QString, PerfilConta> perfis = {{QStringLiteral("caixa"), PerfilConta::Caixa},
+                                                {QStringLiteral("supervisor"), PerfilConta::Supervisor},
+                                                {QStringLiteral("gerente"), PerfilConta::Gerente},
+                                                {QStringLiteral("suporte"), PerfilConta::Suporte}};
+    QTextStream err(stderr);
+    if (!perfis.contains(nome.toLower())) {
+        err << "Conta desconhecida: " << nome << " (use caixa, supervisor, gerente ou suporte)\n";
+        return 2;
+    }
+    QTextStream in(stdin);
+    const QString usuario = in.readLine().trimmed();
+    const QString senha = in.readLine();
+    if (usuario.isEmpty() || senha.isEmpty()) {
+        err << "Informe o usuário e a senha, uma linha cada, na entrada padrão.\n";
+        return 2;
+    }
+    if (!ContasLogin::Define(cofre, perfis.value(nome.toLower()), usuario, senha)) {
+        err << "Não foi possível gravar a conta no cofre de senhas.\n";
+        return 1;
+    }
+    err << "Conta " << nome.toLower() << " gravada.\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,8 +112,14 @@ int main(int argc, char** argv) {
                              QStringLiteral("pasta"));
     QCommandLineOption plataforma(QStringLiteral("plataforma"),
                                   QStringLiteral("Pasta das bibliotecas dos dispositivos."), QStringLiteral("pasta"));
+    QCommandLineOption definirConta(
+        QStringLiteral("definir-conta"),
+        QStringLiteral("Grava uma conta do login interno (caixa, supervisor, gerente ou suporte): lê o "
+                       "usuário e a senha, uma linha cada, da entrada padrão, e termina."),
+        QStringLiteral("conta"));
     opcoes.addOption(dados);
     opcoes.addOption(plataforma);
+    opcoes.addOption(definirConta);
     opcoes.process(app);
 
     QString pasta = opcoes.value(dados);
@@ -94,10 +131,15 @@ int main(int argc, char** argv) {
         amb.pastaPlataforma = opcoes.value(plataforma);
 
     Programa programa(amb);
+    if (opcoes.isSet(definirConta))
+        return gravaConta(programa.cofre, opcoes.value(definirConta));
     MensagensQt mensagens;
     programa.ctx.msg = &mensagens;
     Variaveis_Globais::InicializaVariaveis(programa.g, programa.relogio.hoje(), amb.pastaPrograma,
                                            InstalacaoConfig::carregar(amb.pastaPrograma, &programa.cofre));
+
+    // A terminal without a device row goes through set-up and registration during the connect step.
+    RegistraJanelasPrimeiraExecucao([] { std::exit(EXIT_SUCCESS); });
 
     Form2 console(programa.ctx);
     mensagens.definirPai(&console);
@@ -107,6 +149,7 @@ int main(int argc, char** argv) {
     Inicializacao inicializacao(programa.ctx, console.console(), janelas);
     inicializacao.InicializaImpressora = [&console](Contexto&) { return console.ativacao().InicializaImpressora(); };
     inicializacao.wInicializada = [&console] { return console.ativacao().wInicializada(); };
+    console.janelas().atualizaSistema = [&inicializacao] { inicializacao.btAtualizaSistema_Click(); };
     SaidaConsole saida(inicializacao);
     console.installEventFilter(&saida);
 

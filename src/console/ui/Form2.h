@@ -32,6 +32,7 @@ public:
     // The activation and printer initialisation (Form.Activate, btAtualizaStatus, InicializaImpressora).
     Ativacao& ativacao() { return m_ativacao; }
     Contexto& contexto() { return m_ctx; }
+    JanelasForm2& janelas() { return *m_janelas; }
 
     // Status box txtMsg
     void mostrar(const QString& texto) override;

@@ -1,5 +1,8 @@
 #include "console/ui/Frm_ChamadoON.h"
 
+#include "console/ui/Form2.h"
+#include "console/ui/JanelasForm2.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -120,5 +123,7 @@ void MostraChamadoON(Contexto& ctx, QWidget* pai) {
     Frm_ChamadoON w(ctx, pai);
     w.exec();
 }
+
+void JanelasForm2::Frm_ChamadoON() { MostraChamadoON(m_form.contexto(), &m_form); }
 
 } // namespace lumivo

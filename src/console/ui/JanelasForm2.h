@@ -4,6 +4,8 @@
 
 #include "console/JanelasConsole.h"
 
+#include <functional>
+
 namespace lumivo {
 
 class Form2;
@@ -17,6 +19,14 @@ public:
     void EncerraPrograma() override;
     void Frm_Login_Autorizacao(const QString& direito) override; // console/ui/Frm_Login.cpp
     void frmParametro() override; // console/ui/frmParametro.cpp
+    void Frm_ChamadoON() override; // console/ui/Frm_ChamadoON.cpp
+    void btAtualizaSistema_Click() override {
+        if (atualizaSistema)
+            atualizaSistema();
+    }
+
+    // The refresh [F5] belongs to the start-up sequence, which main() wires here.
+    std::function<void()> atualizaSistema;
 
 private:
     Form2& m_form;
