@@ -22,7 +22,7 @@ CREATE TABLE Tb_ECF (
     Marca VARCHAR(20),
     PORTACOM INTEGER,
     Modelo VARCHAR(40),
-    Serie_IF VARCHAR(20),
+    Serie_IF VARCHAR(21),
     S_MFD VARCHAR(20),
     CX VARCHAR(10),
     LJ VARCHAR(10),

@@ -6,7 +6,7 @@
 CREATE TABLE Tb_Z (
     Cod_Z INTEGER PRIMARY KEY,
     Z VARCHAR(10),
-    Serie_IF VARCHAR(20),
+    Serie_IF VARCHAR(21),
     Data_Z DATE,
     Data_Mov DATE,
     CX VARCHAR(10),

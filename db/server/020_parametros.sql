@@ -14,7 +14,7 @@ CREATE TABLE Tb_ECF (
     Marca VARCHAR(20),
     PORTACOM VARCHAR(10),
     Modelo VARCHAR(40),
-    Serie_IF VARCHAR(20),
+    Serie_IF VARCHAR(21),
     S_MFD VARCHAR(20),
     CX VARCHAR(10),
     LJ VARCHAR(10),

@@ -300,23 +300,11 @@ LUMIVO_EXPORTA int Bematech_FI_InicioFimGTsMFD(char* inicial, char* final_) {
 
 // Sixteen rates of four digits (hundredths of a percent), comma-separated.
 LUMIVO_EXPORTA int Bematech_FI_RetornoAliquotas(char* b) {
-    return consulta("Bematech_FI_RetornoAliquotas", [&] {
-        QStringList l;
-        for (const Aliquota& a : ecf().aliquotas())
-            l << digitos(a.centesimos, 4);
-        return escrever(b, l.join(QLatin1Char(',')), 79);
-    });
+    return consulta("Bematech_FI_RetornoAliquotas", [&] { return escrever(b, textoAliquotas(ecf()), 79); });
 }
 // The ISS slots as two-digit numbers, each followed by a comma; blanks when there is none.
 LUMIVO_EXPORTA int Bematech_FI_VerificaIndiceAliquotasIss(char* b) {
-    return consulta("Bematech_FI_VerificaIndiceAliquotasIss", [&] {
-        QString s;
-        const auto& a = ecf().aliquotas();
-        for (int i = 0; i < a.size(); ++i)
-            if (a[i].centesimos > 0 && a[i].iss)
-                s += digitos(i + 1, 2) + QLatin1Char(',');
-        return escrever(b, s, 48);
-    });
+    return consulta("Bematech_FI_VerificaIndiceAliquotasIss", [&] { return escrever(b, textoIndicesIss(ecf()), 48); });
 }
 // Twenty records of 46 characters: name (16), day total in cents (14), last receipt (14),
 // linked flag (1), comma.

@@ -282,22 +282,10 @@ LUMIVO_EXPORTA int Daruma_FI_SubTotal(char* b) {
     return consulta("Daruma_FI_SubTotal", [&] { return escrever(b, digitos(ecf().subtotal(), 14), 14); });
 }
 LUMIVO_EXPORTA int Daruma_FI_RetornoAliquotas(char* b) {
-    return consulta("Daruma_FI_RetornoAliquotas", [&] {
-        QStringList l;
-        for (const Aliquota& a : ecf().aliquotas())
-            l << digitos(a.centesimos, 4);
-        return escrever(b, l.join(QLatin1Char(',')), 79);
-    });
+    return consulta("Daruma_FI_RetornoAliquotas", [&] { return escrever(b, textoAliquotas(ecf()), 79); });
 }
 LUMIVO_EXPORTA int Daruma_FI_VerificaIndiceAliquotasIss(char* b) {
-    return consulta("Daruma_FI_VerificaIndiceAliquotasIss", [&] {
-        QString s;
-        const auto& a = ecf().aliquotas();
-        for (int i = 0; i < a.size(); ++i)
-            if (a[i].centesimos > 0 && a[i].iss)
-                s += digitos(i + 1, 2) + QLatin1Char(',');
-        return escrever(b, s, 48);
-    });
+    return consulta("Daruma_FI_VerificaIndiceAliquotasIss", [&] { return escrever(b, textoIndicesIss(ecf()), 48); });
 }
 
 LUMIVO_EXPORTA int Daruma_FIMFD_RetornaInformacao(const char* indice, char* b) {

@@ -95,4 +95,20 @@ bool gravarArquivoWindows(const QString& caminho, const QStringList& linhas) {
     return f.commit();
 }
 
+QString textoAliquotas(const EcfVirtual& ecf) {
+    QStringList l;
+    for (const Aliquota& a : ecf.aliquotas())
+        l << digitos(a.centesimos, 4);
+    return l.join(QLatin1Char(','));
+}
+
+QString textoIndicesIss(const EcfVirtual& ecf) {
+    QString s;
+    const auto& a = ecf.aliquotas();
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].centesimos > 0 && a[i].iss)
+            s += digitos(i + 1, 2) + QLatin1Char(',');
+    return s;
+}
+
 } // namespace ecfvirtual

@@ -27,6 +27,12 @@ QString texto(const char* s);
 // Writes `valor` padded with blanks or cut to `largura` characters; false for a null buffer.
 bool escrever(char* destino, const QString& valor, int largura);
 
+// Answers both makers' libraries give in the same layout.
+// Sixteen rates of four digits (hundredths of a percent), comma-separated.
+QString textoAliquotas(const EcfVirtual& ecf);
+// The ISS slots as two-digit numbers, each followed by a comma.
+QString textoIndicesIss(const EcfVirtual& ecf);
+
 // Writes a text file the way the outside programs read it: ISO-8859-1 with CR LF.
 bool gravarArquivoWindows(const QString& caminho, const QStringList& linhas);
 
