@@ -18,4 +18,7 @@ if [ ! -f "$DADOS/if.db" ]; then
   done
   echo "Contas de demonstração: usuário e senha iguais ao nome da conta (caixa, supervisor, gerente, suporte)."
 fi
-exec "$PROGRAMA" --dados "$DADOS" "$@"
+# The emulated printers keep their memory beside their libraries: a copy in the data folder.
+mkdir -p "$DADOS/plataforma"
+cp -u "${LUMIVO_BUILD_DIR:-build}"/platform/*.so "$DADOS/plataforma/"
+exec "$PROGRAMA" --dados "$DADOS" --plataforma "$DADOS/plataforma" "$@"

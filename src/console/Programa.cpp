@@ -2,7 +2,12 @@
 
 namespace lumivo {
 
-Programa::Programa(const Ambiente& ambiente) : amb(ambiente), cofre(ambiente.pastaPrograma) {
+Programa::Programa(const Ambiente& ambiente)
+    : amb(ambiente), cofre(ambiente.pastaPrograma), bematech(amb), daruma(amb) {
+    driver.bematech = &bematech;
+    driver.daruma = &daruma;
+    ctx.driverECF = &driver;
+    ctx.MSComm1 = &portaSerial;
     ctx.g = &g;
     ctx.amb = &amb;
     ctx.relogio = &relogio;

@@ -6,6 +6,9 @@
 #include "base/Contexto.h"
 #include "base/Relogio.h"
 #include "base/Variaveis_Globais.h"
+#include "ecf/BibliotecaECF.h"
+#include "ecf/DriverECF.h"
+#include "ecf/PortaSerial.h"
 
 namespace lumivo {
 
@@ -18,6 +21,12 @@ struct Programa {
     Relogio relogio;
     CursoresEntrada cursoresEntrada;
     CursoresProdutos cursoresProdutos;
+    // The fiscal devices of the run: both makers' libraries, loaded from the platform folder
+    // (a missing one answers as a printer that does not answer), and the console's serial port.
+    BibliotecaBematech bematech;
+    BibliotecaDaruma daruma;
+    PortaSerial portaSerial;
+    DriverECF driver;
     Contexto ctx;
 };
 
