@@ -1,6 +1,7 @@
 #include "base/Banco.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -259,30 +260,76 @@ bool criarArquivoLocal(const QString& pasta, const QString& arquivoScript, ErroB
 
 } // namespace Banco
 
+namespace {
+struct TransacaoAberta {
+    int profundidade = 0;
+    bool desfazer = false;
+};
+// Open transactions by connection; the program has one thread.
+QHash<QString, TransacaoAberta>& transacoesAbertas() {
+    static QHash<QString, TransacaoAberta> abertas;
+    return abertas;
+}
+} // namespace
+
 Transacao::Transacao(QSqlDatabase db) : m_db(std::move(db)) {
-    m_iniciada = m_db.isOpen() && m_db.transaction();
+    if (!m_db.isOpen())
+        return;
+    auto& abertas = transacoesAbertas();
+    const QString nome = m_db.connectionName();
+    if (abertas.contains(nome)) {
+        ++abertas[nome].profundidade;
+        m_aninhada = true;
+        m_iniciada = true;
+        return;
+    }
+    m_iniciada = m_db.transaction();
+    if (m_iniciada)
+        abertas.insert(nome, {1, false});
 }
 
 Transacao::~Transacao() {
     if (m_iniciada && !m_fim)
-        m_db.rollback();
+        rollback();
 }
 
 bool Transacao::commit() {
     if (!m_iniciada || m_fim)
         return false;
     m_fim = true;
-    if (m_db.commit())
+    auto& abertas = transacoesAbertas();
+    const QString nome = m_db.connectionName();
+    if (m_aninhada) {
+        auto it = abertas.find(nome);
+        if (it == abertas.end())
+            return false;
+        --it->profundidade;
+        return !it->desfazer;
+    }
+    const bool desfazer = abertas.value(nome).desfazer;
+    abertas.remove(nome);
+    if (!desfazer && m_db.commit())
         return true;
     m_db.rollback();
     return false;
 }
 
 void Transacao::rollback() {
-    if (m_iniciada && !m_fim) {
-        m_fim = true;
-        m_db.rollback();
+    if (!m_iniciada || m_fim)
+        return;
+    m_fim = true;
+    auto& abertas = transacoesAbertas();
+    const QString nome = m_db.connectionName();
+    if (m_aninhada) {
+        auto it = abertas.find(nome);
+        if (it != abertas.end()) {
+            --it->profundidade;
+            it->desfazer = true;
+        }
+        return;
     }
+    abertas.remove(nome);
+    m_db.rollback();
 }
 
 } // namespace lumivo

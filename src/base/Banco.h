@@ -81,7 +81,9 @@ bool criarArquivoLocal(const QString& pasta, const QString& arquivoScript, ErroB
 
 } // namespace Banco
 
-// All of it or none of it: rolls back unless committed.
+// All of it or none of it: rolls back unless committed. A guard opened while another one holds
+// the same connection joins it: its commit leaves the decision to the outer guard, and its
+// rollback makes the outer commit fail and undo everything.
 class Transacao {
 public:
     explicit Transacao(QSqlDatabase db);
@@ -96,6 +98,7 @@ private:
     QSqlDatabase m_db;
     bool m_iniciada = false;
     bool m_fim = false;
+    bool m_aninhada = false;
 };
 
 } // namespace lumivo

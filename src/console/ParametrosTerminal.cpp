@@ -329,7 +329,7 @@ FrmParametrosLogica::Gravacao FrmParametrosLogica::GravaParametros(const Valores
         tef << ((t.marcado && existe) ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
-    // NFC-e settings first, in their own transaction; kept to be put back if the rest fails.
+    // The NFC-e globals take the dialog's values for the save; kept to be put back if it fails.
     const EstadoGlobal antes = g;
     g.SerieNFCe = v.Txt_Serie;
     g.LogoTipoNFCe = v.Txt_LogoMarca;
@@ -353,43 +353,25 @@ FrmParametrosLogica::Gravacao FrmParametrosLogica::GravaParametros(const Valores
         g.ConfirmaImpressaoNaoFiscal = antes.ConfirmaImpressaoNaoFiscal;
         g.ConfirmaImpressaoFiscal = antes.ConfirmaImpressaoFiscal;
     };
-    // The stored row as it is, to be put back column by column if the rest fails.
-    QList<QPair<QString, QVariant>> linhaNFCe;
-    if (c.abrir(QStringLiteral("SELECT * FROM Tb_Configuracao_NFCe ORDER BY ID_Configuracao")) && !c.vazio()) {
-        c.primeiro();
-        for (const QString& campo : c.campos())
-            linhaNFCe.append({campo, c.campo(campo)});
-    }
-    auto voltaNFCe = [&] {
-        if (linhaNFCe.isEmpty())
-            return;
-        Transacao tv(c.banco());
-        if (!c.abrirTabela(QStringLiteral("Tb_Configuracao_NFCe"), QStringLiteral("ID_Configuracao = :id"),
-                           {{QStringLiteral(":id"), linhaNFCe.first().second}}) ||
-            c.vazio())
-            return;
-        c.primeiro();
-        for (const auto& [campo, valorAntigo] : linhaNFCe)
-            c.definir(campo, valorAntigo);
-        if (c.gravar())
-            (void)tv.commit();
+    // The NFC-e row, Tb_ECF and every PARAMETROS row are one save of the local database: the
+    // NFC-e save and the rows below join this transaction.
+    Transacao tudo(c.banco());
+    auto falhou = [&](const QString& motivo) {
+        tudo.rollback();
+        restauraNFCe();
+        m_ctx.msg->erro(TextoErroAtualizar + QStringLiteral("\r\nOs parâmetros não foram alterados.\r\n") + motivo,
+                        titulo());
+        return Gravacao::Falhou;
     };
-    if (const auto f = Funcoes_Genericas::GravaConfiguracaoNFCe(m_ctx)) {
-        restauraNFCe();
-        m_ctx.msg->erro(TextoErroAtualizar + QStringLiteral("\r\nOs parâmetros não foram alterados.\r\n") +
-                            f->descricao,
-                        titulo());
-        return Gravacao::Falhou;
-    }
-
+    if (!tudo.iniciada())
+        return falhou(QStringLiteral("Transação não iniciada"));
+    if (const auto f = Funcoes_Genericas::GravaConfiguracaoNFCe(m_ctx))
+        return falhou(f->descricao);
     QString erro;
-    if (!gravarLocal(v, tef, erro)) {
-        restauraNFCe();
-        voltaNFCe();
-        m_ctx.msg->erro(TextoErroAtualizar + QStringLiteral("\r\nOs parâmetros não foram alterados.\r\n") + erro,
-                        titulo());
-        return Gravacao::Falhou;
-    }
+    if (!gravarLocal(v, tef, erro))
+        return falhou(erro);
+    if (!tudo.commit())
+        return falhou(QStringLiteral("Falha ao confirmar a gravação."));
     g.PortaECF = v.cboPorta;
     g.CNPJCredenciadora = v.Msk_CNPJ_Cartao.trimmed();
 

@@ -104,6 +104,52 @@ TEST_P(CursorTest, CampoInexistenteImpedeAGravacao) {
     EXPECT_EQ(c.campo(QStringLiteral("n")).toInt(), 0);
 }
 
+// A save that calls another save keeps all of it or none of it.
+TEST_P(CursorTest, TransacaoAninhadaDecideNaDeFora) {
+    Cursor c;
+    c.apontar(fonte);
+    auto insere = [&](const char* nome) {
+        return c.executar(QStringLiteral("INSERT INTO Tb_Teste (Nome) VALUES (:n)"), {{":n", QString::fromLatin1(nome)}}) == 1;
+    };
+    auto total = [&] {
+        EXPECT_TRUE(c.abrir(QStringLiteral("SELECT COUNT(*) AS n FROM Tb_Teste")));
+        return c.campo(QStringLiteral("n")).toInt();
+    };
+    {
+        Transacao fora(c.banco());
+        ASSERT_TRUE(fora.iniciada());
+        {
+            Transacao dentro(c.banco());
+            ASSERT_TRUE(insere("A"));
+            EXPECT_TRUE(dentro.commit());
+        }
+        // The outer guard ends without commit: the inner save goes too.
+    }
+    EXPECT_EQ(total(), 0);
+    {
+        Transacao fora(c.banco());
+        ASSERT_TRUE(insere("B"));
+        {
+            Transacao dentro(c.banco());
+            ASSERT_TRUE(insere("C"));
+            // Inner guard ends without commit.
+        }
+        EXPECT_FALSE(fora.commit());
+    }
+    EXPECT_EQ(total(), 0);
+    {
+        Transacao fora(c.banco());
+        ASSERT_TRUE(insere("D"));
+        {
+            Transacao dentro(c.banco());
+            ASSERT_TRUE(insere("E"));
+            EXPECT_TRUE(dentro.commit());
+        }
+        EXPECT_TRUE(fora.commit());
+    }
+    EXPECT_EQ(total(), 2);
+}
+
 TEST_P(CursorTest, ErroDeSqlFicaNoCursor) {
     Cursor c;
     c.apontar(fonte);
