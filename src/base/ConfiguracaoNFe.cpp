@@ -135,6 +135,25 @@ Resultado carregaCopiaLocal(Contexto& ctx) {
     return std::nullopt;
 }
 
+// Sets a column only where the table has it; the first missing one is kept as the failure.
+class ColunasPresentes {
+public:
+    explicit ColunasPresentes(Cursor& c) : m_c(c) {}
+    void operator()(const char* coluna, const QVariant& valor) {
+        const QString nome = QString::fromLatin1(coluna);
+        if (!m_c.temCampo(nome)) {
+            if (!falta)
+                falta = falhaItemNaoEncontrado();
+            return;
+        }
+        m_c.definir(nome, valor);
+    }
+    Resultado falta;
+
+private:
+    Cursor& m_c;
+};
+
 } // namespace
 
 QString AjustaFusoHorario(const QString& fuso) {
@@ -192,16 +211,7 @@ Resultado GravaConfiguracaoNFeLocal(Contexto& ctx) {
         c.primeiro();
 
     // Only columns that get a value must exist.
-    Resultado falta;
-    auto definir = [&](const char* coluna, const QVariant& valor) {
-        const QString nome = QString::fromLatin1(coluna);
-        if (!c.temCampo(nome)) {
-            if (!falta)
-                falta = falhaItemNaoEncontrado();
-            return;
-        }
-        c.definir(nome, valor);
-    };
+    ColunasPresentes definir(c);
     auto preenchido = [](const QString& s) { return !s.trimmed().isEmpty(); };
 
     if (g.NumeroNFCeConfiguracao > 0)
@@ -235,8 +245,8 @@ Resultado GravaConfiguracaoNFeLocal(Contexto& ctx) {
     if (g.AmbienteNFCe == 0)
         g.AmbienteNFCe = 2;
     definir("Ambiente", g.AmbienteNFCe);
-    if (falta)
-        return falta;
+    if (definir.falta)
+        return definir.falta;
     if (!c.gravar())
         return FalhaLeitura::de(c.erro());
     if (!t.commit())
@@ -287,16 +297,7 @@ Resultado GravaConfiguracaoNFCe(Contexto& ctx) {
     if (c.vazio())
         return std::nullopt;
     c.primeiro();
-    Resultado falta;
-    auto definir = [&](const char* coluna, const QVariant& valor) {
-        const QString nome = QString::fromLatin1(coluna);
-        if (!c.temCampo(nome)) {
-            if (!falta)
-                falta = falhaItemNaoEncontrado();
-            return;
-        }
-        c.definir(nome, valor);
-    };
+    ColunasPresentes definir(c);
     auto preenchido = [](const QString& s) { return !s.trimmed().isEmpty(); };
 
     if (preenchido(g.SerieNFCe))
@@ -317,8 +318,8 @@ Resultado GravaConfiguracaoNFCe(Contexto& ctx) {
         definir("Impressora_NFiscal", g.ImpressoraNaoFiscal.trimmed());
     definir("NFiscal_Confirmar", g.ConfirmaImpressaoNaoFiscal ? 1 : 0);
     definir("Fiscal_Confirmar", g.ConfirmaImpressaoFiscal ? 1 : 0);
-    if (falta)
-        return falta;
+    if (definir.falta)
+        return definir.falta;
     if (!c.gravar())
         return FalhaLeitura::de(c.erro());
     if (!t.commit())
