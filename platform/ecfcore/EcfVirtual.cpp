@@ -295,6 +295,22 @@ struct EcfVirtual::Impl {
         return Erro::Nenhum;
     }
 
+    // Float and withdrawal: one non-fiscal voucher that adds the amount to the day's total.
+    Erro movimentoCaixa(Memoria& mem, QStringList& b, qint64 valor, qint64& totalDia, const QString& titulo) {
+        if (!livre(mem))
+            return Erro::EstadoInvalido;
+        if (const Erro e = prepararDocumento(mem, b); e != Erro::Nenhum)
+            return e;
+        mem.contadores.coo += 1;
+        mem.contadores.gnf += 1;
+        totalDia += valor;
+        mem.documentosAposCupom += 1;
+        mem.ultimoDocumento = agora(mem);
+        cabecalho(mem, b, QStringLiteral("COMPROVANTE NÃO FISCAL"));
+        b << linhaDupla(titulo, dinheiro(valor));
+        return Erro::Nenhum;
+    }
+
     static bool livre(const Memoria& mem) {
         return mem.cupom.estado == EstadoCupom::Fechado && mem.documentoAberto == Documento::Nenhum;
     }
@@ -881,18 +897,7 @@ Erro EcfVirtual::suprimento(qint64 valor, const QString& forma) {
             return Erro::ParametroInvalido;
         if (!forma.trimmed().isEmpty() && !indiceForma(forma))
             return Erro::FormaNaoProgramada;
-        if (!Impl::livre(m))
-            return Erro::EstadoInvalido;
-        if (const Erro e = d->prepararDocumento(m, b); e != Erro::Nenhum)
-            return e;
-        m.contadores.coo += 1;
-        m.contadores.gnf += 1;
-        m.dia.suprimento += valor;
-        m.documentosAposCupom += 1;
-        m.ultimoDocumento = d->agora(m);
-        d->cabecalho(m, b, QStringLiteral("COMPROVANTE NÃO FISCAL"));
-        b << linhaDupla(QStringLiteral("SUPRIMENTO"), dinheiro(valor));
-        return Erro::Nenhum;
+        return d->movimentoCaixa(m, b, valor, m.dia.suprimento, QStringLiteral("SUPRIMENTO"));
     });
 }
 
@@ -900,18 +905,7 @@ Erro EcfVirtual::sangria(qint64 valor) {
     return d->executar(true, [&](Memoria& m, QStringList& b) {
         if (valor <= 0 || valor > 99999999999999LL)
             return Erro::ParametroInvalido;
-        if (!Impl::livre(m))
-            return Erro::EstadoInvalido;
-        if (const Erro e = d->prepararDocumento(m, b); e != Erro::Nenhum)
-            return e;
-        m.contadores.coo += 1;
-        m.contadores.gnf += 1;
-        m.dia.sangria += valor;
-        m.documentosAposCupom += 1;
-        m.ultimoDocumento = d->agora(m);
-        d->cabecalho(m, b, QStringLiteral("COMPROVANTE NÃO FISCAL"));
-        b << linhaDupla(QStringLiteral("SANGRIA"), dinheiro(valor));
-        return Erro::Nenhum;
+        return d->movimentoCaixa(m, b, valor, m.dia.sangria, QStringLiteral("SANGRIA"));
     });
 }
 
