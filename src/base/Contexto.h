@@ -16,6 +16,7 @@ class CofreSegredos;
 class Console;
 class LinkSerial;
 struct DriverECF;
+struct TemporizadoresTef;
 
 // Folders of this terminal. Absolute Windows paths of the system map under raizWindows.
 struct Ambiente {
@@ -26,6 +27,8 @@ struct Ambiente {
 
     static Ambiente padrao(const QString& pastaPrograma);
     // "C:\Retorno.txt" -> <raizWindows>/Retorno.txt; relative paths stay under pastaPrograma.
+    // Below either folder each component takes the spelling of the entry that already exists,
+    // in any case, so every spelling of one Windows path reaches one file.
     QString caminhoWindows(const QString& caminho) const;
 };
 
@@ -103,6 +106,7 @@ struct Contexto {
     Console* console = nullptr; // the console's routines and menu states (Form2 owns them)
     LinkSerial* MSComm1 = nullptr; // the console's serial control (a PortaSerial that Form2 owns)
     DriverECF* driverECF = nullptr; // printer libraries and sale-screen view of the fiscal driver
+    TemporizadoresTef* temporizadoresTef = nullptr; // the sale screen's TEF timers (tef/Tef.h)
 };
 
 } // namespace lumivo

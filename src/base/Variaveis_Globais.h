@@ -216,6 +216,10 @@ struct EstadoGlobal {
     QString GerenciadorTEFAtivo, UltimoComandoTEF;
     int SolicitacaoADM = 0;
     int CancelamentoTEFPendente = 0;
+    QString ModoTEF;           // "PADRAO" or "TECBAN": the activation the card-sale request runs
+    QVariant ContadorTEF;      // the ID_TEF value last read
+    QVariant IdentificacaoTEF; // identification of the last ADM, CRT, CHQ or CNC request
+    QString ValorTEFCentavos;  // amount of the card or cheque payment, in cents
 
     // Scratch values: valid only from their writer to the next reader
     QString SQL_Texto;

@@ -203,7 +203,7 @@ void Ativacao::btAtualizaStatus_Click() {
     if (tela.txtCaixa)
         tela.txtCaixa(g.NumeroCaixa);
     if (g.UsaTefHiper.toString().trimmed() == QLatin1String("1"))
-        g.PastaRespTefHiper = QStringLiteral("C:\\HiperTEF\\resp\\");
+        g.PastaRespTefHiper = m_ctx.amb->caminhoWindows(QStringLiteral("C:\\HiperTEF\\resp")) + QLatin1Char('/');
     if (g.CancelamentoTEFPendente == 1) {
         op.VerificaImpressora(m_ctx);
         if (g.StatusVerificaImpressora == QLatin1String("OK")) {

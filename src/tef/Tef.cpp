@@ -1,0 +1,232 @@
+#include "tef/Tef.h"
+
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/Utilidades.h"
+#include "ecf/Comandos_Impressora.h"
+#include "tef/ArquivosTef.h"
+#include "tef/TefInterno.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumivo::Tef {
+
+namespace {
+
+const QString kLinhaFinal = QStringLiteral("999-999 = 0");
+// The fixed text of every card-sale request; no reader looks at it.
+const QString kTextoCRT = QStringLiteral("LUMIVO PDV - AUTOMAÇÃO COMERCIAL");
+
+bool ativo(const EstadoGlobal& g) { return g.GerenciadorTEFAtivo.trimmed() == QLatin1String("1"); }
+
+void liga(const std::function<void(bool)>& temporizador) {
+    if (temporizador)
+        temporizador(true);
+}
+
+QString linha(const char* campo, const QString& valor) { return QLatin1String(campo) + QStringLiteral(" = ") + valor; }
+
+// The request lines with CR LF between them and none after the last.
+QByteArray compoe(const QStringList& linhas) { return ArquivosTef::codifica(linhas.join(QStringLiteral("\r\n"))); }
+
+// Takes the identification of the next request: the stored value names it, and the row moves on
+// before the request exists.
+std::optional<QString> tomaIdentificacao(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (!Le_ID_TEF(ctx))
+        return std::nullopt;
+    g.IdentificacaoTEF = g.ContadorTEF;
+    const QString id = QStringLiteral("%1").arg(g.IdentificacaoTEF.toLongLong(), 10, 10, QLatin1Char('0'));
+    g.ContadorTEF = g.ContadorTEF.toLongLong() + 1;
+    if (!Grava_ID_TEF(ctx))
+        return std::nullopt;
+    return id;
+}
+
+// CNF and NCN: the command and the response's lines of fields 001, 010, 012, 027 and 999, in
+// the response's order, each with CR LF.
+std::optional<QByteArray> copiaResposta(Contexto& ctx, const char* comando) {
+    const EstadoGlobal& g = *ctx.g;
+    const QString resposta = ArquivosTef::arquivo(ctx, g.PastaRespTef, QStringLiteral("intpos.001"));
+    const auto linhas = ArquivosTef::linhas(resposta);
+    if (!linhas || !QFileInfo(resposta).isFile()) {
+        interno::avisa(ctx, QStringLiteral("Resposta do Gerenciador TEF não encontrada: ") +
+                                (resposta.isEmpty() ? g.PastaRespTef : resposta));
+        return std::nullopt;
+    }
+    QByteArray r = QByteArray("000-000 = ") + comando + "\r\n";
+    for (const QByteArray& l : *linhas) {
+        const QByteArray campo = l.left(3);
+        if (campo == "001" || campo == "010" || campo == "012" || campo == "027" || campo == "999")
+            r += l + "\r\n";
+    }
+    return r;
+}
+
+} // namespace
+
+// ---- identification counter ----
+
+bool Le_ID_TEF(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.SQL_Texto = QStringLiteral("SELECT * FROM PARAMETROS WHERE DESCRICAO = 'ID_TEF'");
+    Cursor& bd = ctx.form2->BD_Geral;
+    const Parametros id{{QStringLiteral(":d"), QStringLiteral("ID_TEF")}};
+    bool ok = bd.abrirTabela(QStringLiteral("PARAMETROS"), QStringLiteral("DESCRICAO = :d"), id);
+    if (ok && bd.vazio()) {
+        bd.novo();
+        bd.definir(QStringLiteral("DESCRICAO"), QStringLiteral("ID_TEF"));
+        bd.definir(QStringLiteral("VALOR"), QStringLiteral("1"));
+        ok = bd.gravar() && bd.abrirTabela(QStringLiteral("PARAMETROS"), QStringLiteral("DESCRICAO = :d"), id);
+    }
+    bool numero = false;
+    const qlonglong valor = ok && !bd.vazio() ? bd.texto(QStringLiteral("VALOR")).trimmed().toLongLong(&numero) : 0;
+    if (!ok || bd.vazio() || !numero || valor < 0) {
+        interno::avisa(ctx, QStringLiteral("Não foi possível ler a identificação TEF (ID_TEF)."));
+        return false;
+    }
+    g.ContadorTEF = valor;
+    return true;
+}
+
+bool Grava_ID_TEF(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.SQL_Texto = QStringLiteral("SELECT * FROM PARAMETROS WHERE DESCRICAO = 'ID_TEF'");
+    Cursor& bd = ctx.form2->BD_Geral;
+    if (bd.abrirTabela(QStringLiteral("PARAMETROS"), QStringLiteral("DESCRICAO = :d"),
+                       {{QStringLiteral(":d"), QStringLiteral("ID_TEF")}}) &&
+        !bd.vazio()) {
+        bd.primeiro();
+        bd.definir(QStringLiteral("VALOR"), QString::number(g.ContadorTEF.toLongLong()));
+        if (bd.gravar())
+            return true;
+    }
+    interno::avisa(ctx, QStringLiteral("Não foi possível gravar a identificação TEF (ID_TEF)."));
+    return false;
+}
+
+// ---- requests ----
+
+void Solicita_ADM(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (!interno::pastaRequisicaoPronta(ctx))
+        return;
+    const auto id = tomaIdentificacao(ctx);
+    if (!id)
+        return;
+    const QByteArray r = compoe({linha("000-000", QStringLiteral("ADM")), linha("001-000", *id), kLinhaFinal});
+    if (!interno::entrega(ctx, r, true))
+        return;
+    g.TransacaoTEFEmCurso = 1;
+    if (ctx.temporizadoresTef)
+        liga(ctx.temporizadoresTef->Tmp_Tef);
+}
+
+void Solicita_CRT(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (g.ModoTEF == QLatin1String("PADRAO"))
+        Ativa_Gerenciador(ctx);
+    else if (g.ModoTEF == QLatin1String("TECBAN"))
+        Ativa_Gerenciador_TecBan(ctx);
+    if (!ativo(g) || !interno::pastaRequisicaoPronta(ctx))
+        return;
+    Comandos_Impressora::NumeroCupom(ctx);
+    const auto id = tomaIdentificacao(ctx);
+    if (!id)
+        return;
+    const QByteArray r = compoe({linha("000-000", QStringLiteral("CRT")), linha("001-000", *id),
+                                 linha("002-000", g.NumeroCOO.toString()), linha("003-000", g.ValorTEFCentavos),
+                                 linha("777-000", kTextoCRT), kLinhaFinal});
+    if (!interno::entrega(ctx, r, false))
+        return;
+    g.TransacaoTEFEmCurso = 1;
+    if (ctx.temporizadoresTef)
+        liga(ctx.temporizadoresTef->Tmp_Tef);
+}
+
+void Solicita_CHQ(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    Ativa_Gerenciador_TecBan(ctx);
+    if (!ativo(g) || !interno::pastaRequisicaoPronta(ctx))
+        return;
+    Comandos_Impressora::NumeroCupom(ctx);
+    const auto id = tomaIdentificacao(ctx);
+    if (!id)
+        return;
+    const QByteArray r = compoe({linha("000-000", QStringLiteral("CHQ")), linha("001-000", *id),
+                                 linha("002-000", g.NumeroCOO.toString()), linha("003-000", g.ValorTEFCentavos),
+                                 kLinhaFinal});
+    if (interno::entrega(ctx, r, false))
+        g.TransacaoTEFEmCurso = 1;
+}
+
+void Confirma_Transacao(Contexto& ctx) {
+    if (!interno::pastaRequisicaoPronta(ctx))
+        return;
+    if (const auto r = copiaResposta(ctx, "CNF"))
+        (void)interno::entrega(ctx, *r, false);
+}
+
+void Nao_Confirma_Transacao(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (g.GerenciadorTEFAtivo.trimmed() == QLatin1String("0")) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("TEF: desfazimento adiado, gerenciador inativo (") +
+                                             g.PastaRespTef + QLatin1Char(')'));
+        return;
+    }
+    if (!interno::pastaRequisicaoPronta(ctx))
+        return;
+    const auto r = copiaResposta(ctx, "NCN");
+    if (!r || !interno::entrega(ctx, *r, false))
+        return;
+    g.CodigoFinalizadora = QStringLiteral("05");
+    if (ctx.temporizadoresTef)
+        liga(ctx.temporizadoresTef->Tmp_Checa_Retorno);
+}
+
+// ---- internals shared by the activation and the recovery ----
+
+namespace interno {
+
+void avisa(Contexto& ctx, const QString& texto) {
+    ctx.g->EntradaBloqueada = false;
+    ctx.msg->erro(texto, QStringLiteral("Atenção"));
+}
+
+bool pastaRequisicaoPronta(Contexto& ctx) {
+    const QString pasta = ArquivosTef::pasta(ctx, ctx.g->PastaReqTef);
+    if (!pasta.isEmpty() && QFileInfo(pasta).isDir())
+        return true;
+    avisa(ctx, QStringLiteral("Pasta de requisição do Gerenciador TEF não encontrada: ") +
+                   (ctx.g->PastaReqTef.isEmpty() ? QStringLiteral("(nenhuma)") : ctx.g->PastaReqTef));
+    return false;
+}
+
+bool entrega(Contexto& ctx, const QByteArray& conteudo, bool apagaCopia) {
+    if (!pastaRequisicaoPronta(ctx))
+        return false;
+    const QString copia = ctx.amb->caminhoWindows(QStringLiteral("intpos.001"));
+    const QString destino = ArquivosTef::arquivo(ctx, ctx.g->PastaReqTef, QStringLiteral("intpos.001"));
+    if (!ArquivosTef::grava(copia, conteudo) || !ArquivosTef::grava(destino, conteudo)) {
+        avisa(ctx, QStringLiteral("Não foi possível gravar a requisição TEF em ") + ctx.g->PastaReqTef);
+        return false;
+    }
+    if (apagaCopia)
+        QFile::remove(copia);
+    return true;
+}
+
+QString parametro(Contexto& ctx, const QString& nome, const QString& padrao) {
+    Cursor c(QStringLiteral("Tef.Parametros"));
+    c.apontar(FonteDados::local(ctx.amb->pastaPrograma));
+    if (!c.abrir(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE DESCRICAO = :d"), {{QStringLiteral(":d"), nome}}) ||
+        c.vazio() || c.texto(QStringLiteral("VALOR")).trimmed().isEmpty())
+        return padrao;
+    return c.texto(QStringLiteral("VALOR")).trimmed();
+}
+
+} // namespace interno
+
+} // namespace lumivo::Tef

@@ -1,0 +1,67 @@
+#pragma once
+// The card-payment client (module Tef): it reaches the TEF managers only through request and
+// response files in their folders. Every routine works on the shared TEF state of EstadoGlobal;
+// PastaReqTef and PastaRespTef name the manager being addressed. Requests are written whole
+// under a temporary name in the request folder and renamed over intpos.001, so a manager never
+// reads half a request.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace lumivo {
+
+struct Contexto;
+
+// The sale screen's TEF timers (frmVendaItem.Tmp_Tef and Tmp_Checa_Retorno): the screen gives
+// its switches through Contexto::temporizadoresTef; unset switches are skipped.
+struct TemporizadoresTef {
+    std::function<void(bool)> Tmp_Tef;
+    std::function<void(bool)> Tmp_Checa_Retorno;
+};
+
+namespace Tef {
+
+// PARAMETROS rows of the exchange. The time limit is in milliseconds; the programs are command
+// lines whose first word is the program (a Windows path maps under the configured root).
+inline const QString ParametroLimiteAtivacao = QStringLiteral("TefLimiteAtivacao");
+inline const QString ParametroProgramaPadrao = QStringLiteral("TefProgramaPadrao");
+inline const QString ParametroProgramaHiper = QStringLiteral("TefProgramaHiper");
+inline constexpr std::chrono::milliseconds LimiteAtivacaoPadrao{5000};
+inline const QString ProgramaPadrao = QStringLiteral("C:\\tef_dial\\tef_dial.exe");
+inline const QString ProgramaHiper = QStringLiteral("C:\\HiperTEF\\HiperTEF.exe");
+
+// The identification counter, PARAMETROS row ID_TEF through Form2.BD_Geral. Le_ID_TEF creates a
+// missing row with "1"; both answer false (after a message) when the row cannot be used.
+bool Le_ID_TEF(Contexto& ctx);
+bool Grava_ID_TEF(Contexto& ctx);
+
+// Requests. Each writes nothing, after a message, when the request folder in use or (CNF, NCN)
+// the response is missing.
+void Solicita_ADM(Contexto& ctx);
+// Activates by ModoTEF ("PADRAO" dial-up, "TECBAN" TecBan, else none) and writes the card sale.
+void Solicita_CRT(Contexto& ctx);
+// Activates the manager in use with the TecBan routine and writes the cheque consultation; the
+// payment routine starts Tmp_Tef itself.
+void Solicita_CHQ(Contexto& ctx);
+void Confirma_Transacao(Contexto& ctx);
+// The undo request; not written while GerenciadorTEFAtivo is "0" (the cancellation notice was
+// left for later, or the manager is not running): the transaction then stays pending.
+void Nao_Confirma_Transacao(Contexto& ctx);
+
+// Activation of the manager in use: GerenciadorTEFAtivo "1" only on ATIVO.001 or an
+// acknowledgement newer than the activation request just sent, within the time limit.
+// The dial-up and Hipercard routine starts the manager's program when it is silent.
+void Ativa_Gerenciador(Contexto& ctx);
+void Ativa_Gerenciador_TecBan(Contexto& ctx);
+
+// Start-up recovery of a card transaction a stop left unconfirmed (dial-up or Hipercard answer
+// lying in its response folder), run first by every printer initialisation.
+void Verifica_Pendente(Contexto& ctx);
+// Activates the manager whose answer is undone (asking whether to try again while it does not
+// answer) and shows what is cancelled; leaves the folders in use on that manager.
+void Mostra_Cancelamento(Contexto& ctx);
+
+} // namespace Tef
+
+} // namespace lumivo

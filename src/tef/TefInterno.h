@@ -1,0 +1,43 @@
+#pragma once
+// What the routines of the Tef module share among themselves.
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace Tef::interno {
+
+// A critical box titled "Atenção", with the input block lifted first.
+void avisa(Contexto& ctx, const QString& texto);
+// Whether the request folder in use exists; when not, says so.
+bool pastaRequisicaoPronta(Contexto& ctx);
+// Writes a request as the work copy in the program folder and, by rename, as intpos.001 in the
+// request folder in use; false (after a message) when it could not.
+bool entrega(Contexto& ctx, const QByteArray& conteudo, bool apagaCopia);
+// A PARAMETROS value of the local file, or `padrao` when the row is missing or blank.
+QString parametro(Contexto& ctx, const QString& nome, const QString& padrao);
+
+} // namespace Tef::interno
+} // namespace lumivo
+
+namespace lumivo::Tef::interno {
+
+enum class Gerente { Padrao, TecBan, Hiper };
+
+struct Pastas {
+    QString req, resp;
+};
+// A manager's folders as the start-up set them, or the fixed ones when they were not set.
+Pastas pastasDe(const Contexto& ctx, Gerente gerente);
+bool habilitado(const Contexto& ctx, Gerente gerente);
+void usaPastas(Contexto& ctx, const Pastas& p);
+
+// The dial-up and Hipercard activation on the folders in use. `avisaFalha` false leaves the
+// box of a manager that never answered to the caller.
+bool ativaGerenciador(Contexto& ctx, bool avisaFalha);
+
+} // namespace lumivo::Tef::interno

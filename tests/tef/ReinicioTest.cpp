@@ -1,0 +1,84 @@
+// A card sale answered by the manager, then the program stops before confirming it: the next
+// printer initialisation of the console undoes it with the manager that answered.
+
+#include "console/Ativacao.h"
+#include "console/ConsoleTeste.h"
+#include "tef/TerminalTef.h"
+
+namespace {
+
+using namespace lumivo;
+using namespace lumivo::teste;
+
+QByteArray campo(const QByteArray& resposta, const char* numero) {
+    for (QByteArray l : resposta.split('\n')) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        if (l.startsWith(numero))
+            return l.mid(10);
+    }
+    return {};
+}
+
+TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
+    TerminalTef t;
+    t.habilitaTodos();
+    t.a.g.UsaTefTecBan = 0;
+    t.a.g.UsaTefHiper = 0;
+    t.cenario("padrao CRT aprovada:2\n");
+    t.inicia(QStringLiteral("padrao"));
+    t.usaPadrao();
+    t.a.g.ModoTEF = QStringLiteral("PADRAO");
+    t.a.g.ValorTEFCentavos = QStringLiteral("1050");
+    t.parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
+    Tef::Solicita_CRT(t.a.ctx);
+    const QString resposta = t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001");
+    ASSERT_TRUE(espera([&] { return QFile::exists(resposta); }));
+    QThread::msleep(20);
+    const QByteArray lida = lerArquivo(resposta);
+    ASSERT_EQ(campo(lida, "001-000"), "0000000041");
+
+    // The stop: everything the run held is gone; the start-up sets the managers' folders again.
+    EstadoGlobal g;
+    t.a.ctx.g = &g;
+    g.TituloSistema = QStringLiteral("Lumivo PDV");
+    g.TecnologiaECF = QStringLiteral("BEMATECH");
+    g.UsaTefPadrao = QStringLiteral("1");
+    g.PastaReqTefPadrao = t.a.amb.caminhoWindows(QStringLiteral("C:\\TEF_DIAL\\REQ")) + QLatin1Char('/');
+    g.PastaRespTefPadrao = t.a.amb.caminhoWindows(QStringLiteral("C:\\TEF_DIAL\\RESP")) + QLatin1Char('/');
+    Console console(t.a.ctx);
+    JanelasRoteiro janelas(g);
+    console.definirJanelas(&janelas);
+    Ativacao at(t.a.ctx, console);
+    at.btAtualizaStatus_Click();
+
+    const QStringList textos = t.textos();
+    ASSERT_GE(textos.size(), 2);
+    EXPECT_EQ(textos[0], "Exite uma transação TEF pendente e a mesma será cancelada !");
+    EXPECT_EQ(textos[1], QStringLiteral("Cancelada a Transação:\r\nRede: REDECARD\r\n\r\nNSU: ") +
+                             QString::fromLatin1(campo(lida, "012-000")) + QStringLiteral("\r\n\r\nValor: 10,50"));
+    EXPECT_EQ(t.a.msg.caixas[1].titulo, "Última transação TEF foi cancelada");
+    EXPECT_EQ(g.CancelamentoTEFPendente, 1);
+    EXPECT_EQ(g.PendenteTEF.toInt(), 0);
+    EXPECT_EQ(g.CodigoFinalizadora, "05");
+
+    // The dial-up manager took the sale, then an activation and the undo of that very answer.
+    ASSERT_TRUE(t.esperaRequisicoes(QStringLiteral("padrao"), 4));
+    const QStringList tomadas = t.requisicoes(QStringLiteral("padrao"));
+    ASSERT_EQ(tomadas.size(), 4);
+    EXPECT_TRUE(tomadas[1].endsWith(QStringLiteral("-CRT.001")));
+    EXPECT_TRUE(tomadas[2].endsWith(QStringLiteral("-ATV.001")));
+    ASSERT_TRUE(tomadas[3].endsWith(QStringLiteral("-NCN.001")));
+    EXPECT_EQ(t.requisicao(tomadas[3]), "000-000 = NCN\r\n001-000 = 0000000041\r\n010-000 = REDECARD\r\n012-000 = " +
+                                            campo(lida, "012-000") + "\r\n027-000 = " + campo(lida, "027-000") +
+                                            "\r\n999-999 = 0\r\n");
+
+    // Undone, the manager retires its answer: the next initialisation finds nothing pending.
+    ASSERT_TRUE(espera([&] { return !QFile::exists(resposta); }));
+    const int antes = t.a.msg.caixas.size();
+    at.btAtualizaStatus_Click();
+    for (int i = antes; i < t.a.msg.caixas.size(); ++i)
+        EXPECT_NE(t.a.msg.caixas[i].texto, "Exite uma transação TEF pendente e a mesma será cancelada !");
+}
+
+} // namespace
