@@ -245,7 +245,9 @@ void Ativacao::pendenciaTecBan() {
         if (g.GerenciadorTEFAtivo.trimmed() == QLatin1String("1")) {
             op.Mostra_Cancelamento(m_ctx);
             op.Nao_Confirma_Transacao(m_ctx);
-            g.PendenteTEF = 0;
+            // The notice may leave the transaction for later when the manager stops answering.
+            if (g.GerenciadorTEFAtivo.trimmed() == QLatin1String("1"))
+                g.PendenteTEF = 0;
             break;
         }
         const Resposta r =

@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "ecf/Comandos_Impressora.h"
 #include "fiscalday/Atualiza_Tb_ECF_Servidor.h"
+#include "tef/Tef.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -543,7 +544,8 @@ void FrmParametrosLogica::Cmd_LimpaTEF_Click() {
             }
         }
     }
-    const QString exe = amb.caminhoWindows(QStringLiteral("C:\\tef_dial\\tef_dial.exe"));
+    const Tef::ProgramaGerenciador discado = Tef::Programa_Gerenciador(m_ctx, false);
+    const QString& exe = discado.programa;
     QStringList problemas;
     if (!naoApagados.isEmpty()) {
         Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Corrigir TEF: arquivos não apagados ") +
@@ -551,7 +553,8 @@ void FrmParametrosLogica::Cmd_LimpaTEF_Click() {
         problemas << QStringLiteral("Arquivos não apagados:\r\n") + naoApagados.join(QStringLiteral("\r\n"));
     }
     if (!QFileInfo::exists(exe) || !iniciarPrograma(exe))
-        problemas << QStringLiteral("Não foi possível iniciar o TEF Discado (C:\\tef_dial\\tef_dial.exe).");
+        problemas << QStringLiteral("Não foi possível iniciar o TEF Discado (") + discado.configurado +
+                         QStringLiteral(").");
     if (!problemas.isEmpty())
         m_ctx.msg->erro(problemas.join(QStringLiteral("\r\n")), titulo());
 }

@@ -52,19 +52,13 @@ std::optional<interno::Gerente> gerenteEmUso(const Contexto& ctx) {
     return std::nullopt;
 }
 
-// Starts a manager's program from its setting, detached: the checkout never waits for it.
+// Starts a manager's program detached: the checkout never waits for it.
 bool iniciaPrograma(Contexto& ctx, interno::Gerente gerente, QString& programa) {
-    const bool padrao = gerente == interno::Gerente::Padrao;
-    const QString linha = interno::parametro(ctx, padrao ? ParametroProgramaPadrao : ParametroProgramaHiper,
-                                             padrao ? ProgramaPadrao : ProgramaHiper);
-    QStringList partes = QProcess::splitCommand(linha);
-    if (partes.isEmpty())
+    const ProgramaGerenciador p = Programa_Gerenciador(ctx, gerente == interno::Gerente::Hiper);
+    programa = p.configurado;
+    if (p.programa.isEmpty() || !QFileInfo(p.programa).isFile())
         return false;
-    programa = partes.takeFirst();
-    const QString local = ctx.amb->caminhoWindows(programa);
-    if (!QFileInfo(local).isFile())
-        return false;
-    return QProcess::startDetached(local, partes, QFileInfo(local).absolutePath());
+    return QProcess::startDetached(p.programa, p.argumentos, QFileInfo(p.programa).absolutePath());
 }
 
 } // namespace
@@ -140,6 +134,16 @@ bool ativaGerenciador(Contexto& ctx, bool avisaFalha) {
 }
 
 } // namespace interno
+
+ProgramaGerenciador Programa_Gerenciador(Contexto& ctx, bool hipercard) {
+    ProgramaGerenciador p;
+    p.configurado = interno::parametro(ctx, hipercard ? ParametroProgramaHiper : ParametroProgramaPadrao,
+                                       hipercard ? ProgramaHiper : ProgramaPadrao);
+    p.argumentos = QProcess::splitCommand(p.configurado);
+    if (!p.argumentos.isEmpty())
+        p.programa = ctx.amb->caminhoWindows(p.argumentos.takeFirst());
+    return p;
+}
 
 void Ativa_Gerenciador(Contexto& ctx) { (void)interno::ativaGerenciador(ctx, true); }
 

@@ -6,6 +6,7 @@
 // reads half a request.
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 
@@ -30,6 +31,15 @@ inline const QString ParametroProgramaHiper = QStringLiteral("TefProgramaHiper")
 inline constexpr std::chrono::milliseconds LimiteAtivacaoPadrao{5000};
 inline const QString ProgramaPadrao = QStringLiteral("C:\\tef_dial\\tef_dial.exe");
 inline const QString ProgramaHiper = QStringLiteral("C:\\HiperTEF\\HiperTEF.exe");
+
+// A manager's program as its setting gives it: the configured text, the program mapped to a
+// local path, and its arguments. The activation starts it detached; the TEF repair too.
+struct ProgramaGerenciador {
+    QString configurado;
+    QString programa;
+    QStringList argumentos;
+};
+ProgramaGerenciador Programa_Gerenciador(Contexto& ctx, bool hipercard);
 
 // The identification counter, PARAMETROS row ID_TEF through Form2.BD_Geral. Le_ID_TEF creates a
 // missing row with "1"; both answer false (after a message) when the row cannot be used.

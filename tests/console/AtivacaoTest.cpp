@@ -417,7 +417,11 @@ TEST(Ativacao, TecBanLeftoverCanBeLeftPendingForLater) {
     EXPECT_EQ(t.a.msg.caixas[1].titulo, "OPERADOR: ATENÇÃO");
     EXPECT_EQ(t.a.msg.caixas[1].icone, Icone::Critico);
 
-    // Next time the manager answers on the first try.
+    // Next time the manager answers on the first try, and shows it runs for the undo.
+    ASSERT_TRUE(QDir().mkpath(t.a.amb.caminhoWindows(QStringLiteral("C:\\TEF_DISC\\Req"))));
+    QFile ativo(t.a.amb.caminhoWindows(QStringLiteral("C:\\TEF_DIAL\\resp\\ATIVO.001")));
+    ASSERT_TRUE(ativo.open(QIODevice::WriteOnly));
+    ativo.close();
     ativacoes = 2;
     t.at.btAtualizaStatus_Click();
     EXPECT_EQ(t.a.g.PendenteTEF.toInt(), 0);
