@@ -109,20 +109,35 @@ bool Grava_ID_TEF(Contexto& ctx) {
 
 // ---- requests ----
 
-void Solicita_ADM(Contexto& ctx) {
+namespace {
+
+// ADM, CRT and CHQ once their manager is active: the identification, the lines after it (CRT
+// and CHQ carry the receipt counter and the amount first), the hand-over, and the transaction
+// under way. ADM and CRT start the answer timer; the payment routine does it for CHQ.
+void solicita(Contexto& ctx, const QString& comando, const QStringList& linhasFinais, bool venda, bool apagaCopia,
+              bool temporizador) {
     EstadoGlobal& g = *ctx.g;
     if (!interno::pastaRequisicaoPronta(ctx))
         return;
+    if (venda)
+        Comandos_Impressora::NumeroCupom(ctx);
     const auto id = tomaIdentificacao(ctx);
     if (!id)
         return;
-    const QByteArray r = compoe({linha("000-000", QStringLiteral("ADM")), linha("001-000", *id), kLinhaFinal});
-    if (!interno::entrega(ctx, r, true))
+    QStringList linhas{linha("000-000", comando), linha("001-000", *id)};
+    if (venda)
+        linhas << linha("002-000", g.NumeroCOO.toString()) << linha("003-000", g.ValorTEFCentavos);
+    linhas << linhasFinais << kLinhaFinal;
+    if (!interno::entrega(ctx, compoe(linhas), apagaCopia))
         return;
     g.TransacaoTEFEmCurso = 1;
-    if (ctx.temporizadoresTef)
+    if (temporizador && ctx.temporizadoresTef)
         liga(ctx.temporizadoresTef->Tmp_Tef);
 }
+
+} // namespace
+
+void Solicita_ADM(Contexto& ctx) { solicita(ctx, QStringLiteral("ADM"), {}, false, true, true); }
 
 void Solicita_CRT(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -130,36 +145,14 @@ void Solicita_CRT(Contexto& ctx) {
         Ativa_Gerenciador(ctx);
     else if (g.ModoTEF == QLatin1String("TECBAN"))
         Ativa_Gerenciador_TecBan(ctx);
-    if (!ativo(g) || !interno::pastaRequisicaoPronta(ctx))
-        return;
-    Comandos_Impressora::NumeroCupom(ctx);
-    const auto id = tomaIdentificacao(ctx);
-    if (!id)
-        return;
-    const QByteArray r = compoe({linha("000-000", QStringLiteral("CRT")), linha("001-000", *id),
-                                 linha("002-000", g.NumeroCOO.toString()), linha("003-000", g.ValorTEFCentavos),
-                                 linha("777-000", kTextoCRT), kLinhaFinal});
-    if (!interno::entrega(ctx, r, false))
-        return;
-    g.TransacaoTEFEmCurso = 1;
-    if (ctx.temporizadoresTef)
-        liga(ctx.temporizadoresTef->Tmp_Tef);
+    if (ativo(g))
+        solicita(ctx, QStringLiteral("CRT"), {linha("777-000", kTextoCRT)}, true, false, true);
 }
 
 void Solicita_CHQ(Contexto& ctx) {
-    EstadoGlobal& g = *ctx.g;
     Ativa_Gerenciador_TecBan(ctx);
-    if (!ativo(g) || !interno::pastaRequisicaoPronta(ctx))
-        return;
-    Comandos_Impressora::NumeroCupom(ctx);
-    const auto id = tomaIdentificacao(ctx);
-    if (!id)
-        return;
-    const QByteArray r = compoe({linha("000-000", QStringLiteral("CHQ")), linha("001-000", *id),
-                                 linha("002-000", g.NumeroCOO.toString()), linha("003-000", g.ValorTEFCentavos),
-                                 kLinhaFinal});
-    if (interno::entrega(ctx, r, false))
-        g.TransacaoTEFEmCurso = 1;
+    if (ativo(*ctx.g))
+        solicita(ctx, QStringLiteral("CHQ"), {}, true, false, false);
 }
 
 void Confirma_Transacao(Contexto& ctx) {

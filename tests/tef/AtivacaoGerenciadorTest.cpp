@@ -64,12 +64,7 @@ TEST(AtivacaoGerenciador, ActivationTable) {
             gravaArquivo(t.raiz(resp) + QStringLiteral("/intpos.sts"), "000-000 = ATV\r\n999-999 = 0\r\n");
         if (*c.rodando)
             t.inicia(QLatin1String(c.rodando));
-        if (gerente == QLatin1String("padrao"))
-            t.usaPadrao();
-        else if (gerente == QLatin1String("tecban"))
-            t.usaTecBan();
-        else
-            t.usaHiper();
+        t.usa(gerente);
         t.a.g.EntradaBloqueada = true;
 
         (c.tecban ? Tef::Ativa_Gerenciador_TecBan : Tef::Ativa_Gerenciador)(t.a.ctx);

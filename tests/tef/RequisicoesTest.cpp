@@ -42,12 +42,7 @@ TEST(Requisicoes, EachRequestReachesTheManagerByteForByte) {
         t.cenario("");
         t.inicia(QStringLiteral("padrao,tecban,hiper"));
         const QString gerente = QLatin1String(c.gerente);
-        if (gerente == QLatin1String("padrao"))
-            t.usaPadrao();
-        else if (gerente == QLatin1String("tecban"))
-            t.usaTecBan();
-        else
-            t.usaHiper();
+        t.usa(gerente);
         t.a.g.ModoTEF = QStringLiteral("PADRAO");
         t.a.g.ValorTEFCentavos = QStringLiteral("1050");
         t.parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));

@@ -107,6 +107,15 @@ public:
         g.PastaReqTefHiper = a.amb.caminhoWindows(QStringLiteral("C:\\HiperTEF\\req")) + QLatin1Char('/');
         g.PastaRespTefHiper = a.amb.caminhoWindows(QStringLiteral("C:\\HiperTEF\\resp")) + QLatin1Char('/');
     }
+    // The folders of a manager by its simulator name ("padrao", "tecban", "hiper").
+    void usa(const QString& gerente) {
+        if (gerente == QLatin1String("padrao"))
+            usaPadrao();
+        else if (gerente == QLatin1String("tecban"))
+            usaTecBan();
+        else
+            usaHiper();
+    }
     void usaPadrao() {
         a.g.PastaReqTef = a.g.PastaReqTefPadrao;
         a.g.PastaRespTef = a.g.PastaRespTefPadrao;
