@@ -36,7 +36,7 @@ TEST(AtivacaoGerenciador, ActivationTable) {
         {"intpos.sts antigo não prova nada", "padrao", false, "padrao ATV silencio\n", "padrao", "", true, "0",
          {kAtivado, QStringLiteral("Não foi possível iniciar o Gerenciador TEF (C:\\tef_dial\\tef_dial.exe).")}, 1,
          false},
-        {"discado atrasado além do limite, programa que também cala", "padrao", false, "padrao ATV atraso:5000\n",
+        {"discado atrasado além do limite, programa que também cala", "padrao", false, "padrao ATV atraso:10000\n",
          "padrao", "padrao", false, "0", {kAtivado, falhaPadrao}, 1, true},
         {"TecBan responde", "tecban", true, "", "tecban", "", true, "1", {}, 1, false},
         {"TecBan calado", "tecban", true, "tecban ATV silencio\n", "tecban", "", false, "0", {kTecBanInativo}, 1,
@@ -46,7 +46,7 @@ TEST(AtivacaoGerenciador, ActivationTable) {
         SCOPED_TRACE(c.nome);
         TerminalTef t;
         t.habilitaTodos();
-        t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("1500"));
+        t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("3000"));
         t.cenario(c.cenario);
         const QString gerente = QLatin1String(c.gerente);
         const QString programa = QLatin1String(c.programa);

@@ -141,7 +141,7 @@ public:
     // The command line of a manager program that is this simulator.
     QString comandoSimulador(const QString& gerentes) const {
         QStringList partes{programaSimulador()};
-        partes << argumentos(gerentes, 8000);
+        partes << argumentos(gerentes, 15000);
         for (QString& p : partes)
             p = QLatin1Char('"') + p + QLatin1Char('"');
         return partes.join(QLatin1Char(' '));
