@@ -10,16 +10,6 @@ namespace {
 using namespace lumivo;
 using namespace lumivo::teste;
 
-QByteArray campo(const QByteArray& resposta, const char* numero) {
-    for (QByteArray l : resposta.split('\n')) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-        if (l.startsWith(numero))
-            return l.mid(10);
-    }
-    return {};
-}
-
 TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
     TerminalTef t;
     t.habilitaTodos();
@@ -36,7 +26,7 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
     ASSERT_TRUE(espera([&] { return QFile::exists(resposta); }));
     QThread::msleep(20);
     const QByteArray lida = lerArquivo(resposta);
-    ASSERT_EQ(campo(lida, "001-000"), "0000000041");
+    ASSERT_EQ(campoTef(lida, "001-000"), "0000000041");
 
     // The stop: everything the run held is gone; the start-up sets the managers' folders again.
     EstadoGlobal g;
@@ -56,7 +46,7 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
     ASSERT_GE(textos.size(), 2);
     EXPECT_EQ(textos[0], "Exite uma transação TEF pendente e a mesma será cancelada !");
     EXPECT_EQ(textos[1], QStringLiteral("Cancelada a Transação:\r\nRede: REDECARD\r\n\r\nNSU: ") +
-                             QString::fromLatin1(campo(lida, "012-000")) + QStringLiteral("\r\n\r\nValor: 10,50"));
+                             QString::fromLatin1(campoTef(lida, "012-000")) + QStringLiteral("\r\n\r\nValor: 10,50"));
     EXPECT_EQ(t.a.msg.caixas[1].titulo, "Última transação TEF foi cancelada");
     EXPECT_EQ(g.CancelamentoTEFPendente, 1);
     EXPECT_EQ(g.PendenteTEF.toInt(), 0);
@@ -70,7 +60,7 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
     EXPECT_TRUE(tomadas[2].endsWith(QStringLiteral("-ATV.001")));
     ASSERT_TRUE(tomadas[3].endsWith(QStringLiteral("-NCN.001")));
     EXPECT_EQ(t.requisicao(tomadas[3]), "000-000 = NCN\r\n001-000 = 0000000041\r\n010-000 = REDECARD\r\n012-000 = " +
-                                            campo(lida, "012-000") + "\r\n027-000 = " + campo(lida, "027-000") +
+                                            campoTef(lida, "012-000") + "\r\n027-000 = " + campoTef(lida, "027-000") +
                                             "\r\n999-999 = 0\r\n");
 
     // Undone, the manager retires its answer: the next initialisation finds nothing pending.

@@ -9,13 +9,8 @@ using namespace lumivo;
 using namespace lumivo::teste;
 
 QByteArray campo(const QByteArray& resposta, const char* numero) {
-    for (QByteArray l : resposta.split('\n')) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-        if (l.startsWith(numero))
-            return l.mid(10);
-    }
-    return QByteArray("(ausente)");
+    const QByteArray v = campoTef(resposta, numero);
+    return v.isNull() ? QByteArray("(ausente)") : v;
 }
 
 TEST(SimuladorTef, AnswersByItsTable) {

@@ -30,6 +30,17 @@ inline void gravaArquivo(const QString& caminho, const QByteArray& conteudo) {
     f.write(conteudo);
 }
 
+// A field of an exchange file by its number and occurrence ("012-000"); null when absent.
+inline QByteArray campoTef(const QByteArray& arquivo, const char* numero) {
+    for (QByteArray l : arquivo.split('\n')) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        if (l.startsWith(numero))
+            return l.mid(10);
+    }
+    return {};
+}
+
 // Waits for a condition the simulator brings about, at most `ms`.
 template <typename F>
 bool espera(F&& condicao, int ms = 10000) {
