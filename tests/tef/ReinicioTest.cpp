@@ -17,15 +17,8 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
     t.a.g.UsaTefHiper = 0;
     t.cenario("padrao CRT aprovada:2\n");
     t.inicia(QStringLiteral("padrao"));
-    t.usaPadrao();
-    t.a.g.ModoTEF = QStringLiteral("PADRAO");
-    t.a.g.ValorTEFCentavos = QStringLiteral("1050");
-    t.parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
-    Tef::Solicita_CRT(t.a.ctx);
+    const QByteArray lida = t.vendaCartaoDiscado();
     const QString resposta = t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001");
-    ASSERT_TRUE(espera([&] { return QFile::exists(resposta); }));
-    QThread::msleep(20);
-    const QByteArray lida = lerArquivo(resposta);
     ASSERT_EQ(campoTef(lida, "001-000"), "0000000041");
 
     // The stop: everything the run held is gone; the start-up sets the managers' folders again.

@@ -30,14 +30,8 @@ TEST(SimuladorTef, AnswersByItsTable) {
         t.habilitaTodos();
         t.cenario(QByteArray("padrao ativo sim\npadrao CRT ") + c.acao + "\n");
         t.inicia(QStringLiteral("padrao"));
-        t.usaPadrao();
-        t.a.g.ModoTEF = QStringLiteral("PADRAO");
-        t.a.g.ValorTEFCentavos = QStringLiteral("1050");
-        t.parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
-        Tef::Solicita_CRT(t.a.ctx);
-        const QString arq = t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001");
-        ASSERT_TRUE(espera([&] { return QFile::exists(arq); }));
-        const QByteArray r = lerArquivo(arq);
+        const QByteArray r = t.vendaCartaoDiscado();
+        ASSERT_FALSE(r.isEmpty());
         EXPECT_EQ(campo(r, "000-000"), "CRT");
         EXPECT_EQ(campo(r, "009-000"), c.status);
         EXPECT_EQ(campo(r, "028-000"), c.linhas);

@@ -140,6 +140,20 @@ public:
         a.g.PastaRespTef = a.g.PastaRespTefHiper;
     }
 
+    // A card sale of 10,50 on the dial-up manager with the counter at 41; the manager's answer
+    // as it lies in its folder once complete (empty when none came).
+    QByteArray vendaCartaoDiscado() {
+        usaPadrao();
+        a.g.ModoTEF = QStringLiteral("PADRAO");
+        a.g.ValorTEFCentavos = QStringLiteral("1050");
+        parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
+        Tef::Solicita_CRT(a.ctx);
+        const QString resposta = raiz(kRespPadrao) + QStringLiteral("/INTPOS.001");
+        if (!espera([&] { return QFile::exists(resposta); }))
+            return {};
+        return lerArquivo(resposta);
+    }
+
     // ---- the simulator ----
     static QString programaSimulador() { return QStringLiteral(LUMIVO_PEERS_DIR "/simulador_tef"); }
     QString arquivoCenario() const { return QDir(logs.path()).filePath(QStringLiteral("cenario.txt")); }
