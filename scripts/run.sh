@@ -18,6 +18,8 @@ if [ ! -f "$DADOS/if.db" ]; then
   done
   echo "Contas de demonstração: usuário e senha iguais ao nome da conta (caixa, supervisor, gerente, suporte)."
 fi
+# What comes with the program into the data folder (the NF-e schema package as Esquemas/).
+cp -ru data/. "$DADOS/"
 # The emulated printers keep their memory beside their libraries: a copy in the data folder.
 mkdir -p "$DADOS/plataforma"
 cp -u "${LUMIVO_BUILD_DIR:-build}"/platform/*.so "$DADOS/plataforma/"

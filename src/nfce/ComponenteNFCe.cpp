@@ -1,5 +1,7 @@
 #include "nfce/ComponenteNFCe.h"
 
+#include "nfce/CertificadoPkcs12.h"
+
 #include "base/Contexto.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 
 namespace lumivo {
 
+namespace nfce {
+
 namespace {
 
 struct LiberaBIO {
@@ -23,12 +27,6 @@ struct LiberaBIO {
 };
 struct LiberaPKCS12 {
     void operator()(PKCS12* p) const { PKCS12_free(p); }
-};
-struct LiberaX509 {
-    void operator()(X509* x) const { X509_free(x); }
-};
-struct LiberaChave {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
 struct LiberaPilha {
     void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
@@ -39,6 +37,39 @@ QString naoLido(const QString& nome) {
 }
 
 } // namespace
+
+CertificadoPkcs12 AbreCertificadoPkcs12(const QString& arquivo, const QString& nomeMostrado, const QString& pin) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroComponenteNFCe(naoLido(nomeMostrado));
+    const QByteArray dados = f.readAll();
+
+    std::unique_ptr<BIO, LiberaBIO> bio(BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size())));
+    std::unique_ptr<PKCS12, LiberaPKCS12> p12(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
+    if (!p12) {
+        ERR_clear_error();
+        throw ErroComponenteNFCe(naoLido(nomeMostrado));
+    }
+    const QByteArray senha = pin.toUtf8();
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    STACK_OF(X509)* cadeia = nullptr;
+    const int ok = PKCS12_parse(p12.get(), senha.constData(), &chave, &cert, &cadeia);
+    CertificadoPkcs12 c;
+    c.chave.reset(chave);
+    c.certificado.reset(cert);
+    std::unique_ptr<STACK_OF(X509), LiberaPilha> cadeiaG(cadeia);
+    if (ok != 1) {
+        ERR_clear_error();
+        throw ErroComponenteNFCe(
+            QStringLiteral("Não foi possível abrir o certificado digital \"%1\": senha do certificado incorreta ou "
+                           "arquivo danificado.")
+                .arg(nomeMostrado));
+    }
+    return c;
+}
+
+} // namespace nfce
 
 void spdNFe::ConfiguraCertificado(const Contexto& ctx) {
     NomeCertificado = ctx.g ? ctx.g->CertificadoNome.trimmed() : QString();
@@ -59,42 +90,27 @@ QDateTime spdNFe::ValidadeCertificado() const {
     const QString arquivo = ArquivoCertificado();
     if (arquivo.isEmpty())
         return {};
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErroComponenteNFCe(naoLido(NomeCertificado.trimmed()));
-    const QByteArray dados = f.readAll();
-
-    std::unique_ptr<BIO, LiberaBIO> bio(BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size())));
-    std::unique_ptr<PKCS12, LiberaPKCS12> p12(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
-    if (!p12) {
-        ERR_clear_error();
-        throw ErroComponenteNFCe(naoLido(NomeCertificado.trimmed()));
-    }
-    const QByteArray pin = m_senha.toUtf8();
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-    STACK_OF(X509)* cadeia = nullptr;
-    const int ok = PKCS12_parse(p12.get(), pin.constData(), &chave, &cert, &cadeia);
-    std::unique_ptr<EVP_PKEY, LiberaChave> chaveG(chave);
-    std::unique_ptr<X509, LiberaX509> certG(cert);
-    std::unique_ptr<STACK_OF(X509), LiberaPilha> cadeiaG(cadeia);
-    if (ok != 1) {
-        ERR_clear_error();
-        throw ErroComponenteNFCe(
-            QStringLiteral("Não foi possível abrir o certificado digital \"%1\": senha do certificado incorreta ou "
-                           "arquivo danificado.")
-                .arg(NomeCertificado.trimmed()));
-    }
-    if (!cert)
+    const nfce::CertificadoPkcs12 c = nfce::AbreCertificadoPkcs12(arquivo, NomeCertificado.trimmed(), m_senha);
+    if (!c.certificado)
         return {};
     std::tm t{};
-    if (ASN1_TIME_to_tm(X509_get0_notAfter(cert), &t) != 1)
-        throw ErroComponenteNFCe(naoLido(NomeCertificado.trimmed()));
+    if (ASN1_TIME_to_tm(X509_get0_notAfter(c.certificado.get()), &t) != 1)
+        throw ErroComponenteNFCe(
+            QStringLiteral("Não foi possível ler o certificado digital \"%1\".").arg(NomeCertificado.trimmed()));
     const QDateTime utc(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
                         Qt::UTC);
     return utc.toLocalTime();
 }
 
-QString spdNFe::VersaoComponente() const { return QStringLiteral("1.0.0"); }
+QString spdNFe::VersaoComponente() const { return QStringLiteral("1.1.0"); }
+
+void spdNFe::DefineEnderecosConsulta(int cUF, int tpAmb, const QString& urlQrCode, const QString& urlChave) {
+    m_enderecos.insert(QStringLiteral("%1/%2").arg(cUF).arg(tpAmb), Enderecos{urlQrCode.trimmed(), urlChave.trimmed()});
+}
+
+QString spdNFe::ArquivoEsquema() const {
+    const QString pasta = PastaEsquemas.isEmpty() ? QDir(PastaPrograma).filePath(QStringLiteral("Esquemas")) : PastaEsquemas;
+    return QDir(pasta).filePath(QStringLiteral("nfe_v4.00.xsd"));
+}
 
 } // namespace lumivo

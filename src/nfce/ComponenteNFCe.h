@@ -1,10 +1,13 @@
 #pragma once
 // The NFC-e component: our own library in place of the outside one, with the calls the program
-// makes of it. This first part answers the certificate's expiry and the component's version;
-// the note itself (XML, signature, services, DANFE) joins it later.
+// makes of it: the certificate's expiry, the component's version, and the signature of a note
+// with its QR code (the note itself comes from ConversorNFCe). The services, the DANFE and the
+// e-mail join it later.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace lumivo {
@@ -14,12 +17,15 @@ struct Contexto;
 // A failure of the component, with the description the program shows.
 class ErroComponenteNFCe : public std::runtime_error {
 public:
-    explicit ErroComponenteNFCe(const QString& descricao)
-        : std::runtime_error(descricao.toStdString()), m_descricao(descricao) {}
+    explicit ErroComponenteNFCe(const QString& descricao, QStringList erros = {})
+        : std::runtime_error(descricao.toStdString()), m_descricao(descricao), m_erros(std::move(erros)) {}
     const QString& descricao() const { return m_descricao; }
+    // Each problem on its own, when there were several (the fields of a note).
+    const QStringList& erros() const { return m_erros; }
 
 private:
     QString m_descricao;
+    QStringList m_erros;
 };
 
 class spdNFe {
@@ -43,8 +49,38 @@ public:
     // Where NomeCertificado leads.
     QString ArquivoCertificado() const;
 
+    // Per note: the taxpayer's security code and its identifier, in memory only.
+    void DefineIdCsc(const QString& idCsc) { m_idCsc = idCsc; }
+    void DefineCsc(const QString& csc) { m_csc = csc; }
+    void DefineVersaoManual(int versao) { m_versaoManual = versao; }
+    int VersaoManual() const { return m_versaoManual; }
+    // 1 production, 2 homologation, kept for the service calls; anything else is homologation.
+    void DefineAmbiente(int ambiente) { m_ambiente = ambiente == 1 ? 1 : 2; }
+    int Ambiente() const { return m_ambiente; }
+
+    // The state's QR query address and "consulta por chave" address, per IBGE state code and
+    // environment (tpAmb), as the server list gives them.
+    void DefineEnderecosConsulta(int cUF, int tpAmb, const QString& urlQrCode, const QString& urlChave);
+
+    // Folder of the official schema package; by default Esquemas under the program folder.
+    QString PastaEsquemas;
+    QString ArquivoEsquema() const;
+
+    // Signs the note's infNFe (XML-DSig enveloped, C14N, RSA-SHA1, the certificate in X509Data),
+    // adds infNFeSupl with the QR code and the query address, and validates the result against
+    // the official schema. The text returned is final: it is stored and sent byte for byte.
+    QString AssinaXml(const QString& xml) const;
+
 private:
     QString m_senha;
+    QString m_idCsc;
+    QString m_csc;
+    int m_versaoManual = 0;
+    int m_ambiente = 2;
+    struct Enderecos {
+        QString qrCode, chave;
+    };
+    QHash<QString, Enderecos> m_enderecos;
 };
 
 } // namespace lumivo

@@ -1,12 +1,14 @@
 #pragma once
 // PKCS#12 files made by OpenSSL for the tests: a fresh RSA key and a self-signed certificate
-// whose validity ends at the given moment (UTC), sealed with the given PIN.
+// whose validity ends at the given moment (UTC), sealed with the given PIN; optionally the
+// certificate alone in PEM, for an independent verifier to trust.
 
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -14,7 +16,7 @@
 namespace lumivo::teste {
 
 inline bool CriaCertificadoPkcs12(const QString& arquivo, const QDateTime& validoAte, const QString& pin,
-                                  bool incluiCertificado = true) {
+                                  bool incluiCertificado = true, const QString& pemCertificado = {}) {
     EVP_PKEY* chave = EVP_RSA_gen(2048);
     if (!chave)
         return false;
@@ -45,6 +47,15 @@ inline bool CriaCertificadoPkcs12(const QString& arquivo, const QDateTime& valid
         }
         OPENSSL_free(der);
         PKCS12_free(p12);
+    }
+    if (ok && !pemCertificado.isEmpty()) {
+        BIO* pem = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(pem, cert);
+        char* dados = nullptr;
+        const long n = BIO_ctrl(pem, BIO_CTRL_INFO, 0, &dados); // BIO_get_mem_data without its cast
+        QFile f(pemCertificado);
+        ok = f.open(QIODevice::WriteOnly) && f.write(dados, n) == n;
+        BIO_free(pem);
     }
     X509_free(cert);
     EVP_PKEY_free(chave);

@@ -1,0 +1,276 @@
+// The signature of a note (xmlsec1 over libxml2 and OpenSSL), its QR group, and the validation
+// against the official schema package.
+
+#include "nfce/CatalogoNFCe.h"
+#include "nfce/CertificadoPkcs12.h"
+#include "nfce/ComponenteNFCe.h"
+#include "nfce/QrCodeNFCe.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace lumivo {
+
+namespace {
+
+const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(texto); }
+QString Q(const xmlChar* texto) { return texto ? QString::fromUtf8(reinterpret_cast<const char*>(texto)) : QString(); }
+
+struct LiberaDoc {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, LiberaDoc>;
+struct LiberaDSig {
+    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
+};
+struct LiberaChaveXmlSec {
+    void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
+};
+struct LiberaTexto {
+    void operator()(xmlChar* t) const { xmlFree(t); }
+};
+
+ErroComponenteNFCe erro(const QString& texto) { return ErroComponenteNFCe(texto); }
+
+// xmlsec starts once per process. No line feeds in what it writes: the authority refuses white
+// space between tags, and base64 values go out on one line.
+void iniciaXmlSec() {
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        xmlInitParser();
+        xmlSecSetDefaultLineFeed(X(""));
+        xmlSecBase64SetDefaultLineSize(1 << 24); // xmlsec needs a positive width; this one is never reached
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
+            xmlSecCryptoInit() < 0)
+            throw erro(QStringLiteral("Não foi possível iniciar a biblioteca de assinatura XML."));
+    });
+}
+
+xmlNode* filho(xmlNode* pai, const char* nome) {
+    for (xmlNode* n = pai ? pai->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, X(nome)))
+            return n;
+    return nullptr;
+}
+
+QString textoDe(xmlNode* pai, std::initializer_list<const char*> caminho) {
+    xmlNode* n = pai;
+    for (const char* nome : caminho)
+        n = filho(n, nome);
+    if (!n)
+        return {};
+    std::unique_ptr<xmlChar, LiberaTexto> t(xmlNodeGetContent(n));
+    return Q(t.get());
+}
+
+// The signing key with the signer's certificate alone in its X509 data.
+xmlSecKey* chaveXmlSec(const nfce::CertificadoPkcs12& c) {
+    EVP_PKEY_up_ref(c.chave.get());
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(c.chave.get());
+    if (!valor) {
+        EVP_PKEY_free(c.chave.get());
+        return nullptr;
+    }
+    std::unique_ptr<xmlSecKey, LiberaChaveXmlSec> chave(xmlSecKeyCreate());
+    if (!chave || xmlSecKeySetValue(chave.get(), valor) < 0) {
+        xmlSecKeyDataDestroy(valor);
+        return nullptr;
+    }
+    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave.get(), xmlSecOpenSSLKeyDataX509Id);
+    if (!x509)
+        return nullptr;
+    for (const bool doSignatario : {true, false}) {
+        X509* copia = X509_dup(c.certificado.get());
+        const int r = doSignatario ? xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, copia)
+                                   : xmlSecOpenSSLKeyDataX509AdoptCert(x509, copia);
+        if (r < 0) {
+            X509_free(copia);
+            return nullptr;
+        }
+    }
+    return chave.release();
+}
+
+// The official schema, parsed once per file for the life of the program.
+struct ErrosXml {
+    QStringList lista;
+};
+
+void coletaErro(void* dados, xmlErrorPtr e) {
+    if (!e || !dados)
+        return;
+    QString msg = QString::fromUtf8(e->message ? e->message : "").trimmed();
+    auto* no = static_cast<xmlNode*>(e->node);
+    if (no && no->type == XML_ELEMENT_NODE) {
+        const QString nome = Q(no->name);
+        const QString pai = no->parent && no->parent->type == XML_ELEMENT_NODE ? Q(no->parent->name) : QString();
+        const QString id = nfce::Catalogo::instancia().idDoElemento(pai, nome);
+        msg = (id.isEmpty() ? pai + u'/' + nome : nome + u'_' + id) + QStringLiteral(": ") + msg;
+    }
+    static_cast<ErrosXml*>(dados)->lista << msg;
+}
+
+xmlSchema* esquema(const QString& arquivo) {
+    static std::mutex trava;
+    static std::map<QString, xmlSchema*> cache;
+    const std::lock_guard<std::mutex> g(trava);
+    const QString chave = QFileInfo(arquivo).absoluteFilePath();
+    if (const auto it = cache.find(chave); it != cache.end())
+        return it->second;
+    if (!QFileInfo::exists(arquivo))
+        throw erro(QStringLiteral("Esquema da NF-e não encontrado: %1").arg(arquivo));
+    ErrosXml erros;
+    xmlSchemaParserCtxt* pc = xmlSchemaNewParserCtxt(QFile::encodeName(chave).constData());
+    if (!pc)
+        throw erro(QStringLiteral("Esquema da NF-e ilegível: %1").arg(arquivo));
+    xmlSchemaSetParserStructuredErrors(pc, coletaErro, &erros);
+    xmlSchema* s = xmlSchemaParse(pc);
+    xmlSchemaFreeParserCtxt(pc);
+    if (!s)
+        throw erro(QStringLiteral("Esquema da NF-e ilegível: %1\n%2").arg(arquivo, erros.lista.join(u'\n')));
+    cache.emplace(chave, s);
+    return s;
+}
+
+void valida(const QByteArray& xml, const QString& arquivoEsquema) {
+    xmlSchema* s = esquema(arquivoEsquema);
+    Doc doc(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "NFe.xml", "UTF-8", XML_PARSE_NONET));
+    if (!doc)
+        throw erro(QStringLiteral("A NFC-e assinada não é um XML legível."));
+    ErrosXml erros;
+    std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxt*)> vc(xmlSchemaNewValidCtxt(s),
+                                                                           xmlSchemaFreeValidCtxt);
+    if (!vc)
+        throw erro(QStringLiteral("Não foi possível validar a NFC-e."));
+    xmlSchemaSetValidStructuredErrors(vc.get(), coletaErro, &erros);
+    if (xmlSchemaValidateDoc(vc.get(), doc.get()) != 0) {
+        if (erros.lista.isEmpty())
+            erros.lista << QStringLiteral("falha sem descrição");
+        throw ErroComponenteNFCe(
+            QStringLiteral("A NFC-e não é válida pelo esquema da NF-e:\n") + erros.lista.join(u'\n'), erros.lista);
+    }
+}
+
+QByteArray serializa(xmlNode* raiz) {
+    std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buf(xmlBufferCreate(), xmlBufferFree);
+    xmlSaveCtxt* sc = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (!sc)
+        return {};
+    xmlSaveTree(sc, raiz);
+    xmlSaveClose(sc);
+    return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf.get())), xmlBufferLength(buf.get()));
+}
+
+} // namespace
+
+QString spdNFe::AssinaXml(const QString& xml) const {
+    iniciaXmlSec();
+
+    const QString arquivoCert = ArquivoCertificado();
+    if (arquivoCert.isEmpty())
+        throw erro(QStringLiteral("Certificado digital não configurado."));
+    const nfce::CertificadoPkcs12 cert = nfce::AbreCertificadoPkcs12(arquivoCert, NomeCertificado.trimmed(), m_senha);
+    if (!cert.certificado || !cert.chave)
+        throw erro(QStringLiteral("O certificado digital \"%1\" não traz certificado e chave para assinar.")
+                       .arg(NomeCertificado.trimmed()));
+
+    const QByteArray bytes = xml.trimmed().toUtf8();
+    Doc doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "NFe.xml", "UTF-8", XML_PARSE_NONET));
+    xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    xmlNode* infNFe = filho(raiz, "infNFe");
+    if (!raiz || !xmlStrEqual(raiz->name, X("NFe")) || !infNFe)
+        throw erro(QStringLiteral("O texto a assinar não é uma NF-e."));
+    if (filho(raiz, "Signature"))
+        throw erro(QStringLiteral("A NF-e já está assinada."));
+    xmlAttr* atributoId = xmlHasProp(infNFe, X("Id"));
+    std::unique_ptr<xmlChar, LiberaTexto> idTexto(xmlGetProp(infNFe, X("Id")));
+    const QString id = Q(idTexto.get());
+    if (!atributoId || id.size() != 47 || !id.startsWith(u"NFe"))
+        throw erro(QStringLiteral("A NF-e não traz o identificador infNFe Id com a chave de acesso."));
+    // Without a DTD, the reference finds infNFe only once its Id is declared an ID.
+    if (!xmlGetID(doc.get(), idTexto.get()))
+        xmlAddID(nullptr, doc.get(), idTexto.get(), atributoId);
+
+    xmlNode* assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id,
+                                                   nullptr);
+    if (!assinatura)
+        throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
+    xmlAddChild(raiz, assinatura);
+    const QByteArray uri = (u'#' + id).toUtf8();
+    xmlNode* referencia = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr,
+                                                          X(uri.constData()), nullptr);
+    xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
+    xmlNode* x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    if (!referencia || !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId) ||
+        !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId) || !x509Data ||
+        !xmlSecTmplX509DataAddCertificate(x509Data))
+        throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
+
+    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx)
+        throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
+    ctx->signKey = chaveXmlSec(cert);
+    if (!ctx->signKey || xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
+        throw erro(QStringLiteral("Falha ao assinar a NFC-e com o certificado digital \"%1\".")
+                       .arg(NomeCertificado.trimmed()));
+
+    // The QR group follows the signed infNFe and stays outside the signature; off-line it
+    // carries the digest just computed.
+    const QString digest = textoDe(assinatura, {"SignedInfo", "Reference", "DigestValue"});
+    const QString tpAmb = textoDe(infNFe, {"ide", "tpAmb"});
+    const QString tpEmis = textoDe(infNFe, {"ide", "tpEmis"});
+    const QString cUF = textoDe(infNFe, {"ide", "cUF"});
+    const QString dhEmi = textoDe(infNFe, {"ide", "dhEmi"});
+    const Enderecos enderecos = m_enderecos.value(QStringLiteral("%1/%2").arg(cUF.toInt()).arg(tpAmb.toInt()));
+    if (enderecos.qrCode.isEmpty() || enderecos.chave.isEmpty())
+        throw erro(QStringLiteral("Endereços de consulta da NFC-e (QR Code e chave de acesso) não configurados para a "
+                                  "UF %1 em %2.")
+                       .arg(cUF, tpAmb == u"1" ? QStringLiteral("produção") : QStringLiteral("homologação")));
+    nfce::DadosQrCode dados;
+    dados.urlQrCode = enderecos.qrCode;
+    dados.chave = id.mid(3);
+    dados.tpAmb = tpAmb.toInt();
+    dados.idCsc = m_idCsc;
+    dados.csc = m_csc;
+    dados.contingencia = tpEmis == u"9";
+    dados.diaEmissao = dhEmi.mid(8, 2);
+    dados.vNF = textoDe(infNFe, {"total", "ICMSTot", "vNF"});
+    dados.digestValue = digest;
+    const nfce::QrCode qr = nfce::MontaQrCode(dados);
+    if (!qr.erro.isEmpty())
+        throw erro(qr.erro);
+
+    xmlNode* supl = xmlNewDocNode(doc.get(), raiz->ns, X("infNFeSupl"), nullptr);
+    const QByteArray qrTexto = qr.texto.toUtf8();
+    const QByteArray chaveTexto = enderecos.chave.toUtf8();
+    if (!supl || !xmlNewTextChild(supl, raiz->ns, X("qrCode"), X(qrTexto.constData())) ||
+        !xmlNewTextChild(supl, raiz->ns, X("urlChave"), X(chaveTexto.constData())) ||
+        !xmlAddPrevSibling(assinatura, supl))
+        throw erro(QStringLiteral("Falha ao incluir o QR Code na NFC-e."));
+
+    const QByteArray assinado = serializa(raiz);
+    if (assinado.isEmpty())
+        throw erro(QStringLiteral("Falha ao gravar a NFC-e assinada."));
+    valida(assinado, ArquivoEsquema());
+    return QString::fromUtf8(assinado);
+}
+
+} // namespace lumivo

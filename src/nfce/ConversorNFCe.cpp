@@ -1,0 +1,596 @@
+#include "nfce/ConversorNFCe.h"
+
+#include "nfce/CatalogoNFCe.h"
+#include "nfce/ComponenteNFCe.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <optional>
+
+namespace lumivo {
+
+using nfce::Campo;
+using nfce::Catalogo;
+using nfce::Escopo;
+using nfce::Forma;
+using nfce::Grupo;
+using nfce::Membro;
+
+namespace {
+
+const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+// What the authority requires of every note issued in homologation.
+const QString kProdutoHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+const QString kDestinatarioHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+
+QString rotulo(const Campo& c) { return c.nome + u'_' + c.id; }
+
+bool soDigitos(QStringView t) {
+    for (const QChar ch : t)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+// The value as it goes into the XML, or an error text. Blank values are absent values.
+struct Normalizado {
+    QString valor;
+    QString erro;
+};
+
+Normalizado normaliza(const Campo& c, const QString& bruto) {
+    const QString v = bruto.trimmed();
+    if (v.isEmpty())
+        return {};
+    switch (c.forma) {
+    case Forma::Texto: {
+        for (const QChar ch : v)
+            if (ch.unicode() < 0x20 || ch.unicode() > 0xFF || (ch.unicode() >= 0x7F && ch.unicode() < 0xA0))
+                return {{}, QStringLiteral("caractere não permitido na NF-e (\"%1\")").arg(ch)};
+        if (v.size() > c.tamMax)
+            return {{}, QStringLiteral("texto com %1 caracteres; o máximo é %2").arg(v.size()).arg(c.tamMax)};
+        if (v.size() < c.tamMin)
+            return {{}, QStringLiteral("texto com %1 caracteres; o mínimo é %2").arg(v.size()).arg(c.tamMin)};
+        return {v, {}};
+    }
+    case Forma::Digitos:
+        if (!soDigitos(v) || v.size() < c.tamMin || v.size() > c.tamMax)
+            return {{}, c.tamMin == c.tamMax
+                            ? QStringLiteral("\"%1\" não tem %2 algarismos").arg(v).arg(c.tamMax)
+                            : QStringLiteral("\"%1\" não tem de %2 a %3 algarismos").arg(v).arg(c.tamMin).arg(c.tamMax)};
+        return {v, {}};
+    case Forma::Inteiro: {
+        if (!soDigitos(v))
+            return {{}, QStringLiteral("\"%1\" não é um número inteiro").arg(v)};
+        QString n = v;
+        while (n.size() > 1 && n.startsWith(u'0'))
+            n.remove(0, 1);
+        if (n.size() > c.tamMax)
+            return {{}, QStringLiteral("\"%1\" tem mais de %2 algarismos").arg(v).arg(c.tamMax)};
+        return {n, {}};
+    }
+    case Forma::Decimal: {
+        static const QRegularExpression numero(QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?$"));
+        const QRegularExpressionMatch m = numero.match(v);
+        if (!m.hasMatch())
+            return {{}, QStringLiteral("\"%1\" não é um valor numérico (use ponto como separador decimal)").arg(v)};
+        QString inteira = m.captured(1);
+        QString fracao = m.captured(2);
+        while (inteira.size() > 1 && inteira.startsWith(u'0'))
+            inteira.remove(0, 1);
+        if (inteira.size() > c.inteiros)
+            return {{}, QStringLiteral("\"%1\" tem mais de %2 algarismos inteiros").arg(v).arg(c.inteiros)};
+        while (fracao.size() > c.decMax && fracao.endsWith(u'0'))
+            fracao.chop(1);
+        if (fracao.size() > c.decMax)
+            return {{}, QStringLiteral("\"%1\" tem mais de %2 casas decimais").arg(v).arg(c.decMax)};
+        if (fracao.size() < c.decMin)
+            fracao = fracao.leftJustified(c.decMin, u'0');
+        if (c.semZero && inteira == u"0" && fracao.count(u'0') == fracao.size())
+            return {}; // the schema takes no zero here: a zero amount is no amount
+        return {fracao.isEmpty() ? inteira : inteira + u'.' + fracao, {}};
+    }
+    case Forma::DataHora: {
+        static const QRegularExpression forma(
+            QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}$"));
+        if (!forma.match(v).hasMatch() || !QDateTime::fromString(v, Qt::ISODate).isValid())
+            return {{}, QStringLiteral("\"%1\" não é data e hora no formato aaaa-mm-ddThh:mm:ss-03:00").arg(v)};
+        return {v, {}};
+    }
+    }
+    return {v, {}};
+}
+
+// A tree of the note before it is written out.
+struct Elemento {
+    QString nome;
+    QList<std::pair<QString, QString>> atributos;
+    QString texto;
+    std::vector<Elemento> filhos;
+};
+
+void escreve(QXmlStreamWriter& w, const Elemento& e) {
+    w.writeStartElement(e.nome);
+    for (const auto& [nome, valor] : e.atributos)
+        w.writeAttribute(nome, valor);
+    if (!e.texto.isEmpty())
+        w.writeCharacters(e.texto);
+    for (const Elemento& f : e.filhos)
+        escreve(w, f);
+    w.writeEndElement();
+}
+
+// Builds the tree group by group in schema order, from the values of the note, the current
+// item and the current payment; marks each field it placed and collects what is wrong.
+class Montador {
+public:
+    using Valores = ConversorNFCe::Valores;
+
+    Montador(const Valores& nota, const std::vector<Valores>& itens, const std::vector<Valores>& pagamentos,
+             QStringList& erros)
+        : m_nota(nota), m_itens(itens), m_pagamentos(pagamentos), m_erros(erros) {}
+
+    std::optional<Elemento> nota() {
+        std::optional<Elemento> e = grupo(QStringLiteral("infNFe"), true);
+        sobras(m_nota, m_usadosNota, {}, m_escolhidosNota);
+        return e;
+    }
+
+private:
+    const Valores& valores(Escopo escopo) const {
+        if (escopo == Escopo::Item && m_item)
+            return *m_item;
+        if (escopo == Escopo::Pagamento && m_pagamento)
+            return *m_pagamento;
+        return m_nota;
+    }
+    QSet<QString>& usados(Escopo escopo) {
+        if (escopo == Escopo::Item && m_item)
+            return m_usadosItem;
+        if (escopo == Escopo::Pagamento && m_pagamento)
+            return m_usadosPagamento;
+        return m_usadosNota;
+    }
+    QString valor(const QString& id) const {
+        const Campo* c = Catalogo::instancia().campo(id);
+        return c ? valores(c->escopo).value(id) : QString();
+    }
+    bool tem(const QString& id) const { return !valor(id).isEmpty(); }
+    void usa(const QString& id) {
+        if (const Campo* c = Catalogo::instancia().campo(id))
+            usados(c->escopo).insert(id);
+    }
+    QString nomeDe(const QString& id) const {
+        const Campo* c = Catalogo::instancia().campo(id);
+        return c ? rotulo(*c) + m_onde : id;
+    }
+    void erro(const QString& texto) { m_erros << texto; }
+
+    // Whether an optional group goes out: some required member carries a value, or, for a group
+    // without required members, any member does.
+    bool temConteudo(const Grupo& g) const {
+        if (!g.variantes.empty()) {
+            for (const nfce::Variante& v : g.variantes)
+                if (tem(v.seletor))
+                    return true;
+            return false;
+        }
+        bool haObrigatorio = false;
+        for (const Membro& m : g.membros) {
+            if (m.opcional)
+                continue;
+            haObrigatorio = true;
+            if (membroTemValor(m))
+                return true;
+        }
+        if (haObrigatorio)
+            return false;
+        for (const Membro& m : g.membros)
+            if (membroTemValor(m))
+                return true;
+        return false;
+    }
+    bool membroTemValor(const Membro& m) const {
+        switch (m.tipo) {
+        case Membro::Tipo::Grupo: {
+            const Grupo* g = Catalogo::instancia().grupo(m.ids.front());
+            return g && temConteudo(*g);
+        }
+        case Membro::Tipo::Sequencia:
+            return std::any_of(m.filhos.begin(), m.filhos.end(), [this](const Membro& f) { return membroTemValor(f); });
+        case Membro::Tipo::Repetido:
+            return false;
+        default:
+            return std::any_of(m.ids.begin(), m.ids.end(), [this](const QString& id) { return tem(id); });
+        }
+    }
+    // An omitted group takes its fields with it.
+    void consome(const Grupo& g) {
+        for (const Membro& m : g.membros)
+            consome(m);
+        for (const nfce::Variante& v : g.variantes)
+            usa(v.seletor);
+    }
+    void consome(const Membro& m) {
+        if (m.tipo == Membro::Tipo::Grupo) {
+            if (const Grupo* g = Catalogo::instancia().grupo(m.ids.front()))
+                consome(*g);
+        } else if (m.tipo == Membro::Tipo::Sequencia) {
+            for (const Membro& f : m.filhos)
+                consome(f);
+        } else if (m.tipo != Membro::Tipo::Repetido) {
+            for (const QString& id : m.ids)
+                usa(id);
+        }
+    }
+
+    std::optional<Elemento> grupo(const QString& tag, bool obrigatorio) {
+        const Grupo* g = Catalogo::instancia().grupo(tag);
+        if (!g)
+            return std::nullopt;
+        if (!g->variantes.empty())
+            return variante(*g, obrigatorio);
+        if (!obrigatorio && !temConteudo(*g)) {
+            consome(*g);
+            return std::nullopt;
+        }
+        Elemento e{tag, {}, {}, {}};
+        for (const Membro& m : g->membros)
+            membro(m, e);
+        return e;
+    }
+
+    std::optional<Elemento> variante(const Grupo& g, bool obrigatorio) {
+        QStringList seletores;
+        for (const nfce::Variante& v : g.variantes)
+            if (!seletores.contains(v.seletor))
+                seletores << v.seletor;
+        QStringList dados;
+        for (const QString& s : seletores) {
+            usa(s);
+            if (tem(s))
+                dados << s;
+        }
+        QStringList nomes;
+        for (const QString& s : seletores)
+            nomes << nomeDe(s);
+        if (dados.isEmpty()) {
+            if (obrigatorio)
+                erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomes.join(QStringLiteral(" ou "))));
+            return std::nullopt;
+        }
+        if (dados.size() > 1) {
+            erro(QStringLiteral("%1: informe só um destes campos").arg(nomes.join(QStringLiteral(", "))));
+            return std::nullopt;
+        }
+        const QString codigo = valor(dados.front());
+        for (const nfce::Variante& v : g.variantes) {
+            if (v.seletor != dados.front() || !v.valores.contains(codigo))
+                continue;
+            std::optional<Elemento> sub = grupo(v.grupo, true);
+            if (!sub)
+                return std::nullopt;
+            escolhidos() << v.grupo;
+            return Elemento{g.tag, {}, {}, {std::move(*sub)}};
+        }
+        erro(QStringLiteral("%1: código \"%2\" não atendido pelo componente").arg(nomeDe(dados.front()), codigo));
+        consome(g);
+        return std::nullopt;
+    }
+
+    QStringList& escolhidos() {
+        return m_item ? m_escolhidosItem : m_escolhidosNota;
+    }
+
+    void membro(const Membro& m, Elemento& e) {
+        const Catalogo& cat = Catalogo::instancia();
+        switch (m.tipo) {
+        case Membro::Tipo::Campo:
+        case Membro::Tipo::Atributo: {
+            const QString& id = m.ids.front();
+            usa(id);
+            const QString v = valor(id);
+            if (v.isEmpty()) {
+                if (!m.opcional)
+                    erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomeDe(id)));
+                return;
+            }
+            const QString nome = cat.campo(id)->nome;
+            if (m.tipo == Membro::Tipo::Atributo)
+                e.atributos.append({nome, v});
+            else
+                e.filhos.push_back(Elemento{nome, {}, v, {}});
+            return;
+        }
+        case Membro::Tipo::Grupo:
+            if (std::optional<Elemento> sub = grupo(m.ids.front(), !m.opcional))
+                e.filhos.push_back(std::move(*sub));
+            return;
+        case Membro::Tipo::Sequencia:
+            if (!membroTemValor(m)) {
+                consome(m);
+                return;
+            }
+            for (const Membro& f : m.filhos)
+                membro(f, e);
+            return;
+        case Membro::Tipo::Escolha: {
+            QStringList dados;
+            QStringList nomes;
+            for (const QString& id : m.ids) {
+                usa(id);
+                nomes << nomeDe(id);
+                if (tem(id))
+                    dados << id;
+            }
+            if (dados.size() > 1)
+                erro(QStringLiteral("%1: informe só um destes campos").arg(nomes.join(QStringLiteral(", "))));
+            else if (dados.isEmpty() && !m.opcional)
+                erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomes.join(QStringLiteral(" ou "))));
+            else if (dados.size() == 1)
+                e.filhos.push_back(Elemento{cat.campo(dados.front())->nome, {}, valor(dados.front()), {}});
+            return;
+        }
+        case Membro::Tipo::Repetido:
+            repetido(m.ids.front(), e);
+            return;
+        }
+    }
+
+    void repetido(const QString& tag, Elemento& pai) {
+        const bool itens = tag == u"det";
+        const std::vector<Valores>& lista = itens ? m_itens : m_pagamentos;
+        if (lista.empty()) {
+            erro(itens ? QStringLiteral("Nota sem itens: nenhum item informado (NovoItem/FechaItem).")
+                       : QStringLiteral("Nota sem pagamentos: nenhum grupo de pagamento informado (IncluirParte \"YA\")."));
+            return;
+        }
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            (itens ? m_item : m_pagamento) = &lista[i];
+            QSet<QString>& usadosAqui = itens ? m_usadosItem : m_usadosPagamento;
+            usadosAqui.clear();
+            m_escolhidosItem.clear();
+            m_onde = itens ? QStringLiteral(" (item %1)").arg(lista[i].value(QStringLiteral("H02")))
+                           : QStringLiteral(" (pagamento %1)").arg(i + 1);
+            if (std::optional<Elemento> e = grupo(tag, true))
+                pai.filhos.push_back(std::move(*e));
+            sobras(lista[i], usadosAqui, m_onde, m_escolhidosItem);
+            (itens ? m_item : m_pagamento) = nullptr;
+            m_onde.clear();
+        }
+    }
+
+    // A field with a value that found no place in the groups chosen is an error, never dropped.
+    void sobras(const Valores& v, const QSet<QString>& usadosAqui, const QString& onde, const QStringList& escolhidos) {
+        for (const QString& id : Catalogo::instancia().ids()) {
+            if (!v.contains(id) || v.value(id).isEmpty() || usadosAqui.contains(id))
+                continue;
+            const QString grupos = escolhidos.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(escolhidos.join(u", "));
+            erro(QStringLiteral("%1%2: campo sem lugar nos grupos escolhidos para a nota%3")
+                     .arg(rotulo(*Catalogo::instancia().campo(id)), onde, grupos));
+        }
+    }
+
+    const Valores& m_nota;
+    const std::vector<Valores>& m_itens;
+    const std::vector<Valores>& m_pagamentos;
+    QStringList& m_erros;
+    const Valores* m_item = nullptr;
+    const Valores* m_pagamento = nullptr;
+    QSet<QString> m_usadosNota, m_usadosItem, m_usadosPagamento;
+    QStringList m_escolhidosNota, m_escolhidosItem;
+    QString m_onde;
+};
+
+} // namespace
+
+ConversorNFCe::ConversorNFCe() : m_fonte(nfce::FonteCodigoNumericoSistema()) {}
+
+void ConversorNFCe::DefineVersaoEsquema(const QString& versao) {
+    if (!versao.trimmed().startsWith(QStringLiteral("PL_009")))
+        throw ErroComponenteNFCe(
+            QStringLiteral("Versão de esquema \"%1\" não suportada: o componente gera o leiaute 4.00 (PL_009).")
+                .arg(versao));
+    m_versaoEsquema = versao.trimmed();
+}
+
+void ConversorNFCe::DefineArquivoDataSets(const QString& arquivo) { m_arquivoDataSets = arquivo; }
+
+void ConversorNFCe::exigeNota(const char* operacao) const {
+    if (!m_notaAberta)
+        throw ErroComponenteNFCe(QStringLiteral("%1 chamado sem NovaNota.").arg(QLatin1String(operacao)));
+}
+
+void ConversorNFCe::NovaNota() {
+    m_notaAberta = true;
+    m_nota.clear();
+    m_itens.clear();
+    m_pagamentos.clear();
+    m_itemAberto = false;
+    m_parteAberta = false;
+    m_erros.clear();
+    m_xml.clear();
+}
+
+void ConversorNFCe::SetCampo(const QString& texto) {
+    exigeNota("SetCampo");
+    const qsizetype igual = texto.indexOf(u'=');
+    const QString chave = igual < 0 ? texto : texto.left(igual);
+    const qsizetype sublinhado = chave.lastIndexOf(u'_');
+    if (igual < 0 || sublinhado <= 0) {
+        erro(QStringLiteral("\"%1\": campo fora da forma nome_ID=valor").arg(texto));
+        return;
+    }
+    const QString nome = chave.left(sublinhado);
+    const QString id = chave.mid(sublinhado + 1);
+    const Campo* c = Catalogo::instancia().campo(id);
+    if (!c) {
+        erro(QStringLiteral("%1: campo desconhecido").arg(chave));
+        return;
+    }
+    if (nome.compare(c->nome, Qt::CaseInsensitive) != 0) {
+        erro(QStringLiteral("%1: o identificador %2 é do campo %3").arg(chave, id, rotulo(*c)));
+        return;
+    }
+    if (c->gerado) {
+        erro(QStringLiteral("%1: composto pelo componente a cada nota; não pode ser informado").arg(chave));
+        return;
+    }
+    Valores* destino = &m_nota;
+    QString onde;
+    if (c->escopo == Escopo::Item) {
+        if (!m_itemAberto) {
+            erro(QStringLiteral("%1: campo de item fora de NovoItem/FechaItem").arg(chave));
+            return;
+        }
+        destino = &m_itens.back();
+        onde = QStringLiteral(" (item %1)").arg(m_itens.size());
+    } else if (c->escopo == Escopo::Pagamento) {
+        if (!m_parteAberta) {
+            erro(QStringLiteral("%1: campo de pagamento fora de IncluirParte/SalvarParte \"YA\"").arg(chave));
+            return;
+        }
+        destino = &m_pagamentos.back();
+        onde = QStringLiteral(" (pagamento %1)").arg(m_pagamentos.size());
+    }
+    const Normalizado n = normaliza(*c, texto.mid(igual + 1));
+    if (!n.erro.isEmpty()) {
+        erro(QStringLiteral("%1%2: %3").arg(rotulo(*c), onde, n.erro));
+        // Kept as given, so that the field counts as informed: one error names it, not two.
+        destino->insert(id, texto.mid(igual + 1).trimmed());
+        return;
+    }
+    if (destino->contains(id)) {
+        erro(QStringLiteral("%1%2: informado mais de uma vez").arg(rotulo(*c), onde));
+        return;
+    }
+    destino->insert(id, n.valor);
+}
+
+void ConversorNFCe::NovoItem() {
+    exigeNota("NovoItem");
+    if (m_itemAberto)
+        erro(QStringLiteral("NovoItem sem FechaItem do item anterior."));
+    if (m_parteAberta)
+        erro(QStringLiteral("NovoItem dentro de um grupo de pagamento."));
+    m_itens.emplace_back();
+    m_itemAberto = true;
+}
+
+void ConversorNFCe::FechaItem() {
+    exigeNota("FechaItem");
+    if (!m_itemAberto)
+        erro(QStringLiteral("FechaItem sem NovoItem."));
+    m_itemAberto = false;
+}
+
+void ConversorNFCe::IncluirParte(const QString& parte) {
+    exigeNota("IncluirParte");
+    if (parte.trimmed().compare(QStringLiteral("YA"), Qt::CaseInsensitive) != 0) {
+        erro(QStringLiteral("IncluirParte \"%1\": parte desconhecida (só \"YA\", pagamento)").arg(parte));
+        return;
+    }
+    if (m_parteAberta)
+        erro(QStringLiteral("IncluirParte \"YA\" sem SalvarParte do pagamento anterior."));
+    if (m_itemAberto)
+        erro(QStringLiteral("IncluirParte \"YA\" dentro de um item."));
+    m_pagamentos.emplace_back();
+    m_parteAberta = true;
+}
+
+void ConversorNFCe::SalvarParte(const QString& parte) {
+    exigeNota("SalvarParte");
+    if (parte.trimmed().compare(QStringLiteral("YA"), Qt::CaseInsensitive) != 0) {
+        erro(QStringLiteral("SalvarParte \"%1\": parte desconhecida (só \"YA\", pagamento)").arg(parte));
+        return;
+    }
+    if (!m_parteAberta)
+        erro(QStringLiteral("SalvarParte \"YA\" sem IncluirParte."));
+    m_parteAberta = false;
+}
+
+void ConversorNFCe::FechaNota() {
+    exigeNota("FechaNota");
+    m_xml.clear();
+    QStringList erros = m_erros;
+    if (m_itemAberto)
+        erros << QStringLiteral("Item aberto sem FechaItem.");
+    if (m_parteAberta)
+        erros << QStringLiteral("Pagamento aberto sem SalvarParte \"YA\".");
+
+    // Items go out by their numbers.
+    std::vector<Valores> itens = m_itens;
+    QSet<QString> numeros;
+    for (const Valores& item : itens) {
+        const QString n = item.value(QStringLiteral("H02"));
+        if (!n.isEmpty() && numeros.contains(n))
+            erros << QStringLiteral("nItem_H02: item %1 informado mais de uma vez").arg(n);
+        numeros.insert(n);
+    }
+    std::stable_sort(itens.begin(), itens.end(), [](const Valores& a, const Valores& b) {
+        return a.value(QStringLiteral("H02")).toInt() < b.value(QStringLiteral("H02")).toInt();
+    });
+
+    Valores nota = m_nota;
+    if (nota.value(QStringLiteral("B24")) == u"2") {
+        if (!itens.empty())
+            itens.front().insert(QStringLiteral("I04"), kProdutoHomologacao);
+        if (!nota.value(QStringLiteral("E04")).isEmpty())
+            nota.insert(QStringLiteral("E04"), kDestinatarioHomologacao);
+    }
+    if (nota.value(QStringLiteral("B22")) == u"9") {
+        for (const char* id : {"B28", "B29"})
+            if (nota.value(QLatin1String(id)).isEmpty())
+                erros << QStringLiteral("%1: obrigatório na emissão em contingência (tpEmis_B22=9)")
+                             .arg(rotulo(*Catalogo::instancia().campo(QLatin1String(id))));
+    }
+
+    // The key: random code and check digit composed here, per note.
+    const QString nNF = nota.value(QStringLiteral("B08"));
+    const QString dhEmi = nota.value(QStringLiteral("B09"));
+    nfce::PartesChave partes;
+    partes.cUF = nota.value(QStringLiteral("B02"));
+    partes.aamm = dhEmi.size() >= 7 ? dhEmi.mid(2, 2) + dhEmi.mid(5, 2) : QString();
+    partes.emitente = nota.value(QStringLiteral("C02"));
+    if (partes.emitente.isEmpty())
+        partes.emitente = nota.value(QStringLiteral("C02a"));
+    partes.mod = nota.value(QStringLiteral("B06"));
+    partes.serie = nota.value(QStringLiteral("B07"));
+    partes.nNF = nNF;
+    partes.tpEmis = nota.value(QStringLiteral("B22"));
+    QString chave;
+    const bool partesDadas = !partes.cUF.isEmpty() && !partes.aamm.isEmpty() && !partes.emitente.isEmpty() &&
+                             !partes.mod.isEmpty() && !partes.serie.isEmpty() && !nNF.isEmpty() &&
+                             !partes.tpEmis.isEmpty();
+    if (partesDadas) {
+        partes.cNF = nfce::SorteiaCodigoNumerico(nNF.toLongLong(), m_fonte);
+        chave = nfce::ComporChave(partes);
+        nota.insert(QStringLiteral("B03"), partes.cNF);
+        nota.insert(QStringLiteral("B23"), chave.right(1));
+    }
+
+    Montador montador(nota, itens, m_pagamentos, erros);
+    std::optional<Elemento> infNFe = montador.nota();
+    if (!erros.isEmpty() || !infNFe || chave.isEmpty()) {
+        if (erros.isEmpty())
+            erros << QStringLiteral("Não foi possível compor a chave de acesso da nota.");
+        erros.removeDuplicates();
+        throw ErroComponenteNFCe(QStringLiteral("Erros na geração da NFC-e:\n") + erros.join(u'\n'), erros);
+    }
+    infNFe->atributos.prepend({QStringLiteral("Id"), QStringLiteral("NFe") + chave});
+
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(false);
+    w.writeStartElement(QStringLiteral("NFe"));
+    w.writeDefaultNamespace(kNamespaceNFe);
+    escreve(w, *infNFe);
+    w.writeEndElement();
+    m_xml = xml;
+}
+
+} // namespace lumivo
