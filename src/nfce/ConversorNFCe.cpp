@@ -488,12 +488,17 @@ void ConversorNFCe::FechaItem() {
     m_itemAberto = false;
 }
 
+bool ConversorNFCe::partePagamento(const char* operacao, const QString& parte) {
+    exigeNota(operacao);
+    if (parte.trimmed().compare(QStringLiteral("YA"), Qt::CaseInsensitive) == 0)
+        return true;
+    erro(QStringLiteral("%1 \"%2\": parte desconhecida (só \"YA\", pagamento)").arg(QLatin1String(operacao), parte));
+    return false;
+}
+
 void ConversorNFCe::IncluirParte(const QString& parte) {
-    exigeNota("IncluirParte");
-    if (parte.trimmed().compare(QStringLiteral("YA"), Qt::CaseInsensitive) != 0) {
-        erro(QStringLiteral("IncluirParte \"%1\": parte desconhecida (só \"YA\", pagamento)").arg(parte));
+    if (!partePagamento("IncluirParte", parte))
         return;
-    }
     if (m_parteAberta)
         erro(QStringLiteral("IncluirParte \"YA\" sem SalvarParte do pagamento anterior."));
     if (m_itemAberto)
@@ -503,11 +508,8 @@ void ConversorNFCe::IncluirParte(const QString& parte) {
 }
 
 void ConversorNFCe::SalvarParte(const QString& parte) {
-    exigeNota("SalvarParte");
-    if (parte.trimmed().compare(QStringLiteral("YA"), Qt::CaseInsensitive) != 0) {
-        erro(QStringLiteral("SalvarParte \"%1\": parte desconhecida (só \"YA\", pagamento)").arg(parte));
+    if (!partePagamento("SalvarParte", parte))
         return;
-    }
     if (!m_parteAberta)
         erro(QStringLiteral("SalvarParte \"YA\" sem IncluirParte."));
     m_parteAberta = false;

@@ -44,6 +44,8 @@ public:
 
 private:
     void exigeNota(const char* operacao) const;
+    // Only "YA", the payment group, is a part.
+    bool partePagamento(const char* operacao, const QString& parte);
     void erro(const QString& texto) { m_erros << texto; }
 
     QString m_versaoEsquema;

@@ -197,6 +197,15 @@ TEST_F(AssinaturaNFCe, EstruturaDaAssinaturaEQrCode) {
     EXPECT_EQ(p[4], QStringLiteral("42.30"));
     EXPECT_EQ(QByteArray::fromHex(p[5].toLatin1()), digest.toLatin1());
     EXPECT_EQ(p[6], QStringLiteral("1"));
+
+    // The hash once more, by an outside tool over the documented text: parameters, then the CSC.
+    QProcess sha1sum;
+    sha1sum.start(QStringLiteral("sha1sum"), {});
+    ASSERT_TRUE(sha1sum.waitForStarted());
+    sha1sum.write((p.mid(0, 7).join(u'|') + kCscTeste).toUtf8());
+    sha1sum.closeWriteChannel();
+    ASSERT_TRUE(sha1sum.waitForFinished());
+    EXPECT_EQ(p[7], QString::fromLatin1(sha1sum.readAll().left(40)).toUpper());
 }
 
 TEST_F(AssinaturaNFCe, FluxoEmbaralhadoDaOsMesmosBytesAssinados) {
