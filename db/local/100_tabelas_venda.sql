@@ -1,0 +1,1 @@
+../venda/100_tabelas_venda.sql
