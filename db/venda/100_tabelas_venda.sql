@@ -17,7 +17,7 @@ CREATE TABLE Tb_Cupom (
     Tp_Desc VARCHAR(1),
     Acre_SubTotal NUMERIC(15,2),
     Tp_Acre VARCHAR(1),
-    Valor_Liquido NUMERIC(18,5),
+    Valor_Liquido NUMERIC(18,6),
     ID_Mov VARCHAR(1),
     Nome VARCHAR(255),
     Doc VARCHAR(20),
@@ -76,7 +76,7 @@ CREATE TABLE Tb_ItemXCupom (
     Descricao VARCHAR(80),
     UN VARCHAR(6),
     Acres_Item NUMERIC(15,2),
-    Valor_Liquido NUMERIC(18,5),
+    Valor_Liquido NUMERIC(18,6),
     IAT VARCHAR(1),
     IPPT VARCHAR(1),
     Tp_ST VARCHAR(5),
@@ -145,7 +145,7 @@ CREATE TABLE Tb_60D (
     Data_Mov DATE,
     Cod_Prod BIGINT,
     QD NUMERIC(15,3),
-    Val_Liq NUMERIC(18,5),
+    Val_Liq NUMERIC(18,6),
     ST VARCHAR(4),
     Serie_IF VARCHAR(21)
 );
