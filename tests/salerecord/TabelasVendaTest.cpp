@@ -121,6 +121,6 @@ TEST_P(TabelasVendaTest, UnicidadePorBanco) {
 
 INSTANTIATE_TEST_SUITE_P(Motores, TabelasVendaTest,
                          ::testing::Values(Motor{"SQLite", false}, Motor{"PostgreSQL", true}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& p) { return std::string(p.param.nome); });
 
 } // namespace
