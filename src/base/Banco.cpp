@@ -120,6 +120,13 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
     if (!ehPostgres(db)) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // A sale step the device accepted is committed right after its answer and must outlive a
+        // killed program and a power cut: write-ahead log with a full sync at each commit keeps
+        // every committed transaction (the log is synced before the commit returns), and a
+        // killed writer leaves nothing half-written. Readers on the second connection are not
+        // blocked by the writer.
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     }
     return db;
 }

@@ -183,6 +183,7 @@ struct EstadoGlobal {
     std::array<QString, 17> ValoresAliquotasECF{}; // rates 1..16 at their own index
     std::array<QString, 16> TiposAliquotasECF{};   // type letter of rate k at k - 1
     std::array<QString, 17> AliquotasECF{};        // the printer's rate slots, 5 characters each
+    qint16 QtdAliquotasECF = 0;                    // Bematech: slots with a rate
     QString VersaoECF;
     QString CabecalhoECF1, CabecalhoECF2, CabecalhoECF3, CabecalhoECF4; // 42 characters each
     QString DataHoraParametroECF;
@@ -206,6 +207,23 @@ struct EstadoGlobal {
     QStringList PagamentosCupom;
     int QtdPagamentosCupom = 0;
     QString VendedorCupom;
+    // Sale recording: what the driver hands its writers. Amounts held as doubles here come from
+    // exact hundredths or thousandths and go back to them (Decimal) before any arithmetic.
+    double SubTotalECF = 0;          // the device's subtotal in reais, read by SubTotal
+    QString ItemCodigo, ItemQuantidade, ItemPrecoUnitario; // in the form the technology gave
+    QString CodigoSituacaoTributaria; // tax situation of the product on screen
+    QString UnidadeProduto;          // unit of the product on screen (2 characters)
+    int EstoqueJaMovimentado = 0;    // byte: the item's stock was already taken out
+    double CodigoPrevenda = 0;       // pre-sale order being billed, 0 when none
+    QString ConsumidorEmail;
+    QString DescontoSubTotalTexto;   // amount of the subtotal discount or surcharge as given
+    QString TipoDescontoSubTotal;    // "V" value, "P" percentage
+    double DescontoSubTotalValor = 0; // the subtotal discount in money
+    double DescontoSubTotalEnviado = 0; // the subtotal discount the device accepted, as a number
+    double ValorAuxiliar = 0;        // amount of the payment the payment row takes (then 0)
+    QVariant ValorFinalizadora;      // amount typed in the payment dialog
+    int PagamentoTEF = 0;            // 1 while a card or cheque payment belongs to the TEF client
+    QString TotalUltimoCupom;        // subtotal last read, as a whole number
 
     // TEF state
     QString PastaReqTef, PastaRespTef;

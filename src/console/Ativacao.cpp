@@ -356,11 +356,11 @@ bool Ativacao::cupomAberto() const {
 
 void Ativacao::recuperaCupom() {
     EstadoGlobal& g = *m_ctx.g;
-    // The driver's subtotal is already in reais.
-    bool ok = false;
-    double subtotal = op.SubTotal(m_ctx).trimmed().toDouble(&ok);
-    if (!ok)
-        subtotal = 0;
+    // The driver leaves the subtotal in reais in SubTotalECF, whatever text the device answered;
+    // a reading that failed leaves the 0 put there first.
+    g.SubTotalECF = 0;
+    (void)op.SubTotal(m_ctx);
+    const double subtotal = g.SubTotalECF;
     if (tela.txtSubTotal)
         tela.txtSubTotal(textoSubTotal(subtotal));
     g.SubTotalCupom = subtotal;

@@ -27,81 +27,19 @@ QLocale brasil() {
 // A number in either decimal notation the printer layers give ("17,00", "1700").
 std::optional<double> numero(const QString& texto) { return Funcoes_Genericas::numeroDeTexto(texto.trimmed()); }
 
-// The ISS slots a library lists ("02,05,"), as slot indexes 0..15.
-std::array<bool, 16> slotsIss(const QByteArray& lista) {
-    std::array<bool, 16> iss{};
-    for (const QByteArray& p : lista.split(',')) {
-        bool ok = false;
-        const int n = p.trimmed().toInt(&ok);
-        if (ok && n >= 1 && n <= 16)
-            iss[static_cast<size_t>(n - 1)] = true;
-    }
-    return iss;
-}
-
-// Four-digit rates separated by commas, as both libraries answer.
-QStringList taxasBiblioteca(const QByteArray& buffer) {
-    QStringList r;
-    for (const QByteArray& p : buffer.split(','))
-        r << QString::fromLatin1(p.trimmed());
-    return r;
-}
-
 } // namespace
 
 namespace Comandos_Impressora {
 
+// The rate table comes from the driver's reading; a reading the device refused registers nothing.
 bool AliquotasRegistro(Contexto& ctx) {
-    if (RetornoAliquotas(ctx) == QLatin1String("OK"))
-        return true;
-    EstadoGlobal& g = *ctx.g;
-    const QString& t = g.TecnologiaECF;
-    if (t == QLatin1String("NFC-e")) {
-        static const char* const taxas[] = {"0300", "0700", "1200", "1700", "2500", "1900"};
-        for (int k = 1; k <= 16; ++k) {
-            g.ValoresAliquotasECF[static_cast<size_t>(k)] =
-                k <= 6 ? QString::fromLatin1(taxas[k - 1]) : QStringLiteral("0000");
-            g.TiposAliquotasECF[static_cast<size_t>(k - 1)] = QStringLiteral("T");
-        }
-        return true;
-    }
-    QByteArray taxas(79, ' '), iss(48, ' ');
-    int r = 0;
-    if (t == QLatin1String("BEMATECH")) {
-        BibliotecaBematech* b = ctx.driverECF ? ctx.driverECF->bematech : nullptr;
-        if (!b || !b->Bematech_FI_RetornoAliquotas)
-            return false;
-        r = b->Bematech_FI_RetornoAliquotas(taxas.data());
-        if (r == 1 && b->Bematech_FI_VerificaIndiceAliquotasIss)
-            b->Bematech_FI_VerificaIndiceAliquotasIss(iss.data());
-    } else if (t == QLatin1String("DARUMA")) {
-        BibliotecaDaruma* d = ctx.driverECF ? ctx.driverECF->daruma : nullptr;
-        if (!d || !d->Daruma_FI_RetornoAliquotas)
-            return false;
-        r = d->Daruma_FI_RetornoAliquotas(taxas.data());
-        if (r == 1 && d->Daruma_FI_VerificaIndiceAliquotasIss)
-            d->Daruma_FI_VerificaIndiceAliquotasIss(iss.data());
-    } else {
-        return false;
-    }
-    if (r != 1)
-        return false;
-    const QStringList lidas = taxasBiblioteca(taxas);
-    const auto servico = slotsIss(iss);
-    const QLocale br = brasil();
-    for (int k = 1; k <= 16; ++k) {
-        const auto i = static_cast<size_t>(k - 1);
-        const QString lida = k <= lidas.size() ? lidas[k - 1] : QString();
-        if (t == QLatin1String("BEMATECH")) {
-            // The Bematech reading gives the percentage itself, "0,00" for an empty slot.
-            const auto v = numero(lida);
-            g.ValoresAliquotasECF[static_cast<size_t>(k)] = br.toString(v ? *v / 100.0 : 0.0, 'f', 2);
-        } else if (!lida.isEmpty()) {
-            g.ValoresAliquotasECF[static_cast<size_t>(k)] = lida;
-        }
-        g.TiposAliquotasECF[i] = servico[i] ? QStringLiteral("S") : QStringLiteral("T");
-    }
-    return true;
+    const QString resposta = RetornoAliquotas(ctx);
+    const QString& t = ctx.g->TecnologiaECF;
+    if (t == QLatin1String("BEMATECH"))
+        return resposta == QLatin1String("OK");
+    if (t == QLatin1String("DARUMA"))
+        return ctx.g->CodigoRetornoECF == 1;
+    return t == QLatin1String("NFC-e");
 }
 
 } // namespace Comandos_Impressora

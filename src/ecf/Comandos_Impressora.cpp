@@ -26,7 +26,5 @@ QString IdentificaOperador(Contexto& ctx, const QString&) { return recusa(ctx); 
 QString InicioDia(Contexto& ctx, const QString&) { return recusa(ctx); }
 QString ProgramaHorarioVerao(Contexto& ctx) { return recusa(ctx); }
 QString ReducaoZ(Contexto& ctx, const QString&) { return recusa(ctx); }
-QString RetornoAliquotas(Contexto& ctx) { return recusa(ctx); }
-QString SubTotal(Contexto& ctx) { return recusa(ctx); }
 
 } // namespace lumivo::Comandos_Impressora

@@ -73,6 +73,57 @@ void ConfiguraMensagensPAF(Contexto& ctx);
 // The Yanco parameter block (command "2E") or the exchange's failure text.
 QString LeParametrosECF(Contexto& ctx);
 
+// ---- tax rates, subtotal ----
+
+// Reads the printer's tax-rate slots into ValoresAliquotasECF, TiposAliquotasECF and (Bematech)
+// QtdAliquotasECF. Bematech: "OK" when the ISS reading answered 1, else "Erro"; empty otherwise.
+QString RetornoAliquotas(Contexto& ctx);
+// The device's subtotal as it reports it ("0" when nothing could be read); leaves it in reais in
+// SubTotalECF on every technology.
+QString SubTotal(Contexto& ctx);
+// Yanco register reading ("34" + number): the register's data or the exchange's failure text.
+QString LeRegistrador(Contexto& ctx, int registro);
+// NCR totalize ("14" + total in hundredths): the exchange's or status text; empty elsewhere.
+QString TotalizaCupom(Contexto& ctx, qint64 totalCentesimos);
+
+// ---- receipt opening and item sale ----
+
+// Sells one item: opens the receipt first when none is open, and records the item (and, for the
+// first item on Yanco and the opening on NCR, the receipt) once the device accepted it. The texts
+// are the sale screen's boxes: code, description, quantity "1,000", unit price "0,00", total,
+// tax situation ("01".."13" a rate slot, "14", "15", "16"), three-digit flag (Yanco). "OK" when
+// sold and recorded; otherwise the failure text or an empty answer, and nothing is recorded.
+QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao, const QString& quantidade,
+                  const QString& precoUnitario, const QString& total, const QString& situacao,
+                  const QString& tresDigitos);
+// Opens the receipt on Bematech, Daruma and NFC-e and records its row: true when both were done;
+// false when the printer did not report an open receipt afterwards; nothing when it refused
+// before or the device refused the opening.
+std::optional<bool> AbreCupom(Contexto& ctx);
+// Yanco: the customer's identification ("31"): document, name and five address lines.
+QString IdentificaConsumidor(Contexto& ctx, const QString& documento, const QString& nome, const QString& linha3,
+                             const QString& linha4, const QString& linha5, const QString& linha6,
+                             const QString& linha7);
+
+// ---- discounts, surcharges and payments ----
+// Kind 0 is an amount of money, any other a percentage. Amounts are texts with a decimal comma.
+
+// Surcharge on the subtotal: "OK" when the device accepted it and it was recorded; empty
+// otherwise, with nothing recorded.
+QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo);
+// Discount on the subtotal: "OK", "ERRO" or the exchange's text; recorded only when "OK". For a
+// percentage, `valorEmDinheiro` is its money value where the caller worked it out (the NCR
+// command carries it; NFC-e records it); empty means DescontoSubTotalValor.
+QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QString& valorEmDinheiro = {});
+// On the last item (Yanco, NCR): the exchange's text; empty elsewhere, with nothing sent.
+QString DescontoItem(Contexto& ctx, const QString& valor, int tipo);
+QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo);
+// One payment of the running receipt (code "01".."07"): "OK", a failure text, or on the Daruma
+// card road the library's integer. The payment row is written only once the device accepted
+// the payment; card ("05") and cheque ("07") on the printers go to the card-payment client,
+// which registers them later through this same operation with PagamentoTEF 1.
+QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo, bool totalizaPrimeiro);
+
 // ---- operations of the receipt and the day (see Comandos_Impressora.cpp: not built yet,
 //      they answer the technology's failure text) ----
 QString AbreGaveta(Contexto& ctx);
@@ -84,8 +135,6 @@ QString IdentificaOperador(Contexto& ctx, const QString& nomeOperador);
 QString InicioDia(Contexto& ctx, const QString& nomeSupervisor);
 QString ProgramaHorarioVerao(Contexto& ctx);
 QString ReducaoZ(Contexto& ctx, const QString& texto = {});
-QString RetornoAliquotas(Contexto& ctx);
-QString SubTotal(Contexto& ctx);
 
 } // namespace Comandos_Impressora
 

@@ -21,6 +21,19 @@ struct DriverECF {
     // (txtSubTotal). Unset means hidden.
     std::function<bool()> vendaVisivel;
     std::function<QString()> subTotalVenda;
+
+    // The payment dialog's frmFinalizadora.valorLimiteFinalizadora: the amount an NFC-e payment
+    // registers (the typed amount, or what is left of the subtotal). Unset: the driver applies
+    // the same rule to the amount it was given.
+    std::function<QString()> valorLimiteFinalizadora;
+
+    // Hand-offs to the card-payment client on the fiscal printers: the network choice window
+    // Frm_Tipo_Tef shown modally (it writes the card request), the cheque consultation request
+    // Tef.Solicita_CHQ, and enabling the sale screen's card-answer timer frmVendaItem.Tmp_Tef.
+    // Unset: nothing is started.
+    std::function<void()> Frm_Tipo_Tef;
+    std::function<void()> Solicita_CHQ;
+    std::function<void()> Tmp_Tef;
 };
 
 } // namespace lumivo

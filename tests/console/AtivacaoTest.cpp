@@ -275,7 +275,10 @@ TEST(Ativacao, InterruptedReceiptIsRecoveredOrCancelled) {
         t.dispositivoNFCe();
         t.sql(QStringLiteral("INSERT INTO Tb_Cupom DEFAULT VALUES"));
         QStringList cancelado;
-        t.at.op.SubTotal = [](Contexto&) { return QStringLiteral("12.34"); };
+        t.at.op.SubTotal = [](Contexto& c) {
+            c.g->SubTotalECF = 12.34;
+            return QStringLiteral("00000000001234");
+        };
         t.at.op.RecuperaNFCe = [recupera](Contexto&) { return recupera; };
         t.at.op.CancelaCupomAtual = [&cancelado](Contexto&) {
             cancelado << QStringLiteral("CancelaCupomAtual");

@@ -1,0 +1,122 @@
+// What a cashier waits for on every scan: the item sale with its rows (item, day's sum, stock
+// movement) in NFC-e mode, over a 200-item receipt. The second run leaves out the disk sync at
+// each commit, to show how much of the time is the disk's and how much the program's.
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/Relogio.h"
+#include "ecf/Comandos_Impressora.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace lumivo;
+
+namespace {
+
+class MensagensMudas : public Mensagens {
+public:
+    Resposta mostrar(const Caixa& c) override {
+        ++caixas;
+        return respostaPadrao(c);
+    }
+    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
+    int caixas = 0;
+};
+
+constexpr int ItensPorCupom = 200;
+
+struct Terminal {
+    Terminal() : amb(Ambiente::padrao(dir.path())) {
+        ErroBanco e;
+        if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
+            qFatal("if.db: %s", qPrintable(e.descricao));
+        QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
+        Transacao t(db);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+        q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO, UN, ST) VALUES (:c, :d, 1.37, 'KG', '01')"));
+        for (int i = 1; i <= ItensPorCupom; ++i) {
+            q.bindValue(QStringLiteral(":c"), 7890000000000LL + i);
+            q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
+            q.exec();
+        }
+        if (!t.commit())
+            qFatal("produtos não gravados");
+        ctx.g = &g;
+        ctx.amb = &amb;
+        ctx.msg = &msg;
+        ctx.relogio = &relogio;
+        ctx.form2 = &form2;
+        ctx.vendaItem = &vendaItem;
+        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.Ado_Totais, &form2.Ado_NFCe,
+                          &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
+            c->apontar(FonteDados::local(dir.path()));
+        g.TecnologiaECF = QStringLiteral("NFC-e");
+        g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+        g.ValorAliquota[0] = QStringLiteral("18,00");
+        g.TipoAliquota[0] = QStringLiteral("T");
+    }
+    void novoCupom() {
+        QSqlQuery q(Banco::conexao(FonteDados::local(dir.path())));
+        for (const char* t : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_60D", "Movimento"})
+            q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        g.CupomAberto = false;
+        g.NumeroItem.clear();
+        item = 0;
+    }
+    bool vender() {
+        ++item;
+        return Comandos_Impressora::VendeItem(ctx, QString::number(7890000000000LL + item), QStringLiteral("PRODUTO"),
+                                              QStringLiteral("2,700"), QStringLiteral("1,37"), QStringLiteral("3,70"),
+                                              QStringLiteral("01"), QStringLiteral("0")) == QLatin1String("OK");
+    }
+
+    QTemporaryDir dir;
+    EstadoGlobal g;
+    Ambiente amb;
+    MensagensMudas msg;
+    Relogio relogio;
+    CursoresForm2 form2;
+    CursoresVendaItem vendaItem;
+    Contexto ctx;
+    int item = 0;
+};
+
+void BM_VendeItem_NFCe(benchmark::State& state) {
+    Terminal c;
+    if (state.range(0) == 0) {
+        QSqlQuery q(Banco::conexao(FonteDados::local(c.dir.path())));
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    c.novoCupom();
+    for (auto _ : state) {
+        if (c.item == ItensPorCupom) {
+            state.PauseTiming();
+            c.novoCupom();
+            state.ResumeTiming();
+        }
+        if (!c.vender()) {
+            state.SkipWithError("item recusado");
+            break;
+        }
+    }
+    state.counters["sincroniza"] = static_cast<double>(state.range(0));
+    if (c.msg.caixas)
+        state.SkipWithError("a caixa de erro apareceu");
+}
+BENCHMARK(BM_VendeItem_NFCe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(ItensPorCupom * 2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

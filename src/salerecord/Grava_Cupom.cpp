@@ -1,0 +1,252 @@
+#include "salerecord/Grava_Cupom.h"
+
+#include "base/Exato.h"
+#include "base/Mensagens.h"
+#include "base/Relogio.h"
+#include "ecf/Comandos_Impressora.h"
+#include "ecf/ProtocoloNCR.h"
+#include "salerecord/GravacaoVenda.h"
+
+namespace lumivo {
+
+using namespace GravacaoVenda;
+
+namespace {
+
+bool eh(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
+
+qint64 centavos(double reais) { return qRound64(reais * 100.0); }
+
+// Yanco and NCR: the receipt's COO stands for the CCF they do not have; the date and time are
+// the printer's. A reading that fails leaves the computer's clock, so the row is still made.
+void identificaCupomSerial(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const QDateTime agora = ctx.relogio->agora();
+    g.DataECF = agora.date().toString(QStringLiteral("dd/MM/yyyy"));
+    g.HoraECF = agora.time().toString(QStringLiteral("hh:mm:ss"));
+    if (eh(g, "YANCO")) {
+        const QString b = Comandos_Impressora::LeParametrosECF(ctx);
+        if (b.size() < 763)
+            return;
+        g.NumeroCOO = b.mid(759, 4);
+        g.ContadorCCF = b.mid(759, 4).toDouble();
+        const QDate d = QDate::fromString(b.mid(733, 6), QStringLiteral("ddMMyy")).addYears(100);
+        const QTime h = QTime::fromString(b.mid(740, 8), QStringLiteral("hh:mm:ss"));
+        if (d.isValid() && h.isValid()) {
+            g.DataECF = d.toString(QStringLiteral("dd/MM/yyyy"));
+            g.HoraECF = h.toString(QStringLiteral("hh:mm:ss"));
+        }
+        return;
+    }
+    if (!Comandos_Impressora::NumeroCupom(ctx) || !ctx.MSComm1)
+        return;
+    g.ContadorCCF = g.NumeroCOO.toString().toDouble();
+    const QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("33"), 2, 1, true);
+    const QDateTime dh = QDateTime::fromString(r.left(12), QStringLiteral("ddMMyyHHmmss"));
+    if (dh.isValid()) {
+        const QDateTime certo = dh.addYears(100);
+        g.DataECF = certo.date().toString(QStringLiteral("dd/MM/yyyy"));
+        g.HoraECF = certo.time().toString(QStringLiteral("hh:mm:ss"));
+    }
+}
+
+// The receipt in progress: the row of this device and CCF.
+bool abreCupomAtual(Contexto& ctx, Cursor& c) {
+    const EstadoGlobal& g = *ctx.g;
+    ctx.g->SQL_Texto = QStringLiteral("SELECT * FROM Tb_Cupom WHERE S_Fiscal = :s AND CCF = :c");
+    return c.abrirTabela(QStringLiteral("Tb_Cupom"), QStringLiteral("S_Fiscal = :s AND CCF = :c"),
+                         {{QStringLiteral(":s"), g.NumeroSerieECF},
+                          {QStringLiteral(":c"), static_cast<qint64>(g.ContadorCCF)}});
+}
+
+// Writes one change of the receipt row in a transaction of its own.
+template <typename Mudar>
+bool mudaCupom(Contexto& ctx, const QString& mensagemFalha, const QString& mensagemSemLinha, Mudar mudar) {
+    Cursor& c = ctx.form2->BD_Geral;
+    ErroBanco e;
+    QSqlDatabase db = c.banco(&e);
+    if (!db.isOpen()) {
+        falha(ctx, mensagemFalha, e);
+        return false;
+    }
+    Transacao t(db);
+    if (!abreCupomAtual(ctx, c)) {
+        falha(ctx, mensagemFalha, c.erro());
+        return false;
+    }
+    if (c.contagem() != 1) {
+        if (!mensagemSemLinha.isEmpty())
+            ctx.msg->erro(mensagemSemLinha, ctx.g->TituloSistema);
+        return false;
+    }
+    c.primeiro();
+    mudar(c);
+    if (!c.gravar() || !t.commit()) {
+        const ErroBanco erro = c.erro().ok() ? Banco::erroDe(db.lastError()) : c.erro();
+        t.rollback();
+        falha(ctx, mensagemFalha, erro);
+        return false;
+    }
+    return true;
+}
+
+// A percentage (hundredths of a percent) of an amount in cents, rounded to the cent.
+qint64 percentual(qint64 base, qint64 centesimosPorcento) {
+    return Exato::arredonda(base * centesimosPorcento, 4, 0);
+}
+
+} // namespace
+
+namespace Sintegra {
+
+bool Grava_Cupom(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const QString mensagem = QStringLiteral("Erro ao Gravar Cupom Fiscal!");
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, mensagem, e);
+        return false;
+    }
+    Transacao t(db);
+    if (eh(g, "YANCO") || eh(g, "NCR")) {
+        identificaCupomSerial(ctx);
+    } else {
+        (void)Comandos_Impressora::NumeroCupom(ctx);
+        (void)Comandos_Impressora::ContadorCupomFiscal(ctx);
+    }
+    Cursor& c = ctx.vendaItem->Ado_Cupom;
+    const bool ok = acrescentaLinha(ctx, c, QStringLiteral("Tb_Cupom"), QStringLiteral("Cod_Cupom"), mensagem,
+                                    [&](Cursor& linha) {
+        linha.definir(QStringLiteral("S_Fiscal"), g.NumeroSerieECF);
+        linha.definir(QStringLiteral("CX"), g.NumeroCaixaECF);
+        linha.definir(QStringLiteral("COO"), g.NumeroCOO.toString());
+        linha.definir(QStringLiteral("Data"), dataECF(g));
+        linha.definir(QStringLiteral("CCF"), static_cast<qint64>(g.ContadorCCF));
+        linha.definir(QStringLiteral("Hora"), g.HoraECF.trimmed());
+        linha.definir(QStringLiteral("Modelo"), g.ModeloECF.trimmed());
+        linha.definir(QStringLiteral("MF"), g.MFAdicional.trimmed());
+        linha.definir(QStringLiteral("ID_Pedido"), g.CodigoPrevenda);
+        linha.definir(QStringLiteral("Usuario"), usuarioECF(g));
+        if (g.ControleAcesso == 1)
+            linha.definir(QStringLiteral("Op_Caixa"), g.NomeUsuario);
+        if (g.VendedorObrigatorio == 1 && !g.VendedorCupom.isEmpty())
+            linha.definir(QStringLiteral("Vendedor"), g.VendedorCupom.trimmed());
+    });
+    // The counter a reading used up goes back with the row when the row cannot be written.
+    if (!ok)
+        return false;
+    if (!t.commit()) {
+        falha(ctx, mensagem, Banco::erroDe(db.lastError()));
+        return false;
+    }
+    g.CodigoCupom = c.novaChave();
+    return true;
+}
+
+bool Grava_Desconto_SubTotal(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const qint64 d = Exato::ler(g.DescontoSubTotalTexto, 2).value_or(0);
+    (void)Comandos_Impressora::SubTotal(ctx);
+    const bool percentualDado = g.TipoDescontoSubTotal == QLatin1String("P");
+    const QString mensagem = QStringLiteral("Erro ao Gravar Desconto do Cupom Fiscal!");
+    return mudaCupom(ctx, mensagem, mensagem, [&](Cursor& c) {
+        c.definir(QStringLiteral("Desconto_ST"), Exato::banco(d, 2));
+        c.definir(QStringLiteral("Tp_Desc"), g.TipoDescontoSubTotal);
+        c.definir(QStringLiteral("ID_Mov"), QStringLiteral("D"));
+        qint64 valor = d;
+        if (percentualDado) {
+            valor = centavos(g.DescontoSubTotalValor);
+            if (valor == 0)
+                valor = percentual(Exato::doBanco(c.campo(QStringLiteral("SubTotal")), 2), d);
+        }
+        c.definir(QStringLiteral("Valor_Desconto"), Exato::banco(valor, 2));
+    });
+}
+
+bool Grava_Acrescimo_SubTotal(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    (void)Comandos_Impressora::SubTotal(ctx);
+    const qint64 a = Exato::ler(g.DescontoSubTotalTexto, 2).value_or(0);
+    const bool percentualDado = g.TipoDescontoSubTotal == QLatin1String("P");
+    const QString mensagem = QStringLiteral("Erro ao Gravar Acréscimo do Cupom Fiscal!");
+    return mudaCupom(ctx, mensagem, mensagem, [&](Cursor& c) {
+        c.definir(QStringLiteral("Acre_SubTotal"), Exato::banco(a, 2));
+        c.definir(QStringLiteral("Tp_Acre"), g.TipoDescontoSubTotal);
+        c.definir(QStringLiteral("ID_Mov"), QStringLiteral("A"));
+        qint64 valor = a;
+        if (percentualDado) {
+            const qint64 base = Exato::doBanco(c.campo(QStringLiteral("SubTotal")), 2) -
+                                Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2);
+            valor = percentual(base, a);
+        }
+        c.definir(QStringLiteral("Valor_Acrescimo"), Exato::banco(valor, 2));
+    });
+}
+
+} // namespace Sintegra
+
+namespace PAF {
+
+bool Grava_Total_Cupom(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (g.CupomTotalizado != 0)
+        return true;
+    bool erroBanco = false;
+    const QString mensagem = QStringLiteral("Erro ao Gravar Total do Cupom Fiscal!");
+    Cursor& c = ctx.form2->BD_Geral;
+    const bool ok = mudaCupom(ctx, mensagem, mensagem, [&](Cursor& linha) {
+        linha.definir(QStringLiteral("SubTotal"), Exato::banco(centavos(g.SubTotalECF), 2));
+        linha.definir(QStringLiteral("Valor_Desconto"), Exato::banco(centavos(g.DescontoSubTotalValor), 2));
+        if (!g.ClienteCupom[0].isEmpty())
+            linha.definir(QStringLiteral("Doc"), g.ClienteCupom[0].trimmed());
+        if (!g.ClienteCupom[1].isEmpty())
+            linha.definir(QStringLiteral("Nome"), g.ClienteCupom[1].trimmed());
+        if (!g.ConsumidorEmail.trimmed().isEmpty())
+            linha.definir(QStringLiteral("Email_Danfe"), g.ConsumidorEmail.trimmed());
+    });
+    // A receipt row that is not there stays unrecorded for good; a database that failed may
+    // take the total at the next payment.
+    erroBanco = !ok && !c.erro().ok();
+    if (!erroBanco)
+        g.CupomTotalizado = 1;
+    return ok;
+}
+
+bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const QString mensagem = QStringLiteral("Erro ao Gravar Total Liquido do Cupom Fiscal!");
+    // Every item row of the receipt, whatever its status.
+    Cursor& soma = ctx.form2->Ado_Totais;
+    g.SQL_Texto = QStringLiteral("SELECT SUM(Desconto_Item), SUM(Valor_Liquido) FROM Tb_ItemXCupom "
+                                 "WHERE S_Fiscal = :s AND CCF = :c");
+    if (!soma.abrir(g.SQL_Texto, {{QStringLiteral(":s"), g.NumeroSerieECF},
+                                  {QStringLiteral(":c"), static_cast<qint64>(g.ContadorCCF)}})) {
+        g.EntradaBloqueada = false;
+        falha(ctx, mensagem, soma.erro());
+        return false;
+    }
+    qint64 descontos = 0, liquido = 0;
+    if (!soma.vazio()) {
+        soma.primeiro();
+        const QStringList cols = soma.campos();
+        descontos = Exato::doBanco(soma.campo(cols.value(0)), 2);
+        liquido = Exato::doBanco(soma.campo(cols.value(1)), 6);
+    }
+    bool achou = false;
+    const bool ok = mudaCupom(ctx, mensagem, {}, [&](Cursor& c) {
+        achou = true;
+        c.definir(QStringLiteral("Desconto_ST"), Exato::banco(descontos, 2));
+        c.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
+        c.definir(QStringLiteral("SubTotal"), 0);
+    });
+    if (!ok && !achou && ctx.form2->BD_Geral.erro().ok()) {
+        // The close blocks the input while it prints: free it before the box.
+        g.EntradaBloqueada = false;
+        ctx.msg->erro(mensagem, g.TituloSistema);
+    }
+    return ok;
+}
+
+} // namespace PAF
+} // namespace lumivo

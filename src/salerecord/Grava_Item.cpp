@@ -1,0 +1,211 @@
+#include "salerecord/Grava_Item.h"
+
+#include "base/Exato.h"
+#include "base/Mensagens.h"
+#include "salerecord/GravacaoVenda.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lumivo {
+
+using namespace GravacaoVenda;
+
+namespace {
+
+bool eh(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
+
+// The product row: Form2.BD's current row when it is the product sold, else the local one.
+QVariantMap produto(Contexto& ctx, qint64 codigo, const QSqlDatabase& db) {
+    QVariantMap r;
+    const Cursor& bd = ctx.form2->BD;
+    if (!bd.eof() && bd.temCampo(QStringLiteral("CODIGO")) && bd.campo(QStringLiteral("CODIGO")).toLongLong() == codigo) {
+        for (const QString& c : bd.campos())
+            r.insert(c.toUpper(), bd.campo(c));
+        return r;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = ?"));
+    q.addBindValue(codigo);
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            r.insert(q.record().fieldName(i).toUpper(), q.value(i));
+    return r;
+}
+
+// The rate of a printer slot in hundredths of a percent, four digits. A rate text with a decimal
+// mark is the percentage ("18,00"); Daruma's own readings give the hundredths already ("1800").
+QString aliquotaSlot(const EstadoGlobal& g, int slot) {
+    if (slot < 1 || slot > 16)
+        return QStringLiteral("0000");
+    const QString taxa = g.ValorAliquota[static_cast<size_t>(slot - 1)].trimmed();
+    const bool percentual = taxa.contains(u',') || taxa.contains(u'.');
+    const qint64 centesimos = Exato::ler(taxa, percentual ? 2 : 0).value_or(0);
+    return QString::number(centesimos).rightJustified(4, u'0');
+}
+
+} // namespace
+
+namespace Sintegra {
+
+bool Grava_Item(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const QString mensagem = QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!");
+
+    // Tax codes: the day's sum and ST take F, I, N or the situation; the printer code the
+    // slot's type letter before it.
+    const QString c = g.CodigoSituacaoTributaria.trimmed();
+    bool numerico = false;
+    const int situacao = c.toInt(&numerico);
+    QString t = c;
+    if (c == QLatin1String("14"))
+        t = QStringLiteral("F");
+    else if (c == QLatin1String("15"))
+        t = QStringLiteral("I");
+    else if (c == QLatin1String("16"))
+        t = QStringLiteral("N");
+    const bool especial = numerico && situacao >= 14 && situacao <= 16;
+    const QString slot = numerico ? QString::number(situacao).rightJustified(2, u'0') : c;
+    QString tpST, st;
+    if (especial) {
+        tpST = st = QStringLiteral("FIN").mid(situacao - 14, 1);
+    } else {
+        const QString tipo = numerico && situacao >= 1 && situacao <= 16
+                                 ? g.TipoAliquota[static_cast<size_t>(situacao - 1)].trimmed()
+                                 : QString();
+        tpST = tipo + slot;
+        st = aliquotaSlot(g, situacao);
+    }
+
+    // Price and quantity in thousandths; the printers with fixed-width forms hand them over so.
+    const bool milesimos = eh(g, "BEMATECH") || eh(g, "YANCO");
+    const auto preco = Exato::ler(g.ItemPrecoUnitario, milesimos ? 0 : 3);
+    const auto quantidade = Exato::ler(g.ItemQuantidade, milesimos ? 0 : 3);
+    const auto codigo = Exato::ler(g.ItemCodigo, 0);
+    if (!preco || !quantidade || !codigo || g.ItemCodigo.contains(u',') || g.ItemCodigo.contains(u'.')) {
+        ErroBanco e{-1, QStringLiteral("Código, quantidade ou preço inválido: %1 / %2 / %3")
+                            .arg(g.ItemCodigo, g.ItemQuantidade, g.ItemPrecoUnitario), {}};
+        falha(ctx, mensagem, e);
+        return false;
+    }
+    const qint64 k = *codigo;
+    const qint64 bruto = *preco * *quantidade; // millionths: price times quantity, whole
+    qint64 liquido = 0;                        // millionths too
+    if (eh(g, "DARUMA"))
+        liquido = bruto;
+    else if (eh(g, "NFC-e"))
+        liquido = Exato::arredonda(bruto, 6, 2) * 10000;
+    else
+        liquido = Exato::trunca(Exato::arredonda(bruto, 6, 3), 3, 2) * 10000;
+
+    if (g.NumeroItem.trimmed().isEmpty() || g.NumeroItem.trimmed() == QLatin1String("0"))
+        g.NumeroItem = QStringLiteral("1");
+    const int numeroItem = g.NumeroItem.trimmed().toInt();
+    const QDate data = dataECF(g);
+
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, mensagem, e);
+        return false;
+    }
+    Cursor& cur = ctx.vendaItem->Ado_Item;
+    auto desiste = [&](Transacao& tr) {
+        const ErroBanco erro = cur.erro().ok() ? Banco::erroDe(db.lastError()) : cur.erro();
+        tr.rollback();
+        falha(ctx, mensagem, erro);
+        return false;
+    };
+    Transacao tr(db);
+    const QVariantMap p = produto(ctx, k, db);
+    auto campo = [&](const char* nome) { return p.value(QString::fromLatin1(nome).toUpper()); };
+
+    g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Código = 0");
+    if (!cur.abrirTabela(QStringLiteral("Tb_ItemXCupom"), QStringLiteral("Código = 0")))
+        return desiste(tr);
+    cur.novo();
+    cur.definir(QStringLiteral("Cod_Cupom"), g.CodigoCupom);
+    cur.definir(QStringLiteral("S_Fiscal"), g.NumeroSerieECF);
+    cur.definir(QStringLiteral("Cod_Produto"), k);
+    cur.definir(QStringLiteral("QD"), Exato::banco(*quantidade, 3));
+    cur.definir(QStringLiteral("Valor_Venda"), Exato::banco(*preco, 3));
+    cur.definir(QStringLiteral("Id_Item"), numeroItem);
+    cur.definir(QStringLiteral("ST"), st);
+    cur.definir(QStringLiteral("Tp_ST"), tpST);
+    cur.definir(QStringLiteral("Descricao"), campo("DESCRICAO").toString().left(80).trimmed().toUpper());
+    for (const char* n : {"UN", "DEP", "IAT", "IPPT", "Cod_NCM", "CFOP_ECF", "Origem", "CST", "BC_ICMS", "Aliquota_ICMS",
+                          "BC_ICMS_ST", "Aliquota_ICMS_ST", "BC_IPI", "Aliquota_IPI", "BC_PIS", "Aliquota_PIS",
+                          "BC_Cofins", "Aliquota_Cofins"})
+        cur.definir(QString::fromLatin1(n), campo(n));
+    for (const char* n : {"CST_IPI", "CST_PIS", "CST_Cofins", "cBenef"})
+        if (!campo(n).isNull())
+            cur.definir(QString::fromLatin1(n), campo(n));
+    for (const char* n : {"Codigo_CEST", "Codigo_ANP"})
+        if (!campo(n).isNull())
+            cur.definir(QString::fromLatin1(n), campo(n).toString().trimmed());
+    cur.definir(QStringLiteral("CCF"), static_cast<qint64>(g.ContadorCCF));
+    cur.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
+    cur.definir(QStringLiteral("Data"), data);
+    cur.definir(QStringLiteral("Modelo"), g.ModeloECF.trimmed());
+    cur.definir(QStringLiteral("MF"), g.MFAdicional.trimmed());
+    cur.definir(QStringLiteral("Usuario"), usuarioECF(g));
+    cur.definir(QStringLiteral("bMov"), g.EstoqueJaMovimentado);
+    cur.definir(QStringLiteral("Estoque_Baixado"), 0);
+    if (!cur.gravar())
+        return desiste(tr);
+
+    // The day's sum of the product, tax code and device.
+    const Parametros chave{{QStringLiteral(":d"), data},
+                           {QStringLiteral(":k"), k},
+                           {QStringLiteral(":t"), t},
+                           {QStringLiteral(":s"), g.NumeroSerieECF}};
+    g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_60D WHERE Data_Mov = :d AND Cod_Prod = :k AND ST = :t AND Serie_IF = :s");
+    if (!cur.abrirTabela(QStringLiteral("Tb_60D"),
+                         QStringLiteral("Data_Mov = :d AND Cod_Prod = :k AND ST = :t AND Serie_IF = :s"), chave))
+        return desiste(tr);
+    if (cur.vazio()) {
+        cur.novo();
+        cur.definir(QStringLiteral("Data_Mov"), data);
+        cur.definir(QStringLiteral("Cod_Prod"), k);
+        cur.definir(QStringLiteral("QD"), Exato::banco(*quantidade, 3));
+        cur.definir(QStringLiteral("Val_Liq"), Exato::banco(bruto, 6));
+        cur.definir(QStringLiteral("ST"), t);
+        cur.definir(QStringLiteral("Serie_IF"), g.NumeroSerieECF);
+    } else {
+        cur.primeiro();
+        cur.definir(QStringLiteral("QD"),
+                    Exato::banco(Exato::doBanco(cur.campo(QStringLiteral("QD")), 3) + *quantidade, 3));
+        cur.definir(QStringLiteral("Val_Liq"),
+                    Exato::banco(Exato::doBanco(cur.campo(QStringLiteral("Val_Liq")), 6) + bruto, 6));
+    }
+    if (!cur.gravar())
+        return desiste(tr);
+
+    // Stock still to take out of the server, unless the pre-sale billing already took it.
+    if (g.EstoqueJaMovimentado == 0) {
+        g.SQL_Texto = QStringLiteral("SELECT * FROM Movimento WHERE CODIGO = :k");
+        if (!cur.abrirTabela(QStringLiteral("Movimento"), QStringLiteral("CODIGO = :k"), {{QStringLiteral(":k"), k}}))
+            return desiste(tr);
+        if (cur.vazio()) {
+            cur.novo();
+            cur.definir(QStringLiteral("CODIGO"), k);
+            cur.definir(QStringLiteral("QD"), Exato::banco(*quantidade, 3));
+        } else {
+            cur.primeiro();
+            cur.definir(QStringLiteral("QD"),
+                        Exato::banco(Exato::doBanco(cur.campo(QStringLiteral("QD")), 3) + *quantidade, 3));
+        }
+        if (!cur.gravar())
+            return desiste(tr);
+    }
+    if (!tr.commit())
+        return desiste(tr);
+
+    g.NumeroItem = QString::number(numeroItem + 1);
+    g.CodigoSituacaoTributaria.clear();
+    g.EstoqueJaMovimentado = 0;
+    return true;
+}
+
+} // namespace Sintegra
+} // namespace lumivo

@@ -1,0 +1,51 @@
+#include "salerecord/GravacaoVenda.h"
+
+#include "base/Mensagens.h"
+#include "base/Utilidades.h"
+
+namespace lumivo::GravacaoVenda {
+
+QSqlDatabase bancoLocal(Contexto& ctx, ErroBanco* erro) { return ctx.vendaItem->Ado_Item.banco(erro); }
+
+QString usuarioECF(const EstadoGlobal& g) {
+    const QString u = g.NumeroUsuarioECF.trimmed();
+    if (u.isEmpty())
+        return QStringLiteral("00");
+    return QString::number(u.toInt()).rightJustified(2, u'0');
+}
+
+QDate dataECF(const EstadoGlobal& g) { return QDate::fromString(g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+void falha(Contexto& ctx, const QString& mensagem, const ErroBanco& erro) {
+    const QString motivo = erro.descricao.isEmpty() ? QString() : QStringLiteral("\r\n") + erro.descricao;
+    Funcoes_Genericas::GravaLog(ctx, mensagem + QLatin1Char(' ') + erro.descricao);
+    ctx.msg->erro(mensagem + motivo, ctx.g->TituloSistema);
+}
+
+bool acrescentaLinha(Contexto& ctx, Cursor& c, const QString& tabela, const QString& chaveVazia,
+                     const QString& mensagem, const std::function<void(Cursor&)>& preencher) {
+    ErroBanco e;
+    QSqlDatabase db = c.banco(&e);
+    if (!db.isOpen()) {
+        falha(ctx, mensagem, e);
+        return false;
+    }
+    Transacao t(db);
+    // The empty set of a key that is never 0: the new row is added to it.
+    ctx.g->SQL_Texto = QStringLiteral("SELECT * FROM %1 WHERE %2 = 0").arg(tabela, chaveVazia);
+    if (!c.abrirTabela(tabela, chaveVazia + QStringLiteral(" = 0"))) {
+        falha(ctx, mensagem, c.erro());
+        return false;
+    }
+    c.novo();
+    preencher(c);
+    if (!c.gravar() || !t.commit()) {
+        const ErroBanco erro = c.erro().ok() ? Banco::erroDe(db.lastError()) : c.erro();
+        t.rollback();
+        falha(ctx, mensagem, erro);
+        return false;
+    }
+    return true;
+}
+
+} // namespace lumivo::GravacaoVenda

@@ -1,0 +1,115 @@
+#pragma once
+// The five technologies' devices for the sale tests, each ready to sell on a fresh if.db: the
+// printer library stand-ins loaded for real, the Yanco and NCR simulators on a pseudo-terminal,
+// and the NFC-e pseudo-device row. Each tells what it printed or was sent.
+
+#include "ParPty.h"
+#include "Simuladores.h"
+#include "ecf/BibliotecaECF.h"
+#include "ecf/DriverECF.h"
+#include "ecf/PortaSerial.h"
+#include "support/VendaTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lumivo::teste {
+
+inline const char* const kImpressora = "[Identificacao]\nNumeroSerie=SERIE0000000000001\nModelo=MP-4000 TH FI\n"
+                                "MFAdicional=A\nNumeroUsuario=3\n[FormasPagamento]\nForma1=Dinheiro\n";
+
+// One technology's device, ready to sell, and what it printed or was sent.
+class Dispositivo {
+public:
+    virtual ~Dispositivo() = default;
+    virtual bool preparar(AmbienteTeste& a) = 0;
+    virtual QString impresso() = 0;
+};
+
+class BibliotecaVenda : public Dispositivo {
+public:
+    explicit BibliotecaVenda(bool bematech, QString extra = {}) : m_bematech(bematech), m_extra(std::move(extra)) {}
+    bool preparar(AmbienteTeste& a) override {
+        const char* lib = m_bematech ? "libBemaFI32.so" : "libDaruma32.so";
+        if (!QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(lib)),
+                         m_tmp.filePath(QLatin1String(lib))))
+            return false;
+        QFile ini(m_tmp.filePath(m_bematech ? QStringLiteral("BemaFI32-ecf.ini") : QStringLiteral("Daruma32-ecf.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(kImpressora);
+        ini.write(m_extra.toUtf8());
+        ini.close();
+        if (m_bematech) {
+            m_bema = std::make_unique<BibliotecaBematech>(m_tmp.path(), m_tmp.filePath(QStringLiteral("C")));
+            m_driver.bematech = m_bema.get();
+        } else {
+            m_dar = std::make_unique<BibliotecaDaruma>(m_tmp.path(), m_tmp.filePath(QStringLiteral("C")));
+            m_driver.daruma = m_dar.get();
+        }
+        a.ctx.driverECF = &m_driver;
+        return m_bematech ? m_bema->disponivel() : m_dar->disponivel();
+    }
+    QString impresso() override {
+        QFile f(m_tmp.filePath(m_bematech ? QStringLiteral("BemaFI32-bobina.txt") : QStringLiteral("Daruma32-bobina.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Faults or settings added to the printer's settings file (read again at the next call).
+    void configurar(const QString& extra) {
+        QFile ini(m_tmp.filePath(m_bematech ? QStringLiteral("BemaFI32-ecf.ini") : QStringLiteral("Daruma32-ecf.ini")));
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(QByteArray(kImpressora) + m_extra.toUtf8() + extra.toUtf8());
+    }
+
+private:
+    bool m_bematech;
+    QString m_extra;
+    QTemporaryDir m_tmp;
+    DriverECF m_driver;
+    std::unique_ptr<BibliotecaBematech> m_bema;
+    std::unique_ptr<BibliotecaDaruma> m_dar;
+};
+
+template <class Simulador>
+class SerialVenda : public Dispositivo {
+public:
+    bool preparar(AmbienteTeste& a) override {
+        if (!m_par.ok())
+            return false;
+        m_sim = std::make_unique<Simulador>(m_memoria.path());
+        if (!m_sim->conectar(m_par.ladoSimulador()))
+            return false;
+        m_porta.definirDispositivo(m_par.ladoPrograma());
+        a.ctx.MSComm1 = &m_porta;
+        a.g.SequenciaYanco = 10;
+        return m_porta.conectar();
+    }
+    QString impresso() override { return QString::fromLatin1(m_sim->recebidos()); }
+    Simulador& sim() { return *m_sim; }
+    ~SerialVenda() override {
+        m_porta.desconectar();
+        if (m_sim)
+            m_sim->desconectar();
+    }
+
+private:
+    pares::ParPty m_par;
+    QTemporaryDir m_memoria;
+    std::unique_ptr<Simulador> m_sim;
+    PortaSerial m_porta;
+};
+
+class NFCeVenda : public Dispositivo {
+public:
+    bool preparar(AmbienteTeste& a) override {
+        executaSql(a.pasta.banco(), QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+        return true;
+    }
+    QString impresso() override { return {}; }
+};
+
+} // namespace lumivo::teste

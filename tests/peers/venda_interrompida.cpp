@@ -1,0 +1,106 @@
+// Sells items for the kill test until it is killed:
+//   venda_interrompida BEMATECH|NFC-e <data folder with if.db> <printer library folder>
+// After every item the driver answered "OK" for, it prints "ITEM <receipt key> <item number>"
+// and flushes, so the test knows which items were accepted before the kill. A receipt already
+// in the local file (from an earlier, killed run) is carried on, as the sale recovery does.
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/Relogio.h"
+#include "ecf/BibliotecaECF.h"
+#include "ecf/Comandos_Impressora.h"
+#include "ecf/DriverECF.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+using namespace lumivo;
+
+namespace {
+
+class MensagensErro : public Mensagens {
+public:
+    Resposta mostrar(const Caixa& c) override {
+        std::fprintf(stderr, "CAIXA %s\n", c.texto.toUtf8().constData());
+        return respostaPadrao(c);
+    }
+    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() != 4) {
+        std::fprintf(stderr, "uso: venda_interrompida BEMATECH|NFC-e <pasta de dados> <pasta da biblioteca>\n");
+        return 2;
+    }
+    EstadoGlobal g;
+    Ambiente amb = Ambiente::padrao(a[2]);
+    MensagensErro msg;
+    Relogio relogio;
+    LinhaStatusMemoria status;
+    CursoresForm2 form2;
+    CursoresVendaItem vendaItem;
+    DriverECF driver;
+    Contexto ctx;
+    ctx.g = &g;
+    ctx.amb = &amb;
+    ctx.msg = &msg;
+    ctx.relogio = &relogio;
+    ctx.status = &status;
+    ctx.form2 = &form2;
+    ctx.vendaItem = &vendaItem;
+    ctx.driverECF = &driver;
+
+    const FonteDados local = FonteDados::local(a[2]);
+    for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.Ado_Totais, &form2.Ado_NFCe,
+                      &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
+        c->apontar(local);
+
+    g.TecnologiaECF = a[1];
+    g.TituloSistema = QStringLiteral("Lumivo");
+    g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+    g.UnidadeProduto = QStringLiteral("KG");
+    g.ValorAliquota[0] = QStringLiteral("18,00");
+    g.TipoAliquota[0] = QStringLiteral("T");
+    std::unique_ptr<BibliotecaBematech> bema;
+    if (g.TecnologiaECF == QLatin1String("BEMATECH")) {
+        bema = std::make_unique<BibliotecaBematech>(a[3], a[3] + QStringLiteral("/C"));
+        driver.bematech = bema.get();
+        (void)Comandos_Impressora::DataHoraImpressora(ctx);
+    } else {
+        g.DataECF = relogio.hoje().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+
+    // Carry on the receipt an earlier run left.
+    QSqlQuery q(Banco::conexao(local));
+    if (q.exec(QStringLiteral("SELECT Cod_Cupom, CCF FROM Tb_Cupom ORDER BY Cod_Cupom DESC")) && q.next()) {
+        g.CodigoCupom = q.value(0);
+        g.ContadorCCF = q.value(1).toDouble();
+        g.CupomAberto = true;
+        QSqlQuery n(Banco::conexao(local));
+        n.prepare(QStringLiteral("SELECT MAX(Id_Item) FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"));
+        n.addBindValue(g.CodigoCupom);
+        g.NumeroItem = n.exec() && n.next() ? QString::number(n.value(0).toInt() + 1) : QStringLiteral("1");
+    }
+
+    const char* pesos[] = {"0,455", "1,000", "2,700", "0,125"};
+    for (int i = 0; i < 100000; ++i) {
+        const int produto = 1 + i % 3;
+        const QString r = Comandos_Impressora::VendeItem(
+            ctx, QString::number(produto), QStringLiteral("PRODUTO %1").arg(produto), QString::fromLatin1(pesos[i % 4]),
+            QStringLiteral("1,37"), QStringLiteral("1,00"), QStringLiteral("01"), QStringLiteral("0"));
+        if (r != QLatin1String("OK")) {
+            std::fprintf(stderr, "RECUSADO %s\n", r.toUtf8().constData());
+            return 1;
+        }
+        std::fprintf(stdout, "ITEM %lld %d\n", g.CodigoCupom.toLongLong(), g.NumeroItem.toInt() - 1);
+        std::fflush(stdout);
+    }
+    return 0;
+}

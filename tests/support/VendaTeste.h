@@ -1,0 +1,82 @@
+#pragma once
+// What the sale-recording tests share: the sale's cursors pointed at the fresh if.db, products
+// to sell, the fiscal identity of the device, and the rows read back by column name.
+
+#include "support/Fixtures.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lumivo::teste {
+
+// Points the cursors the sale writes through at the test's if.db, as the connect step does.
+inline void apontaCursoresVenda(AmbienteTeste& a) {
+    const FonteDados local = a.pasta.local();
+    for (Cursor* c : {&a.form2.Ado_Parametros, &a.form2.BD, &a.form2.BD_Geral, &a.form2.BD_Geral1,
+                      &a.form2.Ado_Totais, &a.form2.Ado_NFCe, &a.vendaItem.Ado_Cupom, &a.vendaItem.Ado_Item})
+        c->apontar(local);
+}
+
+// The device identity and the settings the writers read.
+inline void identidadeVenda(EstadoGlobal& g, const QString& tecnologia) {
+    g.TecnologiaECF = tecnologia;
+    g.TituloSistema = QStringLiteral("Lumivo");
+    g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+    g.NumeroCaixaECF = QStringLiteral("0005");
+    g.ModeloECF = QStringLiteral(" MP-4000 TH FI ");
+    g.MFAdicional = QStringLiteral("A ");
+    g.NumeroUsuarioECF = QStringLiteral("3");
+    g.DataECF = QStringLiteral("16/12/2026");
+    g.HoraECF = QStringLiteral("10:00:00");
+    for (int i = 0; i < 16; ++i) {
+        g.TipoAliquota[static_cast<size_t>(i)] = i == 3 ? QStringLiteral("S") : QStringLiteral("T");
+        g.ValorAliquota[static_cast<size_t>(i)] = i < 6 ? QStringLiteral("18,00") : QString();
+    }
+    g.ValorAliquota[1] = QStringLiteral("12,00");
+}
+
+inline void executaSql(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {}) {
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+inline void produtoVenda(const QSqlDatabase& db, qint64 codigo, const QString& descricao, const QString& st,
+                         const QVariantMap& extra = {}) {
+    QStringList cols{QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("ST"), QStringLiteral("UN"),
+                     QStringLiteral("DEP"), QStringLiteral("IAT"), QStringLiteral("IPPT"), QStringLiteral("PRECO")};
+    QVariantList vals{codigo, descricao, st, QStringLiteral("KG"), 1, QStringLiteral("A"), QStringLiteral("T"), 1.37};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+        cols << it.key();
+        vals << it.value();
+    }
+    executaSql(db, QStringLiteral("INSERT INTO PRODUTOS (%1) VALUES (%2)")
+                       .arg(cols.join(u','), QStringList(cols.size(), QStringLiteral("?")).join(u',')),
+               vals);
+}
+
+// Every row of a query, each as column (upper case) -> value.
+inline QList<QVariantMap> linhasVenda(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QList<QVariantMap> r;
+    while (q.next()) {
+        QVariantMap m;
+        for (int i = 0; i < q.record().count(); ++i)
+            m.insert(q.record().fieldName(i).toUpper(), q.value(i));
+        r << m;
+    }
+    return r;
+}
+
+inline int contaLinhas(const QSqlDatabase& db, const QString& tabela) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + tabela) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace lumivo::teste
