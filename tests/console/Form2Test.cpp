@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <QIcon>
+#include <QImage>
+#include <QSet>
 
 namespace lumivo::teste {
 namespace {
@@ -72,6 +75,24 @@ TEST_F(Form2Janela, AJanelaSegueOModelo) {
     Funcoes_Genericas::OcultaMenusRetaguarda(a.ctx);
     EXPECT_FALSE(acao("mnClientes")->isVisible());
     EXPECT_FALSE(acao("mnu_Sintegra")->isVisible());
+}
+
+// Every picture button has a picture of its own, and its disabled form is visibly different.
+TEST_F(Form2Janela, BotoesComFigurasDistintasEFormaDesabilitada) {
+    QSet<qint64> figuras;
+    for (QToolButton* b : form->findChildren<QToolButton*>()) {
+        if (!b->objectName().startsWith(QLatin1String("Cmd_")))
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QIcon icone = b->icon();
+        ASSERT_FALSE(icone.isNull());
+        const QImage normal = icone.pixmap(b->iconSize(), QIcon::Normal).toImage();
+        const QImage desabilitada = icone.pixmap(b->iconSize(), QIcon::Disabled).toImage();
+        EXPECT_NE(normal, desabilitada);
+        figuras.insert(static_cast<qint64>(qHashBits(normal.constBits(), static_cast<size_t>(normal.sizeInBytes()))));
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
+    EXPECT_EQ(figuras.size(), 11);
 }
 
 TEST_F(Form2Janela, PainelEStatusNasCaixas) {
