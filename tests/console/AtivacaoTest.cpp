@@ -454,21 +454,21 @@ TEST(Ativacao, AccountingRuleOnTheServerCompanyRow) {
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
     AmbienteTeste a;
     a.form2.Ado_XML.apontar(srv.fonte());
-    EXPECT_TRUE(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx)); // no company row
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), true); // no company row
     QSqlQuery q(srv.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Tb_Usuario (RS) VALUES ('LOJA')"))) << q.lastError().text().toStdString();
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), true); // no date yet: today written
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Data_Envio FROM Tb_Usuario")) && q.next());
+    EXPECT_EQ(q.value(0).toDate(), a.relogio.hoje());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tb_Usuario SET Data_Envio = '2026-09-30'")));
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), false); // 16/12: October and November unsent
+    EXPECT_TRUE(a.msg.caixas.isEmpty());
+
     // A company table that cannot be read is a failure, shown and logged, never "in time".
     ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Tb_Usuario RENAME TO Tb_Usuario_Fora")));
     EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), std::nullopt);
     ASSERT_EQ(a.msg.caixas.size(), 1);
     EXPECT_TRUE(a.msg.caixas[0].texto.startsWith("Erro ao verificar o envio de arquivos à Contabilidade!"));
-    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Tb_Usuario_Fora RENAME TO Tb_Usuario")));
-    a.form2.Ado_XML.apontar(srv.fonte());
-    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Tb_Usuario (RS) VALUES ('LOJA')"))) << q.lastError().text().toStdString();
-    EXPECT_TRUE(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx)); // no date yet: today written
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Data_Envio FROM Tb_Usuario")) && q.next());
-    EXPECT_EQ(q.value(0).toDate(), a.relogio.hoje());
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tb_Usuario SET Data_Envio = '2026-09-30'")));
-    EXPECT_FALSE(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx)); // 16/12: October and November unsent
 }
 
 // The activation's mends, each with its failure injected: the text shown and whether sales are

@@ -5,6 +5,7 @@
 #include "console/ui/Form2.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -152,6 +153,20 @@ TEST_F(Form2Janela, CaixaRedeNaoMudaPorCliqueNemTecla) {
     EXPECT_TRUE(rede->isChecked());
     QTest::keyClick(rede, Qt::Key_Space);
     EXPECT_TRUE(rede->isChecked());
+}
+
+// Pictures of the console with its buttons enabled and locked (scripts/screenshot-console-botoes.sh).
+TEST_F(Form2Janela, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_CONSOLE");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_CONSOLE não definido";
+    form->show();
+    form->console().HabilitaMenus(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(pasta + QStringLiteral("/console-liberado.png")));
+    Funcoes_Genericas::BloqueiaMenus(a.ctx);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(pasta + QStringLiteral("/console-bloqueado.png")));
 }
 
 } // namespace

@@ -292,9 +292,9 @@ TEST_F(ParametrosTerminal, PastaNovaSemConfiguracaoNFCeGrava) {
               }),
               FrmParametrosLogica::Gravacao::Gravado)
         << a.msg.textos().join(" | ").toStdString();
-    EXPECT_TRUE(linhasGravadas().contains("PORTACOM=4"));
-    EXPECT_FALSE(std::any_of(linhasGravadas().cbegin(), linhasGravadas().cend(),
-                             [](const QString& l) { return l.startsWith("NFCe="); }));
+    const QStringList linhas = linhasGravadas();
+    EXPECT_TRUE(linhas.contains("PORTACOM=4"));
+    EXPECT_FALSE(std::any_of(linhas.cbegin(), linhas.cend(), [](const QString& l) { return l.startsWith("NFCe="); }));
 }
 
 TEST_F(ParametrosTerminal, SemLinhaDoECFEncerraSemGravar) {

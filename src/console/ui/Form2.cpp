@@ -1,5 +1,6 @@
 #include "console/ui/Form2.h"
 
+#include "base/ui/CentralizaJanela.h"
 #include "console/ui/JanelasForm2.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -339,14 +339,7 @@ void Form2::mostrar(const QString& t) { m_txtMsg->setText(t); }
 
 QString Form2::texto() const { return m_txtMsg->text(); }
 
-void Form2::centralizar() {
-    const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!tela)
-        return;
-    const QRect area = tela->availableGeometry();
-    move(area.x() + (area.width() - frameGeometry().width()) / 2,
-         area.y() + (area.height() - frameGeometry().height()) / 2);
-}
+void Form2::centralizar() { CentralizaJanela(*this); }
 
 bool Form2::eventFilter(QObject* alvo, QEvent* evento) {
     if (alvo == this && evento->type() == QEvent::WindowActivate)

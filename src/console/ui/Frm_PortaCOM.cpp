@@ -1,5 +1,6 @@
 #include "console/ui/Frm_PortaCOM.h"
 
+#include "base/ui/CentralizaJanela.h"
 #include "base/ParametrosBD.h"
 #include "base/ui/SelecionaTexto.h"
 #include "console/ui/Frm_Instala.h"
@@ -7,8 +8,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,14 +112,7 @@ void Frm_PortaCOM::mostrarLogica() {
     }
 }
 
-void Frm_PortaCOM::centralizar() {
-    const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!tela)
-        return;
-    const QRect area = tela->availableGeometry();
-    move(area.x() + (area.width() - frameGeometry().width()) / 2,
-         area.y() + (area.height() - frameGeometry().height()) / 2);
-}
+void Frm_PortaCOM::centralizar() { CentralizaJanela(*this); }
 
 void Frm_PortaCOM::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
