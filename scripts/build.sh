@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds with Ninja and ccache into build/ (or $LUMIVO_BUILD_DIR).
+# Configures and builds with Ninja and ccache into build/ (or $LUMIVO_BUILD_DIR). LUMIVO_ALVOS
+# names the targets to build (all of them when unset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${LUMIVO_BUILD_DIR:-build}"
@@ -8,4 +9,6 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$TIPO" "$@"
 fi
 # Several builds may share the machine: hold back new jobs while the load is high.
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" -- -l "$(( $(nproc) + 2 ))"
+ALVOS=()
+for alvo in ${LUMIVO_ALVOS:-}; do ALVOS+=(--target "$alvo"); done
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${ALVOS[@]}" -- -l "$(( $(nproc) + 2 ))"

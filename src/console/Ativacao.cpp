@@ -57,10 +57,38 @@ std::optional<int> reducoesRestantes(Contexto& ctx) {
     return std::nullopt;
 }
 
+// The console's serial control takes the port of the settings, on the device lumivo.ini names for
+// it. Yanco and NCR talk over it, so for them it is opened here, and opened again whenever the
+// port or its device changed since (new parameters, a scale read); the libraries of the other
+// makers open their own port.
 void configuraPorta(Contexto& ctx) {
     auto* porta = dynamic_cast<PortaSerial*>(ctx.MSComm1);
-    if (porta && !porta->conectada() && porta->numeroPorta() != ctx.g->PortaECF)
-        porta->definirPorta(ctx.g->PortaECF);
+    if (!porta)
+        return;
+    const EstadoGlobal& g = *ctx.g;
+    const QString dispositivo = PortaSerial::dispositivoConfigurado(ctx.amb->pastaPrograma, g.PortaECF);
+    if (porta->conectada() && porta->numeroPorta() == g.PortaECF && porta->dispositivo() == dispositivo)
+        return;
+    porta->desconectar();
+    porta->definirPorta(g.PortaECF);
+    porta->definirDispositivo(dispositivo);
+    if (!ehTecnologia(g, "YANCO") && !ehTecnologia(g, "NCR"))
+        return;
+    // A port that does not open leaves the open routine without an answer: it reports the failure.
+    if (!porta->conectar())
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Porta COM%1 (%2) não abriu: %3")
+                                             .arg(g.PortaECF)
+                                             .arg(dispositivo, porta->erro()));
+}
+
+// NFC-e talks to no serial printer: its port setting locks nothing.
+bool portaValida(const EstadoGlobal& g) { return g.PortaECF != 0 || ehTecnologia(g, "NFC-e"); }
+
+// A settings read that failed stops the day: the reason is shown and logged, and sales stay closed.
+void falhaConsulta(Contexto& ctx, const QString& texto, const Cursor& cursor) {
+    const QString motivo = cursor.erro().descricao;
+    Funcoes_Genericas::GravaLog(ctx, texto + QStringLiteral(": ") + motivo);
+    ctx.msg->erro(texto + QStringLiteral("\r\n") + motivo, ctx.g->TituloSistema);
 }
 
 } // namespace
@@ -142,7 +170,13 @@ void Ativacao::Form_Activate() {
         op.VerificaServidor(m_ctx);
         if (g.StatusServidor == Mod_ICMP::IP_SUCCESS) {
             g.ContabilidadeVerificada = 1;
-            if (!op.VerificaEnvioContabilidade(m_ctx)) {
+            const std::optional<bool> emDia = op.VerificaEnvioContabilidade(m_ctx);
+            if (!emDia) {
+                // The rule could not be read (its failure was shown): no sale until it can.
+                g.ContabilidadeVerificada = 0;
+                g.VendaLiberada = 0;
+                Funcoes_Genericas::BloqueiaMenus(m_ctx);
+            } else if (!*emDia) {
                 m_ctx.msg->erro(QStringLiteral("Favor enviar Arquivos de Movimento à Contabilidade!"), g.TituloSistema);
                 Funcoes_Genericas::BloqueiaMenus(m_ctx);
                 acrescenta(QStringLiteral("Enviar Arquivos XML à Contabilidade"));
@@ -271,8 +305,8 @@ bool Ativacao::InicializaImpressora() {
 
     // Without a valid port no device can be reached; the terminal stays locked, with the
     // parameters dialog still reachable to put the port right.
-    if (g.PortaECF == 0) {
-        m_ctx.msg->mostrar({TituloAplicacao(), QStringLiteral("Porta inválida!"), Icone::Nenhum, Botoes::Ok, 1});
+    if (!portaValida(g)) {
+        m_ctx.msg->mostrar({g.TituloSistema, QStringLiteral("Porta inválida!"), Icone::Nenhum, Botoes::Ok, 1});
         g.VendaLiberada = 0;
         g.ReducaoZEmitida = 0;
         Funcoes_Genericas::BloqueiaMenus(m_ctx);
@@ -293,7 +327,7 @@ bool Ativacao::InicializaImpressora() {
     else if (ehTecnologia(g, "DARUMA"))
         abertura = op.LeParametrosDaruma;
     if (!abertura || !abertura(m_ctx)) {
-        m_ctx.msg->mostrar({TituloAplicacao(), QStringLiteral("Problemas encontrado com a Impressora."), Icone::Nenhum,
+        m_ctx.msg->mostrar({g.TituloSistema, QStringLiteral("Problemas encontrado com a Impressora."), Icone::Nenhum,
                             Botoes::Ok, 1});
         Funcoes_Genericas::BloqueiaMenus(m_ctx);
         return false;
@@ -343,13 +377,18 @@ bool Ativacao::InicializaImpressora() {
     return resultado;
 }
 
-// The receipt state the device left: 1 is closed (0 on Daruma). A state that is not a number is
-// no reading, and no reason to cancel a receipt.
+// The receipt state the device left: 1 is closed (0 on Daruma). A state that is not a number, or
+// the query's "no answer" 5, is no reading, and no reason to cancel a receipt. On NFC-e only a
+// receipt in progress (2: rows left in the local receipt table) is recovered.
 bool Ativacao::cupomAberto() const {
     const EstadoGlobal& g = *m_ctx.g;
     bool ok = false;
     const int estado = g.StatusCupomECF.trimmed().toInt(&ok);
     if (!ok)
+        return false;
+    if (ehTecnologia(g, "NFC-e"))
+        return estado == 2;
+    if (estado == 5 && !ehTecnologia(g, "YANCO"))
         return false;
     return ehTecnologia(g, "DARUMA") ? estado != 0 : estado != 1;
 }
@@ -383,7 +422,14 @@ void Ativacao::verificaDia(bool& resultado) {
         dia = m_ctx.relogio->hoje();
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Data_Mov = :dia");
     Cursor& bd = m_ctx.form2->BD_Geral;
-    if (!bd.abrir(g.SQL_Texto, {{QStringLiteral(":dia"), dia}}) || bd.vazio()) {
+    if (!bd.abrir(g.SQL_Texto, {{QStringLiteral(":dia"), dia}})) {
+        falhaConsulta(m_ctx, QStringLiteral("Erro ao consultar a Redução Z do dia!"), bd);
+        resultado = false;
+        g.VendaLiberada = 0;
+        g.ReducaoZEmitida = 0;
+        return;
+    }
+    if (bd.vazio()) {
         mensagem(QStringLiteral("OK"));
         return;
     }
@@ -409,7 +455,7 @@ bool ContabilidadeEmDia(const QDate& envio, const QDate& hoje) {
     return !(mesEnvio < mesHoje - 1 && hoje.day() > 4);
 }
 
-bool VerificaEnvioContabilidade(Contexto& ctx) {
+std::optional<bool> VerificaEnvioContabilidade(Contexto& ctx) {
     Cursor& xml = ctx.form2->Ado_XML;
     if (!xml.fonte().ehServidor()) {
         // A network terminal whose server was away at the connect step reaches it now; a
@@ -418,14 +464,22 @@ bool VerificaEnvioContabilidade(Contexto& ctx) {
             return true;
         xml.apontar(FonteServidor(ctx));
     }
-    if (!xml.abrirTabela(QStringLiteral("Tb_Usuario")) || xml.vazio())
+    const QString texto = QStringLiteral("Erro ao verificar o envio de arquivos à Contabilidade!");
+    if (!xml.abrirTabela(QStringLiteral("Tb_Usuario"))) {
+        falhaConsulta(ctx, texto, xml);
+        return std::nullopt;
+    }
+    if (xml.vazio())
         return true;
     xml.primeiro();
     const QDate hoje = ctx.relogio->hoje();
     const QVariant envio = xml.campo(QStringLiteral("Data_Envio"));
     if (envio.isNull() || !envio.toDate().isValid()) {
         xml.definir(QStringLiteral("Data_Envio"), hoje);
-        (void)xml.gravar();
+        if (!xml.gravar()) {
+            falhaConsulta(ctx, texto, xml);
+            return std::nullopt;
+        }
         return true;
     }
     return ContabilidadeEmDia(envio.toDate(), hoje);

@@ -43,7 +43,8 @@ struct OperacoesAtivacao {
     std::function<void(Contexto&)> Atualiza_Tb_ECF_Servidor;
     std::function<bool(Contexto&)> ReducaoZPendente;
     std::function<void(Contexto&)> VerificaServidor;
-    std::function<bool(Contexto&)> VerificaEnvioContabilidade;
+    // True in time, false due, nullopt when the rule could not be read (failure already shown).
+    std::function<std::optional<bool>(Contexto&)> VerificaEnvioContabilidade;
 
     static OperacoesAtivacao padrao();
 };
@@ -91,7 +92,9 @@ namespace Funcoes_Genericas {
 // False when the movement files are due to the accountant: the last sending (Tb_Usuario.Data_Envio
 // on the server, through Form2.Ado_XML) lies more than one calendar month back and the fifth of
 // this month has come. No company row: true. No date yet: today is written and the answer is true.
-bool VerificaEnvioContabilidade(Contexto& ctx);
+// A company row that cannot be read or a date that cannot be written is shown, logged and answered
+// with nullopt.
+std::optional<bool> VerificaEnvioContabilidade(Contexto& ctx);
 // The date part of the rule: true when the files sent on `envio` are still in time on `hoje`.
 bool ContabilidadeEmDia(const QDate& envio, const QDate& hoje);
 } // namespace Funcoes_Genericas

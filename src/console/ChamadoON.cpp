@@ -6,6 +6,7 @@
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
+#include "base/Utilidades.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -119,14 +120,26 @@ bool ChamadoON::Cmd_ChamadoON_Click() {
     }
     const EntradaSuporte* escolhida = nullptr;
     const QList<EntradaSuporte> entradas = ServidoresSuporte(m_ctx);
+    bool diretaTentada = false;
+    int vinculadas = 0;
     for (const EntradaSuporte& e : entradas) {
-        if (e.tipo != TipoServidorSuporte::Direto)
-            continue; // no linked servers on this driver (see ChamadoON.h)
+        if (e.tipo != TipoServidorSuporte::Direto) {
+            // No linked servers on this driver (see ChamadoON.h).
+            ++vinculadas;
+            Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Chamado On-line: servidor de suporte vinculado ignorado: ") + e.endereco);
+            continue;
+        }
+        diretaTentada = true;
         g.HostTesteInternet = e.endereco;
         if (responde(m_ctx)) {
             escolhida = &e;
             break;
         }
+    }
+    // Only linked entries: nothing could be tried, and the user is told so rather than left waiting.
+    if (!escolhida && !diretaTentada && vinculadas > 0) {
+        erro(QStringLiteral("Erro ao abrir chamado, falha na comunicação com o servidor de suporte"));
+        return false;
     }
     if (!escolhida)
         return false;

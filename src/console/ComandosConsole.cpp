@@ -90,7 +90,7 @@ void Console::mnIniciodia_Click() {
     MostraStatusBox(QString());
     const QString nome = NomeSupervisorTurno();
     if (nome.trimmed().isEmpty()) {
-        m_ctx.msg->mostrar({TituloAplicacao(), QStringLiteral("Nome do Supervisor Obrigatório"), Icone::Nenhum,
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Nome do Supervisor Obrigatório"), Icone::Nenhum,
                             Botoes::Ok, 1});
         return;
     }
@@ -117,7 +117,7 @@ void Console::mnfimDia_Click() {
     }
     MostraStatusBox(QString());
     if (NomeSupervisorTurno().trimmed().isEmpty()) {
-        m_ctx.msg->mostrar({TituloAplicacao(), QStringLiteral("Nome do Supervisor Obrigatório"), Icone::Nenhum,
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Nome do Supervisor Obrigatório"), Icone::Nenhum,
                             Botoes::Ok, 1});
         return;
     }
@@ -257,7 +257,7 @@ void Console::mnu_Operacoes_Inutilizar_Click() {
 
 void Console::mnAbreGaveta_Click() {
     if (m_ctx.g->CupomAberto) {
-        m_ctx.msg->mostrar({TituloAplicacao(),
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema,
                             QStringLiteral("Gaveta não pode ser aberta em operação de venda iniciada. \n"
                                            "Favor finalizar cupom."),
                             Icone::Nenhum, Botoes::Ok, 1});
@@ -340,7 +340,7 @@ void Console::chkRede_Click() {
 // ---- operations no control reaches ----
 
 void Console::LeituraMemoriaFiscal() {
-    if (m_ctx.msg->mostrar({TituloAplicacao(),
+    if (m_ctx.msg->mostrar({m_ctx.g->TituloSistema,
                             QStringLiteral("Essa operação poderá demorar alguns minutos.\nDeseja continuar ?"),
                             Icone::Nenhum, Botoes::SimNaoCancelar, 3}) == Resposta::Sim)
         janelas().frmMemoriaFiscal();
@@ -366,11 +366,11 @@ void Console::AtualizaStatus() {
 
 void Console::InformaOperador() {
     const auto nome =
-        m_ctx.msg->entrada({TituloAplicacao(), QStringLiteral("Nome do Operador: "), m_ctx.g->NumeroCaixa});
+        m_ctx.msg->entrada({m_ctx.g->TituloSistema, QStringLiteral("Nome do Operador: "), m_ctx.g->NumeroCaixa});
     MostraStatusBox(QString());
     if (!nome || nome->isEmpty()) {
         m_ctx.msg->mostrar(
-            {TituloAplicacao(), QStringLiteral("Nome do Operador Obrigatório"), Icone::Nenhum, Botoes::Ok, 1});
+            {m_ctx.g->TituloSistema, QStringLiteral("Nome do Operador Obrigatório"), Icone::Nenhum, Botoes::Ok, 1});
         return;
     }
     MostraStatusBox(ecf.IdentificaOperador(m_ctx, *nome));

@@ -10,8 +10,6 @@
 
 namespace lumivo {
 
-QString TituloAplicacao() { return QStringLiteral("Lumivo"); }
-
 OperacoesConsoleECF OperacoesConsoleECF::driver() {
     OperacoesConsoleECF o;
     o.LeStatusYanco = Funcoes_Genericas::LeStatusYanco;
@@ -74,7 +72,7 @@ bool Console::MostraStatusImpressora() {
     const auto leitor = leitores.value(g.TecnologiaECF);
     if (!leitor || !leitor(m_ctx)) {
         const QString texto = QStringLiteral("Problema encontrado com a impressora");
-        m_ctx.msg->mostrar({TituloAplicacao(), texto, Icone::Nenhum, Botoes::Ok, 1});
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, texto, Icone::Nenhum, Botoes::Ok, 1});
         Funcoes_Genericas::MostraMensagem(m_ctx, texto);
         return false;
     }

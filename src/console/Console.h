@@ -47,9 +47,6 @@ struct OperacoesConsoleECF {
     static OperacoesConsoleECF driver();
 };
 
-// Title of the boxes for which the system gives none.
-QString TituloAplicacao();
-
 class Console {
 public:
     explicit Console(Contexto& ctx);

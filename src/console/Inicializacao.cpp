@@ -7,8 +7,13 @@
 #include "console/Console.h"
 #include "console/InicializacaoImpressora.h"
 #include "console/Login.h"
+#include "base/Utilidades.h"
 #include "ecf/Comandos_Impressora.h"
+#include "ecf/PortaSerial.h"
 #include "nfce/ComponenteNFCe.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace lumivo {
 
@@ -17,6 +22,22 @@ namespace {
 QString variante(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
 
 bool temFlag(const QVariant& v) { return variante(v) == QLatin1String("1"); }
+
+// What the shut-down's compaction amounts to on the local file: the journal folded back into the
+// file and the query planner's statistics refreshed, bounded so that it takes well under a second.
+void compactaBancoLocal(Contexto& ctx) {
+    ErroBanco erro;
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx), &erro);
+    if (!db.isOpen()) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Compactação do banco local: ") + erro.descricao);
+        return;
+    }
+    QSqlQuery q(db);
+    for (const char* pragma : {"PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA analysis_limit = 400", "PRAGMA optimize"})
+        if (!q.exec(QLatin1String(pragma)))
+            Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Compactação do banco local: ") + QLatin1String(pragma) +
+                                                 QStringLiteral(": ") + q.lastError().text());
+}
 
 } // namespace
 
@@ -111,7 +132,7 @@ bool Inicializacao::inicializada() const { return wInicializada && wInicializada
 bool Inicializacao::inicializaParaCaixa() { return InicializaImpressora && InicializaImpressora(m_ctx); }
 
 void Inicializacao::erroInicializacao() {
-    m_ctx.msg->mostrar({TituloAplicacao(),
+    m_ctx.msg->mostrar({m_ctx.g->TituloSistema,
                         QStringLiteral("Erro ao inicializar a impressora.\nFavor Contactar o Supervisor do Sistema"),
                         Icone::Nenhum, Botoes::Ok, 1});
 }
@@ -234,17 +255,22 @@ void Inicializacao::VerificaCertificado() {
 
 bool Inicializacao::Form_Unload() {
     EstadoGlobal& g = *m_ctx.g;
-    if (m_ctx.msg->mostrar({TituloAplicacao(), QStringLiteral("Deseja realmente sair ?"), Icone::Nenhum,
+    if (m_ctx.msg->mostrar({g.TituloSistema, QStringLiteral("Deseja realmente sair ?"), Icone::Nenhum,
                             Botoes::SimNao, 2}) != Resposta::Sim)
         return false;
     bool numero = false;
     const QString texto = NumeroReducoes ? NumeroReducoes(m_ctx) : QString();
     const double contador = texto.trimmed().toDouble(&numero);
     m_j.DescarregaJanelas();
-    if (numero && g.IPServidor != QLatin1String("127.0.0.1") && static_cast<qint64>(contador) % 10 == 0 &&
-        m_ctx.status) {
-        m_ctx.status->mostrar(QStringLiteral("Aguarde Compactando Banco de Dados"));
-        m_ctx.status->mostrar(QStringLiteral("Aguarde Finalizando Sistema"));
+    // The serial printer's port is given back before the program goes.
+    if (auto* porta = dynamic_cast<PortaSerial*>(m_ctx.MSComm1))
+        porta->desconectar();
+    if (numero && g.IPServidor != QLatin1String("127.0.0.1") && static_cast<qint64>(contador) % 10 == 0) {
+        if (m_ctx.status)
+            m_ctx.status->mostrar(QStringLiteral("Aguarde Compactando Banco de Dados"));
+        compactaBancoLocal(m_ctx);
+        if (m_ctx.status)
+            m_ctx.status->mostrar(QStringLiteral("Aguarde Finalizando Sistema"));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "base/Utilidades.h"
 #include "console/Console.h"
 #include "ecf/Comandos_Impressora.h"
+#include "ecf/PortaSerial.h"
 #include "fiscalday/Atualiza_Tb_ECF_Servidor.h"
 #include "tef/Tef.h"
 
@@ -68,7 +69,6 @@ FrmParametrosLogica::FrmParametrosLogica(Contexto& ctx) : m_ctx(ctx) {
         if (m_ctx.console)
             m_ctx.console->janelas().EncerraPrograma();
     };
-    Frm_Horario_Ver_Yanco = [] {};
     ProgramaHorarioVerao = Comandos_Impressora::ProgramaHorarioVerao;
     CancelaCupomAtual = Comandos_Impressora::CancelaCupomAtual;
     ReducaoZ = [](Contexto& c) { return Comandos_Impressora::ReducaoZ(c); };
@@ -247,7 +247,8 @@ bool FrmParametrosLogica::carregar(ValoresParametros& v) {
 
 bool FrmParametrosLogica::modeloHabilitado() const { return m_ctx.g->NivelAcesso == QLatin1String("G"); }
 bool FrmParametrosLogica::redeSempreHabilitada() const { return m_ctx.g->NivelAcesso == QLatin1String("G"); }
-bool FrmParametrosLogica::mapeamentoHabilitado(bool chkRede) const { return chkRede || redeSempreHabilitada(); }
+// At load only the support technician may change the mapping; ticking "Sistema em Rede" enables it.
+bool FrmParametrosLogica::mapeamentoHabilitado() const { return redeSempreHabilitada(); }
 bool FrmParametrosLogica::abaNFCeVisivel() const { return m_ctx.g->TecnologiaECF == QLatin1String("NFC-e"); }
 
 bool FrmParametrosLogica::horarioVeraoHabilitado() const {
@@ -262,7 +263,7 @@ bool FrmParametrosLogica::GuardaAbaRede(int abaAnterior, const ValoresParametros
         return false;
     if (v.txtMapeamento == MapeamentoSalvo && (v.chkRede ? 1 : 0) == RedeSalva)
         return false;
-    m_ctx.msg->mostrar({TituloAplicacao(),
+    m_ctx.msg->mostrar({m_ctx.g->TituloSistema,
                         QStringLiteral("Você alterou os parâmetros de Rede.\r\nFavor gravar estes dados para prosseguir."),
                         Icone::Nenhum, Botoes::Ok, 1});
     return true;
@@ -305,6 +306,8 @@ FrmParametrosLogica::Gravacao FrmParametrosLogica::GravaParametros(const Valores
 
     // Tb_ECF must hold the terminal's one device row.
     if (!c.abrir(QStringLiteral("SELECT COUNT(*) AS N FROM Tb_ECF")) || c.campo(QStringLiteral("N")).toInt() != 1) {
+        Funcoes_Genericas::GravaLog(m_ctx, TextoErroAtualizar + QStringLiteral(" Tb_ECF sem exatamente um registro ") +
+                                               c.erro().descricao);
         m_ctx.msg->erro(TextoErroAtualizar, titulo());
         if (encerrar)
             encerrar();
@@ -360,6 +363,8 @@ FrmParametrosLogica::Gravacao FrmParametrosLogica::GravaParametros(const Valores
     auto falhou = [&](const QString& motivo) {
         tudo.rollback();
         restauraNFCe();
+        Funcoes_Genericas::GravaLog(m_ctx, TextoErroAtualizar + QStringLiteral(" Os parâmetros não foram alterados: ") +
+                                               motivo);
         m_ctx.msg->erro(TextoErroAtualizar + QStringLiteral("\r\nOs parâmetros não foram alterados.\r\n") + motivo,
                         titulo());
         return Gravacao::Falhou;
@@ -375,6 +380,9 @@ FrmParametrosLogica::Gravacao FrmParametrosLogica::GravaParametros(const Valores
         return falhou(QStringLiteral("Falha ao confirmar a gravação."));
     g.PortaECF = v.cboPorta;
     g.CNPJCredenciadora = v.Msk_CNPJ_Cartao.trimmed();
+    // The serial printer's port is opened again, on the new setting, by the next initialisation.
+    if (auto* porta = dynamic_cast<PortaSerial*>(m_ctx.MSComm1))
+        porta->desconectar();
 
     if (v.chkRede && Atualiza_Tb_ECF_Servidor)
         Atualiza_Tb_ECF_Servidor(m_ctx);
@@ -488,7 +496,11 @@ bool FrmParametrosLogica::cmd_Horaio_Ver_Click() {
     if (t == QLatin1String("BEMATECH")) {
         ProgramaHorarioVerao(m_ctx);
     } else if (t == QLatin1String("YANCO")) {
-        return true;
+        if (Frm_Horario_Ver_Yanco)
+            return true;
+        // Without its window the dialog stays open and says why nothing happened.
+        m_ctx.msg->aviso(QStringLiteral("Horário de verão da impressora YANCO ainda não disponível nesta versão."),
+                         titulo(), Icone::Informacao);
     } else if (t == QLatin1String("NCR")) {
         m_ctx.msg->erro(QStringLiteral("Nas impressoras NCR o horário de verão é configurado no inicio do dia!!!"),
                         QStringLiteral("ATENÇÃO"));

@@ -59,7 +59,7 @@ public:
     bool carregar(ValoresParametros& v);
     // Which controls the user type and the technology leave usable.
     bool modeloHabilitado() const;
-    bool mapeamentoHabilitado(bool chkRede) const;
+    bool mapeamentoHabilitado() const;
     bool redeSempreHabilitada() const; // the support login ("G")
     bool abaNFCeVisivel() const;
     bool horarioVeraoHabilitado() const;
@@ -86,7 +86,7 @@ public:
     // Outside operations, replaceable in tests. The defaults reach the driver, the console's
     // authorisation dialog and the operating system.
     std::function<void()> encerrar;                      // ends the program at once
-    std::function<void()> Frm_Horario_Ver_Yanco;         // the Yanco daylight-saving window
+    std::function<void()> Frm_Horario_Ver_Yanco;         // the Yanco daylight-saving window, once it exists
     std::function<QString(Contexto&)> ProgramaHorarioVerao, CancelaCupomAtual;
     std::function<QString(Contexto&)> ReducaoZ;
     std::function<bool(Contexto&)> ReducaoZPendente;

@@ -181,7 +181,7 @@ bool PrimeiraExecucao::Command1_Click() {
 }
 
 void PrimeiraExecucao::Command2_Click() {
-    if (m_ctx.msg->mostrar({TituloAplicacao(), QStringLiteral("Deseja sair ?"), Icone::Nenhum, Botoes::SimNao, 1}) !=
+    if (m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Deseja sair ?"), Icone::Nenhum, Botoes::SimNao, 1}) !=
         Resposta::Sim)
         return;
     if (encerrar)

@@ -52,7 +52,9 @@ std::optional<int> par(const QString& buffer, int indice) {
     return p.toInt();
 }
 
-int anoCompleto(int aa) { return aa < 30 ? 2000 + aa : 1900 + aa; }
+// A fiscal printer's clock never reads a year of the last century; the Windows window (30-99 as
+// 19xx) would turn 2030 into 1930.
+int anoCompleto(int aa) { return 2000 + aa; }
 
 std::optional<QDate> dataDePares(const QString& buffer) {
     const auto d = par(buffer, 0), m = par(buffer, 1), a = par(buffer, 2);
@@ -76,7 +78,7 @@ std::optional<QTime> horaDePares(const QString& buffer) {
 }
 
 void caixaSemIcone(Contexto& ctx, const QString& texto) {
-    ctx.msg->mostrar({QString(), texto, Icone::Nenhum, Botoes::Ok, 1});
+    ctx.msg->mostrar({ctx.g->TituloSistema, texto, Icone::Nenhum, Botoes::Ok, 1});
 }
 
 void caixaCritica(Contexto& ctx, const QString& texto) { ctx.msg->erro(texto, ctx.g->TituloSistema); }

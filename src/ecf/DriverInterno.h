@@ -54,7 +54,7 @@ std::optional<int> par(const QString& buffer, int indice);
 // Three pairs dd mm yy of a reply; nothing when any is not a number or the date is invalid.
 std::optional<QDate> dataDePares(const QString& buffer);
 std::optional<QTime> horaDePares(const QString& buffer);
-// A two-digit year as the Windows date conversion completes it (00-29 -> 20xx, 30-99 -> 19xx).
+// A two-digit year of a printer's date: always 20yy.
 int anoCompleto(int aa);
 
 inline QString textoData(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }

@@ -75,6 +75,19 @@ bool leituraPorGetters(Contexto& ctx, bool daruma) {
     return true;
 }
 
+// Yanco and NCR have no serial-number reading in this driver, and the console refuses a device
+// without one: the serial is the one registered in this terminal's device row (Tb_ECF.Serie_IF).
+void serieRegistrada(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (!g.NumeroSerieECF.trimmed().isEmpty())
+        return;
+    Cursor& c = ctx.form2->Ado_Totais;
+    if (!consulta(ctx, c, QStringLiteral("SELECT Serie_IF FROM Tb_ECF")) || c.vazio())
+        return;
+    c.primeiro();
+    g.NumeroSerieECF = c.texto(QStringLiteral("Serie_IF")).trimmed();
+}
+
 } // namespace
 
 namespace Comandos_Impressora {
@@ -121,6 +134,7 @@ bool LeParametrosYanco(Contexto& ctx) {
     g.ReiniciosParametroECF = meio(b, 750, 4);
     g.ReducoesParametroECF = meio(b, 755, 4);
     g.OrdemOperacaoParametroECF = meio(b, 760, 4);
+    serieRegistrada(ctx);
     return true;
 }
 
@@ -184,8 +198,9 @@ bool LeParametrosNCR(Contexto& ctx) {
         *linhas[k - 1] = fixo(*v, 42);
     }
 
+    // Date and time as ddMMyy and HHmmss; anything else is a broken exchange, not a clock reading.
     const QString r33 = comando("33", 5);
-    if (erro(r33))
+    if (erro(r33) || !dataDePares(meio(r33, 1, 6)) || !horaDePares(meio(r33, 7, 6)))
         return false;
     g.DataHoraParametroECF = meio(r33, 1, 6) + u'-' + meio(r33, 7, 6);
 
@@ -201,6 +216,7 @@ bool LeParametrosNCR(Contexto& ctx) {
     if (erro(r39) || !reducoes)
         return false;
     g.ReducoesParametroECF = *reducoes;
+    serieRegistrada(ctx);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "ecf/PortaSerial.h"
 
+#include "base/Arq_INI.h"
+#include "base/Instalacao.h"
+
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
@@ -20,6 +23,13 @@ QString PortaSerial::dispositivoDaPorta(int numero) {
     if (numero < 1)
         return {};
     return QStringLiteral("/dev/ttyS%1").arg(numero - 1);
+}
+
+QString PortaSerial::dispositivoConfigurado(const QString& pastaPrograma, int numero) {
+    const QString caminho = Arq_INI::ler(InstalacaoConfig::arquivo(pastaPrograma), QStringLiteral("PORTAS"),
+                                         QStringLiteral("COM%1").arg(numero))
+                                .trimmed();
+    return caminho.isEmpty() ? dispositivoDaPorta(numero) : caminho;
 }
 
 void PortaSerial::definirPorta(int numero) {

@@ -23,6 +23,9 @@ public:
     // The device behind a port number of the settings: COM n is the n-th serial line, 11 the
     // first USB serial adapter.
     static QString dispositivoDaPorta(int numero);
+    // The device of a port number on this terminal: the path lumivo.ini gives it in section
+    // PORTAS ("COM1=/dev/ttyUSB1"; COM11 is the USB port), else dispositivoDaPorta.
+    static QString dispositivoConfigurado(const QString& pastaPrograma, int numero);
 
     // The port number ("CommPort") or, in place of it, a device path such as a pseudo-terminal.
     void definirPorta(int numero);

@@ -2,11 +2,11 @@
 
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/Utilidades.h"
 #include "ecf/MensagensErroSerial.h"
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <cstdlib>
 
 namespace lumivo {
 
@@ -37,13 +37,8 @@ const QString kErro = QStringLiteral("Erro");
 // How long one enquiry waits for its answer before the next ENQ goes out.
 constexpr int kEsperaEnquiryMs = 250;
 
-std::function<void()>& encerramento() {
-    static std::function<void()> f = [] { std::exit(EXIT_FAILURE); };
-    return f;
-}
-
-// The port failed under the exchange: the operator chooses between going on without the
-// printer and leaving the program.
+// The port failed under the exchange. Whatever the operator answers, the exchange fails: a driver
+// call never ends the program, its caller shows its own message and returns.
 QString falhaComunicacao(Contexto& ctx) {
     const QString texto = QStringLiteral("FOI ENCONTRADO PROBLEMAS DE COMUNICAÇÃO COM A IMPRESSORA ") +
                           ctx.g->TecnologiaECF + QStringLiteral(" NA PORTA COM") +
@@ -52,7 +47,8 @@ QString falhaComunicacao(Contexto& ctx) {
                           QStringLiteral("Deseja continuar mesmo assim ?");
     const Resposta r = ctx.msg->mostrar({QStringLiteral("ERRO"), texto, Icone::Critico, Botoes::SimNao, 2});
     if (r != Resposta::Sim)
-        encerramento()();
+        GravaLog(ctx, QStringLiteral("Impressora ") + ctx.g->TecnologiaECF + QStringLiteral(" sem comunicação na porta COM") +
+                          QString::number(ctx.g->PortaECF) + QStringLiteral(": operador não quis continuar"));
     return kErro;
 }
 
@@ -76,8 +72,6 @@ Bloco lerBloco(const QByteArray& coletado, QByteArray& dados) {
 }
 
 } // namespace
-
-void DefineEncerramentoPrograma(std::function<void()> encerrar) { encerramento() = std::move(encerrar); }
 
 QByteArray MontaPacoteSerial(const QString& comando) {
     QByteArray q(1, NCR::STX);

@@ -31,7 +31,7 @@ bool EscrevePortaSerial(LinkSerial& porta, const QByteArray& dados);
 // Runs the enquiry and then the command, `tentativas` times at most, each phase within its own
 // 20 seconds. Answers "OK" (accepted, when no data is expected), the data of a data block whose
 // sum byte checked, or "Erro". `espera` is accepted as the callers pass it and not used. When the
-// port itself fails, asks whether to go on ("ERRO" box); No ends the program.
+// port itself fails, asks whether to go on ("ERRO" box); either answer gives "Erro" (No is logged).
 [[nodiscard]] QString EnviaComandoSerial(Contexto& ctx, LinkSerial& porta, const QString& comando, int espera,
                                          int tentativas, bool dadosEsperados);
 
@@ -39,9 +39,6 @@ bool EscrevePortaSerial(LinkSerial& porta, const QByteArray& dados);
 // message of the NCR table for the status byte ("OK" for 61, empty for an unknown byte).
 // Raises `espera` to 10, as the callers expect.
 [[nodiscard]] QString StatusComandoSerial(Contexto& ctx, LinkSerial& porta, int& espera);
-
-// What "No" in the communication-failure box does; the program ends. Tests replace it.
-void DefineEncerramentoPrograma(std::function<void()> encerrar);
 
 } // namespace Funcoes_Genericas
 

@@ -16,8 +16,8 @@ quint16 soma(const QByteArray& bytes) {
     return static_cast<quint16>(s % 65536);
 }
 
-QByteArray montaResposta(const QByteArray& sequencia, const QByteArray& dados) {
-    QByteArray corpo = sequencia.left(4).rightJustified(4, '0') + QByteArray("000") + dados + ETX;
+QByteArray montaResposta(const QByteArray& livres, const QByteArray& dados) {
+    QByteArray corpo = livres.left(7).leftJustified(7, '0') + dados + ETX;
     const quint16 s = soma(corpo);
     QByteArray r(1, DC4);
     r += corpo;
@@ -56,7 +56,7 @@ QByteArray MontaPacoteYanco(EstadoGlobal& g, const QString& comando) {
     return p;
 }
 
-bool ConfereRespostaYanco(const QByteArray& resposta, const QByteArray& sequencia) {
+bool ConfereRespostaYanco(const QByteArray& resposta) {
     // DC4, seven characters, ETX and the two sum bytes are the least a reply holds.
     if (resposta.size() < 11 || resposta.at(0) != Yanco::DC4)
         return false;
@@ -67,14 +67,14 @@ bool ConfereRespostaYanco(const QByteArray& resposta, const QByteArray& sequenci
     if (static_cast<unsigned char>(resposta.at(L - 2)) != s / 256 ||
         static_cast<unsigned char>(resposta.at(L - 1)) != s % 256)
         return false;
-    return sequencia.isEmpty() || resposta.mid(1, 4) == sequencia;
+    // Positions 2 to 8 carry nothing the driver reads: only the sum covers them.
+    return true;
 }
 
 QString EnviaComandoYanco(const EstadoGlobal& g, LinkSerial& porta, const QByteArray& pacote, int tempoSegundos,
                           int tentativas, bool dadosEsperados) {
     EsperaSerial espera(porta);
     const QByteArray codigo = pacote.mid(5, 2);
-    const QByteArray sequencia = pacote.mid(1, 4);
     const qint64 prazo = qint64(tempoSegundos) * 1000;
 
     QByteArray resposta;
@@ -106,7 +106,7 @@ QString EnviaComandoYanco(const EstadoGlobal& g, LinkSerial& porta, const QByteA
                 break;
             }
         }
-        if (completa && ConfereRespostaYanco(resposta, sequencia)) {
+        if (completa && ConfereRespostaYanco(resposta)) {
             valida = true;
             break;
         }

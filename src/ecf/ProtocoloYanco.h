@@ -3,10 +3,10 @@
 //
 // Packet: STX, the sequence number in four digits, the command text, ETX, and the 16-bit sum of
 // every byte before it (STX to ETX) high byte first.
-// Reply:  DC4 (or NAK when the printer refuses the packet), the packet's four sequence digits
-//         echoed, three characters not interpreted, the data part (beginning with the two-digit
-//         reply code for every command but "25", "2E" and "2F"), ETX, and the 16-bit sum of the
-//         bytes after DC4 up to ETX, high byte first.
+// Reply:  DC4 (or NAK when the printer refuses the packet), seven characters the driver does not
+//         interpret (printers differ: some echo the sequence there, some do not), the data part
+//         (beginning with the two-digit reply code for every command but "25", "2E" and "2F"),
+//         ETX, and the 16-bit sum of the bytes after DC4 up to ETX, high byte first.
 
 #include "ecf/LinkSerial.h"
 
@@ -24,9 +24,8 @@ namespace Funcoes_Genericas {
 // packet of the command; empty, with the number unchanged, when the technology is not Yanco.
 [[nodiscard]] QByteArray MontaPacoteYanco(EstadoGlobal& g, const QString& comando);
 
-// True when the reply is a DC4 answer whose two sum bytes are both right and, when `sequencia`
-// is given, whose echoed sequence digits are those of the packet.
-[[nodiscard]] bool ConfereRespostaYanco(const QByteArray& resposta, const QByteArray& sequencia = {});
+// True when the reply is a whole DC4 frame (ETX third-last) whose two sum bytes are both right.
+[[nodiscard]] bool ConfereRespostaYanco(const QByteArray& resposta);
 
 // Sends the packet and reads its reply, `tentativas` times at most, each within `tempoSegundos`
 // counted from the moment the packet left. Answers "OK" (or, with `dadosEsperados`, the data
@@ -42,8 +41,9 @@ namespace Yanco {
 inline constexpr char STX = 2, ETX = 3, DC4 = 20, NAK = 21;
 // The 16-bit byte sum of both directions.
 quint16 soma(const QByteArray& bytes);
-// A whole reply frame, as the printer sends it: used by the printer simulators of the tests.
-QByteArray montaResposta(const QByteArray& sequencia, const QByteArray& dados);
+// A whole reply frame, as the printer sends it, with `livres` in the seven uninterpreted
+// positions (zero-filled): used by the printer simulators of the tests.
+QByteArray montaResposta(const QByteArray& livres, const QByteArray& dados);
 } // namespace Yanco
 
 } // namespace lumivo

@@ -18,11 +18,15 @@ const QString kNaoRespondeYanco = QStringLiteral("Impressora não responde");
 const QString kNaoResponde = QStringLiteral("Impressora Não Responde");
 const QChar kBarra = QLatin1Char('\\');
 
-// NCR status command "31": the flag run, or "Erro".
+// NCR status command "31": the run of twelve flags, or "Erro". A shorter block, even with a good
+// sum, is a broken exchange: its missing flags must not read as "closed" or "no paper".
 QString statusNCR(Contexto& ctx) {
     if (!ctx.MSComm1)
         return QStringLiteral("Erro");
-    return Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("31"), 2, 1, true);
+    const QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("31"), 2, 1, true);
+    if (r.size() < 12)
+        return QStringLiteral("Erro");
+    return r;
 }
 
 // One character of a reply, 1-based; empty past the end.

@@ -2,6 +2,7 @@
 // scenario with a printer memory of its own), NFC-e on the local file, and Yanco/NCR through the
 // console's device table.
 
+#include "base/Mod_ICMP.h"
 #include "console/Ativacao.h"
 #include "console/ConsoleTeste.h"
 #include "ecf/BibliotecaECF.h"
@@ -48,7 +49,10 @@ public:
         for (const char* nome : {"BemaFI32-ecf.ini", "Daruma32-ecf.ini"}) {
             QFile f(tmp.filePath(QLatin1String(nome)));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QByteArray("[Relogio]\nFixo=2026-12-16T10:00:00\n[Identificacao]\nNumeroSerie=SERIE0000000000001\n"
+            // A scenario may bring its own printer clock.
+            if (!ini.contains(QLatin1String("[Relogio]")))
+                f.write("[Relogio]\nFixo=2026-12-16T10:00:00\n");
+            f.write(QByteArray("[Identificacao]\nNumeroSerie=SERIE0000000000001\n"
                                "NumeroSerieMF=MF0000000000000007\nMarca=MARCA\nModelo=MP-4000 TH FI\n"
                                "Firmware=010300\nMFAdicional=A\nLoja=2\nCaixa=5\n") +
                     ini.toUtf8());
@@ -453,14 +457,77 @@ TEST(Ativacao, AccountingRuleOnTheServerCompanyRow) {
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
     AmbienteTeste a;
     a.form2.Ado_XML.apontar(srv.fonte());
-    EXPECT_TRUE(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx)); // no company row
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), true); // no company row
     QSqlQuery q(srv.banco());
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Tb_Usuario (RS) VALUES ('LOJA')"))) << q.lastError().text().toStdString();
-    EXPECT_TRUE(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx)); // no date yet: today written
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), true); // no date yet: today written
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT Data_Envio FROM Tb_Usuario")) && q.next());
     EXPECT_EQ(q.value(0).toDate(), a.relogio.hoje());
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tb_Usuario SET Data_Envio = '2026-09-30'")));
-    EXPECT_FALSE(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx)); // 16/12: October and November unsent
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), false); // 16/12: October and November unsent
+    EXPECT_TRUE(a.msg.caixas.isEmpty());
+
+    // A company table that cannot be read is a failure, shown and logged, never "in time".
+    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Tb_Usuario RENAME TO Tb_Usuario_Fora")));
+    EXPECT_EQ(Funcoes_Genericas::VerificaEnvioContabilidade(a.ctx), std::nullopt);
+    ASSERT_EQ(a.msg.caixas.size(), 1);
+    EXPECT_TRUE(a.msg.caixas[0].texto.startsWith("Erro ao verificar o envio de arquivos à Contabilidade!"));
+}
+
+// The activation's mends, each with its failure injected: the text shown and whether sales are
+// released.
+TEST(Ativacao, MendedFaultsShowTheirTextAndReleaseOnlyWhenSound) {
+    struct Caso {
+        const char* nome;
+        const char* tecnologia;
+        const char* ini;
+        std::function<void(Terminal&)> injetar;
+        const char* texto; // a box or status text that must appear (nullptr: no box at all)
+        int vendaLiberada;
+    };
+    const Caso casos[] = {
+        {"printer year 31 is 2031: its closed day is found", "BEMATECH", "[Relogio]\nFixo=2031-01-15T10:00:00\n",
+         [](Terminal& t) { t.diaFechado(QDate(2031, 1, 15)); }, "ECF INOPERANTE 'RZ já Emitida'", 0},
+        {"NFC-e with port 0 is not locked", "NFC-e", "",
+         [](Terminal& t) {
+             t.dispositivoNFCe();
+             t.a.g.PortaECF = 0;
+         },
+         nullptr, 1},
+        {"a printer with port 0 still is", "BEMATECH", "", [](Terminal& t) { t.a.g.PortaECF = 0; }, "Porta inválida!", 0},
+        {"NFC-e that never sold: no receipt to recover", "NFC-e", "",
+         [](Terminal& t) {
+             t.dispositivoNFCe();
+             t.sql(QStringLiteral("DROP TABLE Tb_Cupom"));
+         },
+         nullptr, 1},
+        {"closed-day table that cannot be read", "BEMATECH", "",
+         [](Terminal& t) { t.sql(QStringLiteral("ALTER TABLE Tb_Z RENAME TO Tb_Z_Fora")); },
+         "Erro ao consultar a Redução Z do dia!", 0},
+        {"accounting rule that cannot be read", "BEMATECH", "",
+         [](Terminal& t) {
+             t.a.g.ContabilidadeVerificada = 0;
+             t.at.op.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = Mod_ICMP::IP_SUCCESS; };
+             t.at.op.VerificaEnvioContabilidade = [](Contexto&) { return std::optional<bool>(); };
+         },
+         nullptr, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Terminal t(QString::fromLatin1(c.tecnologia), QString::fromLatin1(c.ini));
+        c.injetar(t);
+        t.at.Form_Activate();
+        const QStringList vistos = t.a.msg.textos() + t.a.status.historico;
+        if (c.texto) {
+            EXPECT_TRUE(std::any_of(vistos.cbegin(), vistos.cend(),
+                                    [&](const QString& v) { return v.startsWith(QString::fromUtf8(c.texto)); }))
+                << vistos.join(" | ").toStdString();
+        } else {
+            EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+        }
+        EXPECT_EQ(t.a.g.VendaLiberada, c.vendaLiberada);
+        EXPECT_EQ(t.console.menus().habilitado(QStringLiteral("Cmd_Vendas")), c.vendaLiberada == 1);
+    }
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include "base/Arq_INI.h"
 #include "base/Instalacao.h"
+#include "base/Utilidades.h"
 #include "console/ChamadoON.h"
 #include "support/Fixtures.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -91,6 +93,23 @@ TEST_F(ChamadoONTest, NoEntryAnsweringLeavesTheWindowSilently) {
     ASSERT_EQ(entradas.size(), 3);
     EXPECT_EQ(entradas[2].tipo, TipoServidorSuporte::Vinculado);
     EXPECT_EQ(entradas[1].servidor.modoSsl, QStringLiteral("prefer"));
+}
+
+// Only linked entries: nothing can be tried; the user gets the failure box and the log the skip.
+TEST_F(ChamadoONTest, OnlyLinkedEntriesFailWithTheBoxAndALogLine) {
+    const QString ini = InstalacaoConfig::arquivo(a.amb.pastaPrograma);
+    const QString sec = QString::fromLatin1(SecaoSuporte);
+    ASSERT_TRUE(Arq_INI::gravar(ini, sec, "Servidor1", "192.0.2.30"));
+    ASSERT_TRUE(Arq_INI::gravar(ini, sec, "Tipo1", "VINCULADO"));
+    ChamadoON c = chamado();
+    EXPECT_FALSE(c.Cmd_ChamadoON_Click());
+    EXPECT_TRUE(sondados.isEmpty());
+    ASSERT_EQ(a.msg.caixas.size(), 1);
+    EXPECT_TRUE(a.msg.caixas[0].texto.startsWith(
+        QStringLiteral("Erro ao abrir chamado, falha na comunicação com o servidor de suporte\r\n")));
+    QFile log(Funcoes_Genericas::arquivoLog(a.amb.pastaPrograma, a.relogio.hoje()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains("servidor de suporte vinculado ignorado: 192.0.2.30"));
 }
 
 TEST_F(ChamadoONTest, WritesOneTicketAndRefusesASecondOpenOne) {

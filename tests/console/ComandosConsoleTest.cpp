@@ -11,7 +11,7 @@ namespace {
 using Comandos = ConsoleTeste;
 
 Caixa supervisorObrigatorio() {
-    return {TituloAplicacao(), QStringLiteral("Nome do Supervisor Obrigatório"), Icone::Nenhum, Botoes::Ok, 1};
+    return {QStringLiteral("Lumivo PDV 2026"), QStringLiteral("Nome do Supervisor Obrigatório"), Icone::Nenhum, Botoes::Ok, 1};
 }
 Caixa cupomAberto() {
     return {QStringLiteral("Atenção"), QStringLiteral("Cupom Fiscal Aberto"), Icone::Critico, Botoes::Ok, 1};
@@ -353,7 +353,7 @@ TEST_F(Comandos, CancelaCupomAtualLimpaATelaSoNoSucesso) {
 TEST_F(Comandos, GavetaRecusaComCupomEmAndamento) {
     a.g.CupomAberto = true;
     console.mnAbreGaveta_Click();
-    EXPECT_EQ(a.msg.caixas, (QList<Caixa>{Caixa{TituloAplicacao(),
+    EXPECT_EQ(a.msg.caixas, (QList<Caixa>{Caixa{a.g.TituloSistema,
                                                 "Gaveta não pode ser aberta em operação de venda iniciada. \n"
                                                 "Favor finalizar cupom.",
                                                 Icone::Nenhum, Botoes::Ok, 1}}));
@@ -506,7 +506,7 @@ TEST_F(Comandos, TemporizadorDeEnvioDisparaUmaVez) {
 
 TEST_F(Comandos, OperacoesSemAcesso) {
     console.LeituraMemoriaFiscal(); // default: Cancel
-    EXPECT_EQ(a.msg.caixas.value(0), (Caixa{TituloAplicacao(),
+    EXPECT_EQ(a.msg.caixas.value(0), (Caixa{a.g.TituloSistema,
                                            "Essa operação poderá demorar alguns minutos.\nDeseja continuar ?",
                                            Icone::Nenhum, Botoes::SimNaoCancelar, 3}));
     EXPECT_TRUE(janelas.chamadas.isEmpty());
@@ -527,9 +527,9 @@ TEST_F(Comandos, OperacoesSemAcesso) {
     a.g.NumeroCaixa = QStringLiteral("0002");
     a.msg.digitar(QStringLiteral(""));
     console.InformaOperador();
-    EXPECT_EQ(a.msg.entradas.value(1), (CaixaEntrada{TituloAplicacao(), "Nome do Operador: ", "0002"}));
+    EXPECT_EQ(a.msg.entradas.value(1), (CaixaEntrada{a.g.TituloSistema, "Nome do Operador: ", "0002"}));
     EXPECT_EQ(a.msg.caixas.last(),
-              (Caixa{TituloAplicacao(), "Nome do Operador Obrigatório", Icone::Nenhum, Botoes::Ok, 1}));
+              (Caixa{a.g.TituloSistema, "Nome do Operador Obrigatório", Icone::Nenhum, Botoes::Ok, 1}));
     a.msg.digitar(QStringLiteral("PEDRO"));
     console.InformaOperador();
     EXPECT_EQ(driver.last(), "IdentificaOperador[PEDRO]");

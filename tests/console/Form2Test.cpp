@@ -5,6 +5,7 @@
 #include "console/ui/Form2.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,9 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <QIcon>
+#include <QImage>
+#include <QSet>
 
 namespace lumivo::teste {
 namespace {
@@ -74,6 +78,24 @@ TEST_F(Form2Janela, AJanelaSegueOModelo) {
     EXPECT_FALSE(acao("mnu_Sintegra")->isVisible());
 }
 
+// Every picture button has a picture of its own, and its disabled form is visibly different.
+TEST_F(Form2Janela, BotoesComFigurasDistintasEFormaDesabilitada) {
+    QSet<qint64> figuras;
+    for (QToolButton* b : form->findChildren<QToolButton*>()) {
+        if (!b->objectName().startsWith(QLatin1String("Cmd_")))
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QIcon icone = b->icon();
+        ASSERT_FALSE(icone.isNull());
+        const QImage normal = icone.pixmap(b->iconSize(), QIcon::Normal).toImage();
+        const QImage desabilitada = icone.pixmap(b->iconSize(), QIcon::Disabled).toImage();
+        EXPECT_NE(normal, desabilitada);
+        figuras.insert(static_cast<qint64>(qHashBits(normal.constBits(), static_cast<size_t>(normal.sizeInBytes()))));
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
+    EXPECT_EQ(figuras.size(), 11);
+}
+
 TEST_F(Form2Janela, PainelEStatusNasCaixas) {
     EXPECT_EQ(controle<QLineEdit>("txtStatus")->text(), QStringLiteral(">>> NÃO INICIALIZADA <<<"));
     a.g.TecnologiaECF = QStringLiteral("NFC-e");
@@ -131,6 +153,20 @@ TEST_F(Form2Janela, CaixaRedeNaoMudaPorCliqueNemTecla) {
     EXPECT_TRUE(rede->isChecked());
     QTest::keyClick(rede, Qt::Key_Space);
     EXPECT_TRUE(rede->isChecked());
+}
+
+// Pictures of the console with its buttons enabled and locked (scripts/screenshot-console-botoes.sh).
+TEST_F(Form2Janela, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_CONSOLE");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_CONSOLE não definido";
+    form->show();
+    form->console().HabilitaMenus(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(pasta + QStringLiteral("/console-liberado.png")));
+    Funcoes_Genericas::BloqueiaMenus(a.ctx);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(pasta + QStringLiteral("/console-bloqueado.png")));
 }
 
 } // namespace

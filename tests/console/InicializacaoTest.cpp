@@ -4,6 +4,9 @@
 #include "nfce/ComponenteNFCe.h"
 #include "../nfce/ComponenteNFCeCertificado.h"
 
+#include <QFileInfo>
+#include <QSqlQuery>
+
 using namespace lumivo;
 using namespace lumivo::teste;
 
@@ -121,7 +124,7 @@ TEST_F(InicializacaoTeste, ImpressoraQueFalhaParaOCaixaPerguntaSeSai) {
     ini.Form_Load();
     EXPECT_EQ(boxes(), QStringList({"Erro ao inicializar a impressora.\nFavor Contactar o Supervisor do Sistema",
                                     "Deseja realmente sair ?"}));
-    EXPECT_EQ(a.msg.caixas[1], (Caixa{TituloAplicacao(), "Deseja realmente sair ?", Icone::Nenhum, Botoes::SimNao, 2}));
+    EXPECT_EQ(a.msg.caixas[1], (Caixa{a.g.TituloSistema, "Deseja realmente sair ?", Icone::Nenhum, Botoes::SimNao, 2}));
     EXPECT_FALSE(jan.descarregado);
     EXPECT_EQ(vendas(), 0);
 }
@@ -251,6 +254,21 @@ TEST_F(InicializacaoTeste, SaidaCompactacaoSoForaDoLocalNoMultiploDe10) {
                                               : QStringList();
         EXPECT_EQ(a.status.historico, esperado) << c.ip << " " << c.reducoes;
     }
+    // The compaction the text announces happens: the journal is folded back into the file.
+    {
+        QSqlQuery q(a.pasta.banco());
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode=WAL") && q.next());
+        ASSERT_EQ(q.value(0).toString(), "wal");
+        ASSERT_TRUE(q.exec("CREATE TABLE t_compacta (x)"));
+        ASSERT_TRUE(q.exec("INSERT INTO t_compacta VALUES (1)"));
+    }
+    const QString wal = a.pasta.arquivo("if.db-wal");
+    ASSERT_GT(QFileInfo(wal).size(), 0);
+    a.g.IPServidor = "192.168.0.9";
+    reducoes = "20";
+    a.msg.responder(Resposta::Sim);
+    EXPECT_TRUE(ini.Form_Unload());
+    EXPECT_EQ(QFileInfo(wal).size(), 0);
     a.msg.responder(Resposta::Nao);
     EXPECT_FALSE(ini.Form_Unload());
 }

@@ -273,6 +273,28 @@ TEST_F(ParametrosTerminal, FalhaNoBancoDeixaTudoComoEstava) {
     EXPECT_EQ(a.g.PortaECF, 3);
     EXPECT_EQ(a.g.SerieNFCe, "001");
     EXPECT_FALSE(chamadas.contains("Atualiza_Tb_ECF_Servidor"));
+    // The reason is in the day's log.
+    QFile log(Funcoes_Genericas::arquivoLog(a.amb.pastaPrograma, a.relogio.hoje()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString linhas = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(linhas.contains("Erro ao Atualizar Parametros! Os parâmetros não foram alterados: ") &&
+                linhas.contains("disco cheio"))
+        << linhas.toStdString();
+}
+
+// A fresh data folder has no NFC-e settings row: the save writes the rest and adds no such row.
+TEST_F(ParametrosTerminal, PastaNovaSemConfiguracaoNFCeGrava) {
+    sql("DELETE FROM Tb_Configuracao_NFCe");
+    EXPECT_EQ(pelaJanela([](frmParametro& d) {
+                  auto v = d.valores();
+                  v.cboPorta = 4;
+                  d.MostraDadosLocal(v);
+              }),
+              FrmParametrosLogica::Gravacao::Gravado)
+        << a.msg.textos().join(" | ").toStdString();
+    const QStringList linhas = linhasGravadas();
+    EXPECT_TRUE(linhas.contains("PORTACOM=4"));
+    EXPECT_FALSE(std::any_of(linhas.cbegin(), linhas.cend(), [](const QString& l) { return l.startsWith("NFCe="); }));
 }
 
 TEST_F(ParametrosTerminal, SemLinhaDoECFEncerraSemGravar) {
@@ -337,8 +359,14 @@ TEST_F(ParametrosTerminal, HorarioDeVeraoPorTecnologia) {
     preparar(l);
     EXPECT_FALSE(l.cmd_Horaio_Ver_Click());
     EXPECT_EQ(chamadas, QStringList{"ProgramaHorarioVerao"});
+    // Yanco: until its window exists the dialog stays open and a box says so.
     a.g.TecnologiaECF = "YANCO";
+    EXPECT_FALSE(l.cmd_Horaio_Ver_Click());
+    ASSERT_EQ(a.msg.caixas.size(), 1);
+    EXPECT_EQ(a.msg.caixas[0].texto, "Horário de verão da impressora YANCO ainda não disponível nesta versão.");
+    l.Frm_Horario_Ver_Yanco = [] {};
     EXPECT_TRUE(l.cmd_Horaio_Ver_Click());
+    a.msg.caixas.clear();
     a.g.TecnologiaECF = "NCR";
     EXPECT_FALSE(l.cmd_Horaio_Ver_Click());
     ASSERT_EQ(a.msg.caixas.size(), 1);

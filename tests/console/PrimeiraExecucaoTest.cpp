@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -304,6 +307,63 @@ TEST_F(PrimeiraExecucaoTest, WindowWiring) {
     ok->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(a.g.NumeroCaixa, QStringLiteral("002"));
+}
+
+// The boxes behave as a typist expects: shortcuts pass, focus selects what is shown so typing
+// replaces it, the store box holds no more digits than a store number has; the CNPJ box shows all
+// of its text in printer mode; the window stays centred when NFC-e widens it.
+TEST_F(PrimeiraExecucaoTest, CaixasDaJanelaParaQuemDigita) {
+    Frm_PortaCOM w(a.ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* cnpj = w.findChild<QLineEdit*>(QStringLiteral("Msk_CNPJ"));
+    auto* tec = w.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    auto* loja = w.findChild<QLineEdit*>(QStringLiteral("Txt_CodNacECF"));
+    ASSERT_TRUE(cnpj && tec && loja);
+    const QPoint centroTela = w.screen()->availableGeometry().center();
+    auto centrada = [&] { return (w.frameGeometry().center() - centroTela).manhattanLength() <= 2; };
+
+    cnpj->setText(QStringLiteral("11222333000181"));
+    EXPECT_GE(cnpj->width(), cnpj->fontMetrics().horizontalAdvance(cnpj->displayText()));
+    EXPECT_TRUE(centrada());
+
+    tec->setCurrentText(QStringLiteral("NFC-e"));
+    QFocusEvent sai(QEvent::FocusOut);
+    QCoreApplication::sendEvent(tec, &sai);
+    EXPECT_TRUE(centrada());
+    EXPECT_EQ(loja->maxLength(), 5);
+
+    loja->setText(QStringLiteral("0000"));
+    loja->setFocus();
+    QFocusEvent entra(QEvent::FocusIn);
+    QCoreApplication::sendEvent(loja, &entra);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loja->selectedText(), QStringLiteral("0000"));
+    QTest::keyClicks(loja, QStringLiteral("12"));
+    EXPECT_EQ(loja->text(), QStringLiteral("12"));
+    // Ctrl+A is a shortcut, not a letter to refuse.
+    QTest::keyClick(loja, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(loja->selectedText(), QStringLiteral("12"));
+    QTest::keyClicks(loja, QStringLiteral("123456"));
+    EXPECT_EQ(loja->text(), QStringLiteral("12345"));
+}
+
+// Pictures of the window in printer and NFC-e mode (scripts/screenshot-primeira-execucao.sh).
+TEST_F(PrimeiraExecucaoTest, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_PRIMEIRA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_PRIMEIRA não definido";
+    Frm_PortaCOM w(a.ctx);
+    w.show();
+    w.findChild<QLineEdit*>(QStringLiteral("Msk_CNPJ"))->setText(QStringLiteral("11222333000181"));
+    auto* tec = w.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    QFocusEvent sai(QEvent::FocusOut);
+    for (const char* modo : {"BEMATECH", "NFC-e"}) {
+        tec->setCurrentText(QLatin1String(modo));
+        QCoreApplication::sendEvent(tec, &sai);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QStringLiteral("%1/primeira-%2.png").arg(pasta, QLatin1String(modo))));
+    }
 }
 
 } // namespace

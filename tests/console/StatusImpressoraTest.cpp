@@ -146,7 +146,7 @@ TEST_F(StatusImpressora, StatusIlegivelAvisaEDeixaOPainel) {
         a.msg.caixas.clear();
         EXPECT_FALSE(console.MostraStatusImpressora());
         ASSERT_EQ(a.msg.caixas.size(), 1);
-        EXPECT_EQ(a.msg.caixas[0], (Caixa{TituloAplicacao(), "Problema encontrado com a impressora", Icone::Nenhum,
+        EXPECT_EQ(a.msg.caixas[0], (Caixa{a.g.TituloSistema, "Problema encontrado com a impressora", Icone::Nenhum,
                                          Botoes::Ok, 1}));
         EXPECT_EQ(a.status.texto(), "Problema encontrado com a impressora");
         EXPECT_EQ(console.painel().txtStatus, QStringLiteral(">>> NÃO INICIALIZADA <<<"));

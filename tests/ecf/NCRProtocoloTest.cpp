@@ -134,23 +134,20 @@ TEST_F(NCRSerial, SoConfirmacaoQuandoSeEsperamDadosEErro) {
     EXPECT_LT(t.elapsed(), 22500);
 }
 
-TEST_F(NCRSerial, PortaQueFalhaPerguntaSeContinua) {
+TEST_F(NCRSerial, PortaQueFalhaPerguntaSeContinuaENuncaEncerraOPrograma) {
     porta.desconectar();
-    bool encerrou = false;
-    DefineEncerramentoPrograma([&encerrou] { encerrou = true; });
     amb.msg.responder(Resposta::Sim);
     EXPECT_EQ(enviar(QStringLiteral("21")), QStringLiteral("Erro"));
-    EXPECT_FALSE(encerrou);
     ASSERT_EQ(amb.msg.caixas.size(), 1);
     const Caixa esperada{QStringLiteral("ERRO"),
                          QStringLiteral("FOI ENCONTRADO PROBLEMAS DE COMUNICAÇÃO COM A IMPRESSORA NCR NA PORTA COM1 "
                                         "!\n\nFavor contactar Suporte.\n\nDeseja continuar mesmo assim ?"),
                          Icone::Critico, Botoes::SimNao, 2};
     EXPECT_EQ(amb.msg.caixas.at(0), esperada);
+    // "Não" gives the same failure text back to the caller; the program goes on.
     amb.msg.responder(Resposta::Nao);
-    (void)enviar(QStringLiteral("21"));
-    EXPECT_TRUE(encerrou);
-    DefineEncerramentoPrograma([] { std::exit(EXIT_FAILURE); });
+    EXPECT_EQ(enviar(QStringLiteral("21")), QStringLiteral("Erro"));
+    EXPECT_EQ(amb.msg.caixas.size(), 2);
 }
 
 } // namespace

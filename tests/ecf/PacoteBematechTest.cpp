@@ -2,6 +2,7 @@
 // answers that are never taken.
 #include "SerialLigacao.h"
 
+#include "ecf/Comandos_Impressora.h"
 #include "ecf/PacoteBematech.h"
 
 namespace lumivo::teste {
@@ -48,6 +49,12 @@ TEST_F(PacoteBematechSerial, PagamentoComCartaoNaImpressoraSimulada) {
     // Paying again past the total is refused by the printer: its status comes back.
     EXPECT_EQ(EnviaComandoBematech(porta, QStringLiteral("72|0500000000001250"), 3, 20, 1, false),
               QStringLiteral("000-008"));
+}
+
+TEST_F(PacoteBematechSerial, ComandoQueAImpressoraNaoTemEhRecusado) {
+    // "Comando Inexistente." in ST1: never an "OK" for a command nothing carried out.
+    EXPECT_EQ(EnviaComandoBematech(porta, QStringLiteral("19"), 3, 5, 1, false), QStringLiteral("004-000"));
+    EXPECT_EQ(StatusBematechTexto(QStringLiteral("004-000")), QStringLiteral("\nComando Inexistente."));
 }
 
 TEST_F(PacoteBematechSerial, RecusaEncerraNaHora) {

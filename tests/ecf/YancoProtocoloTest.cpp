@@ -23,13 +23,12 @@ TEST(YancoPacote, SoNaTecnologiaYancoEANumeracaoVoltaAUmDepoisDe9999) {
     EXPECT_EQ(g.SequenciaYanco, 1);
 }
 
-TEST(YancoResposta, ConfereASomaInteiraEOEcoDaSequencia) {
-    const QByteArray boa = lumivo::Yanco::montaResposta("0042", "00");
+TEST(YancoResposta, ConfereOQuadroEASomaInteiraENaoAsPosicoesLivres) {
+    const QByteArray boa = lumivo::Yanco::montaResposta("0042000", "00");
     EXPECT_EQ(boa.size(), 13);
     struct Caso {
         const char* nome;
         QByteArray resposta;
-        QByteArray sequencia;
         bool passa;
     };
     QByteArray ultimoErrado = boa;
@@ -38,18 +37,20 @@ TEST(YancoResposta, ConfereASomaInteiraEOEcoDaSequencia) {
     altoErrado[11] = static_cast<char>(altoErrado.at(11) + 1);
     QByteArray semDc4 = boa;
     semDc4[0] = 'X';
+    QByteArray semEtx = boa;
+    semEtx[10] = '0';
     const Caso casos[] = {
-        {"boa", boa, "0042", true},
-        {"boa, sem sequencia a conferir", boa, {}, true},
-        {"nove caracteres", boa.left(9), {}, false},
-        {"so o byte baixo da soma errado", ultimoErrado, {}, false},
-        {"byte alto da soma errado", altoErrado, {}, false},
-        {"sem DC4", semDc4, {}, false},
-        {"eco de outra sequencia", boa, "0043", false},
-        {"sem dados, onze caracteres", lumivo::Yanco::montaResposta("0001", ""), "0001", true},
+        {"boa", boa, true},
+        {"outros bytes nas posicoes 2 a 8", lumivo::Yanco::montaResposta("\x7f\x01ZZ 9!", "00"), true},
+        {"nove caracteres", boa.left(9), false},
+        {"so o byte baixo da soma errado", ultimoErrado, false},
+        {"byte alto da soma errado", altoErrado, false},
+        {"sem DC4", semDc4, false},
+        {"sem ETX no lugar", semEtx, false},
+        {"sem dados, onze caracteres", lumivo::Yanco::montaResposta("0001000", ""), true},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ConfereRespostaYanco(c.resposta, c.sequencia), c.passa) << c.nome;
+        EXPECT_EQ(ConfereRespostaYanco(c.resposta), c.passa) << c.nome;
 }
 
 class YancoSerial : public LigacaoSerial<pares::SimuladorYanco> {
@@ -107,6 +108,15 @@ TEST_F(YancoSerial, CadaCodigoDaTabelaVoltaComoMensagem) {
     EXPECT_EQ(enviar(QStringLiteral("26")), QStringLiteral("(09)Total diário diferente de zero"));
 }
 
+TEST_F(YancoSerial, QualquerConteudoNasPosicoesLivresEhAceito) {
+    for (const QByteArray& livres : {pares::SimuladorYanco::EcoSequencia, QByteArray("0000000"),
+                                     QByteArray("\x10\xff" "AB 7z")}) {
+        sim->definirPosicoesLivres(livres);
+        EXPECT_EQ(enviar(QStringLiteral("26")), QStringLiteral("OK")) << hex(livres);
+        EXPECT_EQ(enviar(QStringLiteral("25"), 20, 1, true).count(QLatin1Char('\\')), 12) << hex(livres);
+    }
+}
+
 TEST_F(YancoSerial, SilencioDaImpressoraNaoRespondeDentroDoTempo) {
     sim->injetar(Falha::Silencio, -1);
     QElapsedTimer t;
@@ -131,7 +141,6 @@ TEST_F(YancoSerial, RespostasCorrompidasSaoFalhaDeComunicacaoNuncaDados) {
         {Falha::Nak, QStringLiteral("Problema de comunicação")},
         {Falha::SomaErrada, QStringLiteral("Problemas de Comunicação")},
         {Falha::Parcial, QStringLiteral("Problemas de Comunicação")},
-        {Falha::SequenciaErrada, QStringLiteral("Problemas de Comunicação")},
     };
     for (const auto& c : casos) {
         sim->injetar(c.falha, -1);
@@ -154,7 +163,7 @@ TEST_F(YancoSerial, NovaTentativaReenviaOMesmoPacoteEDescartaRespostaAtrasada) {
 
     // A reply left over from an earlier exchange waits in the port: it is thrown away before
     // the packet goes, and the answer read is this packet's own.
-    sim->enviarAgora(lumivo::Yanco::montaResposta(pacote.mid(1, 4), "09"));
+    sim->enviarAgora(lumivo::Yanco::montaResposta(pacote.mid(1, 4) + "000", "09"));
     QThread::msleep(100);
     EXPECT_EQ(enviar(QStringLiteral("26")), QStringLiteral("OK"));
 }

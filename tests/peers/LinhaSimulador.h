@@ -20,7 +20,6 @@ enum class Falha {
     SomaErrada,      // the answer's sum is wrong
     Parcial,         // only the first part of the answer
     Ocupada,         // NCR: busy (SYN) to the enquiry
-    SequenciaErrada, // Yanco: another sequence number echoed
 };
 
 class LinhaSimulador {

@@ -130,6 +130,11 @@ SimuladorYanco::SimuladorYanco(const QString& pasta) : SimuladorBase(pasta, QStr
 
 QByteArray SimuladorYanco::ultimoComando() const { return m_ultimo; }
 
+void SimuladorYanco::definirPosicoesLivres(const QByteArray& livres) {
+    std::lock_guard lk(m_mutex);
+    m_livres = livres;
+}
+
 void SimuladorYanco::tratar(QByteArray& entrada) {
     for (;;) {
         const qsizetype inicio = entrada.indexOf(Yanco::STX);
@@ -149,12 +154,12 @@ void SimuladorYanco::tratar(QByteArray& entrada) {
             enviar(QByteArray(1, Yanco::NAK));
             continue;
         }
-        QByteArray sequencia = pacote.mid(1, 4);
         const QByteArray comando = pacote.mid(5, etx - 5);
-        QByteArray dados;
+        QByteArray dados, livres;
         {
             std::lock_guard lk(m_mutex);
             m_ultimo = comando;
+            livres = m_livres == EcoSequencia ? pacote.mid(1, 4) + "000" : m_livres;
             const auto r = roteirizado(comando);
             dados = r ? *r : responder(comando);
         }
@@ -164,9 +169,7 @@ void SimuladorYanco::tratar(QByteArray& entrada) {
             enviar(QByteArray(1, Yanco::NAK));
             continue;
         }
-        if (m_falhas.consumir(Falha::SequenciaErrada))
-            sequencia = zeros((sequencia.toInt() + 1) % 10000, 4);
-        QByteArray resposta = Yanco::montaResposta(sequencia, dados);
+        QByteArray resposta = Yanco::montaResposta(livres, dados);
         if (m_falhas.consumir(Falha::SomaErrada))
             resposta[resposta.size() - 1] = static_cast<char>(resposta.at(resposta.size() - 1) ^ 0x5A);
         if (m_falhas.consumir(Falha::Parcial))
@@ -584,7 +587,9 @@ QByteArray RespondedorBematech::responder(const QByteArray& comando) {
         const QDate ate = QDate::fromString(texto(p.mid(6, 6)), QStringLiteral("ddMMyy")).addYears(100);
         return status(n.leituraMemoriaFiscal(de, ate, &t));
     }
-    return status(n.status().ligada ? Erro::Nenhum : Erro::Desligada);
+    // A command this printer does not carry out is refused (ST1 "Comando Inexistente."), never
+    // acknowledged as done.
+    return QByteArray("\x06\x04\x00", 3);
 }
 
 } // namespace lumivo::pares

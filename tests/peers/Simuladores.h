@@ -56,12 +56,18 @@ private:
     LinhaSimulador m_linha; // last: its thread stops before the rest goes
 };
 
-// Yanco: answers each packet with DC4, the echoed sequence, "000", the data part (reply code
-// first, but for "25", "2E" and "2F"), ETX and the 16-bit sum; NAK for a packet whose sum is wrong.
+// Yanco: answers each packet with DC4, seven characters the checkout must not interpret
+// ("0000000" unless a test sets them), the data part (reply code first, but for "25", "2E" and
+// "2F"), ETX and the 16-bit sum; NAK for a packet whose sum is wrong.
 class SimuladorYanco : public SimuladorBase {
 public:
     explicit SimuladorYanco(const QString& pasta);
     ~SimuladorYanco() override { desconectar(); }
+
+    // The seven uninterpreted reply characters; EcoSequencia puts the packet's sequence and "000"
+    // there, as some printers do.
+    static inline const QByteArray EcoSequencia = QByteArrayLiteral("<eco>");
+    void definirPosicoesLivres(const QByteArray& livres);
 
     // The data part the printer answers to a command: exposed so tests can compare.
     QByteArray responder(const QByteArray& comando);
@@ -72,6 +78,7 @@ protected:
 
 private:
     QByteArray m_ultimo;
+    QByteArray m_livres = QByteArrayLiteral("0000000");
 };
 
 // NCR: ACK "0" to an enquiry (SYN while busy), ACK "1" to a command, or a data block STX, data,

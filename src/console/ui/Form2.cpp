@@ -1,5 +1,6 @@
 #include "console/ui/Form2.h"
 
+#include "base/ui/CentralizaJanela.h"
 #include "console/ui/JanelasForm2.h"
 
 #include <QAction>
@@ -8,12 +9,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,26 +33,51 @@ void JanelasForm2::EncerraPrograma() { std::exit(EXIT_FAILURE); }
 
 namespace {
 
-// What each picture button shows: an icon and, as its tool tip, what it runs.
+// What each picture button shows: an icon of the desktop's icon theme (Adwaita's full-colour
+// set, from Debian's adwaita-icon-theme, when the desktop names none), a stand-in from the
+// widget style where the theme lacks it, and, as its tool tip, what it runs.
 struct Figura {
     const char* nome;
-    QStyle::StandardPixmap icone;
+    const char* tema;
+    QStyle::StandardPixmap reserva;
     const char* dica;
 };
 
 const Figura Figuras[] = {
-    {"Cmd_InicioDia", QStyle::SP_MediaPlay, "Início do Turno"},
-    {"Cmd_Vendas", QStyle::SP_FileDialogDetailedView, "Venda"},
-    {"Cmd_FimDia", QStyle::SP_MediaStop, "Fim do Turno"},
-    {"Cmd_Paramentros", QStyle::SP_FileDialogContentsView, "Parâmetros"},
-    {"Cmd_X", QStyle::SP_ArrowUp, "Sangria"},
-    {"Cmd_MF", QStyle::SP_ArrowDown, "Fundo de Caixa - Suprimento"},
-    {"Cmd_CadProdutos", QStyle::SP_FileIcon, "Produtos"},
-    {"Cmd_CadCliente", QStyle::SP_DirHomeIcon, "Clientes"},
-    {"Cmd_Admin", QStyle::SP_DriveNetIcon, "Funções Administrativas"},
-    {"Cmd_MenuFiscal", QStyle::SP_FileDialogInfoView, "Menu Fiscal"},
-    {"Cmd_ChamadoON", QStyle::SP_DialogHelpButton, "Chamado On-line"},
+    {"Cmd_InicioDia", "appointment-new", QStyle::SP_MediaPlay, "Início do Turno"},
+    {"Cmd_Vendas", "printer-printing", QStyle::SP_FileDialogDetailedView, "Venda"},
+    {"Cmd_FimDia", "system-log-out", QStyle::SP_MediaStop, "Fim do Turno"},
+    {"Cmd_Paramentros", "preferences-system", QStyle::SP_FileDialogContentsView, "Parâmetros"},
+    {"Cmd_X", "list-remove", QStyle::SP_ArrowUp, "Sangria"},
+    {"Cmd_MF", "list-add", QStyle::SP_ArrowDown, "Fundo de Caixa - Suprimento"},
+    {"Cmd_CadProdutos", "package-x-generic", QStyle::SP_FileIcon, "Produtos"},
+    {"Cmd_CadCliente", "system-users", QStyle::SP_DirHomeIcon, "Clientes"},
+    {"Cmd_Admin", "emblem-system", QStyle::SP_DriveNetIcon, "Funções Administrativas"},
+    {"Cmd_MenuFiscal", "document-properties", QStyle::SP_FileDialogInfoView, "Menu Fiscal"},
+    {"Cmd_ChamadoON", "help-browser", QStyle::SP_DialogHelpButton, "Chamado On-line"},
 };
+
+// The icon with a disabled form that plainly reads as disabled: grey and faded.
+QIcon iconeFigura(const Figura& f, const QStyle& estilo, const QSize& tamanho) {
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon base = QIcon::fromTheme(QLatin1String(f.tema));
+    if (base.isNull())
+        base = estilo.standardIcon(f.reserva);
+    const QPixmap normal = base.pixmap(tamanho);
+    QImage cinza = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cinza.height(); ++y) {
+        auto* linha = reinterpret_cast<QRgb*>(cinza.scanLine(y));
+        for (int x = 0; x < cinza.width(); ++x) {
+            const int g = qGray(linha[x]);
+            linha[x] = qRgba(g, g, g, qAlpha(linha[x]) * 35 / 100);
+        }
+    }
+    QIcon icone;
+    icone.addPixmap(normal, QIcon::Normal);
+    icone.addPixmap(QPixmap::fromImage(cinza), QIcon::Disabled);
+    return icone;
+}
 
 const Figura* figura(const QString& nome) {
     for (const Figura& f : Figuras)
@@ -74,7 +102,7 @@ Form2::Form2(Contexto& ctx, QWidget* pai) : QMainWindow(pai), m_ctx(ctx), m_cons
     m_ctx.status = this;
     m_janelas = std::make_unique<JanelasForm2>(*this);
     m_console.definirJanelas(m_janelas.get());
-    setWindowTitle(m_ctx.g->TituloSistema.isEmpty() ? TituloAplicacao() : m_ctx.g->TituloSistema);
+    setWindowTitle(m_ctx.g->TituloSistema);
 
     montarMenus();
     auto* central = new QWidget(this);
@@ -157,7 +185,7 @@ QWidget* Form2::montarBotoes() {
             b->setFixedSize(64, 64);
             b->setAutoRaise(false);
             if (const Figura* f = figura(d.nome)) {
-                b->setIcon(style()->standardIcon(f->icone));
+                b->setIcon(iconeFigura(*f, *style(), b->iconSize()));
                 b->setToolTip(QString::fromUtf8(f->dica));
                 b->setAccessibleName(QString::fromUtf8(f->dica));
             }
@@ -311,14 +339,7 @@ void Form2::mostrar(const QString& t) { m_txtMsg->setText(t); }
 
 QString Form2::texto() const { return m_txtMsg->text(); }
 
-void Form2::centralizar() {
-    const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!tela)
-        return;
-    const QRect area = tela->availableGeometry();
-    move(area.x() + (area.width() - frameGeometry().width()) / 2,
-         area.y() + (area.height() - frameGeometry().height()) / 2);
-}
+void Form2::centralizar() { CentralizaJanela(*this); }
 
 bool Form2::eventFilter(QObject* alvo, QEvent* evento) {
     if (alvo == this && evento->type() == QEvent::WindowActivate)

@@ -1,11 +1,14 @@
 #include "console/ui/Frm_PortaCOM.h"
 
+#include "base/ui/CentralizaJanela.h"
 #include "base/ParametrosBD.h"
+#include "base/ui/SelecionaTexto.h"
 #include "console/ui/Frm_Instala.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +27,8 @@ Frm_PortaCOM::Frm_PortaCOM(Contexto& ctx, QWidget* pai) : QDialog(pai), m_logica
     Msk_CNPJ = new QLineEdit(this);
     Msk_CNPJ->setObjectName(QStringLiteral("Msk_CNPJ"));
     Msk_CNPJ->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
+    // Wide enough for the whole mask, so no digit scrolls out of sight whatever the layout.
+    Msk_CNPJ->setMinimumWidth(Msk_CNPJ->fontMetrics().horizontalAdvance(QStringLiteral("00.000.000/0000-00")) + 24);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->addItems(PrimeiraExecucao::ListaPortas());
@@ -46,6 +51,7 @@ Frm_PortaCOM::Frm_PortaCOM(Contexto& ctx, QWidget* pai) : QDialog(pai), m_logica
     Txt_Ordem->setMaxLength(6);
     Txt_Ordem->setAlignment(Qt::AlignRight);
     Txt_Ordem->installEventFilter(this);
+    Msk_CNPJ->installEventFilter(this);
     txtIpServidor = new QLineEdit(m_logica.txtIpServidor, this);
     txtIpServidor->setObjectName(QStringLiteral("txtIpServidor"));
     txtIpServidor->setMaxLength(PrimeiraExecucao::TamanhoServidor);
@@ -90,12 +96,27 @@ void Frm_PortaCOM::lerControles() {
 }
 
 void Frm_PortaCOM::mostrarLogica() {
+    // Store and order numbers go up to 32767: five digits; the ECF code has six.
+    const int largura = m_logica.OrdemVisivel ? 5 : 6;
+    Txt_CodNacECF->setMaxLength(largura);
+    Txt_Ordem->setMaxLength(largura);
     Txt_CodNacECF->setText(m_logica.Txt_CodNacECF);
     Txt_Ordem->setText(m_logica.Txt_Ordem);
     Label4->setText(m_logica.Label4);
     Label5->setVisible(m_logica.OrdemVisivel);
     Txt_Ordem->setVisible(m_logica.OrdemVisivel);
     Txt_CodNacECF->setFixedWidth(m_logica.OrdemVisivel ? 80 : 111);
+    if (isVisible()) {
+        adjustSize();
+        centralizar();
+    }
+}
+
+void Frm_PortaCOM::centralizar() { CentralizaJanela(*this); }
+
+void Frm_PortaCOM::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    centralizar();
 }
 
 void Frm_PortaCOM::focar(PrimeiraExecucao::Campo campo) {
@@ -115,7 +136,12 @@ void Frm_PortaCOM::focar(PrimeiraExecucao::Campo campo) {
 }
 
 bool Frm_PortaCOM::eventFilter(QObject* alvo, QEvent* evento) {
-    if (evento->type() == QEvent::FocusOut) {
+    if (evento->type() == QEvent::FocusIn && (alvo == Txt_CodNacECF || alvo == Txt_Ordem || alvo == Msk_CNPJ)) {
+        // Typing replaces what the box shows ("0001"), as in the other windows; deferred, since
+        // a mouse click places the cursor after the focus arrives.
+        auto* caixa = static_cast<QWidget*>(alvo);
+        QTimer::singleShot(0, caixa, [caixa] { Variaveis_Globais::SelecionaTexto(caixa); });
+    } else if (evento->type() == QEvent::FocusOut) {
         lerControles();
         if (alvo == Combo2)
             m_logica.Combo2_LostFocus();
@@ -126,6 +152,9 @@ bool Frm_PortaCOM::eventFilter(QObject* alvo, QEvent* evento) {
         mostrarLogica();
     } else if (evento->type() == QEvent::KeyPress && alvo == Txt_CodNacECF) {
         auto* k = static_cast<QKeyEvent*>(evento);
+        // Shortcuts (copy, paste, select all) are not typing.
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return QDialog::eventFilter(alvo, evento);
         const QString t = k->text();
         // Editing keys without text (arrows, delete) pass; of the typed ones only digits and
         // backspace do.

@@ -24,11 +24,13 @@ public:
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
     void reject() override; // no close box: Esc does not close either
 
 private:
     void lerControles();
     void mostrarLogica();
+    void centralizar();
     void focar(PrimeiraExecucao::Campo campo);
 
     PrimeiraExecucao m_logica;

@@ -303,7 +303,7 @@ bool frmParametro::Form_Load() {
     }
     MostraDadosLocal(v);
     Lbl_ModeloIF->setEnabled(m_logica.modeloHabilitado());
-    txtMapeamento->setEnabled(m_logica.mapeamentoHabilitado(v.chkRede));
+    txtMapeamento->setEnabled(m_logica.mapeamentoHabilitado());
     TabGeral->setTabVisible(4, m_logica.abaNFCeVisivel());
     if (m_logica.redeSempreHabilitada()) {
         chkRede->setEnabled(true);
@@ -325,7 +325,8 @@ void frmParametro::MostraDadosLocal(const ValoresParametros& v) {
     Txt_IPConexao->setText(v.Txt_IPConexao);
     txtMapeamento->setText(v.txtMapeamento);
     Txt_IPConexao->setEnabled(v.chkRede);
-    txtMapeamento->setEnabled(v.chkRede);
+    if (!v.chkRede)
+        txtMapeamento->setEnabled(false);
     Chk_Padrao->setChecked(v.Chk_Padrao);
     Chk_TecBan->setChecked(v.Chk_TecBan);
     Chk_Hiper->setChecked(v.Chk_Hiper);
