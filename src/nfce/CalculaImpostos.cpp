@@ -129,7 +129,9 @@ ResultadoOperacao Calcula_Impostos(Contexto& ctx, Dinheiro subTotalECF) {
     if (itens.vazio())
         return ResultadoOperacao::recusa(QStringLiteral("CFOP %1 não cadastrado").arg(cfop) + naoEmitida);
     itens.primeiro();
-    const QString descricao = itens.texto(QStringLiteral("Campo2")).trimmed();
+    // The note's nature of the operation holds 60 characters; some official descriptions are longer.
+    const QString descricao =
+        itens.texto(QStringLiteral("Campo2")).trimmed().left(TamanhoNaturezaOperacao).trimmed();
 
     const auto subTotal = Dinheiro::deVariant(cupom.campo(QStringLiteral("SubTotal")));
     const Dinheiro baseNota = subTotal && *subTotal > Dinheiro{} ? *subTotal : subTotalECF;

@@ -252,6 +252,16 @@ TEST_F(CalculoNFCe, TotaisDoCupomSobreItensVivos) {
     EXPECT_FALSE(item_(itemAntigo, "Valor_ICMS").has_value());
 }
 
+// The description is the note's nature of the operation, which holds 60 characters.
+TEST_F(CalculoNFCe, DescricaoDoCFOPCabeNaNaturezaDaOperacao) {
+    Item st = item(4.00);
+    st.cfop = QStringLiteral(" 5405 ");
+    itens(cupom(57, 4.00), {st});
+    ASSERT_TRUE(NFCe::Calcula_Impostos(t.ctx, {}).ok());
+    EXPECT_EQ(t.g.DescricaoCFOP, QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros em op"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CFOP_Descricao FROM Tb_Cupom")).toString(), t.g.DescricaoCFOP);
+}
+
 TEST_F(CalculoNFCe, SubTotalSemValorUsaOSubTotalDoDispositivo) {
     for (const QVariant& subTotal : {QVariant(0.0), Nulo, QVariant(-1.0)}) {
         sql(QStringLiteral("DELETE FROM Tb_ItemXCupom"));
