@@ -70,12 +70,14 @@ public:
         }
     }
 
-    void sql(const QString& texto, const QVariantMap& binds = {}) {
+    // Runs a statement with its binds; a failure fails the test.
+    QSqlQuery sql(const QString& texto, const QVariantMap& binds = {}) {
         QSqlQuery q(t.pasta.banco());
-        ASSERT_TRUE(q.prepare(texto)) << texto.toStdString();
+        EXPECT_TRUE(q.prepare(texto)) << texto.toStdString();
         for (auto it = binds.cbegin(); it != binds.cend(); ++it)
             q.bindValue(it.key(), it.value());
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q;
     }
 
     QVariant cupom(qint64 ccf, const QVariant& subTotal, const QVariant& tpDesc = {}, const QVariant& descontoST = {},
@@ -121,11 +123,7 @@ public:
     }
 
     QVariant valor(const QString& consulta, const QVariantMap& binds = {}) {
-        QSqlQuery q(t.pasta.banco());
-        EXPECT_TRUE(q.prepare(consulta)) << consulta.toStdString();
-        for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-            q.bindValue(it.key(), it.value());
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QSqlQuery q = sql(consulta, binds);
         return q.next() ? q.value(0) : QVariant();
     }
 
