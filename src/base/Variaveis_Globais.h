@@ -4,6 +4,7 @@
 // window and module uses, so that routines read the same variable by the same name everywhere.
 
 #include "base/Banco.h"
+#include "base/Dinheiro.h"
 
 #include <QDate>
 #include <QString>
@@ -224,6 +225,15 @@ struct EstadoGlobal {
     QVariant ValorFinalizadora;      // amount typed in the payment dialog
     int PagamentoTEF = 0;            // 1 while a card or cheque payment belongs to the TEF client
     QString TotalUltimoCupom;        // subtotal last read, as a whole number
+
+    // Subtotal discount, from the discount dialog to its spreading over the items of an NFC-e:
+    // the subtotal before it, the discount in money (ValorAuxiliar also carries other amounts
+    // from one routine to the next), the discount as a percentage of that subtotal, not cut,
+    // and the shares given so far.
+    Dinheiro BaseDescontoSubTotal, DescontoSubTotalValor, ValorAuxiliar, DescontoRateado;
+    Decimal DescontoSubTotalPercentual;
+    // Description of the CFOP of the last NFC-e closed: the nature of the operation of the note.
+    QString DescricaoCFOP;
 
     // TEF state
     QString PastaReqTef, PastaRespTef;

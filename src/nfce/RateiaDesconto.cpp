@@ -1,0 +1,121 @@
+#include "nfce/CalculoNFCe.h"
+
+#include "nfce/CupomLocal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace lumivo::Funcoes_NFCe {
+
+using namespace cupom_local;
+
+namespace {
+
+struct Parcela {
+    QVariant chave;
+    Dinheiro liquido;
+    Dinheiro desconto;
+};
+
+// The discount state is spent by every run, whether or not the discount was spread.
+struct LimpaEstadoDesconto {
+    EstadoGlobal& g;
+    ~LimpaEstadoDesconto() {
+        g.BaseDescontoSubTotal = {};
+        g.DescontoSubTotalValor = {};
+        g.DescontoSubTotalPercentual = {};
+        g.DescontoRateado = {};
+    }
+};
+
+// Shares in order: proportional ones stop at the discount left and at the item's value; the last
+// takes the rest, and what it cannot take goes back to the earlier items in order.
+void reparte(std::vector<Parcela>& parcelas, Dinheiro desconto, const Decimal& percentual) {
+    Dinheiro rateado;
+    for (std::size_t n = 0; n + 1 < parcelas.size(); ++n) {
+        Parcela& p = parcelas[n];
+        p.desconto = std::max(Dinheiro{}, std::min({p.liquido.percentual(percentual), desconto - rateado, p.liquido}));
+        rateado += p.desconto;
+    }
+    Parcela& ultima = parcelas.back();
+    Dinheiro resto = desconto - rateado;
+    ultima.desconto = std::min(resto, ultima.liquido);
+    resto -= ultima.desconto;
+    for (Parcela& p : parcelas) {
+        if (resto.zero())
+            break;
+        const Dinheiro mais = std::min(resto, p.liquido - p.desconto);
+        p.desconto += mais;
+        resto -= mais;
+    }
+}
+
+} // namespace
+
+ResultadoOperacao Rateia_Desconto_SubTotal(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const LimpaEstadoDesconto limpa{g};
+    const QString naoRateado = QStringLiteral(": desconto não rateado!");
+    const QString erroLeitura = QStringLiteral("Erro ao ler o cupom para o rateio do desconto: ");
+    Cursor cupom(QStringLiteral("frmVendaItem.Ado_Cupom"));
+    Cursor itens(QStringLiteral("frmVendaItem.Ado_Item"));
+    cupom.apontar(arquivoLocal(ctx));
+    itens.apontar(arquivoLocal(ctx));
+
+    if (!cupom.abrir(QStringLiteral("SELECT Cod_Cupom, Tp_Desc, Desconto_ST FROM Tb_Cupom WHERE CCF = :ccf "
+                                    "ORDER BY Cod_Cupom"),
+                     {{QStringLiteral(":ccf"), ccfAtual(ctx)}}))
+        return erroBanco(erroLeitura, cupom);
+    cupom.primeiro();
+    // Nothing to spread unless the receipt is found once with a discount recorded on it.
+    if (cupom.contagem() != 1 || cupom.campo(QStringLiteral("Tp_Desc")).isNull())
+        return ResultadoOperacao::feito();
+
+    if (!itens.abrir(QStringLiteral("SELECT Código, Id_Item, Descricao, Valor_Liquido FROM Tb_ItemXCupom "
+                                    "WHERE Cod_Cupom = :cupom AND Status = 0 ORDER BY Código"),
+                     {{QStringLiteral(":cupom"), cupom.campo(QStringLiteral("Cod_Cupom"))}}))
+        return erroBanco(erroLeitura, itens);
+    if (itens.vazio())
+        return ResultadoOperacao::feito();
+
+    std::vector<Parcela> parcelas;
+    Dinheiro totalItens;
+    for (itens.primeiro(); !itens.eof(); itens.proximo()) {
+        const auto liquido = Dinheiro::deVariant(itens.campo(QStringLiteral("Valor_Liquido")));
+        if (!liquido)
+            return ResultadoOperacao::recusa(nomeItem(itens) + QStringLiteral(" sem valor líquido") + naoRateado);
+        if (*liquido < Dinheiro{})
+            return ResultadoOperacao::recusa(nomeItem(itens) + QStringLiteral(" com valor negativo") + naoRateado);
+        parcelas.push_back({itens.campo(QStringLiteral("Código")), *liquido, {}});
+        totalItens += *liquido;
+    }
+    // A single item takes the discount as recorded on the receipt; several share the money value.
+    const Dinheiro desconto = parcelas.size() == 1
+                                  ? Dinheiro::deVariant(cupom.campo(QStringLiteral("Desconto_ST"))).value_or(Dinheiro{})
+                                  : g.ValorAuxiliar;
+    if (desconto < Dinheiro{} || desconto > totalItens)
+        return ResultadoOperacao::recusa(QStringLiteral("Desconto de R$ %1 fora do total dos itens (R$ %2)")
+                                             .arg(desconto.texto(QLatin1Char(',')), totalItens.texto(QLatin1Char(','))) +
+                                         naoRateado);
+    reparte(parcelas, desconto, g.DescontoSubTotalPercentual);
+
+    const QString erroGravacao = QStringLiteral("Erro ao gravar o rateio do desconto: ");
+    Transacao t(itens.banco());
+    if (!t.iniciada())
+        return erroBanco(erroGravacao, itens);
+    for (const Parcela& p : parcelas) {
+        const int linhas = itens.executar(
+            QStringLiteral("UPDATE Tb_ItemXCupom SET Desconto_Item = :desconto, Valor_Liquido = :liquido "
+                           "WHERE Código = :codigo"),
+            {{QStringLiteral(":desconto"), p.desconto.reais()},
+             {QStringLiteral(":liquido"), (p.liquido - p.desconto).reais()},
+             {QStringLiteral(":codigo"), p.chave}});
+        if (linhas != 1)
+            return erroBanco(erroGravacao, itens);
+    }
+    if (!t.commit())
+        return erroBanco(erroGravacao, itens);
+    return ResultadoOperacao::feito();
+}
+
+} // namespace lumivo::Funcoes_NFCe
