@@ -105,8 +105,7 @@ bool Atualiza_Cupom_Autorizado(Contexto& ctx, QString* erro) {
     if (preenchido(g.ProtocoloNFCe))
         c.definir(QStringLiteral("Protocolo"), g.ProtocoloNFCe.trimmed());
     if (preenchido(g.DataEntregaNFCe))
-        c.definir(QStringLiteral("Data_Entrega_NFCe"),
-                  QDate::fromString(g.DataEntregaNFCe.trimmed(), QStringLiteral("dd/MM/yyyy")));
+        c.definir(QStringLiteral("Data_Entrega_NFCe"), g.DataEntregaNFCe.trimmed());
     c.definir(QStringLiteral("Mod_Emissao"), 1);
     if (!c.gravar()) {
         if (erro)
