@@ -100,6 +100,12 @@ struct EstadoGlobal {
     double NumeroNFCeConfiguracao = 0;
     double AliquotaCredito = 0;
 
+    // The last answer of the tax authority and the note or range it concerns
+    QString ChaveNFCe, RetornoXmlNFCe, MotivoRetornoNFCe, DigValNFCe, ProtocoloNFCe;
+    QString DataEntregaNFCe; // dhRecbto as "dd/mm/yyyy"
+    QString NumeroInicialInutilizar, NumeroFinalInutilizar;
+    QString ProtocoloInutilizacao, CStatInutilizacao, MotivoInutilizacao;
+
     // Login and permissions
     QString NivelAcesso;
     QString NomeOperador;

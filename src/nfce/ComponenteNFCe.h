@@ -4,6 +4,8 @@
 // with its QR code (the note itself comes from ConversorNFCe). The services, the DANFE and the
 // e-mail join it later.
 
+#include "nfce/ServicosNFCe.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -26,6 +28,19 @@ public:
 private:
     QString m_descricao;
     QStringList m_erros;
+};
+
+// A call to the tax authority that got no answer. talvezRecebido: some of the request left, so
+// the authority may hold it (time-out, connection lost after sending, no answer in the reply);
+// otherwise it surely did not arrive.
+class ErroComunicacaoNFCe : public ErroComponenteNFCe {
+public:
+    ErroComunicacaoNFCe(const QString& descricao, bool talvezRecebido)
+        : ErroComponenteNFCe(descricao), m_talvez(talvezRecebido) {}
+    bool talvezRecebido() const { return m_talvez; }
+
+private:
+    bool m_talvez;
 };
 
 class spdNFe {
@@ -70,6 +85,24 @@ public:
     // adds infNFeSupl with the QR code and the query address, and validates the result against
     // the official schema. The text returned is final: it is stored and sent byte for byte.
     QString AssinaXml(const QString& xml) const;
+
+    // Standing configuration and the calls to the tax authority (ComponenteNFCeServicos.cpp).
+    // Each answer is the authority's XML; an answer for another key, range or event, a note of
+    // the other environment and a call without configuration raise ErroComponenteNFCe.
+    void LoadConfig(const QString& arquivo);
+    QString DiretorioXml() const { return Servicos.diretorioXml; }
+    QString StatusServico(); // empty when the authority cannot be reached
+    QString ConsultaNota(const QString& chave);
+    // Sends the signed note unchanged; the final answer of its lot. On 100 or 150 for this note the
+    // note with its protocol is kept as DiretorioXml() + key + "-nfce.xml".
+    QString TransmiteNota(const QString& lote, const QString& xml, int modo);
+    QString InutilizaNumeracao(const QString& id, const QString& ano, const QString& cnpj, const QString& modelo,
+                               const QString& serie, const QString& inicial, const QString& final_,
+                               const QString& justificativa);
+    void CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                           const QString& dataHora, int sequencia, QString& fuso, const QString& lote,
+                           QString& resposta);
+    ConfigServicosNFCe Servicos;
 
 private:
     QString m_senha;

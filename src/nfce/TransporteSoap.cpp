@@ -1,0 +1,143 @@
+#include "nfce/TransporteSoap.h"
+
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace lumivo::Funcoes_NFCe {
+
+namespace {
+
+void iniciaCurl() {
+    static std::once_flag feito;
+    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Envio {
+    const QByteArray* corpo = nullptr;
+    qsizetype lidos = 0; // bytes of the body handed to the connection
+    QByteArray resposta;
+};
+
+size_t leCorpo(char* destino, size_t tamanho, size_t n, void* dados) {
+    auto* e = static_cast<Envio*>(dados);
+    const qsizetype cabe = static_cast<qsizetype>(tamanho * n);
+    const qsizetype resta = e->corpo->size() - e->lidos;
+    const qsizetype k = std::min(cabe, resta);
+    memcpy(destino, e->corpo->constData() + e->lidos, static_cast<size_t>(k));
+    e->lidos += k;
+    return static_cast<size_t>(k);
+}
+
+size_t gravaResposta(char* origem, size_t tamanho, size_t n, void* dados) {
+    auto* e = static_cast<Envio*>(dados);
+    e->resposta.append(origem, static_cast<qsizetype>(tamanho * n));
+    return tamanho * n;
+}
+
+struct LiberaCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberaLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+QByteArray EnvelopeSoap(ServicoSefaz servico, const QByteArray& dados) {
+    QByteArray e;
+    e.reserve(dados.size() + 400);
+    e += "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+         "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+         "<soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/";
+    e += NomeServico(servico).toLatin1();
+    e += "\">";
+    e += dados;
+    e += "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+    return e;
+}
+
+QByteArray ConteudoResposta(const QByteArray& envelope) {
+    // The element may carry a prefix of the authority's choosing.
+    static const QRegularExpression re(
+        QStringLiteral(R"(<(?:[\w.-]+:)?nfeResultMsg\b[^>]*>(.*)</(?:[\w.-]+:)?nfeResultMsg\s*>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(envelope));
+    return m.hasMatch() ? m.captured(1).toUtf8() : QByteArray();
+}
+
+RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoSefaz servico, const QByteArray& dados) {
+    iniciaCurl();
+    RespostaSoap r;
+    if (url.trimmed().isEmpty()) {
+        r.erro = QStringLiteral("endereço do serviço %1 não configurado").arg(NomeServico(servico));
+        return r;
+    }
+    std::unique_ptr<CURL, LiberaCurl> c(curl_easy_init());
+    if (!c) {
+        r.erro = QStringLiteral("biblioteca de comunicação indisponível");
+        return r;
+    }
+    const QByteArray corpo = EnvelopeSoap(servico, dados);
+    Envio envio;
+    envio.corpo = &corpo;
+
+    const QByteArray urlB = url.trimmed().toUtf8();
+    const QByteArray certificado = cfg.certificado.toLocal8Bit();
+    const QByteArray senha = cfg.senha.toUtf8();
+    const QByteArray ac = cfg.certificadosAC.toLocal8Bit();
+    const QByteArray tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" +
+                            AcaoServico(servico).toLatin1() + '"';
+    std::unique_ptr<curl_slist, LiberaLista> cabecalhos(curl_slist_append(nullptr, tipo.constData()));
+    // No "Expect: 100-continue" round trip: the authority answers the whole request.
+    curl_slist_append(cabecalhos.get(), "Expect:");
+
+    CURL* h = c.get();
+    curl_easy_setopt(h, CURLOPT_URL, urlB.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &leCorpo);
+    curl_easy_setopt(h, CURLOPT_READDATA, &envio);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &gravaResposta);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &envio);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ac.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, ac.constData());
+    if (!certificado.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(h, CURLOPT_SSLCERT, certificado.constData());
+        curl_easy_setopt(h, CURLOPT_KEYPASSWD, senha.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(cfg.tempoLimiteMs));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(cfg.tempoConexaoMs));
+    char detalhe[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalhe);
+
+    const CURLcode res = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.http);
+    if (res != CURLE_OK) {
+        r.erro = QString::fromUtf8(detalhe[0] ? detalhe : curl_easy_strerror(res));
+        // A request counts as sent once any byte of its body went out.
+        r.resultado = envio.lidos > 0 ? ResultadoEnvio::TalvezRecebido : ResultadoEnvio::NaoEnviado;
+        return r;
+    }
+    r.mensagem = ConteudoResposta(envio.resposta);
+    if (r.mensagem.trimmed().isEmpty()) {
+        r.resultado = ResultadoEnvio::TalvezRecebido;
+        r.erro = QStringLiteral("resposta sem retorno da SEFAZ (HTTP %1)").arg(r.http);
+        return r;
+    }
+    r.resultado = ResultadoEnvio::Respondido;
+    return r;
+}
+
+} // namespace lumivo::Funcoes_NFCe
