@@ -233,10 +233,9 @@ struct EstadoGlobal {
     QString TotalUltimoCupom;        // subtotal last read, as a whole number
 
     // Subtotal discount, from the discount dialog to its spreading over the items of an NFC-e:
-    // the subtotal before it, the discount in money (ValorAuxiliar also carries other amounts
-    // from one routine to the next), the discount as a percentage of that subtotal, not cut,
-    // and the shares given so far.
-    Dinheiro BaseDescontoSubTotal, DescontoSubTotalValor, ValorAuxiliar, DescontoRateado;
+    // the subtotal before it (the discount in money is DescontoSubTotalValor and ValorAuxiliar,
+    // above), the discount as a percentage of that subtotal, not cut, and the shares given so far.
+    Dinheiro BaseDescontoSubTotal, DescontoRateado;
     Decimal DescontoSubTotalPercentual;
     // Description of the CFOP of the last NFC-e closed: the nature of the operation of the note.
     QString DescricaoCFOP;

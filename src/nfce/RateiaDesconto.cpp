@@ -22,7 +22,7 @@ struct LimpaEstadoDesconto {
     EstadoGlobal& g;
     ~LimpaEstadoDesconto() {
         g.BaseDescontoSubTotal = {};
-        g.DescontoSubTotalValor = {};
+        g.DescontoSubTotalValor = 0;
         g.DescontoSubTotalPercentual = {};
         g.DescontoRateado = {};
     }
@@ -92,7 +92,7 @@ ResultadoOperacao Rateia_Desconto_SubTotal(Contexto& ctx) {
     // A single item takes the discount as recorded on the receipt; several share the money value.
     const Dinheiro desconto = parcelas.size() == 1
                                   ? Dinheiro::deVariant(cupom.campo(QStringLiteral("Desconto_ST"))).value_or(Dinheiro{})
-                                  : g.ValorAuxiliar;
+                                  : Dinheiro::deReais(g.ValorAuxiliar).value_or(Dinheiro{});
     if (desconto < Dinheiro{} || desconto > totalItens)
         return ResultadoOperacao::recusa(QStringLiteral("Desconto de R$ %1 fora do total dos itens (R$ %2)")
                                              .arg(desconto.texto(QLatin1Char(',')), totalItens.texto(QLatin1Char(','))) +

@@ -324,15 +324,15 @@ protected:
     // The discount state the dialog leaves: the subtotal before it and the discount in money.
     void desconto(const char* subTotal, const char* valor) {
         t.g.BaseDescontoSubTotal = R(subTotal);
-        t.g.ValorAuxiliar = R(valor);
-        t.g.DescontoSubTotalValor = R(valor);
+        t.g.ValorAuxiliar = R(valor).reais();
+        t.g.DescontoSubTotalValor = R(valor).reais();
         t.g.DescontoSubTotalPercentual =
             *Decimal::deDouble(R(valor).reais() / R(subTotal).reais() * 100); // a double, as the dialog has it
         t.g.DescontoRateado = R("0.01");
     }
     void estadoLimpo() {
         EXPECT_EQ(t.g.BaseDescontoSubTotal, Dinheiro{});
-        EXPECT_EQ(t.g.DescontoSubTotalValor, Dinheiro{});
+        EXPECT_EQ(t.g.DescontoSubTotalValor, 0.0);
         EXPECT_EQ(t.g.DescontoSubTotalPercentual, Decimal{});
         EXPECT_EQ(t.g.DescontoRateado, Dinheiro{});
     }
