@@ -181,35 +181,13 @@ QByteArray serializa(xmlNode* raiz) {
 
 } // namespace
 
-QString spdNFe::AssinaXml(const QString& xml) const {
-    iniciaXmlSec();
+namespace {
 
-    const QString arquivoCert = ArquivoCertificado();
-    if (arquivoCert.isEmpty())
-        throw erro(QStringLiteral("Certificado digital não configurado."));
-    const nfce::CertificadoPkcs12 cert = nfce::AbreCertificadoPkcs12(arquivoCert, NomeCertificado.trimmed(), m_senha);
-    if (!cert.certificado || !cert.chave)
-        throw erro(QStringLiteral("O certificado digital \"%1\" não traz certificado e chave para assinar.")
-                       .arg(NomeCertificado.trimmed()));
-
-    const QByteArray bytes = xml.trimmed().toUtf8();
-    Doc doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "NFe.xml", "UTF-8", XML_PARSE_NONET));
-    xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    xmlNode* infNFe = filho(raiz, "infNFe");
-    if (!raiz || !xmlStrEqual(raiz->name, X("NFe")) || !infNFe)
-        throw erro(QStringLiteral("O texto a assinar não é uma NF-e."));
-    if (filho(raiz, "Signature"))
-        throw erro(QStringLiteral("A NF-e já está assinada."));
-    xmlAttr* atributoId = xmlHasProp(infNFe, X("Id"));
-    std::unique_ptr<xmlChar, LiberaTexto> idTexto(xmlGetProp(infNFe, X("Id")));
-    const QString id = Q(idTexto.get());
-    if (!atributoId || id.size() != 47 || !id.startsWith(u"NFe"))
-        throw erro(QStringLiteral("A NF-e não traz o identificador infNFe Id com a chave de acesso."));
-    // Without a DTD, the reference finds infNFe only once its Id is declared an ID.
-    if (!xmlGetID(doc.get(), idTexto.get()))
-        xmlAddID(nullptr, doc.get(), idTexto.get(), atributoId);
-
-    xmlNode* assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id,
+// Appends to the group's parent an enveloped signature of the group (by its Id) and signs it.
+xmlNode* assinaElemento(xmlDoc* doc, xmlNode* grupo, const QString& id, const nfce::CertificadoPkcs12& cert,
+                        const QString& nomeCertificado) {
+    xmlNode* raiz = grupo->parent;
+    xmlNode* assinatura = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id,
                                                    nullptr);
     if (!assinatura)
         throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
@@ -230,7 +208,80 @@ QString spdNFe::AssinaXml(const QString& xml) const {
     ctx->signKey = chaveXmlSec(cert);
     if (!ctx->signKey || xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
         throw erro(QStringLiteral("Falha ao assinar a NFC-e com o certificado digital \"%1\".")
-                       .arg(NomeCertificado.trimmed()));
+                       .arg(nomeCertificado));
+
+    return assinatura;
+}
+
+nfce::CertificadoPkcs12 certificadoDeAssinatura(const spdNFe& c, const QString& senha) {
+    const QString arquivoCert = c.ArquivoCertificado();
+    if (arquivoCert.isEmpty())
+        throw erro(QStringLiteral("Certificado digital não configurado."));
+    nfce::CertificadoPkcs12 cert = nfce::AbreCertificadoPkcs12(arquivoCert, c.NomeCertificado.trimmed(), senha);
+    if (!cert.certificado || !cert.chave)
+        throw erro(QStringLiteral("O certificado digital \"%1\" não traz certificado e chave para assinar.")
+                       .arg(c.NomeCertificado.trimmed()));
+    return cert;
+}
+
+xmlNode* procura(xmlNode* no, const char* nome) {
+    for (xmlNode* n = no; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, X(nome)))
+            return n;
+        if (xmlNode* achado = procura(n->children, nome))
+            return achado;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString spdNFe::AssinaGrupo(const QString& xml, const QString& grupo) const {
+    iniciaXmlSec();
+    const nfce::CertificadoPkcs12 cert = certificadoDeAssinatura(*this, m_senha);
+    const QByteArray bytes = xml.trimmed().toUtf8();
+    const QByteArray nome = grupo.toUtf8();
+    Doc doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "msg.xml", "UTF-8", XML_PARSE_NONET));
+    xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    xmlNode* alvo = procura(raiz, nome.constData());
+    xmlAttr* atributoId = alvo ? xmlHasProp(alvo, X("Id")) : nullptr;
+    if (!alvo || !atributoId || alvo == raiz)
+        throw erro(QStringLiteral("A mensagem não traz o grupo %1 com identificador.").arg(grupo));
+    std::unique_ptr<xmlChar, LiberaTexto> idTexto(xmlGetProp(alvo, X("Id")));
+    if (!xmlGetID(doc.get(), idTexto.get()))
+        xmlAddID(nullptr, doc.get(), idTexto.get(), atributoId);
+    assinaElemento(doc.get(), alvo, Q(idTexto.get()), cert, NomeCertificado.trimmed());
+    const QByteArray assinado = serializa(raiz);
+    if (assinado.isEmpty())
+        throw erro(QStringLiteral("Falha ao gravar a mensagem assinada."));
+    return QString::fromUtf8(assinado);
+}
+
+QString spdNFe::AssinaXml(const QString& xml) const {
+    iniciaXmlSec();
+
+    const nfce::CertificadoPkcs12 cert = certificadoDeAssinatura(*this, m_senha);
+
+    const QByteArray bytes = xml.trimmed().toUtf8();
+    Doc doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "NFe.xml", "UTF-8", XML_PARSE_NONET));
+    xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    xmlNode* infNFe = filho(raiz, "infNFe");
+    if (!raiz || !xmlStrEqual(raiz->name, X("NFe")) || !infNFe)
+        throw erro(QStringLiteral("O texto a assinar não é uma NF-e."));
+    if (filho(raiz, "Signature"))
+        throw erro(QStringLiteral("A NF-e já está assinada."));
+    xmlAttr* atributoId = xmlHasProp(infNFe, X("Id"));
+    std::unique_ptr<xmlChar, LiberaTexto> idTexto(xmlGetProp(infNFe, X("Id")));
+    const QString id = Q(idTexto.get());
+    if (!atributoId || id.size() != 47 || !id.startsWith(u"NFe"))
+        throw erro(QStringLiteral("A NF-e não traz o identificador infNFe Id com a chave de acesso."));
+    // Without a DTD, the reference finds infNFe only once its Id is declared an ID.
+    if (!xmlGetID(doc.get(), idTexto.get()))
+        xmlAddID(nullptr, doc.get(), idTexto.get(), atributoId);
+
+    xmlNode* assinatura = assinaElemento(doc.get(), infNFe, id, cert, NomeCertificado.trimmed());
 
     // The QR group follows the signed infNFe and stays outside the signature; off-line it
     // carries the digest just computed.

@@ -85,6 +85,9 @@ public:
     // adds infNFeSupl with the QR code and the query address, and validates the result against
     // the official schema. The text returned is final: it is stored and sent byte for byte.
     QString AssinaXml(const QString& xml) const;
+    // Signs the group of that name (infInut, infEvento) of a service message the same way; the
+    // Signature follows the group in its parent. The text returned is sent byte for byte.
+    QString AssinaGrupo(const QString& xml, const QString& grupo) const;
 
     // Standing configuration and the calls to the tax authority (ComponenteNFCeServicos.cpp).
     // Each answer is the authority's XML; an answer for another key, range or event, a note of

@@ -111,6 +111,17 @@ void spdNFe::LoadConfig(const QString& arquivo) {
         NomeCertificado = nome;
     if (PastaPrograma.isEmpty())
         PastaPrograma = pasta;
+    const QString esquemas = ler("DiretorioEsquemas");
+    if (!esquemas.isEmpty())
+        PastaEsquemas = esquemas;
+    // The QR-code and key-lookup addresses of the state, for the notes of either environment.
+    const int cUF = CodigoUF(c.uf).toInt();
+    for (const auto& [lista, tpAmbLista] : {std::pair{c.arquivoServidoresHom, TpAmbHomologacao},
+                                            std::pair{c.arquivoServidoresProd, TpAmbProducao}}) {
+        const LeituraServidores l = LeServidores(lista, c.uf);
+        if (l.servidores)
+            DefineEnderecosConsulta(cUF, tpAmbLista, l.servidores->urlQRCode, l.servidores->urlChave);
+    }
 }
 
 namespace {
@@ -256,9 +267,7 @@ namespace {
 
 // Signs the group of that tag in the message with the note's signer.
 QByteArray assinaGrupo(const spdNFe& c, const QByteArray& xml, const char* grupo) {
-    (void)c;
-    (void)xml;
-    falha(QStringLiteral("Assinatura do grupo %1 indisponível.").arg(QLatin1String(grupo)));
+    return c.AssinaGrupo(QString::fromUtf8(xml), QLatin1String(grupo)).toUtf8();
 }
 
 QString digitos(const QString& s) {

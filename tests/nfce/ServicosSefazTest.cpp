@@ -348,3 +348,112 @@ TEST_F(ServicosSefazTeste, ConsultaDeNotaAutorizadaLeProtocolo) {
 }
 
 } // namespace
+
+namespace {
+
+// The independent check of a signed request: xmlsec1 against the test CA.
+bool assinaturaConfere(const SimuladorSefaz& sim, const QByteArray& dados, const char* grupo, QString* saida) {
+    QTemporaryDir d;
+    QFile f(d.filePath("pedido.xml"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size())
+        return false;
+    f.close();
+    QProcess p;
+    p.start("xmlsec1", {"--verify", "--trusted-pem", sim.ca(), "--id-attr:Id",
+                        QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QLatin1String(grupo), f.fileName()});
+    p.waitForFinished(30000);
+    *saida = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TEST_F(ServicosSefazTeste, InutilizacaoPelaTabela) {
+    struct Caso {
+        const char* regras;
+        qint16 ambiente;
+        bool resultado;
+        const char* caixaFinal; // after the status box; empty: none
+        bool enviada;
+    };
+    const Caso casos[] = {
+        {"", 2, true, "", true},
+        {"", 3, true, "", true},
+        {"NFeInutilizacao4 * 241", 2, false, "Erro: Rejeição: Um número da faixa já foi utilizado", true},
+        {"NFeInutilizacao4 * outrafaixa", 2, false, "Erro: Resposta da SEFAZ para outra faixa", true},
+        {"NFeInutilizacao4 * queda", 2, false, "Erro: Falha de comunicação com a SEFAZ (NFeInutilizacao4): a requisição pode", true},
+        {"NFeStatusServico4 * 108", 2, false, "Serviço não disponivel!", false},
+    };
+    t.relogio.definir(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    int numero = 40;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regras);
+        sim.forcar(QString::fromLatin1(c.regras));
+        t.g.AmbienteNFCe = c.ambiente;
+        t.g.NumeroInicialInutilizar = QString::number(++numero);
+        t.g.NumeroFinalInutilizar = QString::number(++numero);
+        t.g.ProtocoloInutilizacao = "velho";
+        t.msg.caixas.clear();
+        const qsizetype antes = sim.pedidos().size();
+        EXPECT_EQ(Inutiliza_Numeracao(t.ctx), c.resultado);
+        const QStringList caixas = t.msg.textos();
+        if (QString::fromUtf8(c.caixaFinal).isEmpty()) {
+            EXPECT_EQ(caixas, QStringList{"Serviço em Operação"});
+            EXPECT_FALSE(t.g.ProtocoloInutilizacao.isEmpty());
+            EXPECT_EQ(t.g.CStatInutilizacao, "102");
+        } else {
+            ASSERT_FALSE(caixas.isEmpty());
+            EXPECT_TRUE(caixas.last().startsWith(QString::fromUtf8(c.caixaFinal))) << caixas.last().toStdString();
+            EXPECT_EQ(t.msg.caixas.last().icone, Icone::Critico);
+            EXPECT_EQ(t.g.ProtocoloInutilizacao, "");
+        }
+        const QList<QByteArray> pedidos = sim.pedidos();
+        const QStringList nomes = sim.arquivosPedidos();
+        if (!c.enviada) {
+            EXPECT_FALSE(nomes.last().contains("NFeInutilizacao4"));
+            continue;
+        }
+        ASSERT_TRUE(nomes.last().contains(c.ambiente == 1 ? "-prod-NFeInutilizacao4" : "-hom-NFeInutilizacao4"));
+        ASSERT_EQ(pedidos.size(), antes + 2); // status, then the voiding
+        const QByteArray dados = SimuladorSefaz::dados(pedidos.last());
+        EXPECT_TRUE(dados.contains("<ano>24</ano>")) << dados.constData();
+        EXPECT_TRUE(dados.contains("<xJust>Numero nao sera utilizado</xJust>"));
+        EXPECT_TRUE(dados.contains(QStringLiteral("<nNFIni>%1</nNFIni><nNFFin>%2</nNFFin>")
+                                       .arg(numero - 1)
+                                       .arg(numero)
+                                       .toLatin1()));
+        QString saida;
+        EXPECT_TRUE(assinaturaConfere(sim, dados, "infInut", &saida)) << saida.toStdString();
+        QByteArray adulterado = dados;
+        adulterado.replace("<ano>24</ano>", "<ano>23</ano>");
+        EXPECT_FALSE(assinaturaConfere(sim, adulterado, "infInut", &saida));
+    }
+}
+
+TEST_F(ServicosSefazTeste, CancelamentoPorEvento) {
+    const NotaTeste nota = NotaAssinada(sim.certificadoCliente(), SimuladorSefaz::pinCliente(), 55);
+    ASSERT_TRUE(nota.erro.isEmpty());
+    const QString protocolo = Le_Tag_Xml("nProt", comp().TransmiteNota("1", QString::fromUtf8(nota.xml), 0));
+    ASSERT_FALSE(protocolo.isEmpty());
+
+    auto cancela = [&](QString* resposta) {
+        QString fuso = "-03:00";
+        comp().CancelarNFeEvento(nota.chave, protocolo, "Cancelamento a pedido do cliente", "2024-03-05T14:10:00", 1,
+                                 fuso, "1", *resposta);
+    };
+    QString resposta;
+    cancela(&resposta);
+    EXPECT_EQ(Le_Tag_Xml("cStat", resposta), "135");
+    EXPECT_FALSE(Le_Tag_Xml("nProt", resposta).isEmpty());
+    const QByteArray dados = SimuladorSefaz::dados(sim.pedidos().last());
+    EXPECT_TRUE(dados.contains(("<chNFe>" + nota.chave + "</chNFe>").toLatin1()));
+    EXPECT_TRUE(dados.contains("<dhEvento>2024-03-05T14:10:00-03:00</dhEvento>"));
+    QString saida;
+    EXPECT_TRUE(assinaturaConfere(sim, dados, "infEvento", &saida)) << saida.toStdString();
+
+    cancela(&resposta);
+    EXPECT_EQ(Le_Tag_Xml("cStat", resposta), "573");
+
+    sim.forcar("NFeRecepcaoEvento4 * outroevento");
+    EXPECT_THROW(cancela(&resposta), ErroComponenteNFCe);
+}
+
+} // namespace
