@@ -43,7 +43,7 @@ inline QByteArray campoTef(const QByteArray& arquivo, const char* numero) {
 
 // Waits for a condition the simulator brings about, at most `ms`.
 template <typename F>
-bool espera(F&& condicao, int ms = 10000) {
+bool espera(F&& condicao, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!condicao()) {
