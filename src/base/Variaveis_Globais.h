@@ -196,6 +196,18 @@ struct EstadoGlobal {
     QString DataHoraParametroECF;
     QString ReiniciosParametroECF, ReducoesParametroECF, OrdemOperacaoParametroECF;
 
+    // Fiscal day, non-fiscal printing and cash movements
+    bool HorarioVeraoNCR = false;    // last answer to the NCR start-of-day question
+    int HorarioVeraoYanco = 0;       // byte: 1 enter, 0 leave daylight-saving time
+    QString LinhaImpressao;          // next line of a linked receipt or management report
+    QString LetraComandoYanco;       // "B" linked receipt, "A" management report
+    QVariant ComandoRespostaTEF;     // "CRT" or "CHQ": the form a linked receipt names
+    QVariant RetornoRelatorioGerencial;
+    double DiferencaGT = 0;          // the day's grand-total difference (Bematech)
+    QString TipoOperacaoNaoFiscal;   // "01" withdrawal, "02" float
+    double ValorOperacaoNaoFiscal = 0;
+    QString FinalidadeOperacaoNaoFiscal;
+
     // Running receipt
     double SubTotalCupom = 0;
     double ValorUltimoItem = 0;

@@ -4,6 +4,7 @@
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
 #include "ecf/Comandos_Impressora.h"
+#include "ecf/DriverECF.h"
 #include "salerecord/Sincroniza_Rede.h"
 
 #include <QHash>
@@ -23,13 +24,21 @@ OperacoesConsoleECF OperacoesConsoleECF::driver() {
     o.CancelaUltimoCupom = Comandos_Impressora::CancelaUltimoCupom;
     o.InicioDia = Comandos_Impressora::InicioDia;
     o.ReducaoZ = [](Contexto& ctx, const QString& t) { return Comandos_Impressora::ReducaoZ(ctx, t); };
-    o.IdentificaOperador = Comandos_Impressora::IdentificaOperador;
+    // NCR identifies the operator by the code of the login, the others by the name typed.
+    o.IdentificaOperador = [](Contexto& ctx, const QString& nome) {
+        return Comandos_Impressora::IdentificaOperador(ctx, nome, ctx.g->CodigoOperador);
+    };
     o.AvancaPapel = Comandos_Impressora::AvancaPapel;
     return o;
 }
 
 Console::Console(Contexto& ctx) : m_ctx(ctx) {
     m_ctx.console = this;
+    if (DriverECF* d = m_ctx.driverECF) {
+        d->AguardeOn = [this] { AguardeOn(); };
+        d->habilitaConsole = [this](bool sim) { m_menus.habilitarJanela(sim); };
+        d->travaMenusConsole = [this](bool travar) { m_menus.TravaMenusImpressao(travar); };
+    }
     Tmp_Baixa_Estoque.setInterval(100);
     QObject::connect(&Tmp_Baixa_Estoque, &QTimer::timeout, [this] { Tmp_Baixa_Estoque_Timer(); });
 }
@@ -37,6 +46,11 @@ Console::Console(Contexto& ctx) : m_ctx(ctx) {
 Console::~Console() {
     if (m_ctx.console == this)
         m_ctx.console = nullptr;
+    if (DriverECF* d = m_ctx.driverECF) {
+        d->AguardeOn = nullptr;
+        d->habilitaConsole = nullptr;
+        d->travaMenusConsole = nullptr;
+    }
 }
 
 void Console::painelMudou() {

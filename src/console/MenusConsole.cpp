@@ -203,6 +203,30 @@ void MenusConsole::OcultaMenusRetaguarda() {
     desabilitar(QStringLiteral("Cmd_CadProdutos"));
 }
 
+void MenusConsole::habilitarJanela(bool sim) {
+    if (m_janelaHabilitada == sim)
+        return;
+    m_janelaHabilitada = sim;
+    avisar(QStringLiteral("Form2"));
+}
+
+void MenusConsole::TravaMenusImpressao(bool travar) {
+    static const char* const controles[] = {"menu1", "menu2", "menu4", "menu5", "mnu_TEF", "btAtualizaSistema",
+                                            "btAtualizaStatus"};
+    if (travar) {
+        // A second lock keeps the state from before the first.
+        if (m_antesDaImpressao.isEmpty())
+            for (const char* nome : controles)
+                m_antesDaImpressao.insert(QString::fromUtf8(nome), habilitado(QString::fromUtf8(nome)));
+        for (const char* nome : controles)
+            desabilitar(QString::fromUtf8(nome));
+        return;
+    }
+    for (auto it = m_antesDaImpressao.cbegin(); it != m_antesDaImpressao.cend(); ++it)
+        habilitar(it.key(), it.value());
+    m_antesDaImpressao.clear();
+}
+
 namespace Funcoes_Genericas {
 
 void BloqueiaMenus(Contexto& ctx) {

@@ -56,6 +56,13 @@ public:
     // Back-office entries that a network terminal does not offer; nothing shows them again.
     void OcultaMenusRetaguarda();
 
+    // While a linked receipt or a management report prints: the window itself (Form2.Enabled,
+    // reported to aoMudar as "Form2"), and the five menus and two buttons a report locks, which
+    // the release gives back as they were before the lock.
+    bool janelaHabilitada() const { return m_janelaHabilitada; }
+    void habilitarJanela(bool sim);
+    void TravaMenusImpressao(bool travar);
+
     // Called with the control's name after each change, so the window can follow.
     std::function<void(const QString&)> aoMudar;
 
@@ -66,6 +73,8 @@ private:
     };
     void avisar(const QString& nome);
     QMap<QString, Estado> m_estado;
+    bool m_janelaHabilitada = true;
+    QMap<QString, bool> m_antesDaImpressao; // empty while not locked
 };
 
 namespace Funcoes_Genericas {

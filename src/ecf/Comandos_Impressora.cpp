@@ -17,14 +17,7 @@ QString recusa(Contexto& ctx) {
 }
 } // namespace
 
-QString AbreGaveta(Contexto& ctx) { return recusa(ctx); }
-QString AvancaPapel(Contexto& ctx, int) { return recusa(ctx); }
 QString CancelaCupomAtual(Contexto& ctx) { return recusa(ctx); }
 QString CancelaUltimoCupom(Contexto& ctx) { return recusa(ctx); }
-QString FechaComprovanteNaoFiscalVinculado(Contexto& ctx) { return recusa(ctx); }
-QString IdentificaOperador(Contexto& ctx, const QString&) { return recusa(ctx); }
-QString InicioDia(Contexto& ctx, const QString&) { return recusa(ctx); }
-QString ProgramaHorarioVerao(Contexto& ctx) { return recusa(ctx); }
-QString ReducaoZ(Contexto& ctx, const QString&) { return recusa(ctx); }
 
 } // namespace lumivo::Comandos_Impressora

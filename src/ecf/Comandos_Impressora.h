@@ -8,6 +8,7 @@
 // The device objects (loaded printer libraries, the sale screen's view) come from
 // ctx.driverECF (ecf/DriverECF.h); the serial port from ctx.MSComm1.
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -124,17 +125,47 @@ QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo);
 // which registers them later through this same operation with PagamentoTEF 1.
 QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo, bool totalizaPrimeiro);
 
-// ---- operations of the receipt and the day (see Comandos_Impressora.cpp: not built yet,
-//      they answer the technology's failure text) ----
+// ---- fiscal day and readings ----
+// Opens the day (NFC-e: the cash turn); "OK", a failure text, or Empty (null) after a notice.
+// Sets DiaNaoIniciado and, on the printers, has the fiscal day prepare the next reduction's row.
+QString InicioDia(Contexto& ctx, const QString& nomeSupervisor);
+// Closes the day with a Z reduction (NFC-e: the turn): "OK" or "ERRO". Only an accepted
+// reduction is captured and leaves "Caixa Fechado" in the status box.
+QString ReducaoZ(Contexto& ctx, const QString& texto = {});
+// X reading: "OK", the exchange's answer, Daruma's result number, or Empty; kept in RetornoOperacao.
+QString LeituraX(Contexto& ctx);
+// The X reading that opens a Bematech or Daruma day: "OK" or "ERRO".
+QString LeituraXInicioDia(Contexto& ctx);
+// Bematech grand totals at the start and end of the day into DiferencaGT; false when not read.
+bool InicioFimGTs(Contexto& ctx);
+// One block of the complete fiscal memory (its data from the 4th character), or the exchange's
+// failure text.
+QString LeituraMemoriaFiscalCompleta(Contexto& ctx, int bloco);
+// Fiscal memory by dates (ddmmyy); "Não implementado" where the printer has no such reading.
+QString LeituraMemoriaFiscalYanco(Contexto& ctx, const QString& dataInicial, const QString& dataFinal);
+QString LeituraMemoriaFiscalNCR(Contexto& ctx, const QString& dataInicial, const QString& dataFinal);
+// Enters or leaves daylight-saving time (Yanco by HorarioVeraoYanco); reports in its boxes and
+// answers Empty.
+QString ProgramaHorarioVerao(Contexto& ctx);
+
+// ---- linked receipts, management reports, drawer and paper ----
+// The caller puts each line in LinhaImpressao (and, on Yanco, the command letter in
+// LetraComandoYanco) and judges the printer by VerificaImpressora around these.
+void AbreComprovanteNaoFiscalVinculado(Contexto& ctx);
+void UsaComprovanteNaoFiscalVinculado(Contexto& ctx);
+// Answers Empty (null), as the other printing operations answer nothing.
+QString FechaComprovanteNaoFiscalVinculado(Contexto& ctx);
+void AbreRelatorioGerencial(Contexto& ctx);
+void ImprimeLinhaTEF(Contexto& ctx);
 QString AbreGaveta(Contexto& ctx);
 QString AvancaPapel(Contexto& ctx, int linhas);
+QString IdentificaOperador(Contexto& ctx, const QString& nomeOperador, const QString& codigoOperador);
+void AcionaGuilhotina(Contexto& ctx);
+
+// ---- operations of the receipt (see Comandos_Impressora.cpp: not built yet, they answer the
+//      technology's failure text) ----
 QString CancelaCupomAtual(Contexto& ctx);
 QString CancelaUltimoCupom(Contexto& ctx);
-QString FechaComprovanteNaoFiscalVinculado(Contexto& ctx);
-QString IdentificaOperador(Contexto& ctx, const QString& nomeOperador);
-QString InicioDia(Contexto& ctx, const QString& nomeSupervisor);
-QString ProgramaHorarioVerao(Contexto& ctx);
-QString ReducaoZ(Contexto& ctx, const QString& texto = {});
 
 } // namespace Comandos_Impressora
 
@@ -157,6 +188,15 @@ bool LeParametrosYanco(Contexto& ctx);
 // True when a Z reduction is due: the movement date differs from DataECF and the day's gross
 // sales are above 0.
 bool ReducaoZPendente(Contexto& ctx);
+
+// Gives the console back after non-fiscal printing (the card-payment client calls it when its
+// printing ends): input accepted again, the window, menus and buttons as they were, the input
+// block off.
+void LiberaConsoleImpressao(Contexto& ctx);
+
+// A daylight-saving switch moved the printer's clock when the two readings lie more than 60
+// minutes apart.
+bool HorarioVeraoExecutado(const QDateTime& antes, const QDateTime& depois);
 
 // The Daruma information read by index: IndiceInformacaoDaruma and RetornoDLL in, the reply in
 // RetornoDLL and the result in CodigoRetornoECF.

@@ -34,6 +34,15 @@ struct DriverECF {
     std::function<void()> Frm_Tipo_Tef;
     std::function<void()> Solicita_CHQ;
     std::function<void()> Tmp_Tef;
+    // The console (Form2) as the day and report operations reach it: its status box shown
+    // (AguardeOn); the window itself disabled or enabled; the five menus and two buttons that a
+    // management report locks (true locks, false gives back what they were). Unset: no console.
+    std::function<void()> AguardeOn;
+    std::function<void(bool)> habilitaConsole;
+    std::function<void(bool)> travaMenusConsole;
+    // The program's own windows refuse keyboard and mouse while true (the system's BlockInput,
+    // kept to this program). Unset: nothing is blocked.
+    std::function<void(bool)> BlockInput;
 };
 
 } // namespace lumivo

@@ -1,5 +1,7 @@
 #include "ecf/DriverInterno.h"
 
+#include "ecf/Comandos_Impressora.h"
+
 #include <algorithm>
 
 namespace lumivo::driver {
@@ -82,5 +84,22 @@ void caixaSemIcone(Contexto& ctx, const QString& texto) {
 }
 
 void caixaCritica(Contexto& ctx, const QString& texto) { ctx.msg->erro(texto, ctx.g->TituloSistema); }
+
+void statusConsole(Contexto& ctx, const QString& texto) {
+    if (ctx.status)
+        ctx.status->mostrar(texto);
+}
+
+void aguardeOn(Contexto& ctx) {
+    if (ctx.driverECF && ctx.driverECF->AguardeOn)
+        ctx.driverECF->AguardeOn();
+}
+
+QDateTime relogioImpressora(Contexto& ctx) {
+    const QString r = Comandos_Impressora::DataHoraImpressora(ctx);
+    if (r.isEmpty() || r.compare(QLatin1String("Erro"), Qt::CaseInsensitive) == 0)
+        return {};
+    return QDateTime::fromString(ctx.g->DataECF + u' ' + ctx.g->HoraECF, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
 
 } // namespace lumivo::driver

@@ -10,6 +10,7 @@
 #include "ecf/DriverECF.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -63,5 +64,11 @@ inline QString textoHora(const QTime& t) { return t.toString(QStringLiteral("hh:
 // The plain boxes the driver shows.
 void caixaSemIcone(Contexto& ctx, const QString& texto);
 void caixaCritica(Contexto& ctx, const QString& texto);
+
+// The console's status box (Form2.txtMsg) and its AguardeOn; nothing without a console.
+void statusConsole(Contexto& ctx, const QString& texto);
+void aguardeOn(Contexto& ctx);
+// The printer's date and time as DataHoraImpressora leaves them; invalid when it failed.
+QDateTime relogioImpressora(Contexto& ctx);
 
 } // namespace lumivo::driver

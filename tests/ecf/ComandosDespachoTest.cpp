@@ -44,11 +44,8 @@ TEST(Despacho, UnknownTechnologyTextGetsTheDefaultAnswers) {
 
 TEST(Despacho, OperationsNotBuiltYetRefuseInTheTechnologysText) {
     AmbienteTeste a(false);
-    a.g.TecnologiaECF = QStringLiteral("NCR");
-    EXPECT_EQ(CI::ReducaoZ(a.ctx), "Erro");
     a.g.TecnologiaECF = QStringLiteral("BEMATECH");
     EXPECT_EQ(CI::CancelaCupomAtual(a.ctx), "ERRO");
-    EXPECT_NE(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
 }
 
 TEST(StatusBematechTexto, DecodesTheSetBits) {

@@ -303,6 +303,10 @@ QWidget* Form2::montarStatus() {
 
 void Form2::refletirControle(const QString& nome) {
     const MenusConsole& m = m_console.menus();
+    if (nome == QLatin1String("Form2")) {
+        setEnabled(m.janelaHabilitada());
+        return;
+    }
     if (QAction* a = m_acoes.value(nome)) {
         a->setEnabled(m.habilitado(nome));
         a->setVisible(m.visivel(nome));

@@ -3,6 +3,7 @@
 #include "base/Contexto.h"
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
+#include "ecf/ui/Frm_Horario_Ver_Yanco.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,7 @@ QString digitos(const QString& s) {
 } // namespace
 
 frmParametro::frmParametro(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ctx(ctx), m_logica(ctx) {
+    m_logica.Frm_Horario_Ver_Yanco = [&ctx] { Frm_Horario_Ver_Yanco::mostrar(ctx); };
     setObjectName(QStringLiteral("frmParametro"));
     setWindowTitle(QStringLiteral("ILVO PAF-ECF - Parâmetros do Sistema"));
     setModal(true);
