@@ -60,7 +60,7 @@ TEST_F(DiaBiblioteca, BematechStartOfDayFailuresLeaveTheDayUnopened) {
         a.g.DiaNaoIniciado = 1;
         EXPECT_TRUE(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")).isNull());
         EXPECT_EQ(a.msg.textos(), QStringList{QString::fromUtf8(c.caixa)});
-        EXPECT_EQ(a.msg.caixas.value(0).titulo, "") << "a box without a title";
+        EXPECT_EQ(a.msg.caixas.value(0).titulo, a.g.TituloSistema) << "no title of its own: the program's";
         EXPECT_EQ(a.g.DiaNaoIniciado, 1);
     }
 }
@@ -273,7 +273,7 @@ TEST_F(DiaBiblioteca, FailedPrinterCheckAtTheCloseFreesTheInputBlockAndSendsNoth
     EXPECT_TRUE(CI::FechaComprovanteNaoFiscalVinculado(a.ctx).isNull());
     EXPECT_EQ(bloqueios, QList<bool>{false});
     EXPECT_EQ(a.msg.caixas.value(0),
-              (Caixa{QString(),
+              (Caixa{a.g.TituloSistema,
                      "Erro de comunicação com ECF!\r\nNão foi possivel Fechar o comprovante não fiscal vinculado!",
                      Icone::Nenhum, Botoes::Ok, 1}));
     EXPECT_NE(a.g.RetornoECF.toInt(), 1) << "the readiness check was the last call";
