@@ -204,9 +204,10 @@ void Console::FundoOuSangria(bool fundo) {
         m_ctx.msg->erro(QStringLiteral("Cupom Fiscal Aberto"), QStringLiteral("Atenção"));
         return;
     }
-    if (fundo)
+    if (fundo) {
         janelas().frmSuprimento();
-    else
+        m_ctx.g->ECFInicializado = 1;
+    } else
         janelas().frmSangria();
 }
 

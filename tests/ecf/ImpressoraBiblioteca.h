@@ -20,6 +20,9 @@ namespace lumivo::teste {
 
 class ImpressoraBiblioteca : public ::testing::Test {
 protected:
+    // Tests that record rows ask for a local file of their own.
+    explicit ImpressoraBiblioteca(bool comBanco = false) : a{comBanco} {}
+
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         for (const char* nome : {"libBemaFI32.so", "libDaruma32.so"})
@@ -69,7 +72,7 @@ protected:
     }
 
     QTemporaryDir tmp;
-    AmbienteTeste a{false};
+    AmbienteTeste a;
     DriverECF driver;
     std::unique_ptr<BibliotecaBematech> bema;
     std::unique_ptr<BibliotecaDaruma> dar;

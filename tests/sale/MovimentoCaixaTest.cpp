@@ -14,6 +14,7 @@ namespace CI = lumivo::Comandos_Impressora;
 
 class Movimento : public ImpressoraBiblioteca {
 protected:
+    Movimento() : ImpressoraBiblioteca(true) {}
     void SetUp() override {
         ImpressoraBiblioteca::SetUp();
         for (Cursor* c : {&a.form2.Ado_Parametros, &a.form2.Ado_Totais, &a.form2.BD_Geral, &a.form2.BD_Geral1})

@@ -20,6 +20,8 @@ public:
     void Frm_Login_Autorizacao(const QString& direito) override; // console/ui/Frm_Login.cpp
     void frmParametro() override; // console/ui/frmParametro.cpp
     void Frm_ChamadoON() override; // console/ui/Frm_ChamadoON.cpp
+    void frmSuprimento() override; // sale/ui/frmMovimentoCaixa.cpp
+    void frmSangria() override;    // sale/ui/frmMovimentoCaixa.cpp
     void btAtualizaSistema_Click() override {
         if (atualizaSistema)
             atualizaSistema();
