@@ -10,7 +10,7 @@ PACOTES=(
   libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libqrencode-dev libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client sqlite3 socat
-  xvfb xauth x11-apps imagemagick adwaita-icon-theme
+  xvfb xauth x11-apps imagemagick adwaita-icon-theme fonts-liberation fonts-dejavu-core
 )
 
 faltando=()

@@ -31,8 +31,13 @@ public:
     JanelasInicializacaoQt(Contexto& ctx, Form2& console, frmVendaItem& venda, lumivo::frmLogin& login)
         : m_ctx(ctx), m_console(console), m_venda(venda), m_login(login) {}
     // The sale screen's load runs the connect step.
-    void CarregaVendaItem() override { Funcoes_Genericas::ConectaBancos(m_ctx); }
-    void EscondeVendaItem() override { m_venda.hide(); }
+    void CarregaVendaItem() override { m_venda.logica().Form_Load(); }
+    void DesativaTimersVendaItem() override { m_venda.logica().DesativaTimersTef(); }
+    void EscondeVendaItem() override { m_venda.logica().definirVisivel(false); }
+    void CabecalhoVendaItem(const QString& empresa, const QString& endereco1, const QString& endereco2,
+                            const QString& fone, const QString& loja, const QString& caixa) override {
+        m_venda.logica().CabecalhoEmpresa(empresa, endereco1, endereco2, fone, loja, caixa);
+    }
     void CentralizaConsole() override { m_console.centralizar(); }
     void LegendaConsole(const QString& texto) override { m_console.setWindowTitle(texto); }
     void frmLogin() override { m_login.mostrar(); }
@@ -40,7 +45,7 @@ public:
     void DescarregaConsole() override { m_console.close(); }
     void DescarregaJanelas() override {
         m_login.hide();
-        m_venda.hide();
+        m_venda.logica().Form_Unload();
     }
     void EncerraPrograma() override { std::exit(EXIT_FAILURE); }
 
@@ -144,12 +149,17 @@ int main(int argc, char** argv) {
     Form2 console(programa.ctx);
     mensagens.definirPai(&console);
     frmVendaItem venda(programa.ctx);
-    lumivo::frmLogin login(programa.ctx, [] { std::exit(EXIT_FAILURE); });
+    venda.ligarConsole(console);
+    lumivo::frmLogin login(programa.ctx, [] { std::exit(EXIT_FAILURE); },
+                           [&venda](const QString& usuario) {
+                               venda.logica().definirTexto(QStringLiteral("txtUsuario"), usuario);
+                           });
     JanelasInicializacaoQt janelas(programa.ctx, console, venda, login);
     Inicializacao inicializacao(programa.ctx, console.console(), janelas);
     inicializacao.InicializaImpressora = [&console](Contexto&) { return console.ativacao().InicializaImpressora(); };
     inicializacao.wInicializada = [&console] { return console.ativacao().wInicializada(); };
     console.janelas().atualizaSistema = [&inicializacao] { inicializacao.btAtualizaSistema_Click(); };
+    venda.erroBanco = [&inicializacao](const ErroBanco& erro) { inicializacao.BD_Error(erro); };
     SaidaConsole saida(inicializacao);
     console.installEventFilter(&saida);
 

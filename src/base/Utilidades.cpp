@@ -15,8 +15,10 @@ QLocale localeBrasil() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
 void MostraMensagem(Contexto& ctx, const QString& mensagem) {
     if (ctx.status)
         ctx.status->mostrar(mensagem);
-    QCoreApplication::processEvents();
+    DeixaEventos();
 }
+
+void DeixaEventos() { QCoreApplication::processEvents(); }
 
 QString arquivoLog(const QString& pastaPrograma, const QDate& dia) {
     return QDir(pastaPrograma).filePath(QStringLiteral("log/") + dia.toString(QStringLiteral("ddMMyyyy")) +

@@ -18,6 +18,8 @@ QLocale localeBrasil();
 // Puts the text in the console's status box and lets pending events run, so it is painted
 // before a long operation goes on. The one place the program lets events run.
 void MostraMensagem(Contexto& ctx, const QString& mensagem);
+// Lets pending events run (painting, timers), as the status line and the wait banners do.
+void DeixaEventos();
 
 // Appends "date time - text" (CR LF) to log/ddMMyyyy.txt under the program folder, making the
 // folder and the file when missing. False when the file could not be written.

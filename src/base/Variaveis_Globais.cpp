@@ -17,8 +17,8 @@ void InicializaVariaveis(EstadoGlobal& g, const QDate& hoje, const QString& past
     g.SimboloMoeda = QStringLiteral("R$");
     g.QuantidadeItens = 0;
     g.CasasDecimais = 2;
-    g.SubTotalCupom = 0;
-    g.ValorUltimoItem = 0;
+    g.SubTotalCupom = {};
+    g.ValorUltimoItem = {};
     g.OpcaoPercentualDescontoItem = false;
     g.OpcaoPercentualAcrescimoItem = false;
     g.OpcaoPercentualDescontoSubTotal = false;

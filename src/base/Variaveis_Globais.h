@@ -208,9 +208,10 @@ struct EstadoGlobal {
     double ValorOperacaoNaoFiscal = 0;
     QString FinalidadeOperacaoNaoFiscal;
 
-    // Running receipt
-    double SubTotalCupom = 0;
-    double ValorUltimoItem = 0;
+    // Running receipt (money exact, in cents)
+    Dinheiro SubTotalCupom;
+    Dinheiro ValorUltimoItem;
+    Dinheiro ValorDesconto;
     qint32 QuantidadeItens = 0;
     QString NumeroItem;
     QString CodigoFinalizadora;
@@ -221,7 +222,7 @@ struct EstadoGlobal {
     bool OpcaoPercentualDescontoItem = false, OpcaoPercentualAcrescimoItem = false;
     bool OpcaoPercentualDescontoSubTotal = false, OpcaoPercentualAcrescimoSubTotal = false;
     std::array<QString, 7> ClienteCupom{};
-    double ValorPago = 0;
+    Dinheiro ValorPago;
     QVariant CodigoCupom;
     QStringList PagamentosCupom;
     int QtdPagamentosCupom = 0;
@@ -251,6 +252,18 @@ struct EstadoGlobal {
     Decimal DescontoSubTotalPercentual;
     // Description of the CFOP of the last NFC-e closed: the nature of the operation of the note.
     QString DescricaoCFOP;
+
+    // Per-receipt state of the sale screen: its customer, the NFC-e recipient, the pre-sale
+    // order and the salesperson (the order's code, the e-mail and the subtotal discount above)
+    int ClienteSelecionado = 0;  // byte: the customer block was shown for the receipt
+    double CodigoClienteCupom = 0;
+    QString ConsumidorDocumento, ConsumidorNome, ConsumidorEndereco, ConsumidorNumero, ConsumidorComplemento;
+    QString ConsumidorBairro, ConsumidorCidade, ConsumidorUF, ConsumidorCEP, ConsumidorFone;
+    QString ConsumidorCodigoMunicipio, ConsumidorCodigoUF, ConsumidorCodigoPais, ConsumidorIE;
+    int FaturandoPrevenda = 0;   // byte
+    QString PrecoItemPrevenda;
+    int VendedorSelecionado = 0; // byte
+    QString XMLNFCe;
 
     // TEF state
     QString PastaReqTef, PastaRespTef;

@@ -128,8 +128,6 @@ OperacoesAtivacao OperacoesAtivacao::padrao() {
 
 Ativacao::Ativacao(Contexto& ctx, Console& console) : m_ctx(ctx), m_console(console) {}
 
-QString Ativacao::textoSubTotal(double valor) { return QString::number(valor, 'f', 2); }
-
 void Ativacao::mensagem(const QString& texto) { Funcoes_Genericas::MostraMensagem(m_ctx, texto); }
 
 void Ativacao::acrescenta(const QString& linha) {
@@ -396,12 +394,13 @@ bool Ativacao::cupomAberto() const {
 void Ativacao::recuperaCupom() {
     EstadoGlobal& g = *m_ctx.g;
     // The driver leaves the subtotal in reais in SubTotalECF, whatever text the device answered;
-    // a reading that failed leaves the 0 put there first.
+    // a reading that failed leaves the 0 put there first. The box takes the Brazilian form its
+    // change rule reads.
     g.SubTotalECF = 0;
     (void)op.SubTotal(m_ctx);
-    const double subtotal = g.SubTotalECF;
+    const Dinheiro subtotal = Dinheiro::deReais(g.SubTotalECF).value_or(Dinheiro());
     if (tela.txtSubTotal)
-        tela.txtSubTotal(textoSubTotal(subtotal));
+        tela.txtSubTotal(subtotal.texto(u','));
     g.SubTotalCupom = subtotal;
 
     if (op.RecuperaNFCe(m_ctx)) {

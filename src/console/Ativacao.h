@@ -72,8 +72,6 @@ public:
     // Form2.wInicializada: the inner initialisation has opened and read the device in this run.
     bool wInicializada() const { return m_inicializada; }
 
-    // Text of the subtotal box for a subtotal (already in reais).
-    static QString textoSubTotal(double valor);
 
 private:
     void mensagem(const QString& texto);

@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(ConectaBancosTest, SozinhoApontaOsCursoresLocaisEMantemOsProdutos) {
-    a.g.SubTotalCupom = 99;
+    a.g.SubTotalCupom = Centavos::deUnidades(9900);
     a.g.ECFInicializado = 1;
     int pings = 0;
     etapas.VerificaServidor = [&](Contexto&) { ++pings; };
@@ -118,7 +118,7 @@ TEST_F(ConectaBancosTest, SozinhoApontaOsCursoresLocaisEMantemOsProdutos) {
     EXPECT_EQ(leiturasRede, 2);
     EXPECT_EQ(produtosLocais(), 2); // the only copy there is
     EXPECT_FALSE(a.g.ModoRede);
-    EXPECT_EQ(a.g.SubTotalCupom, 0);
+    EXPECT_TRUE(a.g.SubTotalCupom.zero());
     EXPECT_EQ(a.g.ECFInicializado, 0);
     EXPECT_EQ(a.g.TecnologiaECF, QStringLiteral("NFC-e"));
     EXPECT_EQ(a.g.TituloSistema, QStringLiteral("Lumivo NFC-e 2026"));

@@ -37,7 +37,7 @@ TEST(InicializaVariaveis, TituloSegueOAnoDoPassoDeConexao) {
     EXPECT_EQ(g.DesenvolvedorCNPJ, QStringLiteral("11222333000181"));
 
     // A connect step after midnight resets the running receipt and takes the new year.
-    g.SubTotalCupom = 12.5;
+    g.SubTotalCupom = Centavos::deUnidades(1250);
     g.QuantidadeItens = 3;
     g.ECFInicializado = 1;
     g.ClienteCupom[0] = QStringLiteral("CPF 123");
@@ -45,7 +45,7 @@ TEST(InicializaVariaveis, TituloSegueOAnoDoPassoDeConexao) {
     Variaveis_Globais::InicializaVariaveis(g, QDate(2027, 1, 1), QStringLiteral("/d"), inst);
     EXPECT_EQ(g.TituloSistema, QStringLiteral("Lumivo NFC-e 2027"));
     EXPECT_EQ(g.VersaoPAF, QStringLiteral("2027"));
-    EXPECT_EQ(g.SubTotalCupom, 0);
+    EXPECT_TRUE(g.SubTotalCupom.zero());
     EXPECT_EQ(g.QuantidadeItens, 0);
     EXPECT_EQ(g.ECFInicializado, 0);
     EXPECT_TRUE(g.ClienteCupom[0].isEmpty());

@@ -289,8 +289,8 @@ TEST(Ativacao, InterruptedReceiptIsRecoveredOrCancelled) {
             return QStringLiteral("OK");
         };
         EXPECT_TRUE(t.at.InicializaImpressora());
-        EXPECT_DOUBLE_EQ(t.a.g.SubTotalCupom, 12.34);
-        EXPECT_EQ(t.txtSubTotal, "12.34");
+        EXPECT_EQ(t.a.g.SubTotalCupom, Dinheiro::centavos(1234));
+        EXPECT_EQ(t.txtSubTotal, "12,34");
         ASSERT_FALSE(t.a.msg.caixas.isEmpty());
         const Caixa& caixa = t.a.msg.caixas.last();
         if (recupera) {
@@ -328,7 +328,7 @@ TEST(Ativacao, ReceiptStateDecidesRecoveryPerTechnology) {
         EXPECT_TRUE(t.at.InicializaImpressora());
         EXPECT_EQ(chamou, c.recupera) << c.tecnologia << " estado '" << c.estado << "'";
         if (c.recupera) {
-            EXPECT_DOUBLE_EQ(t.a.g.SubTotalCupom, 0);
+            EXPECT_TRUE(t.a.g.SubTotalCupom.zero());
         }
     }
 }

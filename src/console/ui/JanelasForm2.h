@@ -9,6 +9,7 @@
 namespace lumivo {
 
 class Form2;
+class frmVendaItem;
 
 class JanelasForm2 : public JanelasConsole {
 public:
@@ -22,6 +23,12 @@ public:
     void Frm_ChamadoON() override; // console/ui/Frm_ChamadoON.cpp
     void frmSuprimento() override; // sale/ui/frmMovimentoCaixa.cpp
     void frmSangria() override;    // sale/ui/frmMovimentoCaixa.cpp
+    // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
+    void frmVendaItem() override;
+    void frmVendaItem_LimpaTela() override;
+    void IniciaCupomTela() override;
+    void frmVendaItem_Txt_Rede(const QString& texto) override;
+    lumivo::frmVendaItem* vendaItem = nullptr;
     void btAtualizaSistema_Click() override {
         if (atualizaSistema)
             atualizaSistema();

@@ -1,22 +1,67 @@
 #pragma once
 // The sale screen. Loaded hidden at start-up; it owns the on-screen receipt and its two
-// receipt cursors.
+// receipt cursors. A shell over VendaItem: it draws the controls the logic holds, at the places
+// the logic computes, and forwards its events there.
 
 #include "base/Contexto.h"
+#include "sale/VendaItem.h"
 
-#include <QWidget>
+#include <QDialog>
+#include <QHash>
+#include <QTimer>
+#include <functional>
+
+class QListWidget;
 
 namespace lumivo {
 
-class frmVendaItem : public QWidget {
+class Form2;
+struct TelaVendaAtivacao;
+
+class frmVendaItem : public QDialog {
     Q_OBJECT
 public:
     explicit frmVendaItem(Contexto& ctx, QWidget* pai = nullptr);
+    ~frmVendaItem() override;
     CursoresVendaItem& cursores() { return m_cursores; }
+    VendaItem& logica() { return m_logica; }
+
+    // Shows the screen modally, loading it first when it is not loaded; returns when it hides.
+    void mostrar();
+    // Hands the console the sale screen: its calls to the screen, the activation's boxes and
+    // the enabling after the exit.
+    void ligarConsole(Form2& console);
+    // The boxes the printer initialisation writes.
+    TelaVendaAtivacao telaAtivacao();
+    // A shared cursor failed (the console's database error handling).
+    std::function<void(const ErroBanco&)> erroBanco;
+
+    // The screen as the layouts see it, read from the screen this window is on.
+    static MetricaTela metricaDaTela(const QScreen* tela);
+
+    QTimer tmrTempo, Tmp_Tef, Tmp_Checa_Retorno, Tmp_Gerenciador;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+    bool event(QEvent* evento) override;
+    void reject() override;
 
 private:
+    void montar();
+    void refletir(const QString& nome);
+    void refletirControle(const ControleVenda& c);
+    void refletirJanela();
+    void refletirLista();
+    QRect geometria(const ControleVenda& c) const;
+    bool teclaCodigo(QKeyEvent* tecla);
+
     Contexto& m_ctx;
     CursoresVendaItem m_cursores;
+    VendaItem m_logica;
+    std::unique_ptr<JanelasVenda> m_janelas;
+    QHash<QString, QWidget*> m_widgets;
+    QListWidget* m_lista = nullptr;
+    bool m_refletindo = false;
 };
 
 } // namespace lumivo

@@ -1,0 +1,50 @@
+// The sale screen's entry boxes: the code box's key filter with the quantity multiplier, the
+// item total, the change rules of the amount boxes and the clock.
+
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "sale/CaixasVenda.h"
+#include "sale/VendaItem.h"
+
+namespace lumivo {
+
+bool VendaItem::txtCodigo_KeyPress(QChar& tecla) {
+    EstadoGlobal& g = *m_ctx.g;
+    if (g.EntradaBloqueada)
+        return false;
+    tecla = tecla.toUpper();
+    if (tecla == u'X' || tecla == u'*') {
+        const QString codigo = texto(QStringLiteral("txtCodigo"));
+        if (codigo.isEmpty()) {
+            m_ctx.msg->erro(QStringLiteral("Quantidade não poder ser um valor nulo !"), g.TituloSistema);
+            return false;
+        }
+        definirTexto(QStringLiteral("txtQuantidade"), CaixasVenda::QuantidadeMultiplicador(codigo));
+        definirTexto(QStringLiteral("txtCodigo"), QString());
+        if (focar)
+            focar(QStringLiteral("txtCodigo"));
+        return false;
+    }
+    const char16_t c = tecla.unicode();
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'\t' || c == u'\b';
+}
+
+void VendaItem::CalculaTotalItem() {
+    const Centavos total =
+        CaixasVenda::TotalItem(texto(QStringLiteral("txtQuantidade")), texto(QStringLiteral("txtPrUnitario")));
+    definirTexto(QStringLiteral("txtTotal"), total.texto(false));
+}
+
+void VendaItem::regraTexto(const QString& nome) {
+    if (nome == QLatin1String("txtTotal") || nome == QLatin1String("txtSubTotal"))
+        definirTexto(nome, CaixasVenda::RegraValor(texto(nome)));
+    else if (nome == QLatin1String("txtQuantidade") || nome == QLatin1String("txtPrUnitario"))
+        CalculaTotalItem();
+}
+
+void VendaItem::tmrTempo_Timer(const QDateTime& agora) {
+    definirTexto(QStringLiteral("lbData"), CaixasVenda::DataRelogio(agora));
+    definirTexto(QStringLiteral("lbHora"), CaixasVenda::HoraRelogio(agora));
+}
+
+} // namespace lumivo
