@@ -49,16 +49,11 @@ void VendaItem::LimpaTela() {
     definirTexto(QStringLiteral("txtQuantidade"), QStringLiteral("1,000"));
     definirTexto(QStringLiteral("txtPrUnitario"), QStringLiteral("0,00"));
 
+    // The customer block empties the document, name, address, district, city and state; the
+    // clearing adds the recipient's number, municipality code, postal code and phone.
     MostraCli(0);
-
-    g.ConsumidorDocumento.clear();
-    g.ConsumidorNome.clear();
-    g.ConsumidorEndereco.clear();
     g.ConsumidorNumero.clear();
-    g.ConsumidorBairro.clear();
     g.ConsumidorCodigoMunicipio.clear();
-    g.ConsumidorCidade.clear();
-    g.ConsumidorUF.clear();
     g.ConsumidorCEP.clear();
     g.ConsumidorFone.clear();
 

@@ -20,8 +20,9 @@ TEST(ValorExato, LeituraEEscritaBrasileira) {
     for (const auto& c : casos) {
         const auto v = Centavos::deTexto(QString::fromLatin1(c.texto));
         ASSERT_EQ(v.has_value(), c.centavos.has_value()) << c.texto;
-        if (v)
+        if (v) {
             EXPECT_EQ(v->unidades(), *c.centavos) << c.texto;
+        }
     }
     EXPECT_EQ(Centavos::deUnidades(123456).texto(), "1.234,56");
     EXPECT_EQ(Centavos::deUnidades(123456).texto(false), "1234,56");
