@@ -13,22 +13,14 @@ qint64 potencia10(int n) {
     return p;
 }
 
-// Divides by 10^n, halves away from zero; the value is not negative.
-__int128 divideArredondando(__int128 valor, int n) {
-    if (n <= 0)
-        return valor;
-    __int128 divisor = 1;
-    for (int i = 0; i < n; ++i)
-        divisor *= 10;
-    return (valor + divisor / 2) / divisor;
-}
-
 std::optional<Decimal> ler(QStringView texto, QChar marca, QChar grupo) {
     const QStringView t = texto.trimmed();
-    Decimal d;
+    qint64 mantissa = 0;
+    int escala = 0;
+    bool negativo = false;
     qsizetype i = 0;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        d.negativo = t[i] == u'-';
+        negativo = t[i] == u'-';
         ++i;
     }
     int digitos = 0;
@@ -42,9 +34,9 @@ std::optional<Decimal> ler(QStringView texto, QChar marca, QChar grupo) {
                 continue; // leading zeros carry nothing
             if (++digitos > MaxDigitos)
                 return std::nullopt;
-            d.mantissa = d.mantissa * 10 + (c.unicode() - u'0');
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
             if (decimais)
-                ++d.escala;
+                ++escala;
         } else if (c == marca && !decimais) {
             decimais = true;
         } else if (!grupo.isNull() && c == grupo && !decimais && temDigito) {
@@ -55,31 +47,10 @@ std::optional<Decimal> ler(QStringView texto, QChar marca, QChar grupo) {
     }
     if (!temDigito)
         return std::nullopt;
-    if (d.mantissa == 0)
-        d.negativo = false;
-    return d;
+    return Decimal::escalado(negativo ? -mantissa : mantissa, escala);
 }
 
 } // namespace
-
-qint64 Decimal::arredondado(int casas) const {
-    __int128 v = mantissa;
-    if (escala > casas)
-        v = divideArredondando(v, escala - casas);
-    else
-        v *= potencia10(casas - escala);
-    return static_cast<qint64>(negativo ? -v : v);
-}
-
-qint64 Decimal::produto(const Decimal& a, const Decimal& b, int casas) {
-    __int128 v = static_cast<__int128>(a.mantissa) * b.mantissa;
-    const int escala = a.escala + b.escala;
-    if (escala > casas)
-        v = divideArredondando(v, escala - casas);
-    else
-        v *= potencia10(casas - escala);
-    return static_cast<qint64>(a.negativo != b.negativo ? -v : v);
-}
 
 std::optional<Decimal> lerDecimalBrasil(QStringView texto) { return ler(texto, u',', u'.'); }
 
@@ -101,10 +72,7 @@ QString textoDecimalBrasil(qint64 unidades, int casas, bool agrupar) {
 }
 
 Centavos TotalItem(Milesimos quantidade, Centavos preco) {
-    const Decimal q{quantidade.unidades() < 0 ? -quantidade.unidades() : quantidade.unidades(), 3,
-                    quantidade.unidades() < 0};
-    const Decimal p{preco.unidades() < 0 ? -preco.unidades() : preco.unidades(), 2, preco.unidades() < 0};
-    return Centavos::deUnidades(Decimal::produto(q, p, 2));
+    return Centavos::de(Decimal::escalado(quantidade.unidades(), 3) * Decimal::escalado(preco.unidades(), 2));
 }
 
 } // namespace lumivo

@@ -1,8 +1,10 @@
 #pragma once
-// Exact amounts: money in hundredths of a real, quantities in thousandths. Text turns into an
-// amount and back at one boundary, in the Brazilian number forms (1.234,56) whatever the
-// machine's locale; rounding is named where it happens and sends halves away from zero, as the
-// amount formats of the system do.
+// Exact amounts as the sale screen's boxes show them: money in hundredths of a real, quantities in
+// thousandths. Text turns into an amount and back at one boundary, in the Brazilian number forms
+// (1.234,56) whatever the machine's locale; rounding is named where it happens and sends halves
+// away from zero, as the amount formats of the system do (Decimal's rule).
+
+#include "base/Dinheiro.h"
 
 #include <QString>
 #include <QStringView>
@@ -11,19 +13,6 @@
 #include <ostream>
 
 namespace lumivo {
-
-// A number read from text without loss: sinal × mantissa / 10^escala.
-struct Decimal {
-    qint64 mantissa = 0; // never negative
-    int escala = 0;
-    bool negativo = false;
-
-    bool zero() const { return mantissa == 0; }
-    // The value to `casas` decimals, halves away from zero, as a signed count of 10^-casas.
-    qint64 arredondado(int casas) const;
-    // Exact product of two numbers, to `casas` decimals, halves away from zero.
-    static qint64 produto(const Decimal& a, const Decimal& b, int casas);
-};
 
 // Reads "1.234,56", "-0,5", "3", " 12 ": blanks around, a sign, digits grouped by points, one
 // comma and its decimals. Anything else, or no digit at all, is no number. Up to 18 digits.
@@ -36,24 +25,24 @@ std::optional<Decimal> lerDecimalPonto(QStringView texto);
 QString textoDecimalBrasil(qint64 unidades, int casas, bool agrupar = true);
 
 template <int Casas>
-class Exato {
+class ValorExato {
 public:
     static constexpr int casas = Casas;
-    constexpr Exato() = default;
-    static constexpr Exato deUnidades(qint64 u) {
-        Exato e;
+    constexpr ValorExato() = default;
+    static constexpr ValorExato deUnidades(qint64 u) {
+        ValorExato e;
         e.m_u = u;
         return e;
     }
-    static Exato de(const Decimal& d) { return deUnidades(d.arredondado(Casas)); }
+    static ValorExato de(const Decimal& d) { return deUnidades(d.arredondado(Casas)); }
     // Brazilian text (rounded to the type's decimals); nullopt when it is no number.
-    static std::optional<Exato> deTexto(QStringView texto) {
+    static std::optional<ValorExato> deTexto(QStringView texto) {
         const auto d = lerDecimalBrasil(texto);
-        return d ? std::optional<Exato>(de(*d)) : std::nullopt;
+        return d ? std::optional<ValorExato>(de(*d)) : std::nullopt;
     }
-    static std::optional<Exato> dePonto(QStringView texto) {
+    static std::optional<ValorExato> dePonto(QStringView texto) {
         const auto d = lerDecimalPonto(texto);
-        return d ? std::optional<Exato>(de(*d)) : std::nullopt;
+        return d ? std::optional<ValorExato>(de(*d)) : std::nullopt;
     }
 
     constexpr qint64 unidades() const { return m_u; }
@@ -61,14 +50,14 @@ public:
     // "1.234,50"; without grouping "1234,50".
     QString texto(bool agrupar = true) const { return textoDecimalBrasil(m_u, Casas, agrupar); }
 
-    constexpr auto operator<=>(const Exato&) const = default;
-    constexpr Exato operator+(Exato o) const { return deUnidades(m_u + o.m_u); }
-    constexpr Exato operator-(Exato o) const { return deUnidades(m_u - o.m_u); }
-    constexpr Exato& operator+=(Exato o) {
+    constexpr auto operator<=>(const ValorExato&) const = default;
+    constexpr ValorExato operator+(ValorExato o) const { return deUnidades(m_u + o.m_u); }
+    constexpr ValorExato operator-(ValorExato o) const { return deUnidades(m_u - o.m_u); }
+    constexpr ValorExato& operator+=(ValorExato o) {
         m_u += o.m_u;
         return *this;
     }
-    constexpr Exato& operator-=(Exato o) {
+    constexpr ValorExato& operator-=(ValorExato o) {
         m_u -= o.m_u;
         return *this;
     }
@@ -79,12 +68,12 @@ private:
 
 // Test failures print the amount as it is shown.
 template <int Casas>
-void PrintTo(const Exato<Casas>& e, std::ostream* os) {
+void PrintTo(const ValorExato<Casas>& e, std::ostream* os) {
     *os << e.texto().toStdString();
 }
 
-using Centavos = Exato<2>;
-using Milesimos = Exato<3>;
+using Centavos = ValorExato<2>;
+using Milesimos = ValorExato<3>;
 
 // Quantity × unit price to the nearest cent, halves away from zero (0,333 × 3,00 = 1,00).
 Centavos TotalItem(Milesimos quantidade, Centavos preco);

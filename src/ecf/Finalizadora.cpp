@@ -77,7 +77,7 @@ qint64 valorLimite(Contexto& ctx, qint64 digitado) {
         return Exato::ler(d->valorLimiteFinalizadora(), 2).value_or(0);
     (void)SubTotal(ctx);
     const qint64 subtotal = qRound64(ctx.g->SubTotalECF * 100.0);
-    const qint64 pago = qRound64(ctx.g->ValorPago * 100.0);
+    const qint64 pago = ctx.g->ValorPago.emCentavos();
     return digitado + pago <= subtotal ? digitado : subtotal - pago;
 }
 
@@ -88,7 +88,7 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
     const qint64 centavos = Exato::ler(valor, 2).value_or(0);
     // The row takes the name of the code the device registered.
     g.CodigoFinalizadora = codigo.trimmed();
-    const bool primeiro = qRound64(g.ValorPago * 100.0) == 0;
+    const bool primeiro = g.ValorPago.zero();
     QVariant resultado;
 
     if (eh(ctx, "YANCO")) {
@@ -106,7 +106,7 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
     } else if (eh(ctx, "NCR")) {
         resultado = QStringLiteral("OK");
         if (primeiro && totalizaPrimeiro) {
-            resultado = TotalizaCupom(ctx, qRound64(g.SubTotalCupom * 100.0));
+            resultado = TotalizaCupom(ctx, g.SubTotalCupom.emCentavos());
             g.OperacaoAceitaECF = 0;
         }
         if (entregaTEF(ctx, codigo, centavos, false) == Entrega::Nenhuma) {

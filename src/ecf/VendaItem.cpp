@@ -311,7 +311,7 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
     }
     if (!Sintegra::Grava_Item(ctx))
         return QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!");
-    g.SubTotalCupom = double(qRound64(g.SubTotalCupom * 100.0) + *tot) / 100.0;
+    g.SubTotalCupom += Dinheiro::centavos(*tot);
     return resposta;
 }
 

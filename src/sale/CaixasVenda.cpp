@@ -3,7 +3,9 @@
 namespace lumivo::CaixasVenda {
 
 Decimal LeituraInicial(QStringView texto) {
-    Decimal d;
+    qint64 mantissa = 0;
+    int escala = 0;
+    bool negativo = false;
     qsizetype i = 0;
     auto pulaBrancos = [&] {
         while (i < texto.size() && (texto[i] == u' ' || texto[i] == u'\t'))
@@ -11,7 +13,7 @@ Decimal LeituraInicial(QStringView texto) {
     };
     pulaBrancos();
     if (i < texto.size() && (texto[i] == u'-' || texto[i] == u'+')) {
-        d.negativo = texto[i] == u'-';
+        negativo = texto[i] == u'-';
         ++i;
     }
     bool ponto = false;
@@ -23,25 +25,23 @@ Decimal LeituraInicial(QStringView texto) {
         if (c.unicode() >= u'0' && c.unicode() <= u'9') {
             if (digitos == 18)
                 break; // beyond what the amounts hold
-            if (d.mantissa != 0 || c != u'0' || ponto)
+            if (mantissa != 0 || c != u'0' || ponto)
                 ++digitos;
-            d.mantissa = d.mantissa * 10 + (c.unicode() - u'0');
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
             if (ponto)
-                ++d.escala;
+                ++escala;
         } else if (c == u'.' && !ponto) {
             ponto = true;
         } else {
             break;
         }
     }
-    if (d.mantissa == 0)
-        d.negativo = false;
-    return d;
+    return Decimal::escalado(negativo ? -mantissa : mantissa, escala);
 }
 
 QString RegraValor(const QString& texto) {
     const Decimal inicial = LeituraInicial(texto);
-    const QString t = inicial.negativo ? QStringLiteral("0") : texto;
+    const QString t = inicial.sinal() < 0 ? QStringLiteral("0") : texto;
     const auto valor = Centavos::deTexto(t);
     return valor ? valor->texto() : t;
 }
@@ -49,7 +49,7 @@ QString RegraValor(const QString& texto) {
 Centavos TotalItem(const QString& quantidade, const QString& preco) {
     const Decimal q = lerDecimalBrasil(quantidade).value_or(Decimal{});
     const Decimal p = lerDecimalBrasil(preco).value_or(Decimal{});
-    return Centavos::deUnidades(Decimal::produto(q, p, 2));
+    return Centavos::de(q * p);
 }
 
 QString QuantidadeMultiplicador(const QString& codigo) {

@@ -18,7 +18,7 @@ Decimal milesimos(const QString& texto) {
     const qint64 v = texto.trimmed().toLongLong(&ok);
     if (!ok)
         return {};
-    return Decimal{v < 0 ? -v : v, 3, v < 0};
+    return Decimal::escalado(v, 3);
 }
 
 QString comCasas(const Decimal& d, int casas) { return textoDecimalBrasil(d.arredondado(casas), casas); }

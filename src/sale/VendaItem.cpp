@@ -6,6 +6,7 @@
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
+#include "base/ValorExato.h"
 #include "nfce/ComponenteNFCe.h"
 
 
@@ -106,7 +107,7 @@ void VendaItem::Form_Load() {
     LimpaTela();
     op.ConectaBancos(m_ctx);
     m_legenda = g.TituloSistema;
-    const Centavos aPagar = g.SubTotalCupom - g.ValorPago;
+    const Dinheiro aPagar = g.SubTotalCupom - g.ValorPago;
     scannerControles();
     AjusteTela();
 
@@ -115,7 +116,7 @@ void VendaItem::Form_Load() {
     definirTexto(QStringLiteral("txtUsuario"), g.NomeOperador);
     tmrTempo_Timer(m_ctx.relogio ? m_ctx.relogio->agora() : QDateTime::currentDateTime());
 
-    definirTexto(QStringLiteral("txtSubTotal"), aPagar.texto());
+    definirTexto(QStringLiteral("txtSubTotal"), textoDecimalBrasil(aPagar.emCentavos(), 2));
     CalculaTotalItem();
     CalculaTotalItem(); // the quantity box's change rule
     const QString preco = texto(QStringLiteral("txtPrUnitario"));
@@ -125,7 +126,7 @@ void VendaItem::Form_Load() {
     g.ValorPago = {};
     g.ValorUltimoItem = {};
     g.QuantidadeItens = 0;
-    g.SubTotalCupom = Centavos::deTexto(texto(QStringLiteral("txtSubTotal"))).value_or(Centavos());
+    g.SubTotalCupom = Dinheiro::centavos(Centavos::deTexto(texto(QStringLiteral("txtSubTotal"))).value_or(Centavos()).unidades());
 
     MostraCli(1);
     if (g.TecnologiaECF == QLatin1String("NFC-e"))

@@ -63,7 +63,7 @@ void VendaItem::LimpaTela() {
 
     g.BaseDescontoSubTotal = {};
     g.DescontoSubTotalValor = {};
-    g.DescontoSubTotalPercentual = 0;
+    g.DescontoSubTotalPercentual = {};
     g.DescontoRateado = {};
     g.DescontoSubTotalEnviado = 0;
 

@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(ConectaBancosTest, SozinhoApontaOsCursoresLocaisEMantemOsProdutos) {
-    a.g.SubTotalCupom = Centavos::deUnidades(9900);
+    a.g.SubTotalCupom = Dinheiro::centavos(9900);
     a.g.ECFInicializado = 1;
     int pings = 0;
     etapas.VerificaServidor = [&](Contexto&) { ++pings; };

@@ -37,7 +37,7 @@ TEST(InicializaVariaveis, TituloSegueOAnoDoPassoDeConexao) {
     EXPECT_EQ(g.DesenvolvedorCNPJ, QStringLiteral("11222333000181"));
 
     // A connect step after midnight resets the running receipt and takes the new year.
-    g.SubTotalCupom = Centavos::deUnidades(1250);
+    g.SubTotalCupom = Dinheiro::centavos(1250);
     g.QuantidadeItens = 3;
     g.ECFInicializado = 1;
     g.ClienteCupom[0] = QStringLiteral("CPF 123");

@@ -126,7 +126,7 @@ TEST(Pagamento, BematechPrimeiroPagamentoIniciaOFechamento) {
     Venda v("BEMATECH", bematech());
     EXPECT_EQ(CI::Finalizadora(v.a.ctx, "12,5", "01", true).toString(), "OK");
     EXPECT_TRUE(v.disp->impresso().contains(QStringLiteral("SUBTOTAL"))) << "closing started";
-    v.a.g.ValorPago = 12.5;
+    v.a.g.ValorPago = Dinheiro::centavos(1250);
     EXPECT_EQ(CI::Finalizadora(v.a.ctx, "1,00", "02", true).toString(), "OK");
     EXPECT_TRUE(v.a.msg.caixas.isEmpty()) << v.a.msg.textos().join(u'|').toStdString();
     const auto p = v.pagamentos();
@@ -162,7 +162,7 @@ TEST(Pagamento, CartaoEChequeVaoAoClienteTEF) {
     EXPECT_EQ(v.a.g.PagamentoTEF, 1);
     EXPECT_TRUE(v.pagamentos().isEmpty());
     // The approved card comes back through the same operation.
-    v.a.g.ValorPago = 0;
+    v.a.g.ValorPago = {};
     EXPECT_EQ(CI::Finalizadora(v.a.ctx, "12,5", "05", true).toString(), "OK");
     EXPECT_EQ(v.a.g.PagamentoTEF, 0);
     ASSERT_EQ(v.pagamentos().size(), 1);
@@ -170,7 +170,7 @@ TEST(Pagamento, CartaoEChequeVaoAoClienteTEF) {
     EXPECT_DOUBLE_EQ(v.pagamentos()[0]["VALOR"].toDouble(), 12.5);
 
     chamados.clear();
-    v.a.g.ValorPago = 12.5;
+    v.a.g.ValorPago = Dinheiro::centavos(1250);
     EXPECT_EQ(CI::Finalizadora(v.a.ctx, "3,00", "07", true).toString(), "OK");
     EXPECT_EQ(chamados, (QStringList{QStringLiteral("Solicita_CHQ"), QStringLiteral("Tmp_Tef")}));
     EXPECT_EQ(v.pagamentos().size(), 1);
@@ -190,7 +190,7 @@ TEST(Pagamento, NCRTotalizaAntesDoPrimeiroPagamento) {
 TEST(Pagamento, NFCeRegistraNoMaximoORestante) {
     Venda v("NFC-e", nfce());
     TelaVenda tela(v.a.ctx, QStringLiteral("24,50"));
-    v.a.g.ValorPago = 4.5;
+    v.a.g.ValorPago = Dinheiro::centavos(450);
     EXPECT_EQ(CI::Finalizadora(v.a.ctx, "30,00", "07", true).toString(), "OK");
     ASSERT_EQ(v.pagamentos().size(), 1);
     EXPECT_DOUBLE_EQ(v.pagamentos()[0]["VALOR"].toDouble(), 20);

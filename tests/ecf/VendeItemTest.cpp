@@ -75,7 +75,7 @@ TEST_P(VendeItem, AbreOCupomEGravaCadaItemAceito) {
     EXPECT_DOUBLE_EQ(dia[0]["QD"].toDouble(), 2);
     EXPECT_DOUBLE_EQ(dia[0]["VAL_LIQ"].toDouble(), 4);
     EXPECT_DOUBLE_EQ(dia[2]["VAL_LIQ"].toDouble(), 3.699);
-    EXPECT_DOUBLE_EQ(a.g.SubTotalCupom, 12.19);
+    EXPECT_EQ(a.g.SubTotalCupom, Dinheiro::centavos(1219));
     // The device's own subtotal, in reais on every technology (the printers round the weighed
     // item to 3,70 on their side; NFC-e: the hidden sale screen).
     a.g.SubTotalECF = -1;
@@ -88,7 +88,7 @@ TEST_P(VendeItem, AbreOCupomEGravaCadaItemAceito) {
     EXPECT_NE(vender("2", "FEIJAO", "1,000", "1,50", "1,50", "09"), "OK");
     EXPECT_EQ(contaLinhas(db, QStringLiteral("Tb_ItemXCupom")), 4);
     EXPECT_EQ(contaLinhas(db, QStringLiteral("Tb_60D")), 3);
-    EXPECT_DOUBLE_EQ(a.g.SubTotalCupom, 12.19);
+    EXPECT_EQ(a.g.SubTotalCupom, Dinheiro::centavos(1219));
     // A situation that names no slot never reaches any device.
     const QString antes = disp->impresso();
     a.msg.caixas.clear();

@@ -29,9 +29,9 @@ QList<int> dados(const QList<LinhaCupom>& linhas, qsizetype de = 5) {
 
 TEST(CupomTela, NovoCupomTemSoOCabecalhoETotaisZerados) {
     TelaVenda t;
-    t.a.g.SubTotalCupom = Centavos::deUnidades(4590);
-    t.a.g.ValorPago = Centavos::deUnidades(100);
-    t.a.g.ValorDesconto = Centavos::deUnidades(5);
+    t.a.g.SubTotalCupom = Dinheiro::centavos(4590);
+    t.a.g.ValorPago = Dinheiro::centavos(100);
+    t.a.g.ValorDesconto = Dinheiro::centavos(5);
     t.a.g.QuantidadeItens = 3;
     t.a.g.CupomAberto = true;
     t.a.g.ClienteCupom[0] = QStringLiteral("123.456.789-09");
@@ -154,8 +154,8 @@ TEST(CupomTela, LimpaTelaDeixaCupomESubtotal) {
     g.CodigoPrevenda = 12;
     g.PrecoItemPrevenda = QStringLiteral("3,50");
     g.CupomTotalizado = 1;
-    g.BaseDescontoSubTotal = Centavos::deUnidades(1000);
-    g.DescontoSubTotalPercentual = 2.5;
+    g.BaseDescontoSubTotal = Dinheiro::centavos(1000);
+    g.DescontoSubTotalPercentual = Decimal::escalado(25, 1);
     g.DescontoSubTotalEnviado = 1;
     g.CupomIniciado = 1;
     g.VendedorSelecionado = 1;
@@ -182,7 +182,7 @@ TEST(CupomTela, LimpaTelaDeixaCupomESubtotal) {
     EXPECT_EQ(g.PrecoItemPrevenda, "");
     EXPECT_EQ(g.CupomTotalizado, 0);
     EXPECT_TRUE(g.BaseDescontoSubTotal.zero());
-    EXPECT_EQ(g.DescontoSubTotalPercentual, 0);
+    EXPECT_TRUE(g.DescontoSubTotalPercentual.zero());
     EXPECT_EQ(g.DescontoSubTotalEnviado, 0);
     EXPECT_EQ(g.CupomIniciado, 0);
     EXPECT_EQ(g.VendedorSelecionado, 0);
