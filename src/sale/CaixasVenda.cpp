@@ -42,21 +42,21 @@ Decimal LeituraInicial(QStringView texto) {
 QString RegraValor(const QString& texto) {
     const Decimal inicial = LeituraInicial(texto);
     const QString t = inicial.sinal() < 0 ? QStringLiteral("0") : texto;
-    const auto valor = Centavos::deTexto(t);
-    return valor ? valor->texto() : t;
+    const auto valor = dinheiroBrasil(t);
+    return valor ? textoBrasil(*valor) : t;
 }
 
-Centavos TotalItem(const QString& quantidade, const QString& preco) {
+Dinheiro TotalItem(const QString& quantidade, const QString& preco) {
     const Decimal q = lerDecimalBrasil(quantidade).value_or(Decimal{});
     const Decimal p = lerDecimalBrasil(preco).value_or(Decimal{});
-    return Centavos::de(q * p);
+    return Dinheiro::arredondado(q * p);
 }
 
 QString QuantidadeMultiplicador(const QString& codigo) {
     QString t = codigo;
     t.replace(QLatin1Char('.'), QLatin1Char(','));
-    const auto q = Milesimos::deTexto(t);
-    return q ? q->texto(false) : t;
+    const auto q = lerDecimalBrasil(t);
+    return q ? textoDecimalBrasil(q->arredondado(3), 3, false) : t;
 }
 
 QString DataRelogio(const QDateTime& agora) { return agora.date().toString(QStringLiteral("dd/MM/yyyy")); }

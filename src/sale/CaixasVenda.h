@@ -3,7 +3,7 @@
 // leading-number reading, the formatting of the amount boxes, the item total, the quantity
 // multiplier and the clock. Texts are in the Brazilian forms whatever the machine's locale.
 
-#include "base/ValorExato.h"
+#include "base/NumeroBrasil.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,7 +23,7 @@ QString RegraValor(const QString& texto);
 
 // The item total from the quantity and unit price boxes: each read as a number (0 when it is
 // none), multiplied exactly and brought to the nearest cent, halves away from zero.
-Centavos TotalItem(const QString& quantidade, const QString& preco);
+Dinheiro TotalItem(const QString& quantidade, const QString& preco);
 
 // The quantity box after the multiplier (X or *) on the code box's text: points become commas
 // and a number is written with three decimals ("1.5" -> "1,500"); any other text is copied

@@ -1,6 +1,6 @@
 #include "sale/CupomTela.h"
 
-#include "base/ValorExato.h"
+#include "base/NumeroBrasil.h"
 #include "base/Variaveis_Globais.h"
 
 namespace lumivo::CupomTela {
@@ -45,8 +45,8 @@ QString RotuloTributo(const QString& codigo, const EstadoGlobal& g) {
     if (!ok || slot < 1 || slot > static_cast<int>(g.TipoAliquota.size()))
         return {};
     const auto i = static_cast<size_t>(slot - 1);
-    const Centavos taxa = Centavos::deTexto(g.ValorAliquota[i]).value_or(Centavos());
-    QString texto = taxa.texto(false); // "#00.00": at least two whole digits
+    const Dinheiro taxa = dinheiroBrasil(g.ValorAliquota[i]).value_or(Dinheiro());
+    QString texto = textoBrasil(taxa, false); // "#00.00": at least two whole digits
     const qsizetype virgula = texto.indexOf(QLatin1Char(','));
     if (virgula >= 0 && virgula < 2 && !texto.startsWith(QLatin1Char('-')))
         texto.prepend(QString(2 - virgula, QLatin1Char('0')));

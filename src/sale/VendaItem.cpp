@@ -6,7 +6,7 @@
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
-#include "base/ValorExato.h"
+#include "base/NumeroBrasil.h"
 #include "nfce/ComponenteNFCe.h"
 
 
@@ -116,17 +116,17 @@ void VendaItem::Form_Load() {
     definirTexto(QStringLiteral("txtUsuario"), g.NomeOperador);
     tmrTempo_Timer(m_ctx.relogio ? m_ctx.relogio->agora() : QDateTime::currentDateTime());
 
-    definirTexto(QStringLiteral("txtSubTotal"), textoDecimalBrasil(aPagar.emCentavos(), 2));
+    definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(aPagar));
     CalculaTotalItem();
     CalculaTotalItem(); // the quantity box's change rule
     const QString preco = texto(QStringLiteral("txtPrUnitario"));
-    if (const auto p = Centavos::deTexto(preco))
-        definirTexto(QStringLiteral("txtPrUnitario"), p->texto(false));
+    if (const auto p = dinheiroBrasil(preco))
+        definirTexto(QStringLiteral("txtPrUnitario"), textoBrasil(*p, false));
 
     g.ValorPago = {};
     g.ValorUltimoItem = {};
     g.QuantidadeItens = 0;
-    g.SubTotalCupom = Dinheiro::centavos(Centavos::deTexto(texto(QStringLiteral("txtSubTotal"))).value_or(Centavos()).unidades());
+    g.SubTotalCupom = dinheiroBrasil(texto(QStringLiteral("txtSubTotal"))).value_or(Dinheiro());
 
     MostraCli(1);
     if (g.TecnologiaECF == QLatin1String("NFC-e"))

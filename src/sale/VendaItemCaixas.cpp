@@ -30,9 +30,9 @@ bool VendaItem::txtCodigo_KeyPress(QChar& tecla) {
 }
 
 void VendaItem::CalculaTotalItem() {
-    const Centavos total =
+    const Dinheiro total =
         CaixasVenda::TotalItem(texto(QStringLiteral("txtQuantidade")), texto(QStringLiteral("txtPrUnitario")));
-    definirTexto(QStringLiteral("txtTotal"), total.texto(false));
+    definirTexto(QStringLiteral("txtTotal"), textoBrasil(total, false));
 }
 
 void VendaItem::regraTexto(const QString& nome) {

@@ -102,6 +102,20 @@ TEST(CaixasVenda, TotalDoItemERegrasDasCaixas) {
         }
 }
 
+TEST(CaixasVenda, TotalDoItemAoCentavo) {
+    const struct {
+        const char *quantidade, *preco;
+        qint64 centavos;
+    } casos[] = {
+        {"0,333", "3,00", 100}, {"2,000", "2,99", 598}, {"0,005", "1,00", 1},
+        {"-0,005", "1,00", -1}, {"1,355", "6,99", 947}, {"abc", "2,99", 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CaixasVenda::TotalItem(QString::fromLatin1(c.quantidade), QString::fromLatin1(c.preco)).emCentavos(),
+                  c.centavos)
+            << c.quantidade << " x " << c.preco;
+}
+
 TEST(CaixasVenda, LeituraDoNumeroInicial) {
     const struct {
         const char* texto;

@@ -1,4 +1,4 @@
-#include "base/ValorExato.h"
+#include "base/NumeroBrasil.h"
 
 namespace lumivo {
 
@@ -6,14 +6,9 @@ namespace {
 
 constexpr int MaxDigitos = 18;
 
-qint64 potencia10(int n) {
-    qint64 p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
-}
+} // namespace
 
-std::optional<Decimal> ler(QStringView texto, QChar marca, QChar grupo) {
+std::optional<Decimal> lerDecimalBrasil(QStringView texto) {
     const QStringView t = texto.trimmed();
     qint64 mantissa = 0;
     int escala = 0;
@@ -37,9 +32,9 @@ std::optional<Decimal> ler(QStringView texto, QChar marca, QChar grupo) {
             mantissa = mantissa * 10 + (c.unicode() - u'0');
             if (decimais)
                 ++escala;
-        } else if (c == marca && !decimais) {
+        } else if (c == u',' && !decimais) {
             decimais = true;
-        } else if (!grupo.isNull() && c == grupo && !decimais && temDigito) {
+        } else if (c == u'.' && !decimais && temDigito) {
             continue;
         } else {
             return std::nullopt;
@@ -50,29 +45,24 @@ std::optional<Decimal> ler(QStringView texto, QChar marca, QChar grupo) {
     return Decimal::escalado(negativo ? -mantissa : mantissa, escala);
 }
 
-} // namespace
-
-std::optional<Decimal> lerDecimalBrasil(QStringView texto) { return ler(texto, u',', u'.'); }
-
-std::optional<Decimal> lerDecimalPonto(QStringView texto) { return ler(texto, u'.', QChar()); }
+std::optional<Dinheiro> dinheiroBrasil(QStringView texto) {
+    const auto d = lerDecimalBrasil(texto);
+    return d ? std::optional<Dinheiro>(Dinheiro::arredondado(*d)) : std::nullopt;
+}
 
 QString textoDecimalBrasil(qint64 unidades, int casas, bool agrupar) {
     const bool negativo = unidades < 0;
-    // Through the unsigned magnitude, so the smallest value has one too.
+    // Through the unsigned magnitude, so the smallest value has one too; at least one whole digit.
     const quint64 abs = negativo ? 0 - static_cast<quint64>(unidades) : static_cast<quint64>(unidades);
-    const quint64 p = static_cast<quint64>(potencia10(casas));
-    QString inteiro = QString::number(abs / p);
+    const QString digitos = QString::number(abs).rightJustified(casas + 1, QLatin1Char('0'));
+    QString inteiro = digitos.left(digitos.size() - casas);
     if (agrupar)
         for (qsizetype pos = inteiro.size() - 3; pos > 0; pos -= 3)
             inteiro.insert(pos, QLatin1Char('.'));
     QString r = negativo ? QStringLiteral("-") + inteiro : inteiro;
     if (casas > 0)
-        r += QLatin1Char(',') + QStringLiteral("%1").arg(abs % p, casas, 10, QLatin1Char('0'));
+        r += QLatin1Char(',') + digitos.right(casas);
     return r;
-}
-
-Centavos TotalItem(Milesimos quantidade, Centavos preco) {
-    return Centavos::de(Decimal::escalado(quantidade.unidades(), 3) * Decimal::escalado(preco.unidades(), 2));
 }
 
 } // namespace lumivo

@@ -1,0 +1,29 @@
+#pragma once
+// Amounts as the sale screen's boxes show them, in the Brazilian number forms (1.234,56) whatever
+// the machine's locale. Text turns into an exact Decimal or Dinheiro and back here; rounding is
+// Decimal's rule, halves away from zero, as the amount formats of the system do.
+
+#include "base/Dinheiro.h"
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace lumivo {
+
+// Reads "1.234,56", "-0,5", "3", " 12 ": blanks around, a sign, digits grouped by points, one
+// comma and its decimals. Anything else, or no digit at all, is no number. Up to 18 digits.
+std::optional<Decimal> lerDecimalBrasil(QStringView texto);
+
+// `unidades` / 10^casas written with a decimal comma, `casas` decimals, and points grouping the
+// thousands when `agrupar` (1234567 at 2 -> "12.345,67").
+QString textoDecimalBrasil(qint64 unidades, int casas, bool agrupar = true);
+
+// Money from Brazilian text, brought to the cent; nothing when the text is no number.
+std::optional<Dinheiro> dinheiroBrasil(QStringView texto);
+// "1.234,50"; without grouping "1234,50".
+inline QString textoBrasil(Dinheiro valor, bool agrupar = true) {
+    return textoDecimalBrasil(valor.emCentavos(), 2, agrupar);
+}
+
+} // namespace lumivo
