@@ -61,9 +61,11 @@ TEST_F(JanelaVenda, ControlesNosLugaresDoDesenho) {
     EXPECT_EQ(tela->tmrTempo.interval(), 20000);
     EXPECT_FALSE(tela->Tmp_Tef.isActive());
 
+    tela->logica().definirTexto(QStringLiteral("txtDescricao"), QStringLiteral("REFRIGERANTE COLA 2L"));
     tela->logica().TelaInvertida();
     EXPECT_FALSE(w<QWidget>("lbEmpresa")->isHidden());
     EXPECT_EQ(w<QLineEdit>("txtDescricao")->geometry().width(), w<QLineEdit>("txtCodigo")->geometry().width());
+    EXPECT_EQ(w<QLineEdit>("txtDescricao")->cursorPosition(), 0) << "the description shows from its start";
 }
 
 TEST_F(JanelaVenda, TeclasNaCaixaDoCodigo) {

@@ -406,6 +406,10 @@ void frmVendaItem::refletirControle(const ControleVenda& c) {
     w->setGeometry(r);
     w->setEnabled(c.habilitado);
     w->setVisible(c.visivel);
+    // A box the program fills shows its text from the start, whatever width it had when the text
+    // came (F11 moves the description into a narrower panel); only the code box is typed in.
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && c.nome != QLatin1String("txtCodigo"))
+        e->setCursorPosition(0);
 }
 
 void frmVendaItem::refletirLista() {
