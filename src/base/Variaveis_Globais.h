@@ -265,6 +265,11 @@ struct EstadoGlobal {
     int VendedorSelecionado = 0; // byte
     QString XMLNFCe;
 
+    // Receipt close and cancellations
+    Dinheiro TributosAproximados;  // approximate taxes of the receipt (IBPT), worked out by the close
+    qint16 ItemCancelamento = 0;   // number of the item being cancelled
+    bool ItemCancelado = false;    // the last item cancellation took the item off the receipt
+
     // TEF state
     QString PastaReqTef, PastaRespTef;
     QString PastaReqTefPadrao, PastaRespTefPadrao, PastaReqTefTecBan, PastaRespTefTecBan;

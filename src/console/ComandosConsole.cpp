@@ -236,7 +236,7 @@ void Console::mnCanUltCupom_Click() {
     if (tecnologia(m_ctx, "DARUMA"))
         sucesso = resposta.trimmed() == QLatin1String("1");
     else if (tecnologia(m_ctx, "BEMATECH"))
-        sucesso = resposta.isEmpty() && g.RetornoECF.toInt() == 1;
+        sucesso = (resposta.isEmpty() || resposta == QLatin1String("OK")) && g.RetornoECF.toInt() == 1;
     if (sucesso) {
         janelas().frmVendaItem_LimpaTela();
         janelas().IniciaCupomTela();

@@ -162,10 +162,22 @@ QString AvancaPapel(Contexto& ctx, int linhas);
 QString IdentificaOperador(Contexto& ctx, const QString& nomeOperador, const QString& codigoOperador);
 void AcionaGuilhotina(Contexto& ctx);
 
-// ---- operations of the receipt (see Comandos_Impressora.cpp: not built yet, they answer the
-//      technology's failure text) ----
-QString CancelaCupomAtual(Contexto& ctx);
+// ---- close and cancellations (ecf/FechaCupom.cpp, ecf/Cancelamentos.cpp) ----
+
+// Closes the paid receipt with its closing lines; "OK" once the device (in NFC-e mode the
+// authority, or the contingency) took it, and only then are its net totals recorded and the
+// sale copied. Otherwise "Erro" or the exchange's text. The flag reaches only the NCR command.
+QString FechaCupom(Contexto& ctx, bool flag);
+// The item sold last, and an item by its number (with its description, product code, value and
+// tax code, as the receipt on screen shows them). A cancellation the device took is recorded
+// (ItemCancelado, BaseDescontoSubTotal); a refused one records nothing.
+QString CancelaItemAnterior(Contexto& ctx);
+QString CancelaItemGenerico(Contexto& ctx, qint16 numero, const QString& descricao, const QString& codigo,
+                            const QString& valor, const QString& tributo);
+// The last receipt, already closed; the receipt in progress. Recorded only when the device took
+// the cancellation; neither ends the program.
 QString CancelaUltimoCupom(Contexto& ctx);
+QString CancelaCupomAtual(Contexto& ctx);
 
 } // namespace Comandos_Impressora
 

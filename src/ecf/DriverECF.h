@@ -43,6 +43,10 @@ struct DriverECF {
     // The program's own windows refuse keyboard and mouse while true (the system's BlockInput,
     // kept to this program). Unset: nothing is blocked.
     std::function<void(bool)> BlockInput;
+
+    // The sale front end's Funcoes_Genericas.ImprimeCupomAdicional: the establishment copy printed
+    // after an NFC-e closes when CupomAdicional is 1. Unset: nothing is printed.
+    std::function<void()> ImprimeCupomAdicional;
 };
 
 } // namespace lumivo

@@ -99,6 +99,8 @@ qint64 percentual(qint64 base, qint64 centesimosPorcento) {
 
 namespace Sintegra {
 
+void IdentificaCupomSerial(Contexto& ctx) { identificaCupomSerial(ctx); }
+
 bool Grava_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     const QString mensagem = QStringLiteral("Erro ao Gravar Cupom Fiscal!");

@@ -18,6 +18,10 @@ namespace Sintegra {
 // clock reading.
 [[nodiscard]] bool Grava_Cupom(Contexto& ctx);
 
+// Yanco and NCR: the COO of the receipt on the printer (standing for its CCF in NumeroCOO and
+// ContadorCCF), with the printer's date and time.
+void IdentificaCupomSerial(Contexto& ctx);
+
 // The discount or surcharge on the subtotal just accepted (DescontoSubTotalTexto, of the kind
 // TipoDescontoSubTotal), each with its own money value: a value is its own amount; a
 // percentage discount takes DescontoSubTotalValor when the caller gave it, else the percentage

@@ -66,6 +66,11 @@ bool Grava_Item(Contexto& ctx) {
         t = QStringLiteral("N");
     const bool especial = numerico && situacao >= 14 && situacao <= 16;
     const QString slot = numerico ? QString::number(situacao).rightJustified(2, u'0') : c;
+    // The day's sum of a rate slot is keyed by its two digits, however the situation was typed.
+    if (especial)
+        t = QStringLiteral("FIN").mid(situacao - 14, 1);
+    else if (numerico)
+        t = slot;
     QString tpST, st;
     if (especial) {
         tpST = st = QStringLiteral("FIN").mid(situacao - 14, 1);

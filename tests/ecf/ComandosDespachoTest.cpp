@@ -42,12 +42,6 @@ TEST(Despacho, UnknownTechnologyTextGetsTheDefaultAnswers) {
     }
 }
 
-TEST(Despacho, OperationsNotBuiltYetRefuseInTheTechnologysText) {
-    AmbienteTeste a(false);
-    a.g.TecnologiaECF = QStringLiteral("BEMATECH");
-    EXPECT_EQ(CI::CancelaCupomAtual(a.ctx), "ERRO");
-}
-
 TEST(StatusBematechTexto, DecodesTheSetBits) {
     struct Caso {
         const char* entrada;

@@ -6,6 +6,7 @@
 #include "ParPty.h"
 #include "Simuladores.h"
 #include "ecf/BibliotecaECF.h"
+#include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
 #include "ecf/PortaSerial.h"
 #include "support/VendaTeste.h"
@@ -110,6 +111,55 @@ public:
         return true;
     }
     QString impresso() override { return {}; }
+};
+
+// A receipt with two items (20,00 + 4,50) on one technology's device.
+struct Venda {
+    explicit Venda(const char* tecnologia, std::unique_ptr<Dispositivo> d) : disp(std::move(d)) {
+        namespace CI = Comandos_Impressora;
+        apontaCursoresVenda(a);
+        identidadeVenda(a.g, QString::fromLatin1(tecnologia));
+        a.g.UnidadeProduto = QStringLiteral("UN");
+        a.g.FormasPagamento[0] = QStringLiteral("Dinheiro");
+        a.g.FormasPagamento[1] = QStringLiteral("Cheque");
+        a.g.FormasPagamento[4] = QStringLiteral("Cartao ");
+        const QVariantMap cfop{{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")}};
+        produtoVenda(a.pasta.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"), cfop);
+        produtoVenda(a.pasta.banco(), 2, QStringLiteral("FEIJAO"), QStringLiteral("02"), cfop);
+        EXPECT_TRUE(disp->preparar(a));
+        EXPECT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "10,000", "2,00", "20,00", "01", "0"), "OK");
+        EXPECT_EQ(CI::VendeItem(a.ctx, "2", "FEIJAO", "3,000", "1,50", "4,50", "02", "0"), "OK");
+        a.msg.caixas.clear();
+    }
+    QVariantMap cupom() { return linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_Cupom")).value(0); }
+    QList<QVariantMap> itens() {
+        return linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom ORDER BY Id_Item"));
+    }
+    QList<QVariantMap> pagamentos() {
+        return linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_FinalizadoraXCupom ORDER BY ID"));
+    }
+    AmbienteTeste a;
+    std::unique_ptr<Dispositivo> disp;
+};
+
+inline std::unique_ptr<Dispositivo> bematech(const QString& extra = {}) {
+    return std::make_unique<BibliotecaVenda>(true, QStringLiteral("Forma2=Cheque\nForma3=Cartao;1\n") + extra);
+}
+inline std::unique_ptr<Dispositivo> daruma(const QString& extra = {}) {
+    return std::make_unique<BibliotecaVenda>(false, QStringLiteral("Forma2=CHEQUE\n") + extra);
+}
+inline std::unique_ptr<Dispositivo> yanco() { return std::make_unique<SerialVenda<pares::SimuladorYanco>>(); }
+inline std::unique_ptr<Dispositivo> ncr() { return std::make_unique<SerialVenda<pares::SimuladorNCR>>(); }
+inline std::unique_ptr<Dispositivo> nfce() { return std::make_unique<NFCeVenda>(); }
+
+// The NFC-e sale screen shown with its subtotal box.
+struct TelaVenda {
+    explicit TelaVenda(Contexto& ctx, const QString& subtotal) {
+        d.vendaVisivel = [] { return true; };
+        d.subTotalVenda = [subtotal] { return subtotal; };
+        ctx.driverECF = &d;
+    }
+    DriverECF d;
 };
 
 } // namespace lumivo::teste

@@ -12,47 +12,6 @@ using namespace lumivo;
 using namespace lumivo::teste;
 namespace CI = lumivo::Comandos_Impressora;
 
-// A receipt with two items (20,00 + 4,50) on one technology's device.
-struct Venda {
-    explicit Venda(const char* tecnologia, std::unique_ptr<Dispositivo> d) : disp(std::move(d)) {
-        apontaCursoresVenda(a);
-        identidadeVenda(a.g, QString::fromLatin1(tecnologia));
-        a.g.UnidadeProduto = QStringLiteral("UN");
-        a.g.FormasPagamento[0] = QStringLiteral("Dinheiro");
-        a.g.FormasPagamento[1] = QStringLiteral("Cheque");
-        a.g.FormasPagamento[4] = QStringLiteral("Cartao ");
-        produtoVenda(a.pasta.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"));
-        produtoVenda(a.pasta.banco(), 2, QStringLiteral("FEIJAO"), QStringLiteral("02"));
-        EXPECT_TRUE(disp->preparar(a));
-        EXPECT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "10,000", "2,00", "20,00", "01", "0"), "OK");
-        EXPECT_EQ(CI::VendeItem(a.ctx, "2", "FEIJAO", "3,000", "1,50", "4,50", "02", "0"), "OK");
-        a.msg.caixas.clear();
-    }
-    QVariantMap cupom() { return linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_Cupom")).value(0); }
-    QList<QVariantMap> pagamentos() {
-        return linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_FinalizadoraXCupom ORDER BY ID"));
-    }
-    AmbienteTeste a;
-    std::unique_ptr<Dispositivo> disp;
-};
-
-std::unique_ptr<Dispositivo> bematech(const QString& extra = {}) {
-    return std::make_unique<BibliotecaVenda>(true, QStringLiteral("Forma2=Cheque\nForma3=Cartao;1\n") + extra);
-}
-std::unique_ptr<Dispositivo> yanco() { return std::make_unique<SerialVenda<pares::SimuladorYanco>>(); }
-std::unique_ptr<Dispositivo> ncr() { return std::make_unique<SerialVenda<pares::SimuladorNCR>>(); }
-std::unique_ptr<Dispositivo> nfce() { return std::make_unique<NFCeVenda>(); }
-
-// The NFC-e sale screen shown with its subtotal box.
-struct TelaVenda {
-    explicit TelaVenda(Contexto& ctx, const QString& subtotal) {
-        d.vendaVisivel = [] { return true; };
-        d.subTotalVenda = [subtotal] { return subtotal; };
-        ctx.driverECF = &d;
-    }
-    DriverECF d;
-};
-
 TEST(DescontoAcrescimo, CadaTecnologiaEnviaERegistraOValorEmDinheiro) {
     {
         SCOPED_TRACE("Yanco, desconto de 1,5 em valor");

@@ -1,8 +1,12 @@
 // Sells items for the kill test until it is killed:
-//   venda_interrompida BEMATECH|NFC-e <data folder with if.db> <printer library folder>
+//   venda_interrompida BEMATECH|NFC-e <data folder with if.db> <printer library folder> [fecha]
 // After every item the driver answered "OK" for, it prints "ITEM <receipt key> <item number>"
 // and flushes, so the test knows which items were accepted before the kill. A receipt already
 // in the local file (from an earlier, killed run) is carried on, as the sale recovery does.
+// With "fecha" it sells whole receipts instead: three items, one of them cancelled now and then,
+// a payment, and the close ("FECHADO <key>") or, every third receipt, the cancellation of the
+// receipt ("CANCELADO <key>"); a receipt an earlier run left open on the printer is cancelled
+// first, as the printer initialisation does.
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
@@ -30,13 +34,66 @@ public:
     std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
 };
 
+int fechaCupons(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.FormasPagamento[0] = QStringLiteral("Dinheiro");
+    if (Comandos_Impressora::StatusCupom(ctx).toInt() == 2) {
+        const QString r = Comandos_Impressora::CancelaCupomAtual(ctx);
+        std::fprintf(stdout, "RECUPERADO %s\n", r.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    for (int c = 0; c < 100000; ++c) {
+        g.CupomAberto = false;
+        g.NumeroItem = QStringLiteral("1");
+        g.CupomTotalizado = 0;
+        g.ValorPago = {};
+        for (int i = 0; i < 3; ++i) {
+            const int produto = 1 + (c + i) % 3;
+            const QString r = Comandos_Impressora::VendeItem(ctx, QString::number(produto),
+                                                             QStringLiteral("PRODUTO %1").arg(produto),
+                                                             QStringLiteral("1,500"), QStringLiteral("1,37"),
+                                                             QStringLiteral("2,06"), QStringLiteral("01"), QStringLiteral("0"));
+            if (r != QLatin1String("OK")) {
+                std::fprintf(stderr, "RECUSADO %s\n", r.toUtf8().constData());
+                return 1;
+            }
+        }
+        if (c % 2 == 1 &&
+            Comandos_Impressora::CancelaItemGenerico(ctx, 2, QStringLiteral("PRODUTO"), {}, {}, {}) != QLatin1String("OK")) {
+            std::fprintf(stderr, "RECUSADO cancelamento do item\n");
+            return 1;
+        }
+        const qint64 chave = g.CodigoCupom.toLongLong();
+        if (Comandos_Impressora::Finalizadora(ctx, QStringLiteral("10,00"), QStringLiteral("01"), true).toString() !=
+            QLatin1String("OK")) {
+            std::fprintf(stderr, "RECUSADO pagamento\n");
+            return 1;
+        }
+        if (c % 3 == 2) {
+            if (Comandos_Impressora::CancelaCupomAtual(ctx) != QLatin1String("OK")) {
+                std::fprintf(stderr, "RECUSADO cancelamento\n");
+                return 1;
+            }
+            std::fprintf(stdout, "CANCELADO %lld\n", chave);
+        } else {
+            if (Comandos_Impressora::FechaCupom(ctx, false) != QLatin1String("OK")) {
+                std::fprintf(stderr, "RECUSADO fechamento\n");
+                return 1;
+            }
+            std::fprintf(stdout, "FECHADO %lld\n", chave);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 4) {
-        std::fprintf(stderr, "uso: venda_interrompida BEMATECH|NFC-e <pasta de dados> <pasta da biblioteca>\n");
+    if (a.size() != 4 && !(a.size() == 5 && a[4] == QLatin1String("fecha"))) {
+        std::fprintf(stderr, "uso: venda_interrompida BEMATECH|NFC-e <pasta de dados> <pasta da biblioteca> [fecha]\n");
         return 2;
     }
     EstadoGlobal g;
@@ -58,8 +115,8 @@ int main(int argc, char** argv) {
     ctx.driverECF = &driver;
 
     const FonteDados local = FonteDados::local(a[2]);
-    for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.Ado_Totais, &form2.Ado_NFCe,
-                      &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
+    for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.BD_Geral1, &form2.Ado_Totais,
+                      &form2.Ado_NFCe, &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
         c->apontar(local);
 
     g.TecnologiaECF = a[1];
@@ -76,6 +133,9 @@ int main(int argc, char** argv) {
     } else {
         g.DataECF = relogio.hoje().toString(QStringLiteral("dd/MM/yyyy"));
     }
+
+    if (a.size() == 5)
+        return fechaCupons(ctx);
 
     // Carry on the receipt an earlier run left.
     QSqlQuery q(Banco::conexao(local));

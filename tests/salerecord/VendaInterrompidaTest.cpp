@@ -99,3 +99,112 @@ INSTANTIATE_TEST_SUITE_P(Tecnologias, VendaInterrompida, ::testing::Values("BEMA
                          });
 
 } // namespace
+
+namespace {
+
+// Whole receipts closed and cancelled, killed at random instants: every receipt in the file is
+// as it was, wholly closed (its net total the sum of its items) or wholly cancelled (every item
+// and payment with it), and the day's sums and the stock movement match the live items.
+TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMetade) {
+    PastaDados pasta;
+    QTemporaryDir impressora;
+    ASSERT_TRUE(impressora.isValid());
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
+                            impressora.filePath(QStringLiteral("libBemaFI32.so"))));
+    {
+        QFile ini(impressora.filePath(QStringLiteral("BemaFI32-ecf.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[FormasPagamento]\nForma1=Dinheiro\n");
+    }
+    {
+        const QSqlDatabase db = pasta.banco();
+        for (int p = 1; p <= 3; ++p)
+            produtoVenda(db, p, QStringLiteral("PRODUTO %1").arg(p), QStringLiteral("01"));
+    }
+    Banco::fechar(pasta.local());
+
+    const QString programa = QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida");
+    QSet<qint64> fechados, cancelados;
+    int mortos = 0;
+    QRandomGenerator aleatorio(20261217);
+    for (int rodada = 0; rodada < 12; ++rodada) {
+        QProcess p;
+        p.start(programa, {QStringLiteral("BEMATECH"), pasta.caminho(), impressora.path(), QStringLiteral("fecha")});
+        ASSERT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
+        QThread::msleep(150 + aleatorio.bounded(600));
+        if (p.state() == QProcess::Running) {
+            p.kill();
+            ++mortos;
+        }
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_FALSE(erros.contains(QStringLiteral("RECUSADO"))) << erros.toStdString();
+        for (const QByteArray& linha : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> c = linha.trimmed().split(' ');
+            if (c.size() == 2 && c[0] == "FECHADO")
+                fechados.insert(c[1].toLongLong());
+            else if (c.size() == 2 && c[0] == "CANCELADO")
+                cancelados.insert(c[1].toLongLong());
+        }
+
+        const QSqlDatabase db = pasta.banco();
+        EXPECT_EQ(linhasVenda(db, QStringLiteral("PRAGMA integrity_check")).first().first().toString(), "ok");
+        for (const QVariantMap& c : linhasVenda(db, QStringLiteral("SELECT * FROM Tb_Cupom"))) {
+            const qint64 chave = c["COD_CUPOM"].toLongLong();
+            SCOPED_TRACE(chave);
+            const auto itens = linhasVenda(
+                db, QStringLiteral("SELECT Status, Valor_Liquido FROM Tb_ItemXCupom WHERE Cod_Cupom = %1").arg(chave));
+            const auto pagamentos = linhasVenda(
+                db, QStringLiteral("SELECT ID_Estorno FROM Tb_FinalizadoraXCupom WHERE CCF = %1").arg(c["CCF"].toLongLong()));
+            if (c["STATUS"].toInt() == 1) {
+                EXPECT_FALSE(fechados.contains(chave));
+                for (const QVariantMap& i : itens)
+                    EXPECT_EQ(i["STATUS"].toInt(), 1);
+                for (const QVariantMap& pg : pagamentos)
+                    EXPECT_EQ(pg["ID_ESTORNO"].toInt(), 1);
+                continue;
+            }
+            EXPECT_FALSE(cancelados.contains(chave));
+            for (const QVariantMap& i : itens)
+                EXPECT_EQ(i["STATUS"].toInt(), 0);
+            for (const QVariantMap& pg : pagamentos)
+                EXPECT_EQ(pg["ID_ESTORNO"].toInt(), 0);
+            if (c["VALOR_LIQUIDO"].isNull()) {
+                EXPECT_FALSE(fechados.contains(chave));
+                continue;
+            }
+            qint64 soma = 0;
+            for (const QVariantMap& i : itens)
+                soma += qRound64(i["VALOR_LIQUIDO"].toDouble() * 100);
+            EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), soma);
+            EXPECT_DOUBLE_EQ(c["SUBTOTAL"].toDouble(), 0);
+        }
+        for (qint64 k : std::as_const(fechados))
+            EXPECT_FALSE(linhasVenda(db, QStringLiteral("SELECT Valor_Liquido FROM Tb_Cupom WHERE Cod_Cupom = %1").arg(k))
+                             .value(0)
+                             .value(QStringLiteral("VALOR_LIQUIDO"))
+                             .isNull())
+                << "closed receipt " << k;
+
+        QMap<qint64, qint64> qd, qd60, mov;
+        for (const QVariantMap& i :
+             linhasVenda(db, QStringLiteral("SELECT Cod_Produto, QD FROM Tb_ItemXCupom WHERE Status = 0")))
+            qd[i["COD_PRODUTO"].toLongLong()] += qRound64(i["QD"].toDouble() * 1000);
+        for (const QVariantMap& d : linhasVenda(db, QStringLiteral("SELECT Cod_Prod, QD FROM Tb_60D")))
+            if (const qint64 v = qRound64(d["QD"].toDouble() * 1000))
+                qd60[d["COD_PROD"].toLongLong()] += v;
+        for (const QVariantMap& m : linhasVenda(db, QStringLiteral("SELECT CODIGO, QD FROM Movimento")))
+            if (const qint64 v = qRound64(m["QD"].toDouble() * 1000))
+                mov[m["CODIGO"].toLongLong()] += v;
+        for (auto it = qd.begin(); it != qd.end();)
+            it = it.value() == 0 ? qd.erase(it) : std::next(it);
+        EXPECT_EQ(qd60, qd);
+        EXPECT_EQ(mov, qd);
+        Banco::fechar(pasta.local());
+    }
+    EXPECT_GT(mortos, 0);
+    EXPECT_GT(fechados.size(), 0);
+    EXPECT_GT(cancelados.size(), 0);
+}
+
+} // namespace

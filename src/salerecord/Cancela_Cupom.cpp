@@ -1,0 +1,362 @@
+#include "salerecord/Cancela_Cupom.h"
+
+#include "base/Exato.h"
+#include "base/Mod_ICMP.h"
+#include "base/Utilidades.h"
+#include "salerecord/GravacaoVenda.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <type_traits>
+
+namespace lumivo {
+
+using namespace GravacaoVenda;
+
+namespace {
+
+const QString ErroItem = QStringLiteral("Erro ao Gravar Cancelamento do Item do Cupom Fiscal!");
+const QString ErroCupom = QStringLiteral("Erro ao Gravar Cancelamento do Cupom Fiscal!");
+
+using Binds = std::initializer_list<std::pair<const char*, QVariant>>;
+
+// Statements on one connection; the first failure is kept for the message.
+class Comandos {
+public:
+    explicit Comandos(QSqlDatabase db) : m_q(db) {}
+    bool rodar(const QString& sql, Binds binds) {
+        m_q.prepare(sql);
+        for (const auto& [nome, valor] : binds)
+            m_q.bindValue(QString::fromLatin1(nome), valor);
+        if (m_q.exec())
+            return true;
+        if (m_erro.ok())
+            m_erro = Banco::erroDe(m_q.lastError());
+        return false;
+    }
+    QSqlQuery& q() { return m_q; }
+    const ErroBanco& erro() const { return m_erro; }
+
+private:
+    QSqlQuery m_q;
+    ErroBanco m_erro;
+};
+
+// An item as its sale recorded it: quantity and price in thousandths, net value in millionths.
+struct Item {
+    int id = 0;
+    qint64 produto = 0, qd = 0, preco = 0, liquido = 0;
+    QDate data;
+    QString tpST, serie;
+    int bMov = 0;
+    int status = 0;
+};
+
+const QString ColunasItem =
+    QStringLiteral("Id_Item, Cod_Produto, QD, Valor_Venda, Valor_Liquido, Data, Tp_ST, S_Fiscal, bMov, Status");
+
+QList<Item> lerItens(QSqlQuery& q) {
+    QList<Item> r;
+    while (q.next()) {
+        Item i;
+        i.id = q.value(0).toInt();
+        i.produto = q.value(1).toLongLong();
+        i.qd = Exato::doBanco(q.value(2), 3);
+        i.preco = Exato::doBanco(q.value(3), 3);
+        i.liquido = Exato::doBanco(q.value(4), 6);
+        i.data = q.value(5).toDate();
+        i.tpST = q.value(6).toString().trimmed();
+        i.serie = q.value(7).toString();
+        i.bMov = q.value(8).toInt();
+        i.status = q.value(9).toInt();
+        r << i;
+    }
+    return r;
+}
+
+// The tax code of the day's sum the item sale added to: F, I, N, or the situation without the
+// slot's type letter ("T01" -> "01").
+QString stDoDia(const QString& tpST) {
+    if (tpST.size() > 1 && tpST.front().isLetter())
+        return tpST.mid(1);
+    return tpST;
+}
+
+// Takes back what the item sale added: its day's sum by the whole key, and, when the stock was
+// not moved at the sale, the quantity waiting in Movimento.
+bool desfazItem(Comandos& c, const Item& i) {
+    if (!c.rodar(QStringLiteral("SELECT ID, QD, Val_Liq FROM Tb_60D "
+                                "WHERE Data_Mov = :d AND Cod_Prod = :k AND ST = :t AND Serie_IF = :s"),
+                 {{":d", i.data}, {":k", i.produto}, {":t", stDoDia(i.tpST)}, {":s", i.serie}}))
+        return false;
+    if (c.q().next()) {
+        const QVariant id = c.q().value(0);
+        const qint64 qd = Exato::doBanco(c.q().value(1), 3) - i.qd;
+        const qint64 val = Exato::doBanco(c.q().value(2), 6) - i.preco * i.qd;
+        if (!c.rodar(QStringLiteral("UPDATE Tb_60D SET QD = :q, Val_Liq = :v WHERE ID = :id"),
+                     {{":q", Exato::banco(qd, 3)}, {":v", Exato::banco(val, 6)}, {":id", id}}))
+            return false;
+    }
+    if (i.bMov != 0)
+        return true;
+    if (!c.rodar(QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = :k"), {{":k", i.produto}}))
+        return false;
+    if (!c.q().next())
+        return true;
+    const qint64 qd = Exato::doBanco(c.q().value(0), 3) - i.qd;
+    return c.rodar(QStringLiteral("UPDATE Movimento SET QD = :q WHERE CODIGO = :k"),
+                   {{":q", Exato::banco(qd, 3)}, {":k", i.produto}});
+}
+
+// Gives quantities back to the server stock, on the product's row, made when missing.
+bool devolveEstoque(Comandos& c, qint64 produto, qint64 qd) {
+    if (!c.rodar(QStringLiteral("SELECT QD FROM Tb_Estoque WHERE Codigo = :k"), {{":k", produto}}))
+        return false;
+    if (c.q().next()) {
+        const qint64 atual = Exato::doBanco(c.q().value(0), 3);
+        return c.rodar(QStringLiteral("UPDATE Tb_Estoque SET QD = :q WHERE Codigo = :k"),
+                       {{":q", double(atual + qd) / 1000.0}, {":k", produto}});
+    }
+    return c.rodar(QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (:k, :q)"),
+                   {{":k", produto}, {":q", double(qd) / 1000.0}});
+}
+
+// A local receipt's live items taken back and cancelled with the receipt, and its payments
+// marked reversed, each with its own amount.
+bool estornaCupomLocal(Comandos& c, const QVariant& codCupom, const QString& serie, qint64 ccf) {
+    if (!c.rodar(QStringLiteral("SELECT ") + ColunasItem + QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c"),
+                 {{":c", codCupom}}))
+        return false;
+    for (const Item& i : lerItens(c.q()))
+        if (i.status == 0 && !desfazItem(c, i))
+            return false;
+    return c.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", codCupom}}) &&
+           c.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", codCupom}}) &&
+           c.rodar(QStringLiteral("UPDATE Tb_FinalizadoraXCupom SET ID_Estorno = 1, Valor_Estorno = Valor "
+                                  "WHERE S_Fiscal = :s AND CCF = :c AND COALESCE(ID_Estorno, 0) = 0"),
+                   {{":s", serie.trimmed()}, {":c", ccf}});
+}
+
+template <class T>
+void defineCentavos(T& destino, qint64 centavos) {
+    if constexpr (std::is_arithmetic_v<T>)
+        destino = double(centavos) / 100.0;
+    else if constexpr (requires { T::centavos(centavos); })
+        destino = T::centavos(centavos);
+    else
+        destino = T::deUnidades(centavos);
+}
+
+// Commits, or rolls back and reports.
+bool conclui(Contexto& ctx, Transacao& t, Comandos& c, const QSqlDatabase& db, const QString& mensagem, bool ok) {
+    if (ok && t.commit())
+        return true;
+    const ErroBanco erro = c.erro().ok() ? Banco::erroDe(db.lastError()) : c.erro();
+    t.rollback();
+    falha(ctx, mensagem, erro);
+    return false;
+}
+
+} // namespace
+
+namespace Sintegra {
+
+bool Cancela_Item(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.ItemCancelado = false;
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, ErroItem, e);
+        return false;
+    }
+    Transacao t(db);
+    Comandos c(db);
+    const Binds chave{{":s", g.NumeroSerieECF}, {":c", g.CodigoCupom}, {":i", int(g.ItemCancelamento)}};
+    if (!c.rodar(QStringLiteral("SELECT ") + ColunasItem +
+                     QStringLiteral(" FROM Tb_ItemXCupom WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Id_Item = :i"),
+                 chave))
+        return conclui(ctx, t, c, db, ErroItem, false);
+    const QList<Item> achados = lerItens(c.q());
+    // Not on the receipt, or already cancelled: nothing to take off.
+    if (achados.isEmpty() || achados.first().status == 1)
+        return conclui(ctx, t, c, db, ErroItem, true);
+    const Item& item = achados.first();
+    const bool ok = c.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Id_Item = :i"),
+                            chave) &&
+                    desfazItem(c, item);
+    if (!conclui(ctx, t, c, db, ErroItem, ok))
+        return false;
+    g.ItemCancelado = true;
+    defineCentavos(g.BaseDescontoSubTotal, Exato::arredonda(item.liquido, 6, 2));
+
+    // A billed pre-sale item had its stock taken out of the server when it was billed.
+    if (item.bMov == 1) {
+        ErroBanco es;
+        QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
+        bool devolvido = false;
+        if (servidor.isOpen()) {
+            Transacao ts(servidor);
+            Comandos cs(servidor);
+            devolvido = devolveEstoque(cs, item.produto, item.qd) && ts.commit();
+            if (!devolvido) {
+                es = cs.erro().ok() ? Banco::erroDe(servidor.lastError()) : cs.erro();
+                ts.rollback();
+            }
+        }
+        if (!devolvido)
+            Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Estoque do item cancelado não devolvido ao servidor "
+                                                            "(produto %1, quantidade %2): %3")
+                                                 .arg(item.produto)
+                                                 .arg(Exato::texto(item.qd, 3), es.descricao));
+    }
+    g.EstoqueJaMovimentado = 0;
+    return true;
+}
+
+bool Cancela_Item_Anterior(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.ItemCancelado = false;
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, ErroItem, e);
+        return false;
+    }
+    Comandos c(db);
+    if (!c.rodar(QStringLiteral("SELECT MAX(Id_Item) FROM Tb_ItemXCupom WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Status = 0"),
+                 {{":s", g.NumeroSerieECF}, {":c", g.CodigoCupom}})) {
+        falha(ctx, ErroItem, c.erro());
+        return false;
+    }
+    if (!c.q().next() || c.q().value(0).isNull())
+        return true;
+    g.ItemCancelamento = static_cast<qint16>(c.q().value(0).toInt());
+    return Cancela_Item(ctx);
+}
+
+bool Cancela_Cupom_Atual(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, ErroCupom, e);
+        return false;
+    }
+    Transacao t(db);
+    Comandos c(db);
+    const qint64 ccf = static_cast<qint64>(g.ContadorCCF);
+    if (!c.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom WHERE S_Fiscal = :s AND CCF = :c"),
+                 {{":s", g.NumeroSerieECF}, {":c", ccf}}))
+        return conclui(ctx, t, c, db, ErroCupom, false);
+    QList<std::pair<QVariant, int>> cupons;
+    while (c.q().next())
+        cupons.append({c.q().value(0), c.q().value(1).toInt()});
+    // Only a receipt the file holds once, and still valid, is the one in progress.
+    if (cupons.size() != 1 || cupons.first().second != 0)
+        return conclui(ctx, t, c, db, ErroCupom, true);
+    return conclui(ctx, t, c, db, ErroCupom, estornaCupomLocal(c, cupons.first().first, g.NumeroSerieECF, ccf));
+}
+
+bool Cancela_Ultimo_Cupom(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.CancelamentoEmFila = 1;
+    const QString serie = g.NumeroSerieECF;
+    const QString coo = g.NumeroCOO.toString().trimmed();
+    const qint64 ccf = static_cast<qint64>(g.ContadorCCF);
+
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, ErroCupom, e);
+        return false;
+    }
+    // The local rows, while the file still holds the receipt (not yet copied).
+    bool local = false;
+    {
+        Transacao t(db);
+        Comandos c(db);
+        bool ok = c.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom "
+                                         "WHERE S_Fiscal = :s AND CCF = :c AND TRIM(COO) = :o"),
+                          {{":s", serie}, {":c", ccf}, {":o", coo}});
+        QList<std::pair<QVariant, int>> cupons;
+        while (ok && c.q().next())
+            cupons.append({c.q().value(0), c.q().value(1).toInt()});
+        if (ok && cupons.size() == 1) {
+            local = true;
+            if (cupons.first().second == 0)
+                ok = estornaCupomLocal(c, cupons.first().first, serie, ccf);
+        } else if (ok) {
+            ok = c.rodar(QStringLiteral("UPDATE Tb_FinalizadoraXCupom SET ID_Estorno = 1, Valor_Estorno = Valor "
+                                        "WHERE S_Fiscal = :s AND COO = :o AND CCF = :c AND COALESCE(ID_Estorno, 0) = 0"),
+                         {{":s", serie.trimmed()}, {":o", coo.toLongLong()}, {":c", ccf}});
+        }
+        if (!conclui(ctx, t, c, db, ErroCupom, ok))
+            return false;
+    }
+
+    // The server's copy, on the connection the ping points.
+    Mod_ICMP::VerificaServidor(ctx);
+    bool aplicado = false;
+    if (g.StatusServidor == 0) {
+        ErroBanco es;
+        QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
+        if (servidor.isOpen()) {
+            Transacao ts(servidor);
+            Comandos cs(servidor);
+            bool ok = cs.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom WHERE S_Fiscal = :s AND TRIM(COO) = :o"),
+                               {{":s", serie}, {":o", coo}});
+            QList<std::pair<QVariant, int>> cupons;
+            while (ok && cs.q().next())
+                cupons.append({cs.q().value(0), cs.q().value(1).toInt()});
+            QList<Item> itens;
+            if (ok && cupons.size() == 1) {
+                const QVariant cod = cupons.first().first;
+                aplicado = true;
+                g.CodigoCupom = cod;
+                if (cupons.first().second == 0) {
+                    ok = cs.rodar(QStringLiteral("SELECT ") + ColunasItem +
+                                      QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c AND Status = 0"),
+                                  {{":c", cod}});
+                    if (ok)
+                        itens = lerItens(cs.q());
+                    for (const Item& i : std::as_const(itens))
+                        ok = ok && devolveEstoque(cs, i.produto, i.qd);
+                    ok = ok &&
+                         cs.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", cod}}) &&
+                         cs.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", cod}});
+                }
+            }
+            if (!conclui(ctx, ts, cs, servidor, ErroCupom, ok))
+                return false;
+            // The day's sums the copied receipt added are still in the local file.
+            if (!local && !itens.isEmpty()) {
+                Transacao t(db);
+                Comandos c(db);
+                bool okDia = true;
+                // The copy removed the local stock movement: only the day's sums are left.
+                for (Item i : std::as_const(itens)) {
+                    i.bMov = 1;
+                    okDia = okDia && desfazItem(c, i);
+                }
+                if (!conclui(ctx, t, c, db, ErroCupom, okDia))
+                    return false;
+            }
+        }
+    }
+    if (aplicado)
+        return true;
+
+    // Server away, or its copy not there yet: queued once for the copy to replay.
+    Transacao t(db);
+    Comandos c(db);
+    const Binds chave{{":s", serie.trimmed()}, {":o", coo}, {":c", ccf}};
+    bool ok = c.rodar(QStringLiteral("SELECT COUNT(*) FROM Tb_Cancela_CF WHERE S_Fiscal = :s AND COO = :o AND CCF = :c"),
+                      chave);
+    if (ok && c.q().next() && c.q().value(0).toInt() == 0)
+        ok = c.rodar(QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (:s, :o, :c)"), chave);
+    return conclui(ctx, t, c, db, ErroCupom, ok);
+}
+
+} // namespace Sintegra
+} // namespace lumivo

@@ -1,0 +1,34 @@
+#pragma once
+// Cancellations the fiscal device took, mirrored into the sale tables. Each writer runs only
+// after the device accepted the cancellation, and writes each database in one transaction:
+// the local rows (item, receipt, payments, the day's sums, the stock movement), then the
+// server's. A database failure is rolled back, shown and logged, and the writer answers false.
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace Sintegra {
+
+// The item ItemCancelamento of the receipt in progress (NumeroSerieECF, CodigoCupom): its row
+// leaves the file, its day's sum (its own day, product, tax code and device) loses the quantity
+// and the price times quantity it added, and its stock goes back where the sale took it
+// (Movimento, or the server stock for an item of a billed pre-sale order). ItemCancelado tells
+// whether an item was taken off; BaseDescontoSubTotal then holds its net value.
+[[nodiscard]] bool Cancela_Item(Contexto& ctx);
+// The same for the last live item of the receipt in progress.
+[[nodiscard]] bool Cancela_Item_Anterior(Contexto& ctx);
+
+// The receipt in progress (NumeroSerieECF, ContadorCCF), when the file holds it exactly once:
+// receipt and items cancelled, their day's sums and stock movement taken back, each payment
+// marked reversed with its own amount.
+[[nodiscard]] bool Cancela_Cupom_Atual(Contexto& ctx);
+
+// The last receipt (NumeroSerieECF, NumeroCOO, ContadorCCF). Its local rows, while the file still
+// holds them, are cancelled as for the receipt in progress. When the server answers the ping and
+// holds the receipt once, its copy is cancelled there and its stock given back; otherwise the
+// cancellation is queued once in Tb_Cancela_CF for the copy to replay.
+[[nodiscard]] bool Cancela_Ultimo_Cupom(Contexto& ctx);
+
+} // namespace Sintegra
+} // namespace lumivo
