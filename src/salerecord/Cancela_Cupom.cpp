@@ -147,6 +147,15 @@ void defineCentavos(T& destino, qint64 centavos) {
         destino = T::deUnidades(centavos);
 }
 
+// The local file, or (after the box and the log) a closed handle.
+QSqlDatabase abreLocal(Contexto& ctx, const QString& mensagem) {
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen())
+        falha(ctx, mensagem, e);
+    return db;
+}
+
 // Commits, or rolls back and reports.
 bool conclui(Contexto& ctx, Transacao& t, Comandos& c, const QSqlDatabase& db, const QString& mensagem, bool ok) {
     if (ok && t.commit())
@@ -164,12 +173,9 @@ namespace Sintegra {
 bool Cancela_Item(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     g.ItemCancelado = false;
-    ErroBanco e;
-    QSqlDatabase db = bancoLocal(ctx, &e);
-    if (!db.isOpen()) {
-        falha(ctx, ErroItem, e);
+    QSqlDatabase db = abreLocal(ctx, ErroItem);
+    if (!db.isOpen())
         return false;
-    }
     Transacao t(db);
     Comandos c(db);
     const Binds chave{{":s", g.NumeroSerieECF}, {":c", g.CodigoCupom}, {":i", int(g.ItemCancelamento)}};
@@ -217,12 +223,9 @@ bool Cancela_Item(Contexto& ctx) {
 bool Cancela_Item_Anterior(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     g.ItemCancelado = false;
-    ErroBanco e;
-    QSqlDatabase db = bancoLocal(ctx, &e);
-    if (!db.isOpen()) {
-        falha(ctx, ErroItem, e);
+    QSqlDatabase db = abreLocal(ctx, ErroItem);
+    if (!db.isOpen())
         return false;
-    }
     Comandos c(db);
     if (!c.rodar(QStringLiteral("SELECT MAX(Id_Item) FROM Tb_ItemXCupom WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Status = 0"),
                  {{":s", g.NumeroSerieECF}, {":c", g.CodigoCupom}})) {
@@ -237,12 +240,9 @@ bool Cancela_Item_Anterior(Contexto& ctx) {
 
 bool Cancela_Cupom_Atual(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
-    ErroBanco e;
-    QSqlDatabase db = bancoLocal(ctx, &e);
-    if (!db.isOpen()) {
-        falha(ctx, ErroCupom, e);
+    QSqlDatabase db = abreLocal(ctx, ErroCupom);
+    if (!db.isOpen())
         return false;
-    }
     Transacao t(db);
     Comandos c(db);
     const qint64 ccf = static_cast<qint64>(g.ContadorCCF);
@@ -265,12 +265,9 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
     const QString coo = g.NumeroCOO.toString().trimmed();
     const qint64 ccf = static_cast<qint64>(g.ContadorCCF);
 
-    ErroBanco e;
-    QSqlDatabase db = bancoLocal(ctx, &e);
-    if (!db.isOpen()) {
-        falha(ctx, ErroCupom, e);
+    QSqlDatabase db = abreLocal(ctx, ErroCupom);
+    if (!db.isOpen())
         return false;
-    }
     // The local rows, while the file still holds the receipt (not yet copied).
     bool local = false;
     {

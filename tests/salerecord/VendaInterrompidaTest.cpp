@@ -16,12 +16,8 @@ using namespace lumivo::teste;
 
 namespace {
 
-class VendaInterrompida : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(VendaInterrompida, CadaItemAceitoTemSuasLinhasDepoisDoKill) {
-    const QString tecnologia = QString::fromLatin1(GetParam());
-    PastaDados pasta;
-    QTemporaryDir impressora;
+// The printer library in its own folder, three products and the NFC-e device row.
+void preparaVenda(const PastaDados& pasta, const QTemporaryDir& impressora) {
     ASSERT_TRUE(impressora.isValid());
     ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
                             impressora.filePath(QStringLiteral("libBemaFI32.so"))));
@@ -32,6 +28,15 @@ TEST_P(VendaInterrompida, CadaItemAceitoTemSuasLinhasDepoisDoKill) {
         executaSql(db, QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
     }
     Banco::fechar(pasta.local());
+}
+
+class VendaInterrompida : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VendaInterrompida, CadaItemAceitoTemSuasLinhasDepoisDoKill) {
+    const QString tecnologia = QString::fromLatin1(GetParam());
+    PastaDados pasta;
+    QTemporaryDir impressora;
+    ASSERT_NO_FATAL_FAILURE(preparaVenda(pasta, impressora));
 
     const QString programa = QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida");
     QSet<QPair<qint64, int>> impressos;
@@ -108,20 +113,12 @@ namespace {
 TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMetade) {
     PastaDados pasta;
     QTemporaryDir impressora;
-    ASSERT_TRUE(impressora.isValid());
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
-                            impressora.filePath(QStringLiteral("libBemaFI32.so"))));
+    ASSERT_NO_FATAL_FAILURE(preparaVenda(pasta, impressora));
     {
         QFile ini(impressora.filePath(QStringLiteral("BemaFI32-ecf.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[FormasPagamento]\nForma1=Dinheiro\n");
     }
-    {
-        const QSqlDatabase db = pasta.banco();
-        for (int p = 1; p <= 3; ++p)
-            produtoVenda(db, p, QStringLiteral("PRODUTO %1").arg(p), QStringLiteral("01"));
-    }
-    Banco::fechar(pasta.local());
 
     const QString programa = QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida");
     QSet<qint64> fechados, cancelados;
