@@ -30,6 +30,26 @@ void preparaVenda(const PastaDados& pasta, const QTemporaryDir& impressora) {
     Banco::fechar(pasta.local());
 }
 
+// Runs the helper for `esperaMs`, kills it if it is still running, and gives back the words of
+// each line it printed; no run may have been refused by the device.
+QList<QList<QByteArray>> rodaEMata(const QStringList& argumentos, int esperaMs, int& mortos) {
+    QProcess p;
+    p.start(QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida"), argumentos);
+    EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
+    QThread::msleep(static_cast<unsigned long>(esperaMs));
+    if (p.state() == QProcess::Running) {
+        p.kill();
+        ++mortos;
+    }
+    EXPECT_TRUE(p.waitForFinished(10000));
+    const QString erros = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_FALSE(erros.contains(QStringLiteral("RECUSADO"))) << erros.toStdString();
+    QList<QList<QByteArray>> linhas;
+    for (const QByteArray& linha : p.readAllStandardOutput().split('\n'))
+        linhas << linha.trimmed().split(' ');
+    return linhas;
+}
+
 class VendaInterrompida : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(VendaInterrompida, CadaItemAceitoTemSuasLinhasDepoisDoKill) {
@@ -38,26 +58,14 @@ TEST_P(VendaInterrompida, CadaItemAceitoTemSuasLinhasDepoisDoKill) {
     QTemporaryDir impressora;
     ASSERT_NO_FATAL_FAILURE(preparaVenda(pasta, impressora));
 
-    const QString programa = QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida");
     QSet<QPair<qint64, int>> impressos;
     int rodadas = 0, mortos = 0;
     QRandomGenerator aleatorio(20261216);
     while (rodadas < 12) {
         ++rodadas;
-        QProcess p;
-        p.start(programa, {tecnologia, pasta.caminho(), impressora.path()});
-        ASSERT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
         // The first item of a run needs the start-up; let most runs sell a few items.
-        QThread::msleep(100 + aleatorio.bounded(400));
-        if (p.state() == QProcess::Running) {
-            p.kill();
-            ++mortos;
-        }
-        ASSERT_TRUE(p.waitForFinished(10000));
-        const QString erros = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_FALSE(erros.contains(QStringLiteral("RECUSADO"))) << erros.toStdString();
-        for (const QByteArray& linha : p.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> c = linha.trimmed().split(' ');
+        for (const QList<QByteArray>& c :
+             rodaEMata({tecnologia, pasta.caminho(), impressora.path()}, 100 + aleatorio.bounded(400), mortos)) {
             if (c.size() == 3 && c[0] == "ITEM")
                 impressos.insert({c[1].toLongLong(), c[2].toInt()});
         }
@@ -120,24 +128,12 @@ TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMet
         ini.write("[FormasPagamento]\nForma1=Dinheiro\n");
     }
 
-    const QString programa = QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida");
     QSet<qint64> fechados, cancelados;
     int mortos = 0;
     QRandomGenerator aleatorio(20261217);
     for (int rodada = 0; rodada < 12; ++rodada) {
-        QProcess p;
-        p.start(programa, {QStringLiteral("BEMATECH"), pasta.caminho(), impressora.path(), QStringLiteral("fecha")});
-        ASSERT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
-        QThread::msleep(150 + aleatorio.bounded(600));
-        if (p.state() == QProcess::Running) {
-            p.kill();
-            ++mortos;
-        }
-        ASSERT_TRUE(p.waitForFinished(10000));
-        const QString erros = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_FALSE(erros.contains(QStringLiteral("RECUSADO"))) << erros.toStdString();
-        for (const QByteArray& linha : p.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> c = linha.trimmed().split(' ');
+        const QStringList argumentos{QStringLiteral("BEMATECH"), pasta.caminho(), impressora.path(), QStringLiteral("fecha")};
+        for (const QList<QByteArray>& c : rodaEMata(argumentos, 150 + aleatorio.bounded(600), mortos)) {
             if (c.size() == 2 && c[0] == "FECHADO")
                 fechados.insert(c[1].toLongLong());
             else if (c.size() == 2 && c[0] == "CANCELADO")
