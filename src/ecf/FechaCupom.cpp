@@ -42,14 +42,20 @@ QString preenche(const QString& s, int largura) { return s.leftJustified(largura
 
 // The block of keyboard and mouse a card payment may have left while its receipt prints is
 // freed when the close starts and on every way out of it.
-struct LiberaEntrada {
-    explicit LiberaEntrada(EstadoGlobal& g) : m_g(g) { m_g.EntradaBloqueada = false; }
-    ~LiberaEntrada() { m_g.EntradaBloqueada = false; }
+class LiberaEntrada {
+public:
+    explicit LiberaEntrada(Contexto& ctx) : m_ctx(ctx) { liberar(); }
+    ~LiberaEntrada() { liberar(); }
     LiberaEntrada(const LiberaEntrada&) = delete;
     LiberaEntrada& operator=(const LiberaEntrada&) = delete;
 
 private:
-    EstadoGlobal& m_g;
+    void liberar() {
+        m_ctx.g->EntradaBloqueada = false;
+        if (m_ctx.driverECF && m_ctx.driverECF->BlockInput)
+            m_ctx.driverECF->BlockInput(false);
+    }
+    Contexto& m_ctx;
 };
 
 // MD-5, the approximate taxes and the footer, as the library printers close.
@@ -173,7 +179,7 @@ QString FechaCupom(Contexto& ctx, bool flag) { return FechaCupom(ctx, flag, Roti
 
 QString FechaCupom(Contexto& ctx, bool flag, const RotinasVenda& rotinas) {
     EstadoGlobal& g = *ctx.g;
-    LiberaEntrada entrada(g);
+    LiberaEntrada entrada(ctx);
     const int f = flag ? 1 : 0;
     Funcoes_Genericas::CalculaTributosAproximados(g);
     QString resultado;

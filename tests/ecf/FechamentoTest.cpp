@@ -134,6 +134,9 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
         rodapes(v.a.g);
         c.antes(v);
         v.a.g.EntradaBloqueada = true;
+        QList<bool> bloqueios;
+        if (v.a.ctx.driverECF)
+            v.a.ctx.driverECF->BlockInput = [&bloqueios](bool b) { bloqueios << b; };
         ASSERT_EQ(CI::Finalizadora(v.a.ctx, "30,00", "01", true).toString(), "OK");
         EXPECT_DOUBLE_EQ(v.cupom()["SUBTOTAL"].toDouble(), 24.5);
         EXPECT_TRUE(v.cupom()["VALOR_LIQUIDO"].isNull());
@@ -148,6 +151,9 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
         EXPECT_EQ(v.a.g.CupomTotalizado, 0);
         EXPECT_EQ(v.a.g.ClienteSelecionado, 0);
         EXPECT_FALSE(v.a.g.EntradaBloqueada);
+        if (v.a.ctx.driverECF) {
+            EXPECT_EQ(bloqueios, (QList<bool>{false, false})) << "freed at the start and at the end";
+        }
         EXPECT_TRUE(v.a.msg.caixas.isEmpty()) << v.a.msg.textos().join(u'|').toStdString();
     }
 }
