@@ -278,7 +278,7 @@ TEST_F(Comandos, CancelaUltimoCupomConfirmaEReconheceOSucessoDeCadaTecnologia) {
         {"NFC-e", "OK", 0, true},     {"NFC-e", "Erro", 0, false}, {"DARUMA", "1", 0, true},
         {"DARUMA", "0", 0, false},    {"DARUMA", "-27", 0, false}, {"BEMATECH", "", 1, true},
         {"BEMATECH", "", 0, false},   {"YANCO", "OK", 0, true},    {"NCR", "Impressora não responde", 0, false},
-        {"YANCO", "", 1, false},
+        {"YANCO", "", 1, false},      {"BEMATECH", "OK", 1, true},  {"BEMATECH", "OK", 0, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.tecnologia << " [" << c.resposta << "]");
