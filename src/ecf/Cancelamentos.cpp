@@ -111,7 +111,12 @@ QString CancelaItemGenerico(Contexto& ctx, qint16 numero, const QString& descric
             else if (fim == QLatin1String("16"))
                 t = QStringLiteral("N");
         }
-        r = ncr(ctx, QStringLiteral("22") + codigo + u'\\' + descricao + u'\\' + valor + u'\\' + t);
+        // The printer knows the item by the code and description it was sold under.
+        bool numerico = false;
+        const qint64 cod = codigo.trimmed().toLongLong(&numerico);
+        const QString c = numerico ? QString::number(cod).rightJustified(14, u'0') : codigo;
+        r = ncr(ctx, QStringLiteral("22") + c + u'\\' + descricao.leftJustified(20, u' ', true) + u'\\' + valor +
+                         u'\\' + t);
     } else if (eh(ctx, "BEMATECH")) {
         g.FechamentoIniciadoECF = 0;
         (void)StatusCupom(ctx);

@@ -98,9 +98,10 @@ TEST(CancelaItem, CadaTecnologiaTiraOItemDasLinhas) {
 TEST(CancelaItem, NCREnviaOCodigoEALetraDoTributo) {
     Venda v("NCR", ncr());
     EXPECT_EQ(CI::CancelaItemGenerico(v.a.ctx, 2, "FEIJAO", "2", "4,50", "T14"), "OK");
-    EXPECT_TRUE(v.disp->impresso().contains(QStringLiteral("222\\FEIJAO\\4,50\\F"))) << v.disp->impresso().toStdString();
+    EXPECT_TRUE(v.disp->impresso().contains(QStringLiteral("2200000000000002\\FEIJAO              \\4,50\\F")))
+        << v.disp->impresso().toStdString();
     (void)CI::CancelaItemGenerico(v.a.ctx, 1, "ARROZ", "1", "20,00", "T12");
-    EXPECT_TRUE(v.disp->impresso().contains(QStringLiteral("221\\ARROZ\\20,00\\T12")));
+    EXPECT_TRUE(v.disp->impresso().contains(QStringLiteral("2200000000000001\\ARROZ               \\20,00\\T12")));
 }
 
 TEST(CancelaItem, RecusasNaoMudamNenhumaLinha) {
@@ -243,10 +244,15 @@ TEST(CancelaUltimoCupom, ForaDoArFicaNaFilaUmaVez) {
     EXPECT_EQ(fila[0]["CCF"], cupom["CCF"]);
     EXPECT_EQ(fila[0]["S_FISCAL"].toString(), "SERIE0000000000001");
 
-    // A second cancellation: the printer refuses it; the writer run again queues nothing more.
+    // A second cancellation: the printer refuses it; the writer run again for the same receipt
+    // queues nothing more.
+    const QVariant coo = v.a.g.NumeroCOO;
+    const double ccf = v.a.g.ContadorCCF;
     const QString antes = retrato(db);
     EXPECT_EQ(CI::CancelaUltimoCupom(v.a.ctx), "");
     EXPECT_EQ(retrato(db), antes);
+    v.a.g.NumeroCOO = coo;
+    v.a.g.ContadorCCF = ccf;
     EXPECT_TRUE(Sintegra::Cancela_Ultimo_Cupom(v.a.ctx));
     EXPECT_EQ(linhasVenda(db, QStringLiteral("SELECT * FROM Tb_Cancela_CF")).size(), 1);
 }
