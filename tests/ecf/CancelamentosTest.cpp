@@ -80,7 +80,7 @@ TEST(CancelaItem, CadaTecnologiaTiraOItemDasLinhas) {
         EXPECT_EQ(retrato(db), antes);
         v.a.msg.caixas.clear();
 
-        v.a.g.ValorUltimoItem = 4.5;
+        v.a.g.ValorUltimoItem = Dinheiro::centavos(450);
         const QString r = CI::CancelaItemAnterior(v.a.ctx);
         const bool temComando = QByteArray(t.nome) != "DARUMA" && QByteArray(t.nome) != "NFC-e";
         EXPECT_EQ(r, temComando ? "OK" : "");
@@ -142,7 +142,7 @@ TEST(CancelaCupomAtual, CadaImpressoraCancelaRegistraECopia) {
         Venda v(t.nome, t.dispositivo());
         const QSqlDatabase db = v.a.pasta.banco();
         ASSERT_EQ(CI::Finalizadora(v.a.ctx, "5,00", "01", true).toString(), "OK") << v.a.msg.textos().join(u'|').toStdString();
-        v.a.g.ValorPago = 5;
+        v.a.g.ValorPago = Dinheiro::centavos(500);
         ASSERT_EQ(CI::Finalizadora(v.a.ctx, "2,50", "02", true).toString(), "OK");
         Copias c;
         v.a.g.NumeroItem = QStringLiteral("3");

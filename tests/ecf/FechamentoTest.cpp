@@ -208,13 +208,13 @@ TEST(FechaCupom, NFCeSegueOResultadoDaEmissao) {
         E emissao;
         const char* resultado;
         QStringList depois;
-        double valorPago;
+        qint64 valorPago; // cents
     };
     const Caso casos[] = {
-        {E::Autorizada, "OK", {"AcumulaFinalizadoras", "ImprimeCupomAdicional", "Sincroniza_Rede"}, 24.5},
-        {E::Contingencia, "OK", {"AcumulaFinalizadoras", "ImprimeCupomAdicional", "Sincroniza_Rede"}, 24.5},
+        {E::Autorizada, "OK", {"AcumulaFinalizadoras", "ImprimeCupomAdicional", "Sincroniza_Rede"}, 2450},
+        {E::Contingencia, "OK", {"AcumulaFinalizadoras", "ImprimeCupomAdicional", "Sincroniza_Rede"}, 2450},
         {E::NaoEmitida, "Erro", {}, 0},
-        {E::Indefinida, "Erro", {}, 24.5},
+        {E::Indefinida, "Erro", {}, 2450},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(int(c.emissao));
@@ -226,11 +226,11 @@ TEST(FechaCupom, NFCeSegueOResultadoDaEmissao) {
         Roteiro r;
         r.emissao = c.emissao;
         ASSERT_EQ(CI::Finalizadora(v.a.ctx, "24,50", "01", true).toString(), "OK");
-        v.a.g.ValorPago = 24.5;
+        v.a.g.ValorPago = Dinheiro::centavos(2450);
         v.a.g.OperacaoAceitaECF = 1;
         EXPECT_EQ(CI::FechaCupom(v.a.ctx, false, r.rotinas), c.resultado);
         EXPECT_EQ(r.chamadas, QStringList{QStringLiteral("Emite_NFCe 2")} + c.depois);
-        EXPECT_DOUBLE_EQ(v.a.g.ValorPago, c.valorPago);
+        EXPECT_EQ(v.a.g.ValorPago, Dinheiro::centavos(c.valorPago));
         EXPECT_EQ(v.a.g.NumeroItem, "1");
         EXPECT_EQ(v.a.g.OperacaoAceitaECF, 0);
         // The taxes and the net total are on the row before the note is built.
@@ -245,9 +245,9 @@ TEST(FechaCupom, NFCeSemEmissaoNaoMostraVendaEmitida) {
     Venda v("NFC-e", nfce());
     TelaVenda tela(v.a.ctx, QStringLiteral("24,50"));
     ASSERT_EQ(CI::Finalizadora(v.a.ctx, "24,50", "01", true).toString(), "OK");
-    v.a.g.ValorPago = 24.5;
+    v.a.g.ValorPago = Dinheiro::centavos(2450);
     EXPECT_EQ(CI::FechaCupom(v.a.ctx, false), "Erro");
-    EXPECT_DOUBLE_EQ(v.a.g.ValorPago, 0);
+    EXPECT_EQ(v.a.g.ValorPago, Dinheiro());
 
     // A receipt whose taxes cannot be worked out is not issued.
     Venda s("NFC-e", nfce());
