@@ -20,6 +20,7 @@ fi
 
 parar() {
   "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+  "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data2" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$PG_DIR"
 }
 trap parar EXIT INT TERM
@@ -30,6 +31,16 @@ PORTA="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); 
   -o "-p $PORTA -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null
 
 export LUMIVO_PG_HOST=127.0.0.1 LUMIVO_PG_PORT="$PORTA" LUMIVO_PG_USER=lumivo
+
+# A second server for the outage tests, which stop and start it with these commands (they hold
+# the CTest resource lock "servidor_queda", so only one of them at a time).
+PORTA2="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+"${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data2" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+INICIAR2="${COMO[*]} $PG_BIN/pg_ctl -D $PG_DIR/data2 -l $PG_DIR/pg2.log -w -o '-p $PORTA2 -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=100 -c fsync=off' start"
+sh -c "$INICIAR2" >/dev/null
+export LUMIVO_PG2_PORT="$PORTA2"
+export LUMIVO_PG2_INICIAR="$INICIAR2 >/dev/null"
+export LUMIVO_PG2_PARAR="${COMO[*]} $PG_BIN/pg_ctl -D $PG_DIR/data2 -m immediate -w stop >/dev/null"
 export QT_QPA_PLATFORM=offscreen
 
 cd "${LUMIVO_BUILD_DIR:-build}"

@@ -38,6 +38,8 @@ Console::Console(Contexto& ctx) : m_ctx(ctx) {
         d->AguardeOn = [this] { AguardeOn(); };
         d->habilitaConsole = [this](bool sim) { m_menus.habilitarJanela(sim); };
         d->travaMenusConsole = [this](bool travar) { m_menus.TravaMenusImpressao(travar); };
+        d->Txt_Rede = [this](const QString& texto) { janelas().frmVendaItem_Txt_Rede(texto); };
+        d->Tmp_Baixa_Estoque_Para = [this] { Tmp_Baixa_Estoque.stop(); };
     }
     Tmp_Baixa_Estoque.setInterval(100);
     QObject::connect(&Tmp_Baixa_Estoque, &QTimer::timeout, [this] { Tmp_Baixa_Estoque_Timer(); });
@@ -50,6 +52,8 @@ Console::~Console() {
         d->AguardeOn = nullptr;
         d->habilitaConsole = nullptr;
         d->travaMenusConsole = nullptr;
+        d->Txt_Rede = nullptr;
+        d->Tmp_Baixa_Estoque_Para = nullptr;
     }
 }
 

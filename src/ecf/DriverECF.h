@@ -21,6 +21,12 @@ struct DriverECF {
     // (txtSubTotal). Unset means hidden.
     std::function<bool()> vendaVisivel;
     std::function<QString()> subTotalVenda;
+    // Its network box (Txt_Rede), where the copy of the sales shows "ON-LINE" or "OFF-LINE"; and
+    // the console's one-shot copy timer (Form2.Tmp_Baixa_Estoque) stopped, since a copy that
+    // reached the server leaves a pending timer run nothing to do. Unset: nothing is shown, no
+    // timer is stopped.
+    std::function<void(const QString&)> Txt_Rede;
+    std::function<void()> Tmp_Baixa_Estoque_Para;
 
     // The payment dialog's frmFinalizadora.valorLimiteFinalizadora: the amount an NFC-e payment
     // registers (the typed amount, or what is left of the subtotal). Unset: the driver applies

@@ -1,11 +1,507 @@
 #include "salerecord/Sincroniza_Rede.h"
 
+#include "base/Banco.h"
 #include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/Mod_ICMP.h"
+#include "base/Relogio.h"
+#include "base/Utilidades.h"
+#include "ecf/DriverECF.h"
+#include "salerecord/Estoque_Servidor.h"
+
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace lumivo::Sintegra {
 
-// The replication of the sale tables is not built yet: nothing is copied and the local rows
-// stay where they are, so nothing is lost until it is.
-void Sincroniza_Rede(Contexto& ctx) { (void)ctx; }
+namespace {
+
+GanchoReplicacao& gancho() {
+    static GanchoReplicacao g;
+    return g;
+}
+
+void etapa(const char* nome) {
+    if (gancho())
+        gancho()(QString::fromLatin1(nome));
+}
+
+// Columns copied as they stand (a Null as Null).
+const char* const ColunasCupom[] = {
+    "S_Fiscal", "CX", "COO", "Data", "Status", "Desconto_ST", "SubTotal", "Tp_Desc", "Acre_SubTotal", "Tp_Acre",
+    "Valor_Liquido", "ID_Mov", "Nome", "Doc", "Hora", "MF", "Modelo", "Usuario", "Valor_Desconto",
+    "Valor_Acrescimo", "CFOP_Descricao", "ID_Operacao", "Tipo_Emissao", "Base_Calculo_ICMS", "Valor_ICMS",
+    "Base_Calculo_ICMS_ST", "Valor_ICMS_ST", "Valor_Frete", "Valor_Seguro", "Valor_II", "Valor_IPI", "Valor_PIS",
+    "Valor_Cofins", "Valor_Outras_Despesas", "Valor_Total_NFCe", "Valor_Total_Tributos", "ID_Frete",
+    "ID_Pagamento", "ID_Pedido"};
+// The note's columns, written only when the local row has them.
+const char* const ColunasCupomNFCe[] = {"Chave_NFCe", "Ocorrencia", "Recibo", "Protocolo", "Data_Entrega_NFCe",
+                                        "Protocolo_Cancelamento", "Data_Cancelamento", "Mod_Emissao"};
+const char* const ColunasItem[] = {
+    "S_Fiscal", "Cod_Produto", "QD", "Valor_Venda", "Desconto_Item", "Id_Item", "Status", "ST", "UN", "Acres_Item",
+    "Valor_Liquido", "IAT", "IPPT", "Tp_ST", "Data", "MF", "Modelo", "Usuario", "CCF", "Cod_NCM", "CFOP_ECF",
+    "Origem", "CST", "BC_ICMS", "Aliquota_ICMS", "Valor_BC_ICMS", "Valor_ICMS", "BC_ICMS_ST", "Aliquota_ICMS_ST",
+    "Valor_BC_ICMS_ST", "Valor_ICMS_ST", "BC_IPI", "Aliquota_IPI", "Valor_BC_IPI", "Valor_IPI", "BC_PIS",
+    "Aliquota_PIS", "Valor_BC_PIS", "Valor_PIS", "BC_Cofins", "Aliquota_Cofins", "Valor_BC_Cofins", "Valor_Cofins",
+    "Valor_II"};
+const char* const ColunasItemSeHouver[] = {"CST_IPI", "CST_PIS", "CST_Cofins", "Codigo_CEST", "Codigo_ANP", "DEP"};
+const char* const ColunasPagamento[] = {"COO", "Finalizadora", "Valor", "Valor_Estorno", "Data", "MF", "Usuario"};
+
+constexpr int TamanhoDescricaoServidor = 50;
+
+// A local value as the server takes it: a number the local file keeps as a binary fraction goes
+// as the decimal text it shows (15 significant digits), so the NUMERIC column gets it exactly.
+QVariant paraServidor(const QVariant& v) {
+    if (!v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
+        return QString::number(v.toDouble(), 'g', 15);
+    return v;
+}
+
+QString texto(const QSqlRecord& r, const char* coluna) { return r.value(QLatin1String(coluna)).toString(); }
+
+// The columns and values of one server row being built.
+struct LinhaServidor {
+    QStringList colunas;
+    QVariantList valores;
+    void com(const QString& coluna, const QVariant& valor) {
+        colunas << coluna;
+        valores << paraServidor(valor);
+    }
+    void copia(const QSqlRecord& r, const char* coluna) { com(QLatin1String(coluna), r.value(QLatin1String(coluna))); }
+    void copiaSeHouver(const QSqlRecord& r, const char* coluna) {
+        if (!r.value(QLatin1String(coluna)).isNull())
+            copia(r, coluna);
+    }
+    void aparadaSeHouver(const QSqlRecord& r, const char* coluna) {
+        const QVariant v = r.value(QLatin1String(coluna));
+        if (!v.isNull())
+            com(QLatin1String(coluna), v.toString().trimmed());
+    }
+    QString insert(const QString& tabela) const {
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabela, colunas.join(QStringLiteral(", ")),
+                 QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+};
+
+// Statements with positional binds; the first failure is kept with the statement that failed.
+class Sql {
+public:
+    explicit Sql(const QSqlDatabase& db) : m_q(db) {}
+    bool rodar(const QString& sql, const QVariantList& binds = {}) {
+        m_q.setForwardOnly(true);
+        if (m_q.prepare(sql)) {
+            for (const QVariant& v : binds)
+                m_q.addBindValue(v);
+            if (m_q.exec())
+                return true;
+        }
+        falhou(Banco::erroDe(m_q.lastError()), sql);
+        return false;
+    }
+    void falhou(ErroBanco e, const QString& onde) {
+        if (e.ok())
+            e = {-1, QStringLiteral("falha sem descrição"), {}};
+        e.fonte = onde;
+        if (m_erro.ok())
+            m_erro = e;
+    }
+    QList<QSqlRecord> linhas() {
+        QList<QSqlRecord> r;
+        while (m_q.next())
+            r << m_q.record();
+        return r;
+    }
+    QSqlQuery& q() { return m_q; }
+    const ErroBanco& erro() const { return m_erro; }
+
+private:
+    QSqlQuery m_q;
+    ErroBanco m_erro;
+};
+
+struct CupomLocal {
+    QSqlRecord linha;
+    qint64 codigo = 0;    // local Cod_Cupom
+    QString serie;        // S_Fiscal as recorded
+    QString coo;          // COO as recorded
+    qint64 ccfLocal = 0;
+    qint64 ccfServidor = 0;
+    int status = 0;
+    QString descricao() const {
+        return QStringLiteral("COO %1 (CCF %2, série %3)").arg(coo.trimmed()).arg(ccfServidor).arg(serie.trimmed());
+    }
+};
+
+bool ehNFCe(const EstadoGlobal& g, const QSqlRecord& r) {
+    return g.TecnologiaECF.compare(QLatin1String("NFC-e"), Qt::CaseInsensitive) == 0 ||
+           !texto(r, "Chave_NFCe").trimmed().isEmpty();
+}
+
+// A receipt that is over on its device: a sale in progress never leaves the terminal.
+bool fechado(bool nfce, const QSqlRecord& r) {
+    if (nfce)
+        return CCFServidor(texto(r, "Chave_NFCe")) > 0 &&
+               (!texto(r, "Protocolo").trimmed().isEmpty() ||
+                texto(r, "Ocorrencia").trimmed().compare(QLatin1String("CONTINGENCIA"), Qt::CaseInsensitive) == 0);
+    return r.value(QStringLiteral("Status")).toInt() == 1 || !r.value(QStringLiteral("Valor_Liquido")).isNull();
+}
+
+struct Execucao {
+    Contexto& ctx;
+    QSqlDatabase local;
+    QSqlDatabase servidor;
+
+    void registra(const QString& texto) { Funcoes_Genericas::GravaLog(ctx, texto); }
+
+    QList<CupomLocal> cuponsFechados(bool* ok) {
+        Sql l(local);
+        *ok = l.rodar(QStringLiteral("SELECT * FROM Tb_Cupom ORDER BY Cod_Cupom"));
+        if (!*ok) {
+            registra(QStringLiteral("Cópia das vendas para o servidor: cupons locais não lidos: ") + l.erro().descricao);
+            return {};
+        }
+        QList<CupomLocal> r;
+        for (const QSqlRecord& linha : l.linhas()) {
+            const bool nfce = ehNFCe(*ctx.g, linha);
+            if (!fechado(nfce, linha))
+                continue;
+            CupomLocal c;
+            c.linha = linha;
+            c.codigo = linha.value(QStringLiteral("Cod_Cupom")).toLongLong();
+            c.serie = texto(linha, "S_Fiscal");
+            c.coo = texto(linha, "COO");
+            c.ccfLocal = linha.value(QStringLiteral("CCF")).toLongLong();
+            c.ccfServidor = nfce ? CCFServidor(texto(linha, "Chave_NFCe")) : c.ccfLocal;
+            c.status = linha.value(QStringLiteral("Status")).toInt();
+            if (c.serie.trimmed().isEmpty() || c.coo.trimmed().isEmpty() || c.ccfServidor <= 0) {
+                // The server could not tell it from another receipt: it would go twice.
+                registra(QStringLiteral("Cupom local %1 sem série, COO ou CCF: não copiado para o servidor.")
+                             .arg(c.codigo));
+                continue;
+            }
+            r << c;
+        }
+        return r;
+    }
+
+    // Stock the receipt takes out of the server, per product (millionths): its live items' sold
+    // quantities, less what was already written off. A cancelled receipt takes nothing, and an
+    // item of a billed pre-sale order (bMov 1) had its stock taken out when the order was made.
+    static QMap<qint64, qint64> estoqueDoCupom(const CupomLocal& c, const QList<QSqlRecord>& itens) {
+        QMap<qint64, qint64> r;
+        for (const QSqlRecord& i : itens) {
+            const bool vivo = c.status == 0 && i.value(QStringLiteral("Status")).toInt() == 0 &&
+                              i.value(QStringLiteral("bMov")).toInt() != 1;
+            const qint64 vendido = vivo ? Exato::doBanco(i.value(QStringLiteral("QD")), 6) : 0;
+            const qint64 baixado = Exato::doBanco(i.value(QStringLiteral("Estoque_Baixado")), 6);
+            if (vendido != baixado)
+                r[i.value(QStringLiteral("Cod_Produto")).toLongLong()] += vendido - baixado;
+        }
+        return r;
+    }
+
+    // The quantities the receipt's live items put in Movimento (millionths, per product).
+    static QMap<qint64, qint64> movimentoDoCupom(const CupomLocal& c, const QList<QSqlRecord>& itens) {
+        QMap<qint64, qint64> r;
+        if (c.status != 0)
+            return r; // the cancellation already took them back out
+        for (const QSqlRecord& i : itens)
+            if (i.value(QStringLiteral("Status")).toInt() == 0 && i.value(QStringLiteral("bMov")).toInt() != 1)
+                r[i.value(QStringLiteral("Cod_Produto")).toLongLong()] += Exato::doBanco(i.value(QStringLiteral("QD")), 6);
+        return r;
+    }
+
+    bool insereNoServidor(Sql& s, const CupomLocal& c, const QList<QSqlRecord>& itens,
+                          const QList<QSqlRecord>& pagamentos) {
+        const EstadoGlobal& g = *ctx.g;
+        LinhaServidor cupom;
+        for (const char* col : ColunasCupom)
+            cupom.copia(c.linha, col);
+        cupom.com(QStringLiteral("CCF"), c.ccfServidor);
+        if (g.ControleAcesso == 1)
+            cupom.aparadaSeHouver(c.linha, "Op_Caixa");
+        if (g.VendedorObrigatorio == 1)
+            cupom.aparadaSeHouver(c.linha, "Vendedor");
+        for (const char* col : ColunasCupomNFCe)
+            cupom.copiaSeHouver(c.linha, col);
+        cupom.aparadaSeHouver(c.linha, "Email_Danfe");
+        if (!s.rodar(cupom.insert(QStringLiteral("Tb_Cupom")) + QStringLiteral(" RETURNING Cod_Cupom"), cupom.valores) ||
+            !s.q().next())
+            return false;
+        const QVariant chave = s.q().value(0);
+
+        for (const QSqlRecord& i : itens) {
+            etapa("item");
+            LinhaServidor item;
+            item.com(QStringLiteral("Cod_Cupom"), chave);
+            for (const char* col : ColunasItem)
+                item.copia(i, col);
+            const QVariant descricao = i.value(QStringLiteral("Descricao"));
+            item.com(QStringLiteral("Descricao"),
+                     descricao.isNull() ? descricao : QVariant(descricao.toString().left(TamanhoDescricaoServidor)));
+            for (const char* col : ColunasItemSeHouver)
+                item.copiaSeHouver(i, col);
+            if (!s.rodar(item.insert(QStringLiteral("Tb_ItemXCupom")), item.valores))
+                return false;
+        }
+
+        for (const QSqlRecord& p : pagamentos) {
+            etapa("pagamento");
+            LinhaServidor pag;
+            pag.com(QStringLiteral("S_Fiscal"), texto(p, "S_Fiscal").trimmed());
+            pag.com(QStringLiteral("CCF"), c.ccfServidor);
+            for (const char* col : ColunasPagamento)
+                pag.copia(p, col);
+            pag.com(QStringLiteral("Modelo"), texto(p, "Modelo").trimmed());
+            if (!s.rodar(pag.insert(QStringLiteral("Tb_FinalizadoraXCupom")), pag.valores))
+                return false;
+        }
+
+        // Products in code order: two terminals lock stock rows in the same order.
+        const QDate hoje = ctx.relogio->hoje();
+        const QMap<qint64, qint64> estoque = estoqueDoCupom(c, itens);
+        for (auto it = estoque.cbegin(); it != estoque.cend(); ++it) {
+            etapa("estoque");
+            ErroBanco e;
+            const bool ok = it.value() > 0 ? Baixa_Estoque(servidor, it.key(), it.value(), hoje, &e)
+                                           : Estorna_Estoque(servidor, it.key(), -it.value(), hoje, &e);
+            if (!ok) {
+                s.falhou(e, QStringLiteral("Tb_Estoque"));
+                return false;
+            }
+        }
+
+        // The customer's last purchase, when the receipt's document names exactly one customer.
+        const QString documento = texto(c.linha, "Doc").trimmed();
+        if (!documento.isEmpty()) {
+            etapa("cliente");
+            if (!s.rodar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CPF = ?"), {documento}) || !s.q().next())
+                return false;
+            if (s.q().value(0).toLongLong() == 1 &&
+                !s.rodar(QStringLiteral("UPDATE CLIENTES SET Data_Compra = ?, Valor_Compra = ? WHERE CPF = ?"),
+                         {c.linha.value(QStringLiteral("Data")), paraServidor(c.linha.value(QStringLiteral("Valor_Liquido"))),
+                          documento}))
+                return false;
+        }
+        return true;
+    }
+
+    // One receipt: the server's transaction, then the local one. False after a failure (logged).
+    bool copiaCupom(const CupomLocal& c) {
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Cod_Cupom = ? ORDER BY Código"), {c.codigo}))
+            return falha(c, l.erro());
+        const QList<QSqlRecord> itens = l.linhas();
+        if (!l.rodar(QStringLiteral("SELECT * FROM Tb_FinalizadoraXCupom WHERE TRIM(S_Fiscal) = ? AND CCF = ? ORDER BY ID"),
+                     {c.serie.trimmed(), c.ccfLocal}))
+            return falha(c, l.erro());
+        const QList<QSqlRecord> pagamentos = l.linhas();
+
+        {
+            etapa("cupom");
+            Transacao t(servidor);
+            Sql s(servidor);
+            if (!t.iniciada()) {
+                s.falhou(Banco::erroDe(servidor.lastError()), QStringLiteral("BEGIN"));
+                return falha(c, s.erro());
+            }
+            if (!s.rodar(QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom WHERE S_Fiscal = ? AND CCF = ? AND COO = ?"),
+                         {c.serie, c.ccfServidor, c.coo}))
+                return falha(c, s.erro());
+            // Already there: an earlier run committed it and stopped before its local rows went.
+            const bool jaCopiado = s.q().next();
+            if (!jaCopiado && !insereNoServidor(s, c, itens, pagamentos))
+                return falha(c, s.erro());
+            etapa("confirma-servidor");
+            if (!t.commit()) {
+                s.falhou(Banco::erroDe(servidor.lastError()), QStringLiteral("COMMIT"));
+                return falha(c, s.erro());
+            }
+        }
+        etapa("servidor-confirmado");
+
+        Transacao t(local);
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"), {c.codigo}))
+            return falha(c, l.erro());
+        for (const QSqlRecord& p : pagamentos)
+            if (!l.rodar(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE ID = ?"), {p.value(QStringLiteral("ID"))}))
+                return falha(c, l.erro());
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Cupom WHERE Cod_Cupom = ?"), {c.codigo}))
+            return falha(c, l.erro());
+        const QMap<qint64, qint64> movimento = movimentoDoCupom(c, itens);
+        for (auto it = movimento.cbegin(); it != movimento.cend(); ++it) {
+            if (!l.rodar(QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = ?"), {it.key()}))
+                return falha(c, l.erro());
+            if (!l.q().next())
+                continue;
+            const qint64 resta = Exato::doBanco(l.q().value(0), 6) - it.value();
+            const bool ok = resta > 0
+                                ? l.rodar(QStringLiteral("UPDATE Movimento SET QD = ? WHERE CODIGO = ?"),
+                                          {Exato::banco(Exato::arredonda(resta, 6, 3), 3), it.key()})
+                                : l.rodar(QStringLiteral("DELETE FROM Movimento WHERE CODIGO = ?"), {it.key()});
+            if (!ok)
+                return falha(c, l.erro());
+        }
+        if (!t.commit()) {
+            l.falhou(Banco::erroDe(local.lastError()), QStringLiteral("COMMIT"));
+            return falha(c, l.erro());
+        }
+        etapa("local-confirmado");
+        return true;
+    }
+
+    bool falha(const CupomLocal& c, const ErroBanco& e) {
+        registra(QStringLiteral("Cópia do cupom %1 para o servidor não concluída: %2 [%3]")
+                     .arg(c.descricao(), e.descricao, e.fonte));
+        return false;
+    }
+
+    // A cancellation queued while the server was away: applied once (a receipt already cancelled
+    // on the server is not given its stock back again), and it leaves the queue only then.
+    bool aplicaCancelamento(const QSqlRecord& fila) {
+        const QString serie = texto(fila, "S_Fiscal"), coo = texto(fila, "COO");
+        const QVariant ccf = fila.value(QStringLiteral("CCF"));
+        const QString qual = QStringLiteral("COO %1 (CCF %2, série %3)").arg(coo.trimmed(), ccf.toString(), serie.trimmed());
+        auto erro = [&](const ErroBanco& e) {
+            registra(QStringLiteral("Cancelamento do cupom %1 não aplicado no servidor: %2 [%3]")
+                         .arg(qual, e.descricao, e.fonte));
+            return false;
+        };
+        {
+            etapa("cancelamento");
+            Transacao t(servidor);
+            Sql s(servidor);
+            if (!s.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom "
+                                        "WHERE TRIM(S_Fiscal) = ? AND CCF = ? AND TRIM(COO) = ?"),
+                         {serie.trimmed(), ccf.toLongLong(), coo.trimmed()}))
+                return erro(s.erro());
+            const QList<QSqlRecord> cupons = s.linhas();
+            if (cupons.size() != 1) {
+                registra(QStringLiteral("Cancelamento do cupom %1: %2 no servidor; mantido na fila.")
+                             .arg(qual, cupons.isEmpty() ? QStringLiteral("cupom não encontrado")
+                                                         : QStringLiteral("%1 cupons encontrados").arg(cupons.size())));
+                return true;
+            }
+            const QVariant chave = cupons.first().value(0);
+            if (cupons.first().value(1).toInt() == 0) {
+                if (!s.rodar(QStringLiteral("SELECT Cod_Produto, QD FROM Tb_ItemXCupom WHERE Cod_Cupom = ? AND Status = 0 "
+                                            "ORDER BY Cod_Produto"),
+                             {chave}))
+                    return erro(s.erro());
+                for (const QSqlRecord& i : s.linhas()) {
+                    ErroBanco e;
+                    if (!MoveEstoque(servidor, i.value(0).toLongLong(), Exato::doBanco(i.value(1), 6), std::nullopt, &e))
+                        return erro(e);
+                }
+                if (!s.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}) ||
+                    !s.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}))
+                    return erro(s.erro());
+            }
+            if (!t.commit())
+                return erro(Banco::erroDe(servidor.lastError()));
+        }
+        Transacao t(local);
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Cancela_CF WHERE S_Fiscal IS ? AND COO IS ? AND CCF IS ?"),
+                     {fila.value(QStringLiteral("S_Fiscal")), fila.value(QStringLiteral("COO")), ccf}) ||
+            !t.commit())
+            return erro(l.erro().ok() ? Banco::erroDe(local.lastError()) : l.erro());
+        return true;
+    }
+
+    void rodar() {
+        bool ok = false;
+        const QList<CupomLocal> cupons = cuponsFechados(&ok);
+        if (!ok)
+            return;
+        for (const CupomLocal& c : cupons)
+            if (!copiaCupom(c))
+                return;
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("SELECT S_Fiscal, COO, CCF FROM Tb_Cancela_CF"))) {
+            registra(QStringLiteral("Cópia das vendas para o servidor: fila de cancelamentos não lida: ") +
+                     l.erro().descricao);
+            return;
+        }
+        for (const QSqlRecord& fila : l.linhas())
+            if (!aplicaCancelamento(fila))
+                return;
+    }
+};
+
+// The server connection of the copy; one the server dropped since its last use is opened again.
+QSqlDatabase conexaoServidor(Contexto& ctx, ErroBanco* erro) {
+    QSqlDatabase db = Banco::conexao(FonteDados::doServidor(ctx.g->ServidorBD), erro);
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1")))
+            return db;
+        db.close();
+        if (!db.open() && erro)
+            *erro = Banco::erroDe(db.lastError());
+    }
+    return db;
+}
+
+bool g_emExecucao = false;
+
+} // namespace
+
+qint64 CCFServidor(const QString& chaveNFCe) {
+    const QString chave = chaveNFCe.trimmed();
+    if (chave.size() != 44)
+        return 0;
+    for (const QChar ch : chave)
+        if (!ch.isDigit())
+            return 0;
+    // cUF(2) AAMM(4) CNPJ(14) mod(2) serie(3) nNF(9) ...
+    return chave.mid(25, 9).toLongLong();
+}
+
+void defineGanchoReplicacao(GanchoReplicacao g) { gancho() = std::move(g); }
+
+void Sincroniza_Rede(Contexto& ctx) {
+    Mod_ICMP::Sonda sonda;
+    Sincroniza_Rede(ctx, sonda);
+}
+
+void Sincroniza_Rede(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
+    if (g_emExecucao)
+        return;
+    g_emExecucao = true;
+    struct Fim {
+        ~Fim() { g_emExecucao = false; }
+    } fim;
+
+    const DriverECF* d = ctx.driverECF;
+    Mod_ICMP::VerificaServidor(ctx, sonda);
+    if (ctx.g->StatusServidor != Mod_ICMP::IP_SUCCESS) {
+        if (d && d->Txt_Rede)
+            d->Txt_Rede(QStringLiteral("OFF-LINE"));
+        return;
+    }
+    if (d && d->Tmp_Baixa_Estoque_Para)
+        d->Tmp_Baixa_Estoque_Para();
+    if (d && d->Txt_Rede)
+        d->Txt_Rede(QStringLiteral("ON-LINE"));
+
+    ErroBanco e;
+    QSqlDatabase local = ctx.form2->BD_Geral.banco(&e);
+    if (!local.isOpen()) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Cópia das vendas para o servidor: arquivo local não aberto: ") +
+                                             e.descricao);
+        return;
+    }
+    QSqlDatabase servidor = conexaoServidor(ctx, &e);
+    if (!servidor.isOpen()) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Cópia das vendas para o servidor: servidor não conectado: ") +
+                                             e.descricao);
+        return;
+    }
+    Execucao{ctx, local, servidor}.rodar();
+}
 
 } // namespace lumivo::Sintegra

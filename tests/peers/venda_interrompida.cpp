@@ -7,13 +7,10 @@
 // a payment, and the close ("FECHADO <key>") or, every third receipt, the cancellation of the
 // receipt ("CANCELADO <key>"); a receipt an earlier run left open on the printer is cancelled
 // first, as the printer initialisation does.
+#include "TerminalPar.h"
 #include "base/Banco.h"
-#include "base/Contexto.h"
-#include "base/Mensagens.h"
-#include "base/Relogio.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -24,15 +21,6 @@
 using namespace lumivo;
 
 namespace {
-
-class MensagensErro : public Mensagens {
-public:
-    Resposta mostrar(const Caixa& c) override {
-        std::fprintf(stderr, "CAIXA %s\n", c.texto.toUtf8().constData());
-        return respostaPadrao(c);
-    }
-    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
-};
 
 int fechaCupons(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -96,23 +84,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: venda_interrompida BEMATECH|NFC-e <pasta de dados> <pasta da biblioteca> [fecha]\n");
         return 2;
     }
-    EstadoGlobal g;
-    Ambiente amb = Ambiente::padrao(a[2]);
-    MensagensErro msg;
-    Relogio relogio;
-    LinhaStatusMemoria status;
-    CursoresForm2 form2;
-    CursoresVendaItem vendaItem;
-    DriverECF driver;
-    Contexto ctx;
-    ctx.g = &g;
-    ctx.amb = &amb;
-    ctx.msg = &msg;
-    ctx.relogio = &relogio;
-    ctx.status = &status;
-    ctx.form2 = &form2;
-    ctx.vendaItem = &vendaItem;
-    ctx.driverECF = &driver;
+    TerminalPar t(a[2]);
+    EstadoGlobal& g = t.g;
+    CursoresForm2& form2 = t.form2;
+    CursoresVendaItem& vendaItem = t.vendaItem;
+    DriverECF& driver = t.driver;
+    Contexto& ctx = t.ctx;
+    Relogio& relogio = t.relogio;
 
     const FonteDados local = FonteDados::local(a[2]);
     for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.BD_Geral1, &form2.Ado_Totais,

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -40,6 +41,29 @@ std::optional<ServidorConfig> servidorDeTeste() {
     return s;
 }
 
+std::optional<ServidorConfig> servidorQuedaDeTeste() {
+    const QString porta = qEnvironmentVariable("LUMIVO_PG2_PORT");
+    auto s = servidorDeTeste();
+    if (porta.isEmpty() || !s)
+        return std::nullopt;
+    s->porta = porta.toInt();
+    return s;
+}
+
+namespace {
+bool comando(const char* variavel) {
+    const QString cmd = qEnvironmentVariable(variavel);
+    if (cmd.isEmpty())
+        return false;
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), cmd});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+} // namespace
+
+bool paraServidorQueda() { return comando("LUMIVO_PG2_PARAR"); }
+bool iniciaServidorQueda() { return comando("LUMIVO_PG2_INICIAR"); }
+
 namespace {
 bool administrar(const ServidorConfig& base, const QString& sql, QString* erro) {
     const QString nome = QStringLiteral("admin-teste");
@@ -66,8 +90,9 @@ bool administrar(const ServidorConfig& base, const QString& sql, QString* erro) 
 }
 } // namespace
 
-BancoServidor::BancoServidor(bool aplicarEsquema) {
-    const auto base = servidorDeTeste();
+BancoServidor::BancoServidor(bool aplicarEsquema, std::optional<ServidorConfig> outro)
+    : m_base(outro ? outro : servidorDeTeste()) {
+    const auto& base = m_base;
     if (!base) {
         m_erro = QStringLiteral("sem servidor de teste");
         return;
@@ -89,7 +114,7 @@ BancoServidor::BancoServidor(bool aplicarEsquema) {
 }
 
 BancoServidor::~BancoServidor() {
-    const auto base = servidorDeTeste();
+    const auto& base = m_base;
     if (!base || m_config.banco.isEmpty())
         return;
     Banco::fechar(fonte());

@@ -44,10 +44,19 @@ std::optional<ServidorConfig> servidorDeTeste();
                             "servidor ignorado. Rode scripts/test.sh para ter o servidor.";                \
     } while (0)
 
-// A throw-away database on the test server, made from db/server/ (or empty), dropped at the end.
+// The second test server, which outage tests stop and start (LUMIVO_PG2_PORT; the commands in
+// LUMIVO_PG2_PARAR and LUMIVO_PG2_INICIAR), or nullopt. Tests that use it hold the CTest
+// resource lock "servidor_queda".
+std::optional<ServidorConfig> servidorQuedaDeTeste();
+// Runs LUMIVO_PG2_PARAR ("pg_ctl stop -m immediate") or LUMIVO_PG2_INICIAR; true when it worked.
+bool paraServidorQueda();
+bool iniciaServidorQueda();
+
+// A throw-away database on the test server (or on `base`), made from db/server/ (or empty),
+// dropped at the end.
 class BancoServidor {
 public:
-    explicit BancoServidor(bool aplicarEsquema = true);
+    explicit BancoServidor(bool aplicarEsquema = true, std::optional<ServidorConfig> base = std::nullopt);
     ~BancoServidor();
     bool ok() const { return m_ok; }
     const ServidorConfig& config() const { return m_config; }
@@ -56,6 +65,7 @@ public:
     QString erro() const { return m_erro; }
 
 private:
+    std::optional<ServidorConfig> m_base;
     ServidorConfig m_config;
     bool m_ok = false;
     QString m_erro;

@@ -1,0 +1,26 @@
+#pragma once
+// The server stock (Tb_Estoque) moved by the copy of the sales: a sold quantity taken out, a
+// returned one given back. Quantities are exact millionths; the stock keeps thousandths.
+
+#include "base/Banco.h"
+
+#include <QDate>
+#include <optional>
+
+namespace lumivo::Sintegra {
+
+// Takes `quantidade` (millionths, above 0) of the product out of the server stock: the new QD
+// is rounded to three decimals (half away from zero) and Dt_Venda becomes `hoje`. A product
+// without a stock row gets one, starting from 0. Runs inside the caller's server transaction.
+[[nodiscard]] bool Baixa_Estoque(const QSqlDatabase& servidor, qint64 produto, qint64 quantidade, const QDate& hoje,
+                                 ErroBanco* erro = nullptr);
+// Gives `quantidade` back, the same way.
+[[nodiscard]] bool Estorna_Estoque(const QSqlDatabase& servidor, qint64 produto, qint64 quantidade, const QDate& hoje,
+                                   ErroBanco* erro = nullptr);
+
+// Adds `variacao` (millionths, any sign) to the product's stock; Dt_Venda becomes `data` when
+// one is given and is left alone otherwise (a cancelled receipt's stock coming back).
+[[nodiscard]] bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao,
+                               const std::optional<QDate>& data, ErroBanco* erro = nullptr);
+
+} // namespace lumivo::Sintegra

@@ -1,0 +1,438 @@
+// The copy of the closed sales to the server, on a real SQLite file and a real PostgreSQL
+// database: the columns the server gets, the receipts that stay (in progress, not yet issued),
+// the stock, the customer's purchase, the queued cancellations, and a run cut at every step
+// between its statements and finished by the next run with nothing lost or doubled.
+#include "salerecord/Estoque_Servidor.h"
+#include "salerecord/ReplicacaoTeste.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace lumivo;
+using namespace lumivo::teste;
+
+namespace {
+
+class SincronizaRede : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LUMIVO_EXIGE_SERVIDOR();
+        servidor.emplace();
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        t.emplace(servidor->config());
+    }
+    QSqlDatabase srv() const { return servidor->banco(); }
+    QSqlDatabase local() const { return t->local(); }
+    int servidorConta(const QString& tabela) const { return contaLinhas(srv(), tabela); }
+
+    std::optional<BancoServidor> servidor;
+    std::optional<TerminalReplicacao> t;
+};
+
+TEST_F(SincronizaRede, UmaVendaVaiComAsRegrasDasColunasEDeixaOLocal) {
+    t->a.g.ControleAcesso = 0;
+    t->a.g.VendedorObrigatorio = 1;
+    estoqueInicial(srv(), 1, QStringLiteral("10"));
+    executaSql(srv(), QStringLiteral("INSERT INTO CLIENTES (CPF, NOME) VALUES ('12345678909', 'ANA')"));
+    CupomTeste c;
+    c.itens = {ItemTeste{1, QStringLiteral("2.5"), 0, 0, QStringLiteral("0"), QString(80, u'X')},
+               ItemTeste{2, QStringLiteral("1"), 0, 0, QStringLiteral("0"), QStringLiteral("SEM ESTOQUE")}};
+    c.pagamentos = {QStringLiteral("5.00"), QStringLiteral("5.50")};
+    c.extra = {{"Op_Caixa", " MARIA "}, {"Vendedor", " JOAO "}, {"Email_Danfe", "  ana@exemplo.com.br "},
+               {"Doc", "12345678909"}, {"Valor_Desconto", "0.35"}};
+    gravaCupomLocal(local(), c);
+    // The sale on screen: no net total yet, so it stays with its Movimento quantity.
+    CupomTeste emCurso;
+    emCurso.ccf = 2;
+    emCurso.coo = QStringLiteral("000002");
+    emCurso.fechado = false;
+    emCurso.itens = {ItemTeste{1, QStringLiteral("4")}};
+    emCurso.pagamentos = {};
+    gravaCupomLocal(local(), emCurso);
+
+    t->copia();
+
+    EXPECT_EQ(t->rede, QStringList{QStringLiteral("ON-LINE")});
+    EXPECT_EQ(t->timerParado, 1);
+    const auto cupons = linhasVenda(srv(), QStringLiteral("SELECT * FROM Tb_Cupom"));
+    ASSERT_EQ(cupons.size(), 1);
+    const QVariantMap& s = cupons.first();
+    EXPECT_EQ(s["S_FISCAL"].toString(), SerieTeste);
+    EXPECT_EQ(s["COO"].toString(), "000001");
+    EXPECT_EQ(s["CCF"].toLongLong(), 1);
+    EXPECT_EQ(s["DATA"].toDate(), QDate(2026, 12, 16));
+    EXPECT_EQ(Exato::doBanco(s["VALOR_LIQUIDO"], 2), 1050);
+    EXPECT_EQ(Exato::doBanco(s["VALOR_DESCONTO"], 2), 35);
+    EXPECT_TRUE(s["OP_CAIXA"].isNull()) << "access control off";
+    EXPECT_EQ(s["VENDEDOR"].toString(), "JOAO");
+    EXPECT_EQ(s["EMAIL_DANFE"].toString(), "ana@exemplo.com.br");
+    for (const char* col : {"CHAVE_NFCE", "PROTOCOLO", "OCORRENCIA", "MOD_EMISSAO"})
+        EXPECT_TRUE(s[col].isNull()) << col;
+
+    const auto itens = linhasVenda(srv(), QStringLiteral("SELECT * FROM Tb_ItemXCupom ORDER BY Id_Item"));
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0]["COD_CUPOM"], s["COD_CUPOM"]);
+    EXPECT_EQ(itens[0]["DESCRICAO"].toString(), QString(50, u'X'));
+    EXPECT_EQ(itens[0]["CCF"].toLongLong(), 1);
+    for (const char* col : {"ESTOQUE_BAIXADO", "BMOV", "CBENEF"})
+        EXPECT_TRUE(itens[0][col].isNull()) << col;
+    const auto pags = linhasVenda(srv(), QStringLiteral("SELECT * FROM Tb_FinalizadoraXCupom ORDER BY ID"));
+    ASSERT_EQ(pags.size(), 2);
+    EXPECT_EQ(pags[0]["MODELO"].toString(), "MP-4000 TH FI");
+    EXPECT_EQ(pags[1]["CCF"].toLongLong(), 1);
+    EXPECT_EQ(Exato::doBanco(pags[1]["VALOR"], 2), 550);
+
+    // Stock: 10 - 2,5; a product without a stock row gets one.
+    EXPECT_EQ(estoqueServidor(srv(), 1), 7500);
+    EXPECT_EQ(estoqueServidor(srv(), 2), -1000);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Dt_Venda FROM Tb_Estoque WHERE Codigo = 1")).toDate(),
+              QDate(2026, 12, 16));
+    const auto cliente = linhasVenda(srv(), QStringLiteral("SELECT Data_Compra, Valor_Compra FROM CLIENTES"));
+    EXPECT_EQ(cliente.first()["DATA_COMPRA"].toDate(), QDate(2026, 12, 16));
+    EXPECT_EQ(Exato::doBanco(cliente.first()["VALOR_COMPRA"], 2), 1050);
+
+    // Locally only the sale in progress is left, with its own quantity still to leave the stock.
+    EXPECT_EQ(linhasVenda(local(), QStringLiteral("SELECT CCF FROM Tb_Cupom")).size(), 1);
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT CCF FROM Tb_Cupom")).toLongLong(), 2);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_ItemXCupom")), 1);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_FinalizadoraXCupom")), 0);
+    const auto mov = linhasVenda(local(), QStringLiteral("SELECT CODIGO, QD FROM Movimento ORDER BY CODIGO"));
+    ASSERT_EQ(mov.size(), 1);
+    EXPECT_EQ(mov[0]["CODIGO"].toLongLong(), 1);
+    EXPECT_EQ(Exato::doBanco(mov[0]["QD"], 3), 4000);
+
+    // The close's run followed by the timer's: nothing more goes.
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1);
+    EXPECT_EQ(estoqueServidor(srv(), 1), 7500);
+}
+
+TEST_F(SincronizaRede, OperadorSoComControleDeAcessoEVendedorSoComAOpcao) {
+    t->a.g.ControleAcesso = 1;
+    t->a.g.VendedorObrigatorio = 0;
+    CupomTeste c;
+    c.extra = {{"Op_Caixa", " MARIA "}, {"Vendedor", " JOAO "}};
+    gravaCupomLocal(local(), c);
+    t->copia();
+    const auto s = linhasVenda(srv(), QStringLiteral("SELECT Op_Caixa, Vendedor FROM Tb_Cupom"));
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_EQ(s[0]["OP_CAIXA"].toString(), "MARIA");
+    EXPECT_TRUE(s[0]["VENDEDOR"].isNull());
+}
+
+TEST_F(SincronizaRede, SemRespostaAoPingSoMostraOffLine) {
+    gravaCupomLocal(local(), CupomTeste{});
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES ('S', '000009', 9)"));
+    t->sonda.status = Mod_ICMP::IP_REQ_TIMED_OUT;
+    t->copia();
+    EXPECT_EQ(t->rede, QStringList{QStringLiteral("OFF-LINE")});
+    EXPECT_EQ(t->timerParado, 0);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 0);
+    for (const char* tabela : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_FinalizadoraXCupom", "Movimento", "Tb_Cancela_CF"})
+        EXPECT_EQ(contaLinhas(local(), QString::fromLatin1(tabela)), 1) << tabela;
+}
+
+TEST_F(SincronizaRede, PingRespondeMasOServidorNaoAtendeNadaSePerde) {
+    gravaCupomLocal(local(), CupomTeste{});
+    // A silent loopback port: it takes the connection and never answers (a hung server).
+    const int silenciosa = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silenciosa, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ASSERT_EQ(::bind(silenciosa, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
+    ASSERT_EQ(::listen(silenciosa, 4), 0);
+    ASSERT_EQ(::getsockname(silenciosa, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    // Closed: a port where nothing listens refuses at once.
+    for (int porta : {static_cast<int>(ntohs(endereco.sin_port)), 1}) {
+        t->a.g.ServidorBD.porta = porta;
+        t->a.g.ServidorBD.timeoutSegundos = 1;
+        t->copia();
+        EXPECT_EQ(t->rede.last(), QStringLiteral("ON-LINE"));
+        EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1) << porta;
+        EXPECT_EQ(contaLinhas(local(), QStringLiteral("Movimento")), 1) << porta;
+    }
+    ::close(silenciosa);
+    EXPECT_EQ(t->log().count(QStringLiteral("servidor não conectado")), 2) << t->log().toStdString();
+}
+
+TEST_F(SincronizaRede, VariosCuponsVaoEmOrdemCadaUmComSeusItens) {
+    // Two receipts of one CCF (an earlier day's leftover) and a third one; each keeps its items.
+    const qint64 produtos[] = {11, 12, 13};
+    const char* coos[] = {"000010", "000011", "000012"};
+    const qint64 ccfs[] = {5, 5, 6};
+    for (int k = 0; k < 3; ++k) {
+        CupomTeste c;
+        c.ccf = ccfs[k];
+        c.coo = QString::fromLatin1(coos[k]);
+        c.itens = {ItemTeste{produtos[k], QStringLiteral("1")}, ItemTeste{produtos[k], QStringLiteral("2")}};
+        gravaCupomLocal(local(), c);
+    }
+    t->copia();
+    const auto cupons = linhasVenda(srv(), QStringLiteral("SELECT Cod_Cupom, COO FROM Tb_Cupom ORDER BY Cod_Cupom"));
+    ASSERT_EQ(cupons.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(cupons[k]["COO"].toString(), QString::fromLatin1(coos[k]));
+        const auto itens = linhasVenda(srv(), QStringLiteral("SELECT Cod_Produto FROM Tb_ItemXCupom WHERE Cod_Cupom = %1")
+                                                  .arg(cupons[k]["COD_CUPOM"].toLongLong()));
+        ASSERT_EQ(itens.size(), 2);
+        EXPECT_EQ(itens[0]["COD_PRODUTO"].toLongLong(), produtos[k]);
+        EXPECT_EQ(estoqueServidor(srv(), produtos[k]), -3000);
+    }
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Movimento")), 0);
+}
+
+TEST_F(SincronizaRede, NFCeLevaONumeroDaNotaEFicaAteSerEmitida) {
+    t->a.g.TecnologiaECF = QStringLiteral("NFC-e");
+    t->a.g.NumeroNFCe = 999; // the number of another note: never the copy's CCF
+    // nNF 000000123 and 000000124 in their keys; local CCFs 40, 41 and 42.
+    const QString chave1 = QStringLiteral("35261212345678000199650010000001231123456780");
+    const QString chave2 = QStringLiteral("35261212345678000199650010000001249123456781");
+    const QString chave3 = QStringLiteral("35261212345678000199650010000001251123456782");
+    CupomTeste autorizada;
+    autorizada.ccf = 40;
+    autorizada.coo = QStringLiteral("0040");
+    autorizada.extra = {{"Chave_NFCe", chave1}, {"Protocolo", "135260000000001"},
+                        {"Ocorrencia", "Autorizado o uso da NF-e"}, {"Mod_Emissao", 0}};
+    CupomTeste contingencia = autorizada;
+    contingencia.ccf = 41;
+    contingencia.coo = QStringLiteral("0041");
+    contingencia.extra = {{"Chave_NFCe", chave2}, {"Ocorrencia", "CONTINGENCIA"}};
+    CupomTeste semResposta = autorizada; // key made, no answer yet: outcome unknown
+    semResposta.ccf = 42;
+    semResposta.coo = QStringLiteral("0042");
+    semResposta.extra = {{"Chave_NFCe", chave3}};
+    for (const CupomTeste& c : {autorizada, contingencia, semResposta})
+        gravaCupomLocal(local(), c);
+
+    t->copia();
+
+    const auto cupons = linhasVenda(srv(), QStringLiteral("SELECT CCF, Chave_NFCe, Protocolo, Mod_Emissao, Ocorrencia "
+                                                          "FROM Tb_Cupom ORDER BY Cod_Cupom"));
+    ASSERT_EQ(cupons.size(), 2);
+    EXPECT_EQ(cupons[0]["CCF"].toLongLong(), 123);
+    EXPECT_EQ(cupons[0]["CHAVE_NFCE"].toString(), chave1);
+    EXPECT_EQ(cupons[0]["PROTOCOLO"].toString(), "135260000000001");
+    EXPECT_EQ(cupons[0]["MOD_EMISSAO"].toInt(), 0);
+    EXPECT_EQ(cupons[1]["CCF"].toLongLong(), 124);
+    EXPECT_EQ(cupons[1]["OCORRENCIA"].toString(), "CONTINGENCIA");
+    EXPECT_EQ(linhasVenda(srv(), QStringLiteral("SELECT DISTINCT CCF FROM Tb_FinalizadoraXCupom ORDER BY CCF")).size(), 2);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT MIN(CCF) FROM Tb_FinalizadoraXCupom")).toLongLong(), 123);
+    // Items keep the local CCF.
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT MIN(CCF) FROM Tb_ItemXCupom")).toLongLong(), 40);
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT CCF FROM Tb_Cupom")).toLongLong(), 42);
+}
+
+TEST_F(SincronizaRede, EstoqueMovidoPelaDiferencaEntreVendidoEJaBaixado) {
+    // Server stock moves: the write-off and return table, each on its own product.
+    struct Caso {
+        const char* inicial; // nullptr: no stock row
+        const char* qd;
+        const char* baixado;
+        int status, bMov, statusCupom;
+        qint64 esperado; // thousandths
+    } casos[] = {
+        {"10", "2.5", "0", 0, 0, 0, 7500},       // 10 - 2,5
+        {"0", "1", "0", 0, 0, 0, -1000},         // 0 - 1
+        {"5", "0.3334", "0", 0, 0, 0, 4667},     // rounded to three places
+        {"5", "1", "3", 0, 0, 0, 7000},          // a return of 2 on 3
+        {"5", "3", "1", 0, 0, 0, 3000},          // 3 sold, 1 already written off
+        {"5", "2", "2", 0, 0, 0, 5000},          // equal: nothing
+        {"5", "2", "0", 1, 0, 0, 5000},          // cancelled item
+        {"5", "2", "0", 0, 1, 0, 5000},          // pre-sale order: stock out when billed
+        {"5", "2", "0", 0, 0, 1, 5000},          // cancelled receipt
+        {nullptr, "2", "0", 0, 0, 0, -2000},     // no stock row: one is made
+    };
+    qint64 produto = 100;
+    for (const Caso& k : casos) {
+        ++produto;
+        if (k.inicial)
+            estoqueInicial(srv(), produto, QString::fromLatin1(k.inicial));
+        CupomTeste c;
+        c.ccf = produto;
+        c.coo = QString::number(produto);
+        c.status = k.statusCupom;
+        c.itens = {ItemTeste{produto, QString::fromLatin1(k.qd), k.status, k.bMov, QString::fromLatin1(k.baixado)}};
+        gravaCupomLocal(local(), c);
+    }
+    t->copia();
+    produto = 100;
+    for (const Caso& k : casos) {
+        ++produto;
+        EXPECT_EQ(estoqueServidor(srv(), produto), k.esperado) << "produto " << produto;
+    }
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+    // A cancelled receipt and a pre-sale item left nothing in Movimento to take out.
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Movimento")), 0);
+}
+
+TEST_F(SincronizaRede, BaixaEEstornoNoEstoqueDoServidor) {
+    estoqueInicial(srv(), 1, QStringLiteral("10"));
+    const QDate hoje(2026, 12, 16);
+    ErroBanco e;
+    ASSERT_TRUE(Sintegra::Baixa_Estoque(srv(), 1, 2500000, hoje, &e)) << e.descricao.toStdString();
+    EXPECT_EQ(estoqueServidor(srv(), 1), 7500);
+    ASSERT_TRUE(Sintegra::Estorna_Estoque(srv(), 1, 2000000, hoje, &e));
+    EXPECT_EQ(estoqueServidor(srv(), 1), 9500);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Dt_Venda FROM Tb_Estoque WHERE Codigo = 1")).toDate(), hoje);
+    ASSERT_TRUE(Sintegra::Baixa_Estoque(srv(), 2, 1000000, hoje, &e));
+    EXPECT_EQ(estoqueServidor(srv(), 2), -1000);
+}
+
+TEST_F(SincronizaRede, ClienteSoComUmCPFIgual) {
+    executaSql(srv(), QStringLiteral("INSERT INTO CLIENTES (CPF, NOME) VALUES ('111', 'UM'), ('222', 'DOIS A'), "
+                                     "('222', 'DOIS B')"));
+    int ccf = 0;
+    for (const char* doc : {"111", "222", "333", "   "}) {
+        CupomTeste c;
+        c.ccf = ++ccf;
+        c.coo = QString::number(ccf);
+        c.extra = {{"Doc", doc}};
+        gravaCupomLocal(local(), c);
+    }
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 4);
+    const auto cli = linhasVenda(srv(), QStringLiteral("SELECT CPF, Data_Compra FROM CLIENTES ORDER BY NOME DESC"));
+    EXPECT_EQ(cli[0]["DATA_COMPRA"].toDate(), QDate(2026, 12, 16)) << "one match";
+    EXPECT_TRUE(cli[1]["DATA_COMPRA"].isNull()) << "two matches";
+    EXPECT_TRUE(cli[2]["DATA_COMPRA"].isNull());
+}
+
+TEST_F(SincronizaRede, CancelamentoNaFilaAplicadoUmaVezEOSemCupomFica) {
+    estoqueInicial(srv(), 1, QStringLiteral("10"));
+    CupomTeste c;
+    c.ccf = 7;
+    c.coo = QStringLiteral("000007");
+    c.itens = {ItemTeste{1, QStringLiteral("2")}, ItemTeste{1, QStringLiteral("1")}};
+    gravaCupomLocal(local(), c);
+    t->copia();
+    ASSERT_EQ(estoqueServidor(srv(), 1), 7000);
+    // Cancelled while the server was away (the writer trims the serial), and one of a receipt
+    // the server never got.
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (?, '000007', 7), "
+                                      "(?, '000099', 99)"),
+               {SerieTeste, SerieTeste});
+    t->copia();
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 1);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT MIN(Status) FROM Tb_ItemXCupom")).toInt(), 1);
+    EXPECT_EQ(estoqueServidor(srv(), 1), 10000);
+    const auto fila = linhasVenda(local(), QStringLiteral("SELECT COO FROM Tb_Cancela_CF"));
+    ASSERT_EQ(fila.size(), 1);
+    EXPECT_EQ(fila[0]["COO"].toString(), "000099");
+    EXPECT_TRUE(t->log().contains(QStringLiteral("COO 000099 (CCF 99, série SERIE0000000000001): cupom não encontrado "
+                                                 "no servidor; mantido na fila")))
+        << t->log().toStdString();
+    // Queued again by mistake: the receipt is already cancelled, its stock does not come back twice.
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (?, '000007', 7)"),
+               {SerieTeste});
+    t->copia();
+    EXPECT_EQ(estoqueServidor(srv(), 1), 10000);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cancela_CF")), 1);
+}
+
+TEST_F(SincronizaRede, CancelamentoDeCupomAindaLocalAplicadoNaMesmaCopia) {
+    estoqueInicial(srv(), 1, QStringLiteral("10"));
+    CupomTeste c;
+    c.itens = {ItemTeste{1, QStringLiteral("2")}};
+    gravaCupomLocal(local(), c);
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (?, '000001', 1)"),
+               {SerieTeste});
+    t->copia();
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 1);
+    EXPECT_EQ(estoqueServidor(srv(), 1), 10000);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cancela_CF")), 0);
+}
+
+TEST_F(SincronizaRede, ErroDoBancoDesfazOCupomEAProximaCopiaSegueDele) {
+    // The server refuses the second receipt's item; the third waits behind it.
+    executaSql(srv(), QStringLiteral("ALTER TABLE Tb_ItemXCupom ADD CONSTRAINT qd_teste CHECK (QD < 1000)"));
+    const char* qds[] = {"1", "5000", "2"};
+    for (int k = 0; k < 3; ++k) {
+        CupomTeste c;
+        c.ccf = k + 1;
+        c.coo = QString::number(k + 1);
+        c.itens = {ItemTeste{1, QString::fromLatin1(qds[k])}};
+        gravaCupomLocal(local(), c);
+    }
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_ItemXCupom")), 1);
+    EXPECT_EQ(estoqueServidor(srv(), 1), -1000);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 2);
+    EXPECT_TRUE(t->log().contains(QStringLiteral("Cópia do cupom COO 2 (CCF 2, série SERIE0000000000001) para o "
+                                                 "servidor não concluída")))
+        << t->log().toStdString();
+
+    executaSql(srv(), QStringLiteral("ALTER TABLE Tb_ItemXCupom DROP CONSTRAINT qd_teste"));
+    t->copia();
+    EXPECT_EQ(linhasVenda(srv(), QStringLiteral("SELECT COO FROM Tb_Cupom ORDER BY Cod_Cupom")).size(), 3);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT COO FROM Tb_Cupom ORDER BY Cod_Cupom DESC")).toString(), "3");
+    EXPECT_EQ(estoqueServidor(srv(), 1), -5003000);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+}
+
+TEST_F(SincronizaRede, CopiaQueComecaDentroDeOutraNaoRoda) {
+    gravaCupomLocal(local(), CupomTeste{});
+    int aninhadas = 0;
+    Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
+        if (etapa == QLatin1String("cupom")) {
+            ++aninhadas;
+            t->copia(); // the timer firing inside a wait of the first run
+        }
+    });
+    t->copia();
+    EXPECT_EQ(aninhadas, 1);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+}
+
+// A run stopped at each point between its statements (as a killed program stops), then the
+// next run: every receipt once on the server, its stock moved once, nothing left locally.
+class CopiaInterrompida : public SincronizaRede, public ::testing::WithParamInterface<const char*> {};
+
+struct Interrompe {};
+
+TEST_P(CopiaInterrompida, AProximaCopiaTerminaSemPerderNemDobrar) {
+    const QString onde = QString::fromLatin1(GetParam());
+    estoqueInicial(srv(), 1, QStringLiteral("100"));
+    estoqueInicial(srv(), 2, QStringLiteral("100"));
+    executaSql(srv(), QStringLiteral("INSERT INTO CLIENTES (CPF, NOME) VALUES ('111', 'UM')"));
+    for (int k = 1; k <= 3; ++k) {
+        CupomTeste c;
+        c.ccf = k;
+        c.coo = QString::number(k);
+        c.itens = {ItemTeste{1, QStringLiteral("1.5")}, ItemTeste{2, QStringLiteral("2")}};
+        c.extra = {{"Doc", "111"}};
+        gravaCupomLocal(local(), c);
+    }
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (?, '3', 3)"), {SerieTeste});
+    int vistas = 0;
+    Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
+        // The second receipt (or the queued cancellation) is where the run stops.
+        if (etapa == onde && (etapa == QLatin1String("cancelamento") || ++vistas == 2))
+            throw Interrompe{};
+    });
+    EXPECT_THROW(t->copia(), Interrompe);
+    Sintegra::defineGanchoReplicacao({});
+    t->copia();
+
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 3);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_ItemXCupom")), 6);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_FinalizadoraXCupom")), 3);
+    // Two receipts sold, the third cancelled from the queue: 100 - 2 x 1,5 and 100 - 2 x 2.
+    EXPECT_EQ(estoqueServidor(srv(), 1), 97000);
+    EXPECT_EQ(estoqueServidor(srv(), 2), 96000);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Status FROM Tb_Cupom WHERE COO = '3'")).toInt(), 1);
+    for (const char* tabela : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_FinalizadoraXCupom", "Movimento", "Tb_Cancela_CF"})
+        EXPECT_EQ(contaLinhas(local(), QString::fromLatin1(tabela)), 0) << tabela;
+}
+
+INSTANTIATE_TEST_SUITE_P(Etapas, CopiaInterrompida,
+                         ::testing::Values("cupom", "item", "pagamento", "estoque", "cliente", "confirma-servidor",
+                                           "servidor-confirmado", "local-confirmado", "cancelamento"), nomeEtapa);
+
+} // namespace
