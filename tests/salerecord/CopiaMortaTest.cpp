@@ -23,7 +23,6 @@ protected:
     }
 
     void vendas(int n) {
-        const QSqlDatabase db = pasta.banco();
         for (int k = 1; k <= n; ++k) {
             CupomTeste c;
             c.ccf = k;
@@ -31,7 +30,7 @@ protected:
             c.itens = {ItemTeste{1, QStringLiteral("1.5")}, ItemTeste{2, QStringLiteral("0.25")},
                        ItemTeste{1, QStringLiteral("1")}};
             c.pagamentos = {QStringLiteral("3.00"), QStringLiteral("2.00")};
-            gravaCupomLocal(db, c);
+            gravaCupomLocal(pasta.banco(), c);
         }
         Banco::fechar(pasta.local());
     }

@@ -349,7 +349,8 @@ TEST_F(SincronizaRede, CancelamentoDeCupomAindaLocalAplicadoNaMesmaCopia) {
 
 TEST_F(SincronizaRede, ErroDoBancoDesfazOCupomEAProximaCopiaSegueDele) {
     // The server refuses the second receipt's item; the third waits behind it.
-    executaSql(srv(), QStringLiteral("ALTER TABLE Tb_ItemXCupom ADD CONSTRAINT qd_teste CHECK (QD < 1000)"));
+    // Statements of the schema are not prepared.
+    ASSERT_TRUE(QSqlQuery(srv()).exec(QStringLiteral("ALTER TABLE Tb_ItemXCupom ADD CONSTRAINT qd_teste CHECK (QD < 1000)")));
     const char* qds[] = {"1", "5000", "2"};
     for (int k = 0; k < 3; ++k) {
         CupomTeste c;
@@ -367,7 +368,7 @@ TEST_F(SincronizaRede, ErroDoBancoDesfazOCupomEAProximaCopiaSegueDele) {
                                                  "servidor não concluída")))
         << t->log().toStdString();
 
-    executaSql(srv(), QStringLiteral("ALTER TABLE Tb_ItemXCupom DROP CONSTRAINT qd_teste"));
+    ASSERT_TRUE(QSqlQuery(srv()).exec(QStringLiteral("ALTER TABLE Tb_ItemXCupom DROP CONSTRAINT qd_teste")));
     t->copia();
     EXPECT_EQ(linhasVenda(srv(), QStringLiteral("SELECT COO FROM Tb_Cupom ORDER BY Cod_Cupom")).size(), 3);
     EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT COO FROM Tb_Cupom ORDER BY Cod_Cupom DESC")).toString(), "3");
