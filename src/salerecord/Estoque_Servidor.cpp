@@ -2,6 +2,7 @@
 
 #include "base/Exato.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -45,6 +46,56 @@ bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao, 
     return roda(q,
                 QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD, Dt_Venda) VALUES (?, ROUND(CAST(? AS NUMERIC), 3), ?)"),
                 {produto, quantidade, data ? QVariant(*data) : QVariant(QMetaType(QMetaType::QDate))}, erro);
+}
+
+bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& variacoes, const std::optional<QDate>& data,
+                  ErroBanco* erro) {
+    if (variacoes.size() <= 1)
+        return variacoes.isEmpty() || MoveEstoque(servidor, variacoes.firstKey(), variacoes.first(), data, erro);
+    const QString lista = QStringList(variacoes.size(), QStringLiteral("?")).join(u',');
+    QVariantList codigos;
+    for (auto it = variacoes.cbegin(); it != variacoes.cend(); ++it)
+        codigos << it.key();
+    QSqlQuery q(servidor);
+    q.setForwardOnly(true);
+    if (!roda(q, QStringLiteral("SELECT Codigo FROM Tb_Estoque WHERE Codigo IN (%1) ORDER BY Codigo FOR UPDATE").arg(lista),
+              codigos, erro))
+        return false;
+    QSet<qint64> existentes;
+    while (q.next())
+        existentes.insert(q.value(0).toLongLong());
+
+    QStringList linhas;
+    QVariantList binds;
+    const QVariant dataBanco = data ? QVariant(*data) : QVariant(QMetaType(QMetaType::QDate));
+    if (!existentes.isEmpty()) {
+        for (auto it = variacoes.cbegin(); it != variacoes.cend(); ++it) {
+            if (!existentes.contains(it.key()))
+                continue;
+            linhas << QStringLiteral("(CAST(? AS BIGINT), CAST(? AS NUMERIC))");
+            binds << it.key() << Exato::banco(it.value(), 6);
+        }
+        const QString textoData = data ? QStringLiteral(", Dt_Venda = ?") : QString();
+        if (data)
+            binds.prepend(dataBanco);
+        if (!roda(q,
+                  QStringLiteral("UPDATE Tb_Estoque SET QD = ROUND(COALESCE(Tb_Estoque.QD, 0) + v.q, 3)%1 "
+                                 "FROM (VALUES %2) AS v(c, q) WHERE Tb_Estoque.Codigo = v.c")
+                      .arg(textoData, linhas.join(u',')),
+                  binds, erro))
+            return false;
+    }
+    linhas.clear();
+    binds.clear();
+    for (auto it = variacoes.cbegin(); it != variacoes.cend(); ++it) {
+        if (existentes.contains(it.key()))
+            continue;
+        linhas << QStringLiteral("(?, ROUND(CAST(? AS NUMERIC), 3), ?)");
+        binds << it.key() << Exato::banco(it.value(), 6) << dataBanco;
+    }
+    return linhas.isEmpty() ||
+           roda(q, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD, Dt_Venda) VALUES %1").arg(linhas.join(u',')),
+                binds, erro);
 }
 
 bool Baixa_Estoque(const QSqlDatabase& servidor, qint64 produto, qint64 quantidade, const QDate& hoje, ErroBanco* erro) {

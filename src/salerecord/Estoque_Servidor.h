@@ -5,6 +5,7 @@
 #include "base/Banco.h"
 
 #include <QDate>
+#include <QMap>
 #include <optional>
 
 namespace lumivo::Sintegra {
@@ -22,5 +23,10 @@ namespace lumivo::Sintegra {
 // one is given and is left alone otherwise (a cancelled receipt's stock coming back).
 [[nodiscard]] bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao,
                                const std::optional<QDate>& data, ErroBanco* erro = nullptr);
+
+// Several products at once, in one transaction of the caller: their rows are locked in code
+// order (two terminals never wait on each other in a circle), then moved as MoveEstoque does.
+[[nodiscard]] bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& variacoes,
+                                const std::optional<QDate>& data, ErroBanco* erro = nullptr);
 
 } // namespace lumivo::Sintegra

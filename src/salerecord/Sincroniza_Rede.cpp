@@ -10,6 +10,7 @@
 #include "salerecord/Estoque_Servidor.h"
 
 #include <QMap>
+#include <optional>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -45,8 +46,9 @@ const char* const ColunasItem[] = {
     "Origem", "CST", "BC_ICMS", "Aliquota_ICMS", "Valor_BC_ICMS", "Valor_ICMS", "BC_ICMS_ST", "Aliquota_ICMS_ST",
     "Valor_BC_ICMS_ST", "Valor_ICMS_ST", "BC_IPI", "Aliquota_IPI", "Valor_BC_IPI", "Valor_IPI", "BC_PIS",
     "Aliquota_PIS", "Valor_BC_PIS", "Valor_PIS", "BC_Cofins", "Aliquota_Cofins", "Valor_BC_Cofins", "Valor_Cofins",
-    "Valor_II"};
-const char* const ColunasItemSeHouver[] = {"CST_IPI", "CST_PIS", "CST_Cofins", "Codigo_CEST", "Codigo_ANP", "DEP"};
+    "Valor_II",
+    // Written only when the local row has them: a Null goes as Null, the server columns have no default.
+    "CST_IPI", "CST_PIS", "CST_Cofins", "Codigo_CEST", "Codigo_ANP", "DEP"};
 const char* const ColunasPagamento[] = {"COO", "Finalizadora", "Valor", "Valor_Estorno", "Data", "MF", "Usuario"};
 
 constexpr int TamanhoDescricaoServidor = 50;
@@ -79,12 +81,17 @@ struct LinhaServidor {
         if (!v.isNull())
             com(QLatin1String(coluna), v.toString().trimmed());
     }
-    QString insert(const QString& tabela) const {
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(tabela, colunas.join(QStringLiteral(", ")),
-                 QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    QString insert(const QString& tabela) const { return insertLinhas(tabela, colunas, 1); }
+    static QString insertLinhas(const QString& tabela, const QStringList& colunas, int linhas) {
+        const QString uma =
+            QStringLiteral("(") + QStringList(colunas.size(), QStringLiteral("?")).join(u',') + QStringLiteral(")");
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(tabela, colunas.join(QStringLiteral(", ")), QStringList(linhas, uma).join(u','));
     }
 };
+
+// Rows of one table sent in few statements: one round trip for a receipt's items.
+constexpr int LinhasPorInsert = 200;
 
 // Statements with positional binds; the first failure is kept with the statement that failed.
 class Sql {
@@ -149,10 +156,14 @@ bool fechado(bool nfce, const QSqlRecord& r) {
     return r.value(QStringLiteral("Status")).toInt() == 1 || !r.value(QStringLiteral("Valor_Liquido")).isNull();
 }
 
+constexpr int CuponsPorTransacaoLocal = 50;
+
 struct Execucao {
     Contexto& ctx;
     QSqlDatabase local;
     QSqlDatabase servidor;
+    std::optional<Transacao> localAberta;
+    int pendentesLocais = 0;
 
     void registra(const QString& texto) { Funcoes_Genericas::GravaLog(ctx, texto); }
 
@@ -214,6 +225,19 @@ struct Execucao {
         return r;
     }
 
+    static bool insereLinhas(Sql& s, const QString& tabela, const QList<LinhaServidor>& linhas) {
+        for (qsizetype de = 0; de < linhas.size(); de += LinhasPorInsert) {
+            const QList<LinhaServidor> lote = linhas.mid(de, LinhasPorInsert);
+            QVariantList valores;
+            for (const LinhaServidor& l : lote)
+                valores << l.valores;
+            if (!s.rodar(LinhaServidor::insertLinhas(tabela, lote.first().colunas, static_cast<int>(lote.size())),
+                         valores))
+                return false;
+        }
+        return true;
+    }
+
     bool insereNoServidor(Sql& s, const CupomLocal& c, const QList<QSqlRecord>& itens,
                           const QList<QSqlRecord>& pagamentos) {
         const EstadoGlobal& g = *ctx.g;
@@ -233,8 +257,8 @@ struct Execucao {
             return false;
         const QVariant chave = s.q().value(0);
 
+        QList<LinhaServidor> linhasItens;
         for (const QSqlRecord& i : itens) {
-            etapa("item");
             LinhaServidor item;
             item.com(QStringLiteral("Cod_Cupom"), chave);
             for (const char* col : ColunasItem)
@@ -242,36 +266,31 @@ struct Execucao {
             const QVariant descricao = i.value(QStringLiteral("Descricao"));
             item.com(QStringLiteral("Descricao"),
                      descricao.isNull() ? descricao : QVariant(descricao.toString().left(TamanhoDescricaoServidor)));
-            for (const char* col : ColunasItemSeHouver)
-                item.copiaSeHouver(i, col);
-            if (!s.rodar(item.insert(QStringLiteral("Tb_ItemXCupom")), item.valores))
-                return false;
+            linhasItens << item;
         }
+        etapa("item");
+        if (!insereLinhas(s, QStringLiteral("Tb_ItemXCupom"), linhasItens))
+            return false;
 
+        QList<LinhaServidor> linhasPagamentos;
         for (const QSqlRecord& p : pagamentos) {
-            etapa("pagamento");
             LinhaServidor pag;
             pag.com(QStringLiteral("S_Fiscal"), texto(p, "S_Fiscal").trimmed());
             pag.com(QStringLiteral("CCF"), c.ccfServidor);
             for (const char* col : ColunasPagamento)
                 pag.copia(p, col);
             pag.com(QStringLiteral("Modelo"), texto(p, "Modelo").trimmed());
-            if (!s.rodar(pag.insert(QStringLiteral("Tb_FinalizadoraXCupom")), pag.valores))
-                return false;
+            linhasPagamentos << pag;
         }
+        etapa("pagamento");
+        if (!insereLinhas(s, QStringLiteral("Tb_FinalizadoraXCupom"), linhasPagamentos))
+            return false;
 
-        // Products in code order: two terminals lock stock rows in the same order.
-        const QDate hoje = ctx.relogio->hoje();
-        const QMap<qint64, qint64> estoque = estoqueDoCupom(c, itens);
-        for (auto it = estoque.cbegin(); it != estoque.cend(); ++it) {
-            etapa("estoque");
-            ErroBanco e;
-            const bool ok = it.value() > 0 ? Baixa_Estoque(servidor, it.key(), it.value(), hoje, &e)
-                                           : Estorna_Estoque(servidor, it.key(), -it.value(), hoje, &e);
-            if (!ok) {
-                s.falhou(e, QStringLiteral("Tb_Estoque"));
-                return false;
-            }
+        etapa("estoque");
+        ErroBanco e;
+        if (!MoveEstoques(servidor, estoqueDoCupom(c, itens), ctx.relogio->hoje(), &e)) {
+            s.falhou(e, QStringLiteral("Tb_Estoque"));
+            return false;
         }
 
         // The customer's last purchase, when the receipt's document names exactly one customer.
@@ -289,7 +308,8 @@ struct Execucao {
         return true;
     }
 
-    // One receipt: the server's transaction, then the local one. False after a failure (logged).
+    // One receipt: the server's transaction, then its local removal in the run's local
+    // transaction. False after a failure (logged).
     bool copiaCupom(const CupomLocal& c) {
         Sql l(local);
         if (!l.rodar(QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Cod_Cupom = ? ORDER BY Código"), {c.codigo}))
@@ -323,18 +343,22 @@ struct Execucao {
         }
         etapa("servidor-confirmado");
 
-        Transacao t(local);
+        // The local rows go in the run's local transaction, opened here and committed every few
+        // receipts: a commit waits for the disk, and a receipt whose local rows did not go is
+        // known on the server at the next run.
+        if (!localAberta)
+            localAberta.emplace(local);
         if (!l.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"), {c.codigo}))
-            return falha(c, l.erro());
+            return falhaLocal(c, l.erro());
         for (const QSqlRecord& p : pagamentos)
             if (!l.rodar(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE ID = ?"), {p.value(QStringLiteral("ID"))}))
-                return falha(c, l.erro());
+                return falhaLocal(c, l.erro());
         if (!l.rodar(QStringLiteral("DELETE FROM Tb_Cupom WHERE Cod_Cupom = ?"), {c.codigo}))
-            return falha(c, l.erro());
+            return falhaLocal(c, l.erro());
         const QMap<qint64, qint64> movimento = movimentoDoCupom(c, itens);
         for (auto it = movimento.cbegin(); it != movimento.cend(); ++it) {
             if (!l.rodar(QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = ?"), {it.key()}))
-                return falha(c, l.erro());
+                return falhaLocal(c, l.erro());
             if (!l.q().next())
                 continue;
             const qint64 resta = Exato::doBanco(l.q().value(0), 6) - it.value();
@@ -343,14 +367,34 @@ struct Execucao {
                                           {Exato::banco(Exato::arredonda(resta, 6, 3), 3), it.key()})
                                 : l.rodar(QStringLiteral("DELETE FROM Movimento WHERE CODIGO = ?"), {it.key()});
             if (!ok)
-                return falha(c, l.erro());
+                return falhaLocal(c, l.erro());
         }
-        if (!t.commit()) {
-            l.falhou(Banco::erroDe(local.lastError()), QStringLiteral("COMMIT"));
-            return falha(c, l.erro());
+        if (++pendentesLocais >= CuponsPorTransacaoLocal)
+            return confirmaLocal();
+        return true;
+    }
+
+    // Commits the local removals made so far. False (logged) when the file refused them; the
+    // receipts stay local and the next run finds them on the server.
+    bool confirmaLocal() {
+        if (!localAberta)
+            return true;
+        const bool ok = localAberta->commit();
+        localAberta.reset();
+        pendentesLocais = 0;
+        if (!ok) {
+            registra(QStringLiteral("Cópia das vendas para o servidor: cupons copiados não removidos do arquivo local: ") +
+                     Banco::erroDe(local.lastError()).descricao);
+            return false;
         }
         etapa("local-confirmado");
         return true;
+    }
+
+    bool falhaLocal(const CupomLocal& c, const ErroBanco& e) {
+        localAberta.reset(); // rolled back
+        pendentesLocais = 0;
+        return falha(c, e);
     }
 
     bool falha(const CupomLocal& c, const ErroBanco& e) {
@@ -391,11 +435,12 @@ struct Execucao {
                                             "ORDER BY Cod_Produto"),
                              {chave}))
                     return erro(s.erro());
-                for (const QSqlRecord& i : s.linhas()) {
-                    ErroBanco e;
-                    if (!MoveEstoque(servidor, i.value(0).toLongLong(), Exato::doBanco(i.value(1), 6), std::nullopt, &e))
-                        return erro(e);
-                }
+                QMap<qint64, qint64> devolvido;
+                for (const QSqlRecord& i : s.linhas())
+                    devolvido[i.value(0).toLongLong()] += Exato::doBanco(i.value(1), 6);
+                ErroBanco e;
+                if (!MoveEstoques(servidor, devolvido, std::nullopt, &e))
+                    return erro(e);
                 if (!s.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}) ||
                     !s.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}))
                     return erro(s.erro());
@@ -418,8 +463,13 @@ struct Execucao {
         if (!ok)
             return;
         for (const CupomLocal& c : cupons)
-            if (!copiaCupom(c))
+            if (!copiaCupom(c)) {
+                // What the server already took leaves the file all the same.
+                (void)confirmaLocal();
                 return;
+            }
+        if (!confirmaLocal())
+            return;
         Sql l(local);
         if (!l.rodar(QStringLiteral("SELECT S_Fiscal, COO, CCF FROM Tb_Cancela_CF"))) {
             registra(QStringLiteral("Cópia das vendas para o servidor: fila de cancelamentos não lida: ") +
@@ -501,7 +551,7 @@ void Sincroniza_Rede(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
                                              e.descricao);
         return;
     }
-    Execucao{ctx, local, servidor}.rodar();
+    Execucao{ctx, local, servidor, std::nullopt, 0}.rodar();
 }
 
 } // namespace lumivo::Sintegra

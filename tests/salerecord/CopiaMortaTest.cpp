@@ -74,9 +74,9 @@ protected:
 TEST_F(CopiaMorta, MortaDepoisDoCommitDoServidorNaoInsereDeNovo) {
     vendas(4);
     EXPECT_FALSE(roda({QStringLiteral("matar-apos-commit"), QStringLiteral("2")}));
-    // The second receipt is on the server and still in the local file.
+    // Two receipts are on the server and, their local removal not committed, still in the file.
     EXPECT_EQ(contaLinhas(servidor->banco(), QStringLiteral("Tb_Cupom")), 2);
-    EXPECT_EQ(contaLinhas(pasta.banco(), QStringLiteral("Tb_Cupom")), 3);
+    EXPECT_EQ(contaLinhas(pasta.banco(), QStringLiteral("Tb_Cupom")), 4);
     Banco::fechar(pasta.local());
     EXPECT_TRUE(roda({}));
     confereUmaVezCada(4);

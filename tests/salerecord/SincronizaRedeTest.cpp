@@ -413,8 +413,9 @@ TEST_P(CopiaInterrompida, AProximaCopiaTerminaSemPerderNemDobrar) {
     executaSql(local(), QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (?, '3', 3)"), {SerieTeste});
     int vistas = 0;
     Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
-        // The second receipt (or the queued cancellation) is where the run stops.
-        if (etapa == onde && (etapa == QLatin1String("cancelamento") || ++vistas == 2))
+        // The second receipt is where the run stops; the local commit and the queue come once.
+        if (etapa == onde &&
+            (etapa == QLatin1String("cancelamento") || etapa == QLatin1String("local-confirmado") || ++vistas == 2))
             throw Interrompe{};
     });
     EXPECT_THROW(t->copia(), Interrompe);
