@@ -198,8 +198,8 @@ struct Execucao {
         return r;
     }
 
-    // Stock the receipt takes out of the server, per product (millionths): its live items' sold
-    // quantities, less what was already written off. A cancelled receipt takes nothing, and an
+    // What the receipt changes in the server stock, per product (millionths): out go its live
+    // items' sold quantities, less what was already written off. A cancelled receipt takes nothing, and an
     // item of a billed pre-sale order (bMov 1) had its stock taken out when the order was made.
     static QMap<qint64, qint64> estoqueDoCupom(const CupomLocal& c, const QList<QSqlRecord>& itens) {
         QMap<qint64, qint64> r;
@@ -209,7 +209,7 @@ struct Execucao {
             const qint64 vendido = vivo ? Exato::doBanco(i.value(QStringLiteral("QD")), 6) : 0;
             const qint64 baixado = Exato::doBanco(i.value(QStringLiteral("Estoque_Baixado")), 6);
             if (vendido != baixado)
-                r[i.value(QStringLiteral("Cod_Produto")).toLongLong()] += vendido - baixado;
+                r[i.value(QStringLiteral("Cod_Produto")).toLongLong()] -= vendido - baixado;
         }
         return r;
     }
