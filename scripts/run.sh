@@ -21,7 +21,8 @@ if [ ! -f "$DADOS/if.db" ]; then
   # The installer records the PAF-ECF report number; without it every start warns.
   sqlite3 "$DADOS/if.db" "UPDATE PARAMETROS SET VALOR = 'DEMONSTRACAO' WHERE DESCRICAO = 'NLaudo' AND VALOR IS NULL"
 fi
-# What comes with the program into the data folder (the NF-e schema package as Esquemas/).
+# What comes with the program into the data folder: the NF-e schema package as Esquemas/ and the
+# NFC-e server lists for the installer to fill (-u keeps a filled list that is newer).
 cp -ru data/. "$DADOS/"
 # The emulated printers keep their memory beside their libraries: a copy in the data folder.
 mkdir -p "$DADOS/plataforma"

@@ -236,6 +236,9 @@ struct EstadoGlobal {
     int EstoqueJaMovimentado = 0;    // byte: the item's stock was already taken out
     double CodigoPrevenda = 0;       // pre-sale order being billed, 0 when none
     QString ConsumidorEmail;
+    // The note the NFC-e query window e-mails: its number as text and its date.
+    QString CCFTexto;
+    QDate DataAuxiliar;
     QString DescontoSubTotalTexto;   // amount of the subtotal discount or surcharge as given
     QString TipoDescontoSubTotal;    // "V" value, "P" percentage
     double DescontoSubTotalValor = 0; // the subtotal discount in money

@@ -73,4 +73,8 @@ QString ComporChave(const PartesChave& p) {
     return base + QString::number(DigitoVerificador(base));
 }
 
+bool FormatoChave(QStringView chave) {
+    return chave.size() == 44 && soDigitos(chave);
+}
+
 } // namespace lumivo::nfce

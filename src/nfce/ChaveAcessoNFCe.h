@@ -36,6 +36,9 @@ struct PartesChave {
     QString cNF;    // 8 digits
 };
 
+// A key's shape, 44 digits: checked before a key names a file.
+bool FormatoChave(QStringView chave);
+
 // The 44-digit key; empty when a part does not fit its width.
 QString ComporChave(const PartesChave& p);
 

@@ -4,6 +4,7 @@
 // with its QR code (the note itself comes from ConversorNFCe). The services, the DANFE and the
 // e-mail join it later.
 
+#include "nfce/EmailNFCe.h"
 #include "nfce/ServicosNFCe.h"
 
 #include <QDateTime>
@@ -107,7 +108,37 @@ public:
                            QString& resposta);
     ConfigServicosNFCe Servicos;
 
+    // The DANFE and the note by e-mail (ComponenteNFCeDanfe.cpp). Each takes the note's XML text
+    // (the note alone or with its protocol); a failure raises ErroComponenteNFCe.
+    void DefineLogotipo(const QString& arquivo) { m_logotipo = arquivo; }
+    // Prints on that printer (empty: the default printer). `modo` and the third text are unused.
+    void ImprimeDanfce(const QString& modo, const QString& xml, const QString& reservado, const QString& impressora);
+    // Writes "<key>-nfce.pdf" in DiretorioDanfe() and answers its path; the template, copies
+    // and destination arguments are not used (the layout is this component's own).
+    QString ExportaDanfcePdf(const QString& modo, const QString& xml, const QString& modelo, int vias,
+                             const QString& destino);
+    // Danfe/ beside the XML folder, ending with a path separator.
+    QString DiretorioDanfe() const;
+
+    void DefineEmailRemetente(const QString& s) { m_email.remetente = s; }
+    void DefineServidorSmtp(const QString& s) { m_email.servidor = s; }
+    void DefinePortaSmtp(int porta) { m_email.porta = porta; }
+    void DefineLoginEmail(const QString& s) { m_email.login = s; }
+    void DefineSenhaEmail(const QString& s) { m_email.senha = s; }
+    void DefineEmailDestinatario(const QString& s) { m_email.destinatario = s; }
+    void DefineAssuntoEmail(const QString& s) { m_email.assunto = s; }
+    void DefineCorpoEmail(const QString& s) { m_email.corpo = s; }
+    void DefineOpcaoEmail(bool anexaDanfe) { m_email.anexaDanfe = anexaDanfe; }
+    void DefineTempoLimiteEmail(int ms) { m_email.tempoLimiteMs = ms; }
+    void DefineAutenticacaoEmail(bool autenticar) { m_email.autenticacao = autenticar; }
+    const nfce::ConfigEmail& Email() const { return m_email; }
+    // Sends the kept "<key>-nfce.xml" byte for byte and, with the mail option, its DANFE as PDF.
+    void EnviaEmailNota(const QString& chave, const QString& reservado1, const QString& reservado2);
+
 private:
+    void carregaConfigDanfeEmail(const QString& arquivo);
+    QString m_logotipo;
+    nfce::ConfigEmail m_email;
     QString m_senha;
     QString m_idCsc;
     QString m_csc;

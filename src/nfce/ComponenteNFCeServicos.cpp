@@ -103,6 +103,22 @@ void spdNFe::LoadConfig(const QString& arquivo) {
     const QString ambiente = ler("Ambiente");
     if (!ambiente.isEmpty())
         m_ambiente = AmbienteProducao(QVariant(ambiente)) ? TpAmbProducao : TpAmbHomologacao;
+    // The terminal's time limits, in milliseconds; a missing or unusable value keeps the default.
+    const auto limite = [&](const char* chave, int& valor) {
+        bool ok = false;
+        const int v = ler(chave).toInt(&ok);
+        if (ok && v > 0)
+            valor = v;
+    };
+    const ConfigServicosNFCe padrao;
+    c.tempoLimiteMs = padrao.tempoLimiteMs;
+    c.tempoConexaoMs = padrao.tempoConexaoMs;
+    c.intervaloReciboMs = padrao.intervaloReciboMs;
+    c.consultasRecibo = padrao.consultasRecibo;
+    limite("TempoLimiteMs", c.tempoLimiteMs);
+    limite("TempoConexaoMs", c.tempoConexaoMs);
+    limite("IntervaloReciboMs", c.intervaloReciboMs);
+    limite("ConsultasRecibo", c.consultasRecibo);
     const QString pasta = QFileInfo(arquivo).absolutePath();
     c.diretorioXml = QDir(pasta).filePath(QStringLiteral("Xml")) + QLatin1Char('/');
     Servicos = c;
@@ -111,6 +127,7 @@ void spdNFe::LoadConfig(const QString& arquivo) {
         NomeCertificado = nome;
     if (PastaPrograma.isEmpty())
         PastaPrograma = pasta;
+    carregaConfigDanfeEmail(arquivo);
     const QString esquemas = ler("DiretorioEsquemas");
     if (!esquemas.isEmpty())
         PastaEsquemas = esquemas;

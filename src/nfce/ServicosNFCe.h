@@ -12,7 +12,9 @@ struct ConfigServicosNFCe {
     QString arquivoServidoresHom, arquivoServidoresProd;
     QString diretorioXml; // ends with a path separator
     // Time limits of one exchange; the waits between queries of a lot still in processing and
-    // how many such queries before the outcome is left unknown.
+    // how many such queries before the outcome is left unknown. Terminal settings: LoadConfig
+    // reads them from section NFCE (TempoLimiteMs, TempoConexaoMs, IntervaloReciboMs,
+    // ConsultasRecibo), which the program never writes, so a terminal's values stay.
     int tempoLimiteMs = 30000;
     int tempoConexaoMs = 10000;
     int intervaloReciboMs = 2000;

@@ -13,13 +13,7 @@ namespace lumivo::Funcoes_NFCe {
 
 namespace {
 
-spdNFe& componente(Contexto& ctx) {
-    if (!ctx.g->ComponenteNFCe)
-        throw ErroComponenteNFCe(QStringLiteral("Componente NFC-e não carregado."));
-    return *ctx.g->ComponenteNFCe;
-}
-
-void defineAmbiente(Contexto& ctx) { componente(ctx).DefineAmbiente(TpAmb(ctx.g->AmbienteNFCe)); }
+void defineAmbiente(Contexto& ctx) { ComponenteCarregado(ctx).DefineAmbiente(TpAmb(ctx.g->AmbienteNFCe)); }
 
 // The first element of that name: the answer's own status, before the groups it carries.
 QString primeiro(const QString& tag, const QString& xml) {
@@ -39,6 +33,12 @@ QString grupo(const QString& tag, const QString& xml) {
 }
 
 } // namespace
+
+spdNFe& ComponenteCarregado(Contexto& ctx) {
+    if (!ctx.g->ComponenteNFCe)
+        throw ErroComponenteNFCe(QStringLiteral("Componente NFC-e não carregado."));
+    return *ctx.g->ComponenteNFCe;
+}
 
 void LeDadosAutorizacao(EstadoGlobal& g, const QString& resposta) {
     g.DigValNFCe = Le_Tag_Xml(QStringLiteral("digVal"), resposta);
@@ -63,7 +63,7 @@ bool Status_Servico(Contexto& ctx) {
     QString cStat;
     try {
         defineAmbiente(ctx);
-        resposta = componente(ctx).StatusServico();
+        resposta = ComponenteCarregado(ctx).StatusServico();
         if (resposta.trimmed().isEmpty()) {
             ctx.msg->erro(QStringLiteral("Erro de comunicação com o servidor da Sefaz"), titulo);
             return false;
@@ -122,7 +122,7 @@ void Consulta_NFCe(Contexto& ctx) {
     g.MotivoRetornoNFCe.clear();
     try {
         defineAmbiente(ctx);
-        g.RetornoXmlNFCe = componente(ctx).ConsultaNota(g.ChaveNFCe.trimmed());
+        g.RetornoXmlNFCe = ComponenteCarregado(ctx).ConsultaNota(g.ChaveNFCe.trimmed());
         // The query's own status comes first; the groups after it (protocol, events) have theirs.
         g.MotivoRetornoNFCe = primeiro(QStringLiteral("xMotivo"), g.RetornoXmlNFCe);
         const QString cStat = primeiro(QStringLiteral("cStat"), g.RetornoXmlNFCe);
@@ -153,7 +153,7 @@ bool Inutiliza_Numeracao(Contexto& ctx) {
         return false;
     try {
         defineAmbiente(ctx);
-        g.RetornoXmlNFCe = componente(ctx).InutilizaNumeracao(
+        g.RetornoXmlNFCe = ComponenteCarregado(ctx).InutilizaNumeracao(
             QString(), ano, g.EmitenteCNPJ, QStringLiteral("65"), g.SerieNFCe, g.NumeroInicialInutilizar.trimmed(),
             g.NumeroFinalInutilizar.trimmed(), QStringLiteral("Numero nao sera utilizado"));
     } catch (const ErroComponenteNFCe& e) {

@@ -8,6 +8,9 @@
 
 namespace lumivo::Funcoes_NFCe {
 
+// The component the sale screen loaded; ErroComponenteNFCe when there is none.
+spdNFe& ComponenteCarregado(Contexto& ctx);
+
 // Hands the component nfceconfig.ini of the program folder and the certificate's PIN (memory
 // only). The component's errors (missing file, a certificate kind other than a PKCS#12 file)
 // pass to the caller.

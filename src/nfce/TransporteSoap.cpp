@@ -1,49 +1,26 @@
 #include "nfce/TransporteSoap.h"
 
+#include "nfce/CurlComum.h"
+
 #include <QRegularExpression>
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 namespace lumivo::Funcoes_NFCe {
 
 namespace {
 
-void iniciaCurl() {
-    static std::once_flag feito;
-    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+namespace curl = nfce::curl;
 
-struct Envio {
-    const QByteArray* corpo = nullptr;
-    qsizetype lidos = 0; // bytes of the body handed to the connection
+struct Envio : curl::Corpo {
     QByteArray resposta;
 };
-
-size_t leCorpo(char* destino, size_t tamanho, size_t n, void* dados) {
-    auto* e = static_cast<Envio*>(dados);
-    const qsizetype cabe = static_cast<qsizetype>(tamanho * n);
-    const qsizetype resta = e->corpo->size() - e->lidos;
-    const qsizetype k = std::min(cabe, resta);
-    memcpy(destino, e->corpo->constData() + e->lidos, static_cast<size_t>(k));
-    e->lidos += k;
-    return static_cast<size_t>(k);
-}
 
 size_t gravaResposta(char* origem, size_t tamanho, size_t n, void* dados) {
     auto* e = static_cast<Envio*>(dados);
     e->resposta.append(origem, static_cast<qsizetype>(tamanho * n));
     return tamanho * n;
 }
-
-struct LiberaCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 } // namespace
 
@@ -71,20 +48,20 @@ QByteArray ConteudoResposta(const QByteArray& envelope) {
 }
 
 RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoSefaz servico, const QByteArray& dados) {
-    iniciaCurl();
+    curl::inicia();
     RespostaSoap r;
     if (url.trimmed().isEmpty()) {
         r.erro = QStringLiteral("endereço do serviço %1 não configurado").arg(NomeServico(servico));
         return r;
     }
-    std::unique_ptr<CURL, LiberaCurl> c(curl_easy_init());
+    std::unique_ptr<CURL, curl::Libera> c(curl_easy_init());
     if (!c) {
         r.erro = QStringLiteral("biblioteca de comunicação indisponível");
         return r;
     }
     const QByteArray corpo = EnvelopeSoap(servico, dados);
     Envio envio;
-    envio.corpo = &corpo;
+    envio.dados = &corpo;
 
     const QByteArray urlB = url.trimmed().toUtf8();
     const QByteArray certificado = cfg.certificado.toLocal8Bit();
@@ -92,7 +69,7 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
     const QByteArray ac = cfg.certificadosAC.toLocal8Bit();
     const QByteArray tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" +
                             AcaoServico(servico).toLatin1() + '"';
-    std::unique_ptr<curl_slist, LiberaLista> cabecalhos(curl_slist_append(nullptr, tipo.constData()));
+    std::unique_ptr<curl_slist, curl::LiberaLista> cabecalhos(curl_slist_append(nullptr, tipo.constData()));
     // No "Expect: 100-continue" round trip: the authority answers the whole request.
     curl_slist_append(cabecalhos.get(), "Expect:");
 
@@ -102,8 +79,8 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &leCorpo);
-    curl_easy_setopt(h, CURLOPT_READDATA, &envio);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &curl::le);
+    curl_easy_setopt(h, CURLOPT_READDATA, static_cast<curl::Corpo*>(&envio));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &gravaResposta);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &envio);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());

@@ -8,6 +8,7 @@
 #include "nfce/NotaTeste.h"
 #include "nfce/ServicosSefaz.h"
 #include "nfce/ServidoresNFCe.h"
+#include "nfce/ServicosSefazFixture.h"
 #include "nfce/SimuladorSefaz.h"
 #include "nfce/TransporteSoap.h"
 #include "support/Fixtures.h"
@@ -29,33 +30,6 @@ bool validaEsquema(const QString& arquivo, const char* xsd, QString* saida) {
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-class ServicosSefazTeste : public ::testing::Test {
-protected:
-    AmbienteTeste t;
-    SimuladorSefaz sim;
-
-    void SetUp() override {
-        ASSERT_TRUE(sim.ok()) << sim.erro().toStdString();
-        sim.escreveServidores(t.amb.pastaPrograma);
-        t.g.TituloSistema = QStringLiteral("Lumivo");
-        t.g.EmitenteUF = QStringLiteral("SP");
-        t.g.EmitenteCNPJ = QStringLiteral("00000000000191");
-        t.g.CertificadoTipo = QStringLiteral("0");
-        t.g.CertificadoNome = sim.certificadoCliente();
-        t.g.CertificadoPinCode = SimuladorSefaz::pinCliente();
-        t.g.AmbienteNFCe = 2;
-        t.g.SerieNFCe = QStringLiteral("1");
-        Grava_Config_NFCe(t.ctx);
-        Carrega_Config_Componente(t.ctx);
-        comp().Servicos.tempoLimiteMs = 4000;
-        comp().Servicos.intervaloReciboMs = 10;
-    }
-    spdNFe& comp() { return *t.g.ComponenteNFCe; }
-    QString ultimoPedido() const {
-        const QStringList a = sim.arquivosPedidos();
-        return a.isEmpty() ? QString() : QFileInfo(a.last()).fileName();
-    }
-};
 
 TEST(LeTagXml, UltimaOcorrenciaComOuSemAtributos) {
     const QString xml = QStringLiteral("<r><cStat>104</cStat><xMotivo>Lote processado</xMotivo><protNFe versao=\"4.00\">"
@@ -87,7 +61,7 @@ TEST(ServidoresNFCe, ArquivoDaUFComCaminhoDaACRelativoAoArquivo) {
     EXPECT_FALSE(LeServidores(d.filePath("falta.ini"), "SP").servidores);
     // The templates shipped with the program hold every state, empty for the installer.
     for (const char* modelo : {"nfceServidoresHom.ini", "nfceServidoresProd.ini"}) {
-        const QString m = QStringLiteral(LUMIVO_SOURCE_DIR "/src/nfce/modelos/") + QLatin1String(modelo);
+        const QString m = QStringLiteral(LUMIVO_SOURCE_DIR "/data/") + QLatin1String(modelo);
         EXPECT_TRUE(QFileInfo::exists(m)) << modelo;
         EXPECT_FALSE(LeServidores(m, "SP").servidores) << modelo;
     }
@@ -123,6 +97,21 @@ TEST_F(ServicosSefazTeste, LoadConfigLeOArquivoGravadoPelasConfiguracoes) {
     EXPECT_EQ(c.Ambiente(), 1);
     EXPECT_EQ(c.NomeCertificado, sim.certificadoCliente());
     EXPECT_TRUE(c.DiretorioXml().endsWith('/'));
+    EXPECT_EQ(c.Servicos.tempoLimiteMs, 4000);
+    EXPECT_EQ(c.Servicos.intervaloReciboMs, 10);
+    EXPECT_EQ(c.Servicos.tempoConexaoMs, 10000);
+    EXPECT_EQ(c.Servicos.consultasRecibo, 5);
+
+    // An unusable value keeps the default; the program's own writing leaves the terminal's values.
+    Arq_INI::gravar(t.g.CaminhoNfceConfig, "NFCE", "TempoLimiteMs", "trinta");
+    Arq_INI::gravar(t.g.CaminhoNfceConfig, "NFCE", "ConsultasRecibo", "0");
+    Arq_INI::gravar(t.g.CaminhoNfceConfig, "NFCE", "TempoConexaoMs", "2500");
+    Grava_Config_NFCe(t.ctx);
+    c.LoadConfig(t.g.CaminhoNfceConfig);
+    EXPECT_EQ(c.Servicos.tempoLimiteMs, 30000);
+    EXPECT_EQ(c.Servicos.consultasRecibo, 5);
+    EXPECT_EQ(c.Servicos.tempoConexaoMs, 2500);
+    EXPECT_EQ(c.Servicos.intervaloReciboMs, 10);
 }
 
 TEST_F(ServicosSefazTeste, StatusPeloCodigoEAmbienteUnico) {
@@ -143,7 +132,7 @@ TEST_F(ServicosSefazTeste, StatusPeloCodigoEAmbienteUnico) {
         {2, "NFeStatusServico4 * atraso", false, "hom", {"Erro de comunicação com o servidor da Sefaz"}},
         {2, "NFeStatusServico4 * queda", false, "hom", {"Erro de comunicação com o servidor da Sefaz"}},
     };
-    comp().Servicos.tempoLimiteMs = 1500;
+    limiteDaChamada(1500);
     for (const Caso& c : casos) {
         t.msg.caixas.clear();
         sim.forcar(QString::fromLatin1(c.regra));
@@ -220,7 +209,7 @@ TEST_F(ServicosSefazTeste, TransmissaoPelaTabelaDeRespostasForcadas) {
         {"NFeAutorizacao4 * queda", "", false, 2},
         {"NFeAutorizacao4 * outrachave", "", false, 3},
     };
-    comp().Servicos.tempoLimiteMs = 1500;
+    limiteDaChamada(1500);
     int numero = 200;
     for (const CasoTransmissao& c : casos) {
         SCOPED_TRACE(c.regras);
@@ -454,6 +443,116 @@ TEST_F(ServicosSefazTeste, CancelamentoPorEvento) {
 
     sim.forcar("NFeRecepcaoEvento4 * outroevento");
     EXPECT_THROW(cancela(&resposta), ErroComponenteNFCe);
+}
+
+} // namespace
+
+namespace {
+
+// The authorisation recorded on the shop server's receipt row (a real PostgreSQL database).
+struct CupomServidor {
+    BancoServidor servidor;
+
+    bool insere(const QString& serie, qlonglong ccf, const QString& coo, const QString& ocorrencia = {}) const {
+        QSqlQuery q(servidor.banco());
+        q.prepare("INSERT INTO Tb_Cupom (S_Fiscal, CCF, COO, Ocorrencia) VALUES (:s, :c, :coo, :o)");
+        q.bindValue(":s", serie);
+        q.bindValue(":c", ccf);
+        q.bindValue(":coo", coo);
+        q.bindValue(":o", ocorrencia.isEmpty() ? QVariant() : QVariant(ocorrencia));
+        return q.exec();
+    }
+    // Ocorrencia|Recibo|Protocolo|Data_Entrega_NFCe|Mod_Emissao of each row of that series and number.
+    QStringList linhas(const QString& serie, qlonglong ccf) const {
+        QSqlQuery q(servidor.banco());
+        q.prepare("SELECT Ocorrencia, Recibo, Protocolo, Data_Entrega_NFCe, Mod_Emissao FROM Tb_Cupom "
+                  "WHERE S_Fiscal = :s AND CCF = :c ORDER BY COO");
+        q.bindValue(":s", serie);
+        q.bindValue(":c", ccf);
+        QStringList r;
+        if (!q.exec())
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList l;
+            for (int i = 0; i < 5; ++i)
+                l << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            r << l.join('|');
+        }
+        return r;
+    }
+};
+
+TEST(AtualizaCupomAutorizado, SoUmaLinhaDoNumeroESerieRecebeAAutorizacao) {
+    LUMIVO_EXIGE_SERVIDOR();
+    CupomServidor s;
+    ASSERT_TRUE(s.servidor.ok()) << s.servidor.erro().toStdString();
+    AmbienteTeste t;
+    t.form2.Ado_Atualiza.apontar(s.servidor.fonte());
+    ASSERT_TRUE(s.insere("NFCE-001", 123, "123", "PENDENTE"));
+    ASSERT_TRUE(s.insere("NFCE-002", 123, "123"));  // another terminal's note with the same number
+    ASSERT_TRUE(s.insere("NFCE-001", 124, "124"));
+    ASSERT_TRUE(s.insere("NFCE-001", 125, "125"));  // the same number twice: not unique, not touched
+    ASSERT_TRUE(s.insere("NFCE-001", 125, "126"));
+
+    t.g.NumeroSerieECF = "NFCE-001";
+    t.g.NumeroNFCe = 123;
+    t.g.MotivoRetornoNFCe = " Autorizado o uso da NF-e ";
+    t.g.DigValNFCe = "aBcD+/=";
+    t.g.ProtocoloNFCe = "135240000000123";
+    t.g.DataEntregaNFCe = "05/03/2024";
+    QString erro;
+    EXPECT_TRUE(Atualiza_Cupom_Autorizado(t.ctx, &erro)) << erro.toStdString();
+    EXPECT_EQ(s.linhas("NFCE-001", 123),
+              QStringList{"Autorizado o uso da NF-e|aBcD+/=|135240000000123|05/03/2024|1"});
+    EXPECT_EQ(s.linhas("NFCE-002", 123), QStringList{"<null>|<null>|<null>|<null>|<null>"});
+    EXPECT_EQ(s.linhas("NFCE-001", 124), QStringList{"<null>|<null>|<null>|<null>|<null>"});
+
+    // Blank answer fields leave what the row holds; the mode is still the on-line one.
+    ASSERT_TRUE(s.insere("NFCE-003", 7, "7", "PENDENTE"));
+    t.g.NumeroSerieECF = "NFCE-003";
+    t.g.NumeroNFCe = 7;
+    t.g.MotivoRetornoNFCe = " ";
+    t.g.DigValNFCe.clear();
+    EXPECT_TRUE(Atualiza_Cupom_Autorizado(t.ctx, &erro));
+    EXPECT_EQ(s.linhas("NFCE-003", 7), QStringList{"PENDENTE|<null>|135240000000123|05/03/2024|1"});
+
+    // No row, or two: nothing written, and no database error to report.
+    t.g.NumeroSerieECF = "NFCE-001";
+    for (const qlonglong n : {999LL, 125LL}) {
+        t.g.NumeroNFCe = static_cast<double>(n);
+        EXPECT_FALSE(Atualiza_Cupom_Autorizado(t.ctx, &erro)) << n;
+        EXPECT_EQ(erro, "") << n;
+    }
+    EXPECT_EQ(s.linhas("NFCE-001", 125),
+              (QStringList{"<null>|<null>|<null>|<null>|<null>", "<null>|<null>|<null>|<null>|<null>"}));
+}
+
+TEST_F(ServicosSefazTeste, ConsultaGravaAAutorizacaoNaLinhaDoServidor) {
+    LUMIVO_EXIGE_SERVIDOR();
+    CupomServidor s;
+    ASSERT_TRUE(s.servidor.ok()) << s.servidor.erro().toStdString();
+    t.form2.Ado_Atualiza.apontar(s.servidor.fonte());
+    const NotaTeste nota = NotaAssinada(sim.certificadoCliente(), SimuladorSefaz::pinCliente(), 41);
+    ASSERT_TRUE(nota.erro.isEmpty());
+    const QString resposta = comp().TransmiteNota("1", QString::fromUtf8(nota.xml), 0);
+    ASSERT_EQ(Le_Tag_Xml("cStat", resposta), "100");
+    ASSERT_TRUE(s.insere("NFCE-001", 41, "41"));
+
+    t.g.NumeroSerieECF = "NFCE-001";
+    t.g.NumeroNFCe = 41;
+    t.g.ChaveNFCe = nota.chave;
+    Consulta_NFCe(t.ctx);
+    EXPECT_EQ(t.msg.textos(), QStringList{"Autorizado o uso da NF-e"});
+    EXPECT_EQ(s.linhas("NFCE-001", 41),
+              QStringList{"Autorizado o uso da NF-e|" + t.g.DigValNFCe + "|" + Le_Tag_Xml("nProt", resposta) + "|" +
+                          QDate::currentDate().toString("dd/MM/yyyy") + "|1"});
+
+    // A note the authority does not know records nothing.
+    ASSERT_TRUE(s.insere("NFCE-001", 42, "42"));
+    t.g.NumeroNFCe = 42;
+    t.g.ChaveNFCe = ChaveTeste(42, "12345670");
+    Consulta_NFCe(t.ctx);
+    EXPECT_EQ(s.linhas("NFCE-001", 42), QStringList{"<null>|<null>|<null>|<null>|<null>"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "nfce/SimuladorSefaz.h"
 
 #include "base/Arq_INI.h"
+#include "nfce/ProcessoPar.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,36 +53,15 @@ SimuladorSefaz::SimuladorSefaz() {
         return;
     QFile::remove(m_dir.filePath(QStringLiteral("ca.key")));
 
-    m_proc.setProgram(QStringLiteral(LUMIVO_PEERS_DIR "/simulador_sefaz"));
-    m_proc.setArguments({QStringLiteral("--pasta"), m_dir.path(), QStringLiteral("--esquemas"),
-                         QStringLiteral(LUMIVO_ESQUEMAS_NFE)});
-    m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_proc.start();
-    if (!m_proc.waitForStarted(10000)) {
-        m_erro = QStringLiteral("simulador_sefaz não iniciou: ") + m_proc.errorString();
-        return;
-    }
-    QByteArray linha;
-    while (!linha.contains('\n') && m_proc.waitForReadyRead(20000))
-        linha += m_proc.readAllStandardOutput();
-    if (!linha.startsWith("PORTA ")) {
-        m_erro = QStringLiteral("simulador_sefaz não informou a porta: ") + QString::fromLocal8Bit(linha);
-        return;
-    }
-    m_porta = static_cast<quint16>(linha.mid(6).trimmed().toUInt());
+    m_erro = IniciaPar(m_proc, QStringLiteral(LUMIVO_PEERS_DIR "/simulador_sefaz"),
+                       {QStringLiteral("--pasta"), m_dir.path(), QStringLiteral("--esquemas"),
+                        QStringLiteral(LUMIVO_ESQUEMAS_NFE)},
+                       &m_porta);
 }
 
 SimuladorSefaz::~SimuladorSefaz() { parar(); }
 
-void SimuladorSefaz::parar() {
-    if (m_proc.state() == QProcess::NotRunning)
-        return;
-    m_proc.closeWriteChannel();
-    if (!m_proc.waitForFinished(5000)) {
-        m_proc.kill();
-        m_proc.waitForFinished(5000);
-    }
-}
+void SimuladorSefaz::parar() { ParaPar(m_proc); }
 
 void SimuladorSefaz::forcar(const QString& regras) {
     QFile f(m_dir.filePath(QStringLiteral("forcados.txt")));
