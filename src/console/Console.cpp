@@ -38,6 +38,7 @@ Console::Console(Contexto& ctx) : m_ctx(ctx) {
         d->AguardeOn = [this] { AguardeOn(); };
         d->habilitaConsole = [this](bool sim) { m_menus.habilitarJanela(sim); };
         d->travaMenusConsole = [this](bool travar) { m_menus.TravaMenusImpressao(travar); };
+        d->BlockInput = [this](bool sim) { m_bloqueioEntrada.ativar(sim); };
     }
     Tmp_Baixa_Estoque.setInterval(100);
     QObject::connect(&Tmp_Baixa_Estoque, &QTimer::timeout, [this] { Tmp_Baixa_Estoque_Timer(); });
@@ -50,6 +51,7 @@ Console::~Console() {
         d->AguardeOn = nullptr;
         d->habilitaConsole = nullptr;
         d->travaMenusConsole = nullptr;
+        d->BlockInput = nullptr;
     }
 }
 

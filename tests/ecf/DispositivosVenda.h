@@ -59,6 +59,9 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // The folder of the printer's memory, settings and journal.
+    QString pasta() const { return m_tmp.path(); }
+
     // Faults or settings added to the printer's settings file (read again at the next call).
     void configurar(const QString& extra) {
         QFile ini(m_tmp.filePath(m_bematech ? QStringLiteral("BemaFI32-ecf.ini") : QStringLiteral("Daruma32-ecf.ini")));
