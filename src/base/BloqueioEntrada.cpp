@@ -5,13 +5,37 @@
 
 namespace lumivo {
 
+namespace {
+
+std::vector<BloqueioEntrada*>& ativos() {
+    static std::vector<BloqueioEntrada*> lista;
+    return lista;
+}
+
+} // namespace
+
 BloqueioEntrada::~BloqueioEntrada() { ativar(false); }
+
+BloqueioEntrada::Pausa::Pausa() : m_pausados(ativos()) {
+    for (BloqueioEntrada* b : m_pausados)
+        b->ativar(false);
+}
+
+BloqueioEntrada::Pausa::~Pausa() {
+    for (BloqueioEntrada* b : m_pausados)
+        b->ativar(true);
+}
 
 void BloqueioEntrada::ativar(bool sim) {
     if (sim == m_ativo)
         return;
     QCoreApplication* app = QCoreApplication::instance();
     m_ativo = sim;
+    auto& lista = ativos();
+    if (sim)
+        lista.push_back(this);
+    else
+        std::erase(lista, this);
     if (!app)
         return;
     if (sim)

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <vector>
+
 namespace lumivo {
 
 class BloqueioEntrada : public QObject {
@@ -16,6 +18,18 @@ public:
 
     void ativar(bool sim);
     bool ativo() const { return m_ativo; }
+
+    // Every block lifted while a box is shown, put back after: a box can always be answered.
+    class Pausa {
+    public:
+        Pausa();
+        ~Pausa();
+        Pausa(const Pausa&) = delete;
+        Pausa& operator=(const Pausa&) = delete;
+
+    private:
+        std::vector<BloqueioEntrada*> m_pausados;
+    };
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
