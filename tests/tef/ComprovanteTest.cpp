@@ -43,14 +43,7 @@ struct CartaoNaImpressora : TerminalTef {
     explicit CartaoNaImpressora(bool bematech = true, bool vende = true)
         : disp(bematech, QStringLiteral("Forma2=Cheque\nForma3=Cartao;1\n")), nome(bematech ? "BemaFI32" : "Daruma32"),
           ganchos(a.msg) {
-        apontaCursoresVenda(a);
-        identidadeVenda(a.g, bematech ? QStringLiteral("BEMATECH") : QStringLiteral("DARUMA"));
-        a.g.UnidadeProduto = QStringLiteral("UN");
-        a.g.FormasPagamento[0] = QStringLiteral("Dinheiro");
-        a.g.FormasPagamento[1] = QStringLiteral("Cheque");
-        a.g.FormasPagamento[4] = QStringLiteral("Cartao ");
-        produtoVenda(a.pasta.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"));
-        produtoVenda(a.pasta.banco(), 2, QStringLiteral("FEIJAO"), QStringLiteral("02"));
+        preparaVenda(a, bematech ? QStringLiteral("BEMATECH") : QStringLiteral("DARUMA"));
         EXPECT_TRUE(disp.preparar(a));
         if (vende) {
             EXPECT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "10,000", "2,00", "20,00", "01", "0"), "OK");
