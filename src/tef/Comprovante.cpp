@@ -258,11 +258,13 @@ enum class Fim { Impressas, Repassada, Desistencia };
 // The copies of a management report (Imprime_Gerencial and Imprime_Comprovante_ADM): the pairs
 // of IMPRIME.TXT twice with the separator between. A printer that stops and answers again after
 // "Sim" hands the whole receipt to a new report; "Sim" with the printer still silent goes on with
-// copy 2; "Não" undoes the transaction.
+// copy 2; "Não" undoes the transaction. Copies that left lines out are not confirmed: the
+// transaction is undone as after "Não".
 Fim copiasRelatorio(Contexto& ctx, Entrada& e, const std::function<bool()>& verifica,
                     const std::function<void()>& imprime) {
     EstadoGlobal& g = *ctx.g;
     const QStringList pares = paresImprime(ctx);
+    bool faltou = false;
     for (int copia = 1; copia <= 2; ++copia) {
         g.ContadorLinhasTEF = copia;
         if (copia == 2) {
@@ -287,10 +289,16 @@ Fim copiasRelatorio(Contexto& ctx, Entrada& e, const std::function<bool()>& veri
                 (void)CI::FechaComprovanteNaoFiscalVinculado(ctx);
                 return Fim::Repassada;
             }
+            faltou = true;
             break;
         }
     }
-    return Fim::Impressas;
+    if (!faltou)
+        return Fim::Impressas;
+    e.libera();
+    g.FalhaImpressaoTEF = QStringLiteral("1");
+    desfaz(ctx);
+    return Fim::Desistencia;
 }
 
 // The end of a management report that printed: closed and recorded.

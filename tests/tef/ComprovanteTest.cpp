@@ -283,12 +283,15 @@ TEST(Comprovante, RelatorioDaFuncaoAdministrativa) {
         const char* nome;
         bool desligada;
         QList<Resposta> respostas;
+        int religaNaPergunta;
         QStringList documentos;
         bool confirma;
     } casos[] = {
-        {"impresso", false, {}, {"RG"}, true},
-        {"desligada, Não", true, {Resposta::Nao}, {}, false},
-        {"desligada, Sim e de volta", true, {Resposta::Sim}, {"RG"}, true},
+        // The first box is the printer check of the linked receipt's end, before the report.
+        {"impresso", false, {}, 0, {"RG"}, true},
+        {"desligada, Não", true, {Resposta::Ok, Resposta::Nao}, 0, {}, false},
+        {"desligada, Sim e de volta", true, {Resposta::Ok, Resposta::Sim}, 1, {"RG"}, true},
+        {"desligada, Sim sem voltar nas duas vias", true, {Resposta::Ok, Resposta::Sim, Resposta::Sim}, 0, {}, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -301,7 +304,7 @@ TEST(Comprovante, RelatorioDaFuncaoAdministrativa) {
         ASSERT_TRUE(espera([&] { return QFile::exists(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001")); }));
         if (c.desligada)
             t.desliga();
-        t.religaNaPergunta = c.respostas.value(0) == Resposta::Sim ? 1 : 0;
+        t.religaNaPergunta = c.religaNaPergunta;
         for (Resposta r : c.respostas)
             t.a.msg.responder(r);
         Tef::Le_Resposta(t.a.ctx);
