@@ -136,7 +136,7 @@ bool registra(Contexto& ctx) {
 
 bool fecha(Contexto& ctx) {
     ctx.g->PagamentoTEF = 1;
-    return interno::FechaCupomTef(ctx) == QLatin1String("OK");
+    return CI::FechaCupom(ctx, false) == QLatin1String("OK");
 }
 
 // ---- the answer and IMPRIME.TXT ----

@@ -61,10 +61,6 @@ void leResposta(Contexto& ctx, const AcoesResposta& acoes);
 
 void registraSemComprovante(Contexto& ctx);
 
-// The receipt close the card client asks of the driver after registering the payment: "OK" when
-// the printer closed the receipt.
-QString FechaCupomTef(Contexto& ctx);
-
 // The sale screen's TEF timers.
 void Tmp_Tef(Contexto& ctx, bool ligado);
 void Tmp_Checa_Retorno(Contexto& ctx, bool ligado);
