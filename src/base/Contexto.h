@@ -17,6 +17,7 @@ class Console;
 class LinkSerial;
 struct DriverECF;
 struct TemporizadoresTef;
+struct TelaVendaTef;
 
 // Folders of this terminal. Absolute Windows paths of the system map under raizWindows.
 struct Ambiente {
@@ -107,6 +108,7 @@ struct Contexto {
     LinkSerial* MSComm1 = nullptr; // the console's serial control (a PortaSerial that Form2 owns)
     DriverECF* driverECF = nullptr; // printer libraries and sale-screen view of the fiscal driver
     TemporizadoresTef* temporizadoresTef = nullptr; // the sale screen's TEF timers (tef/Tef.h)
+    TelaVendaTef* telaVendaTef = nullptr; // what the card-receipt printing shows on the sale screen
 };
 
 } // namespace lumivo

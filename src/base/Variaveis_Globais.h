@@ -286,6 +286,14 @@ struct EstadoGlobal {
     QVariant ContadorTEF;      // the ID_TEF value last read
     QVariant IdentificacaoTEF; // identification of the last ADM, CRT, CHQ or CNC request
     QString ValorTEFCentavos;  // amount of the card or cheque payment, in cents
+    // Fields of the last answer read (ComandoRespostaTEF above): kept between reads, a field
+    // absent from an answer keeps its value.
+    QString IdentificacaoRespostaTEF, StatusRespostaTEF, TipoTransacaoTEF, LinhasComprovanteTEF;
+    QString MensagemOperadorTEF;
+    QString FalhaImpressaoTEF;     // "1" once a card receipt's printing was abandoned or handed over
+    QString TextoArquivoTEF;       // the receipt text between the answer and IMPRIME.TXT
+    QString CodigoFinalizadoraTEF; // "05" card, "02" cheque: the code the approved amount takes
+    int ContadorLinhasTEF = 0;     // the copy being printed (1, 2)
 
     // Scratch values: valid only from their writer to the next reader
     QString SQL_Texto;

@@ -40,6 +40,7 @@ Console::Console(Contexto& ctx) : m_ctx(ctx) {
         d->travaMenusConsole = [this](bool travar) { m_menus.TravaMenusImpressao(travar); };
         d->Txt_Rede = [this](const QString& texto) { janelas().frmVendaItem_Txt_Rede(texto); };
         d->Tmp_Baixa_Estoque_Para = [this] { Tmp_Baixa_Estoque.stop(); };
+        d->BlockInput = [this](bool sim) { m_bloqueioEntrada.ativar(sim); };
     }
     Tmp_Baixa_Estoque.setInterval(100);
     QObject::connect(&Tmp_Baixa_Estoque, &QTimer::timeout, [this] { Tmp_Baixa_Estoque_Timer(); });
@@ -54,6 +55,7 @@ Console::~Console() {
         d->travaMenusConsole = nullptr;
         d->Txt_Rede = nullptr;
         d->Tmp_Baixa_Estoque_Para = nullptr;
+        d->BlockInput = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 // directly with a scripted message service.
 
 #include "base/Banco.h"
+#include "base/BloqueioEntrada.h"
 #include "console/JanelasConsole.h"
 #include "console/MenusConsole.h"
 
@@ -145,6 +146,8 @@ private:
 
     Contexto& m_ctx;
     MenusConsole m_menus;
+    // The driver's BlockInput while a receipt prints: this program's windows only.
+    BloqueioEntrada m_bloqueioEntrada;
     PainelStatus m_painel;
     JanelasConsole m_semJanelas;
     JanelasConsole* m_janelas = &m_semJanelas;

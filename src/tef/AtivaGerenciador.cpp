@@ -19,13 +19,6 @@ const QString kAtivo = QStringLiteral("ATIVO.001");
 const QString kStatus = QStringLiteral("intpos.sts");
 const QByteArray kATV = "000-000 = ATV\r\n001-000 = 0000000001\r\n999-999 = 0";
 
-std::chrono::milliseconds limite(Contexto& ctx) {
-    bool ok = false;
-    const qlonglong ms =
-        interno::parametro(ctx, ParametroLimiteAtivacao, QString::number(LimiteAtivacaoPadrao.count())).toLongLong(&ok);
-    return ok && ms > 0 ? std::chrono::milliseconds(ms) : LimiteAtivacaoPadrao;
-}
-
 // Looks at the response folder in use until the manager shows it runs or the limit passes. The
 // looks run back to back with a short sleep and let no event run.
 bool aguarda(Contexto& ctx, const ArquivosTef::Marca& antes, std::chrono::milliseconds limite, bool aceitaAtivo) {
@@ -106,7 +99,7 @@ bool ativaGerenciador(Contexto& ctx, bool avisaFalha) {
     const auto antes = ArquivosTef::Marca::de(ArquivosTef::arquivo(ctx, g.PastaRespTef, kStatus));
     if (!entrega(ctx, kATV, true))
         return false;
-    const auto lim = limite(ctx);
+    const auto lim = limite(ctx, ParametroLimiteAtivacao, LimiteAtivacaoPadrao);
     if (aguarda(ctx, antes, lim, true)) {
         g.GerenciadorTEFAtivo = QStringLiteral("1");
         return true;
@@ -160,7 +153,7 @@ void Ativa_Gerenciador_TecBan(Contexto& ctx) {
     const auto antes = ArquivosTef::Marca::de(ArquivosTef::arquivo(ctx, g.PastaRespTef, kStatus));
     if (!interno::entrega(ctx, kATV, true))
         return;
-    if (aguarda(ctx, antes, limite(ctx), false)) {
+    if (aguarda(ctx, antes, interno::limite(ctx, ParametroLimiteAtivacao, LimiteAtivacaoPadrao), false)) {
         g.GerenciadorTEFAtivo = QStringLiteral("1");
         return;
     }

@@ -220,6 +220,12 @@ QString parametro(Contexto& ctx, const QString& nome, const QString& padrao) {
     return c.texto(QStringLiteral("VALOR")).trimmed();
 }
 
+std::chrono::milliseconds limite(Contexto& ctx, const QString& nome, std::chrono::milliseconds padrao) {
+    bool ok = false;
+    const qlonglong ms = parametro(ctx, nome, QString::number(padrao.count())).toLongLong(&ok);
+    return ok && ms > 0 ? std::chrono::milliseconds(ms) : padrao;
+}
+
 } // namespace interno
 
 } // namespace lumivo::Tef

@@ -21,6 +21,18 @@ struct TemporizadoresTef {
     std::function<void(bool)> Tmp_Checa_Retorno;
 };
 
+// The rest of the sale screen (frmVendaItem) that the card-receipt printing touches: the wait
+// banner txtAguarde (its text; shown and repainted, or hidden), the buttons Command1, Command2
+// and btAtualiza, the on-screen receipt reset IniciaCupomTela and the customer lines MostraCli.
+// The screen gives it through Contexto::telaVendaTef; unset members are skipped.
+struct TelaVendaTef {
+    std::function<void(const QString&)> textoAguarde;
+    std::function<void(bool)> mostraAguarde;
+    std::function<void(bool)> habilitaBotoes;
+    std::function<void()> IniciaCupomTela;
+    std::function<void(int)> MostraCli;
+};
+
 namespace Tef {
 
 // PARAMETROS rows of the exchange. The time limit is in milliseconds; the programs are command
@@ -31,6 +43,9 @@ inline const QString ParametroProgramaHiper = QStringLiteral("TefProgramaHiper")
 inline constexpr std::chrono::milliseconds LimiteAtivacaoPadrao{5000};
 inline const QString ProgramaPadrao = QStringLiteral("C:\\tef_dial\\tef_dial.exe");
 inline const QString ProgramaHiper = QStringLiteral("C:\\HiperTEF\\HiperTEF.exe");
+// How long the printing waits for the manager's answer to be there (milliseconds).
+inline const QString ParametroLimiteResposta = QStringLiteral("TefLimiteResposta");
+inline constexpr std::chrono::milliseconds LimiteRespostaPadrao{10000};
 
 // A manager's program as its setting gives it: the configured text, the program mapped to a
 // local path, and its arguments. The activation starts it detached; the TEF repair too.
@@ -64,6 +79,19 @@ void Nao_Confirma_Transacao(Contexto& ctx);
 // The dial-up and Hipercard routine starts the manager's program when it is silent.
 void Ativa_Gerenciador(Contexto& ctx);
 void Ativa_Gerenciador_TecBan(Contexto& ctx);
+
+// The answer of the manager in use (PastaRespTef): read once complete (its "999-999" line is
+// there), copied to TEF_Log, and decided on: another request's answer is dropped; a refusal
+// shows the manager's message; an approval registers the payment, closes the receipt and prints
+// (or the TEF report), then the confirmation is written. Run by the sale screen's TEF timer.
+void Le_Resposta(Contexto& ctx);
+// The approved card or cheque: registration, close, the receipt twice in a linked receipt, its
+// row and the confirmation; a printer that stops lets the operator retry or give up (undo).
+void Imprime_Comprovante(Contexto& ctx);
+// IMPRIME.TXT twice in a management report: the fallback once the printer answers again.
+void Imprime_Gerencial(Contexto& ctx);
+// The administrative or cancellation receipt twice in a management report, then confirmed.
+void Imprime_Comprovante_ADM(Contexto& ctx);
 
 // Start-up recovery of a card transaction a stop left unconfirmed (dial-up or Hipercard answer
 // lying in its response folder), run first by every printer initialisation.

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 namespace lumivo {
 
@@ -39,5 +40,32 @@ void usaPastas(Contexto& ctx, const Pastas& p);
 // The dial-up and Hipercard activation on the folders in use. `avisaFalha` false leaves the
 // box of a manager that never answered to the caller.
 bool ativaGerenciador(Contexto& ctx, bool avisaFalha);
+
+} // namespace lumivo::Tef::interno
+
+namespace lumivo::Tef::interno {
+
+// What the decision on an answer starts besides its boxes and timers; the tests record them.
+struct AcoesResposta {
+    std::function<void(Contexto&)> Imprime_Comprovante;
+    std::function<void(Contexto&)> Imprime_Comprovante_ADM;
+    // An approved card or cheque without receipt lines: registration and close, no printing.
+    std::function<void(Contexto&)> RegistraSemComprovante;
+    static AcoesResposta padrao();
+};
+
+// The decision on the kept answer fields (after the reading and the identification check).
+void decide(Contexto& ctx, const AcoesResposta& acoes);
+// Reads and decides with the given actions; Le_Resposta is this with the real ones.
+void leResposta(Contexto& ctx, const AcoesResposta& acoes);
+
+void registraSemComprovante(Contexto& ctx);
+
+// The sale screen's TEF timers.
+void Tmp_Tef(Contexto& ctx, bool ligado);
+void Tmp_Checa_Retorno(Contexto& ctx, bool ligado);
+
+// A PARAMETROS time limit in milliseconds, its default when missing or not a positive number.
+std::chrono::milliseconds limite(Contexto& ctx, const QString& nome, std::chrono::milliseconds padrao);
 
 } // namespace lumivo::Tef::interno

@@ -22,6 +22,20 @@ namespace lumivo::teste {
 inline const char* const kImpressora = "[Identificacao]\nNumeroSerie=SERIE0000000000001\nModelo=MP-4000 TH FI\n"
                                 "MFAdicional=A\nNumeroUsuario=3\n[FormasPagamento]\nForma1=Dinheiro\n";
 
+// A sale's settings on a fresh if.db: cursors, device identity, payment forms 1, 2 and 5, and
+// two products (ARROZ, tax slot 01; FEIJAO, slot 02; CFOP 5102).
+inline void preparaVenda(AmbienteTeste& a, const QString& tecnologia) {
+    apontaCursoresVenda(a);
+    identidadeVenda(a.g, tecnologia);
+    a.g.UnidadeProduto = QStringLiteral("UN");
+    a.g.FormasPagamento[0] = QStringLiteral("Dinheiro");
+    a.g.FormasPagamento[1] = QStringLiteral("Cheque");
+    a.g.FormasPagamento[4] = QStringLiteral("Cartao ");
+    const QVariantMap cfop{{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")}};
+    produtoVenda(a.pasta.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"), cfop);
+    produtoVenda(a.pasta.banco(), 2, QStringLiteral("FEIJAO"), QStringLiteral("02"), cfop);
+}
+
 // One technology's device, ready to sell, and what it printed or was sent.
 class Dispositivo {
 public:
@@ -58,6 +72,9 @@ public:
         QFile f(m_tmp.filePath(m_bematech ? QStringLiteral("BemaFI32-bobina.txt") : QStringLiteral("Daruma32-bobina.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+
+    // The folder of the printer's memory, settings and journal.
+    QString pasta() const { return m_tmp.path(); }
 
     // Faults or settings added to the printer's settings file (read again at the next call).
     void configurar(const QString& extra) {
@@ -117,15 +134,7 @@ public:
 struct Venda {
     explicit Venda(const char* tecnologia, std::unique_ptr<Dispositivo> d) : disp(std::move(d)) {
         namespace CI = Comandos_Impressora;
-        apontaCursoresVenda(a);
-        identidadeVenda(a.g, QString::fromLatin1(tecnologia));
-        a.g.UnidadeProduto = QStringLiteral("UN");
-        a.g.FormasPagamento[0] = QStringLiteral("Dinheiro");
-        a.g.FormasPagamento[1] = QStringLiteral("Cheque");
-        a.g.FormasPagamento[4] = QStringLiteral("Cartao ");
-        const QVariantMap cfop{{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")}};
-        produtoVenda(a.pasta.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"), cfop);
-        produtoVenda(a.pasta.banco(), 2, QStringLiteral("FEIJAO"), QStringLiteral("02"), cfop);
+        preparaVenda(a, QString::fromLatin1(tecnologia));
         EXPECT_TRUE(disp->preparar(a));
         EXPECT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "10,000", "2,00", "20,00", "01", "0"), "OK");
         EXPECT_EQ(CI::VendeItem(a.ctx, "2", "FEIJAO", "3,000", "1,50", "4,50", "02", "0"), "OK");

@@ -201,7 +201,12 @@ public:
     QStringList requisicoes(const QString& gerente) const {
         return QDir(logs.path()).entryList({gerente + QStringLiteral("-*.001")}, QDir::Files, QDir::Name);
     }
-    QByteArray requisicao(const QString& nome) const { return lerArquivo(QDir(logs.path()).filePath(nome)); }
+    // A request as the simulator kept it; a file just listed may not be written yet.
+    QByteArray requisicao(const QString& nome) const {
+        const QString c = QDir(logs.path()).filePath(nome);
+        (void)espera([&] { return !lerArquivo(c).isEmpty(); });
+        return lerArquivo(c);
+    }
     // Waits until the manager took `n` requests.
     bool esperaRequisicoes(const QString& gerente, int n) const {
         return espera([&] { return requisicoes(gerente).size() >= n; });

@@ -1,5 +1,7 @@
 #include "base/ui/MensagensQt.h"
 
+#include "base/BloqueioEntrada.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
@@ -57,6 +59,7 @@ QMessageBox::Icon icone(Icone i) {
 } // namespace
 
 Resposta MensagensQt::mostrar(const Caixa& caixa) {
+    const BloqueioEntrada::Pausa livre;
     QMessageBox box(m_pai ? m_pai : QApplication::activeWindow());
     box.setWindowTitle(caixa.titulo);
     box.setText(caixa.texto);
@@ -80,6 +83,7 @@ Resposta MensagensQt::mostrar(const Caixa& caixa) {
 }
 
 std::optional<QString> MensagensQt::entrada(const CaixaEntrada& caixa) {
+    const BloqueioEntrada::Pausa livre;
     bool ok = false;
     const QString t = QInputDialog::getText(m_pai ? m_pai : QApplication::activeWindow(), caixa.titulo,
                                             caixa.texto, caixa.senha ? QLineEdit::Password : QLineEdit::Normal,

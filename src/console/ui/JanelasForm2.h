@@ -29,6 +29,8 @@ public:
     void IniciaCupomTela() override;
     void frmVendaItem_Txt_Rede(const QString& texto) override;
     lumivo::frmVendaItem* vendaItem = nullptr;
+    // The card-payment answer, read by the console's pending-answer routine.
+    void Tef_Le_Resposta() override; // console/ui/JanelasForm2Tef.cpp
     void btAtualizaSistema_Click() override {
         if (atualizaSistema)
             atualizaSistema();
