@@ -212,7 +212,7 @@ TEST(Comprovante, TabelaDeFalhas) {
         int pagamentos;          // payment rows (-1: left to the receipt cancellation)
         QStringList documentos;
         bool confirma;           // CNF (else NCN)
-        std::optional<EstadoCupom> cupom; // none: left to the receipt cancellation
+        std::optional<EstadoCupom> cupom; // closed also when cancelled
     };
     const QString comunicacao = QStringLiteral("Problemas de Comunicação|Impressora não responde");
     const QString erroFecha = QStringLiteral("Problemas de Comunicação|Erro de comunicação com a Impressora Fiscal");
@@ -229,7 +229,7 @@ TEST(Comprovante, TabelaDeFalhas) {
         {"fechamento recusado, Sim", "Bematech_FI_TerminaFechamentoCupom=0,1", false, {Resposta::Sim}, 0, erroFecha, 1,
          {"CC"}, true, EstadoCupom::Fechado},
         {"fechamento recusado, Não", "Bematech_FI_TerminaFechamentoCupom=0", false, {Resposta::Nao}, 0, erroFecha, -1,
-         {}, false, std::nullopt},
+         {}, false, EstadoCupom::Fechado},
         {"desligada numa via, Sim", {}, true, {Resposta::Sim}, 1, atencao, 1, {"RG"}, true, EstadoCupom::Fechado},
         {"desligada numa via, Não", {}, true, {Resposta::Nao}, 0, atencao, 1, {}, false, EstadoCupom::Fechado},
         {"desligada numa via, Sim ainda desligada, Sim", {}, true, {Resposta::Sim, Resposta::Sim}, 2, atencao, 1,
