@@ -5,11 +5,7 @@
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
-#include "support/Fixtures.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "ecf/ImpressoraBiblioteca.h"
 
 #include <functional>
 #include <memory>
@@ -27,43 +23,15 @@ const char* const kIdentificacao = "[Relogio]\nFixo=2026-12-15T09:30:05\n"
                                    "NumeroUsuario=3\nLoja=2\nCaixa=5\nSimbolo=R$\nCliche1=LOJA TESTE\n"
                                    "[FormasPagamento]\nForma1=Dinheiro\nForma2=Cartao;1\n";
 
-class Biblioteca : public ::testing::Test {
+// The library printers with a fuller identification and the clock of 15/12/2026 09:30:05.
+class Biblioteca : public ImpressoraBiblioteca {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        for (const char* nome : {"libBemaFI32.so", "libDaruma32.so"})
-            ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(nome)),
-                                    tmp.filePath(QLatin1String(nome))))
-                << nome;
-        configurar({});
-        a.g.TituloSistema = QStringLiteral("Lumivo");
-        a.ctx.driverECF = &driver;
+        ImpressoraBiblioteca::SetUp();
+        configurarFalhas({});
     }
     // The printer's settings: identification plus `extra` (faults).
-    void configurar(const QString& extra) {
-        for (const char* nome : {"BemaFI32-ecf.ini", "Daruma32-ecf.ini"}) {
-            QFile f(tmp.filePath(QLatin1String(nome)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write((QString::fromLatin1(kIdentificacao) + extra).toUtf8());
-        }
-    }
-    void usarBematech() {
-        bema = std::make_unique<BibliotecaBematech>(tmp.path(), tmp.filePath(QStringLiteral("C")));
-        ASSERT_TRUE(bema->disponivel());
-        driver.bematech = bema.get();
-        a.g.TecnologiaECF = QStringLiteral("BEMATECH");
-    }
-    void usarDaruma() {
-        dar = std::make_unique<BibliotecaDaruma>(tmp.path(), tmp.filePath(QStringLiteral("C")));
-        ASSERT_TRUE(dar->disponivel());
-        driver.daruma = dar.get();
-        a.g.TecnologiaECF = QStringLiteral("DARUMA");
-    }
-    QTemporaryDir tmp;
-    AmbienteTeste a{false};
-    DriverECF driver;
-    std::unique_ptr<BibliotecaBematech> bema;
-    std::unique_ptr<BibliotecaDaruma> dar;
+    void configurarFalhas(const QString& extra) { escreverConfiguracao(QString::fromLatin1(kIdentificacao) + extra); }
 };
 
 // One reading: the operation and what it must leave.
@@ -187,7 +155,7 @@ TEST_F(Biblioteca, BematechOpenReceiptAndClosingFlags) {
 }
 
 TEST_F(Biblioteca, BematechSilentPrinterGivesTheFailureAnswers) {
-    configurar(QStringLiteral("[Falhas]\nDesligada=1\n"));
+    configurarFalhas(QStringLiteral("[Falhas]\nDesligada=1\n"));
     usarBematech();
     EXPECT_EQ(CI::VerificaImpressora(a.ctx), "ERRO");
     EXPECT_EQ(CI::VerificaEstadoGaveta(a.ctx), 3);
@@ -222,7 +190,7 @@ TEST_F(Biblioteca, BematechPaperStateFromStatusBytes) {
     };
     const Caso casos[] = {{"PoucoPapel=1", 2, "OK"}, {"SemPapel=1", 1, "ERRO"}};
     for (const Caso& c : casos) {
-        configurar(QStringLiteral("[Falhas]\n") + QLatin1String(c.falha) + u'\n');
+        configurarFalhas(QStringLiteral("[Falhas]\n") + QLatin1String(c.falha) + u'\n');
         usarBematech();
         EXPECT_EQ(CI::VerificaEstadoPapel(a.ctx), c.papel) << c.falha;
         EXPECT_EQ(CI::VerificaImpressora(a.ctx), c.verifica) << c.falha;
@@ -302,7 +270,7 @@ TEST_F(Biblioteca, DarumaReadingsFillTheSharedState) {
 }
 
 TEST_F(Biblioteca, DarumaRefusalsAndSilence) {
-    configurar(QStringLiteral("[Falhas]\nDaruma_FI_NumeroLoja=0\nDaruma_FI_GrandeTotal=0\n"
+    configurarFalhas(QStringLiteral("[Falhas]\nDaruma_FI_NumeroLoja=0\nDaruma_FI_GrandeTotal=0\n"
                               "Daruma_FI_StatusCupomFiscal=0\nDaruma_FI_VerificaEstadoImpressora=0\n"));
     usarDaruma();
     a.g.EstadoCupom = 7;
@@ -317,7 +285,7 @@ TEST_F(Biblioteca, DarumaRefusalsAndSilence) {
     EXPECT_EQ(a.msg.caixas[0].texto, "Erro Status do Papel");
     EXPECT_FALSE(FG::LeParametrosDaruma(a.ctx));
 
-    configurar(QStringLiteral("[Falhas]\nDesligada=1\n"));
+    configurarFalhas(QStringLiteral("[Falhas]\nDesligada=1\n"));
     EXPECT_FALSE(FG::LeStatusDaruma(a.ctx));
     EXPECT_EQ(a.status.texto(), "Problemas Encontrado na Impressora");
     EXPECT_EQ(a.g.StatusImpressora, "5");

@@ -41,6 +41,10 @@ protected:
                                            "NumeroUsuario=3\nModelo=MP-4000 TH FI\n"
                                            "[FormasPagamento]\nForma1=Dinheiro\nForma2=Cheque;1\nForma3=Cartao;1\n") +
                             extra;
+        escreverConfiguracao(ini);
+    }
+    // Both libraries' settings files, whole.
+    void escreverConfiguracao(const QString& ini) {
         for (const char* nome : {"BemaFI32-ecf.ini", "Daruma32-ecf.ini"}) {
             QFile f(tmp.filePath(QLatin1String(nome)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
