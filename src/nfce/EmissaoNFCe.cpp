@@ -1,16 +1,124 @@
+// The emission of a closed receipt's note: converter and component prepared, contingency
+// stamped, number taken, groups built, note closed, key read, signed, then sent or stored.
+
 #include "nfce/EmissaoNFCe.h"
 
 #include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/NumeracaoNFCe.h"
 #include "base/Utilidades.h"
+#include "nfce/ComponenteNFCe.h"
+#include "nfce/ContingenciaNFCe.h"
+#include "nfce/ConversorNFCe.h"
+#include "nfce/CupomLocal.h"
+#include "nfce/EnvioNFCe.h"
+#include "nfce/MontaNFCe.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumivo::Funcoes_NFCe {
 
-// The note builder and its transmission are not in this program yet: no note is issued, so the
-// close never shows an un-issued sale as issued.
+namespace {
+
+// The manual version "6.0" as the Brazilian regional format reads it ("." groups thousands),
+// matching the component's vm60 templates.
+constexpr int VersaoManual = 60;
+
+struct Falha {
+    QString descricao;
+};
+
+void exige(const ResultadoOperacao& r) {
+    if (!r.ok())
+        throw Falha{r.mensagem};
+}
+
+// The 44 digits after the last `infNFe Id="NFe`.
+QString chaveDe(const QString& xml) {
+    const QString marca = QStringLiteral("infNFe Id=");
+    const qsizetype p = xml.lastIndexOf(marca);
+    const QString chave = p < 0 ? QString() : xml.mid(p + marca.size() + 4, 44);
+    if (chave.size() != 44 || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); }))
+        throw Falha{QStringLiteral("Chave de acesso não encontrada no XML da NFC-e: NFC-e não emitida!")};
+    return chave;
+}
+
+} // namespace
+
+void Assina_Xml(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.XMLNFCe = g.ComponenteNFCe->AssinaXml(g.XMLNFCe.trimmed());
+    if (g.TipoEmissaoNFCe == 1)
+        exige(Grava_Xml_Contingencia(ctx));
+}
+
+ResultadoOperacao DevolveNumeroNFCe(Contexto& ctx) {
+    const qint64 numero = std::llround(ctx.g->NumeroNFCe);
+    Cursor ecf(QStringLiteral("Ado_Totais"));
+    ecf.apontar(cupom_local::arquivoLocal(ctx));
+    const int linhas = ecf.executar(QStringLiteral("UPDATE Tb_ECF SET nNFCe = :numero WHERE nNFCe = :seguinte"),
+                                    {{QStringLiteral(":numero"), numero}, {QStringLiteral(":seguinte"), numero + 1}});
+    if (linhas < 0)
+        return ResultadoOperacao::recusa(QStringLiteral("Erro ao devolver o número da NFC-e: ") + ecf.erro().descricao);
+    return ResultadoOperacao::feito();
+}
+
+ResultadoOperacao Gera_NFCe(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    bool numeroTomado = false;
+    QString descricao;
+    try {
+        if (!g.ComponenteNFCe)
+            throw Falha{QStringLiteral("Componente NFC-e não carregado: NFC-e não emitida!")};
+        spdNFe& componente = *g.ComponenteNFCe;
+        ConversorNFCe conversor;
+        componente.DefineVersaoManual(VersaoManual);
+        conversor.DefineVersaoEsquema(QStringLiteral("PL_009k"));
+        conversor.DefineArquivoDataSets(ctx.amb->pastaPrograma +
+                                        QStringLiteral("/Templates/vm60/Conversor/NFCeDataSets.xml"));
+        componente.DefineIdCsc(g.IdTokenNFCe);
+        componente.DefineCsc(g.TokenNFCe);
+        // Every note issued off-line carries the moment it was built as its contingency entry.
+        if (g.TipoEmissaoNFCe == 1)
+            exige(Entra_Contingencia(ctx));
+        conversor.NovaNota();
+        exige(Funcoes_Genericas::ProximoNumeroNFCe(ctx));
+        numeroTomado = true;
+
+        CamposNFCe campos;
+        exige(MontaNFCe(ctx, campos));
+        campos.aplica(conversor);
+        conversor.FechaNota();
+        g.XMLNFCe = conversor.XmlGerado();
+        g.ChaveNFCe = chaveDe(g.XMLNFCe);
+        Assina_Xml(ctx);
+        return ResultadoOperacao::feito();
+    } catch (const Falha& f) {
+        descricao = f.descricao;
+    } catch (const ErroComponenteNFCe& e) {
+        descricao = e.descricao();
+    }
+    if (descricao.isEmpty())
+        descricao = QStringLiteral("Erro ao gerar a NFC-e: NFC-e não emitida!");
+    // Nothing left the terminal: the authority holds no note of this number.
+    if (numeroTomado) {
+        if (const ResultadoOperacao r = DevolveNumeroNFCe(ctx); !r.ok())
+            descricao += QLatin1Char('\n') + r.mensagem;
+    }
+    g.XMLNFCe.clear();
+    return ResultadoOperacao::recusa(descricao);
+}
+
 EmissaoNFCe Emite_NFCe(Contexto& ctx, qint16& serie) {
-    ctx.g->MotivoRetornoNFCe.clear();
-    Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e não emitida: emissão indisponível (série %1)").arg(serie));
-    return EmissaoNFCe::NaoEmitida;
+    EstadoGlobal& g = *ctx.g;
+    g.MotivoRetornoNFCe.clear();
+    if (const ResultadoOperacao r = Gera_NFCe(ctx); !r.ok()) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e não emitida (série %1): %2").arg(serie).arg(r.mensagem));
+        ctx.msg->erro(r.mensagem, g.TituloSistema);
+        return EmissaoNFCe::NaoEmitida;
+    }
+    return g.TipoEmissaoNFCe == 0 ? Transmite_NFCe(ctx) : Imprime_Danfe_Contingencia(ctx);
 }
 
 } // namespace lumivo::Funcoes_NFCe

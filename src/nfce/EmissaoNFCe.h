@@ -1,6 +1,8 @@
 #pragma once
 // Issue of the NFC-e of a paid receipt: what the receipt close calls, and what it answers.
 
+#include "base/ResultadoOperacao.h"
+
 #include <QtGlobal>
 
 namespace lumivo {
@@ -14,11 +16,28 @@ namespace Funcoes_NFCe {
 // outcome not yet known keeps its number and payments until it is consulted.
 enum class EmissaoNFCe { Autorizada, Contingencia, NaoEmitida, Indefinida };
 
-// Builds, signs and sends (or, in contingency, prints) the note of the receipt being closed, on
-// the given series, leaving the authority's reason text in MotivoRetornoNFCe. A rejection is
-// handled inside (its box, the number given back where the authority holds no note of it, the
-// receipt's payment rows removed).
+// Builds, signs and sends (or, in contingency, stores and prints) the note of the receipt being
+// closed (Tb_Cupom.CCF = ContadorCCF), leaving the authority's reason text in
+// MotivoRetornoNFCe, the signed note in XMLNFCe and its key in ChaveNFCe. The note takes the
+// next number of the NFC-e counter; a failure before anything left the terminal (the receipt,
+// the build, the signature, the contingency file) shows one critical box with its description,
+// gives the number back and answers NaoEmitida, on-line and in contingency alike. The series
+// travels for the caller's sake: the note takes SerieNFCe.
 EmissaoNFCe Emite_NFCe(Contexto& ctx, qint16& serie);
+
+// The note built and signed, without the box or its way out: converter and component prepared,
+// the contingency stamped (off-line), the number taken, the groups, XMLNFCe and ChaveNFCe, the
+// signature and, off-line, the contingency file. A failure gives the number back, empties
+// XMLNFCe and answers its description.
+ResultadoOperacao Gera_NFCe(Contexto& ctx);
+
+// Signs XMLNFCe in place (the component's signature, QR group and schema check); in contingency
+// the signed note is stored as its contingency file at once. Throws ErroComponenteNFCe.
+void Assina_Xml(Contexto& ctx);
+
+// Gives the number of the note just built (NumeroNFCe) back to the counter, when the counter
+// still stands right after it; a later note's number is never taken back.
+ResultadoOperacao DevolveNumeroNFCe(Contexto& ctx);
 
 } // namespace Funcoes_NFCe
 } // namespace lumivo

@@ -1,0 +1,1 @@
+../nfce/210_prefixo_gtin.sql
