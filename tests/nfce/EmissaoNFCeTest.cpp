@@ -523,17 +523,20 @@ TEST_F(EmissaoNFCe, FailuresShowOneBoxAndGiveTheNumberBack) {
         const Caixa& caixa = a->msg.caixas.front();
         EXPECT_EQ(caixa.titulo, "Lumivo PDV");
         EXPECT_EQ(caixa.icone, Icone::Critico);
-        if (c.texto.startsWith("..."))
+        if (c.texto.startsWith("...")) {
             EXPECT_TRUE(caixa.texto.contains(c.texto.mid(3))) << caixa.texto.toStdString();
-        else
+        } else {
             EXPECT_EQ(caixa.texto, c.texto);
+        }
         EXPECT_FALSE(caixa.texto.isEmpty());
         EXPECT_TRUE(a->g.MotivoRetornoNFCe.isEmpty());
         EXPECT_TRUE(a->g.XMLNFCe.isEmpty());
-        if (c.numeroTomado)
+        if (c.numeroTomado) {
             EXPECT_EQ(consulta(*a, "SELECT nNFCe FROM Tb_ECF").toInt(), 1234);
-        if (!QString(c.nome).contains("cupom"))
+        }
+        if (!QString(c.nome).contains("cupom")) {
             EXPECT_TRUE(consulta(*a, "SELECT Ocorrencia FROM Tb_Cupom").isNull());
+        }
         EXPECT_FALSE(QDir(a->pasta.arquivo("xml")).exists() &&
                      !QDir(a->pasta.arquivo("xml")).entryList(QDir::Files).isEmpty());
     }
