@@ -14,25 +14,17 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "SuporteBench.h"
+
 using namespace lumivo;
 
 namespace {
 
-class MensagensMudas : public Mensagens {
-public:
-    Resposta mostrar(const Caixa& c) override {
-        ++caixas;
-        return respostaPadrao(c);
-    }
-    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
-    int caixas = 0;
-};
+using bench::MensagensMudas;
 
 struct Terminal {
     explicit Terminal(int produtos) : amb(Ambiente::padrao(dir.path())), cofre(dir.path()) {
-        ErroBanco e;
-        if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
-            qFatal("if.db: %s", qPrintable(e.descricao));
+        bench::criaArquivoLocal(dir.path());
         {
             QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
             Transacao t(db);

@@ -15,23 +15,19 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "SuporteBench.h"
+
 using namespace lumivo;
 
 namespace {
 
-class MensagensMudas : public Mensagens {
-public:
-    Resposta mostrar(const Caixa& c) override { return respostaPadrao(c); }
-    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
-};
+using bench::MensagensMudas;
 
 constexpr int ItensPorNota = 10;
 
 struct Terminal {
     Terminal() : amb(Ambiente::padrao(dir.path())) {
-        ErroBanco e;
-        if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
-            qFatal("if.db: %s", qPrintable(e.descricao));
+        bench::criaArquivoLocal(dir.path());
         QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
         Transacao t(db);
         QSqlQuery q(db);

@@ -79,10 +79,8 @@ ResultadoOperacao Calcula_Impostos(Contexto& ctx, Dinheiro subTotalECF) {
     if (!cupom.abrir(QStringLiteral("SELECT Cod_Cupom, SubTotal FROM Tb_Cupom WHERE CCF = :ccf"),
                      {{QStringLiteral(":ccf"), ccf}}))
         return erroBanco(erroLeitura, cupom);
-    if (cupom.contagem() != 1)
-        return ResultadoOperacao::recusa(
-            cupom.vazio() ? QStringLiteral("Cupom %1 não encontrado").arg(ccf) + naoEmitida
-                          : QStringLiteral("Há %1 cupons com o número %2").arg(cupom.contagem()).arg(ccf) + naoEmitida);
+    if (ResultadoOperacao r = exigeCupomUnico(cupom, ccf); !r.ok())
+        return r;
     cupom.primeiro();
     const QVariant codCupom = cupom.campo(QStringLiteral("Cod_Cupom"));
 

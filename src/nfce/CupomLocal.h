@@ -21,6 +21,16 @@ inline QString nomeItem(const Cursor& item) {
         .arg(item.texto(QStringLiteral("Id_Item")).trimmed(), item.texto(QStringLiteral("Descricao")).trimmed());
 }
 
+// A note is built from exactly one receipt row of the CCF being closed; the refusal otherwise.
+inline ResultadoOperacao exigeCupomUnico(const Cursor& cupom, qint64 ccf) {
+    const QString naoEmitida = QStringLiteral(": NFC-e não emitida!");
+    if (cupom.contagem() == 1)
+        return ResultadoOperacao::feito();
+    return ResultadoOperacao::recusa(
+        cupom.vazio() ? QStringLiteral("Cupom %1 não encontrado").arg(ccf) + naoEmitida
+                      : QStringLiteral("Há %1 cupons com o número %2").arg(cupom.contagem()).arg(ccf) + naoEmitida);
+}
+
 inline ResultadoOperacao erroBanco(const QString& texto, const Cursor& c) {
     return ResultadoOperacao::recusa(texto + c.erro().descricao);
 }

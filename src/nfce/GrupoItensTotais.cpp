@@ -243,10 +243,8 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
     const qint64 ccf = ccfAtual(ctx);
     if (!cupom.abrirTabela(QStringLiteral("Tb_Cupom"), QStringLiteral("CCF = :ccf"), {{QStringLiteral(":ccf"), ccf}}))
         return erroBanco(erroLeitura, cupom);
-    if (cupom.contagem() != 1)
-        return ResultadoOperacao::recusa(
-            cupom.vazio() ? QStringLiteral("Cupom %1 não encontrado").arg(ccf) + NaoEmitida
-                          : QStringLiteral("Há %1 cupons com o número %2").arg(cupom.contagem()).arg(ccf) + NaoEmitida);
+    if (ResultadoOperacao r = exigeCupomUnico(cupom, ccf); !r.ok())
+        return r;
     cupom.primeiro();
 
     // Items in the order they were sold.
