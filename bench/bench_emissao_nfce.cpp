@@ -82,8 +82,8 @@ struct Terminal {
         g.IdTokenNFCe = QStringLiteral("000001");
         g.TokenNFCe = QStringLiteral("A1B2C3D4E5F6A1B2C3D4E5F6A1B2C3D4E5F6");
         g.IndiceICMS = 34.6;
-        g.SubTotalCupom = 137.0;
-        g.ValorPago = 150.0;
+        g.SubTotalCupom = Dinheiro::centavos(13700);
+        g.ValorPago = Dinheiro::centavos(15000);
         auto comp = std::make_shared<spdNFe>();
         comp->PastaPrograma = dir.path();
         comp->NomeCertificado = QStringLiteral("loja.pfx");

@@ -106,18 +106,13 @@ struct EstadoGlobal {
     QString NumeroInicialInutilizar, NumeroFinalInutilizar;
     QString ProtocoloInutilizacao, CStatInutilizacao, MotivoInutilizacao;
 
-    // The note being issued: its XML (unsigned, then as signed), the contingency stamp of its
-    // dhCont, the sale's customer and message as the customer and message dialogs left them
-    // (document, postal code and phone cleaned to digits by the recipient group), and the work
-    // texts of the item being built (empty between notes).
-    QString XMLNFCe;
+    // The note being issued: the contingency stamp of its dhCont, the sale's message for the
+    // consumer with its savings, and the work texts of the item being built (empty between
+    // notes; the price is PrecoItemPrevenda below). Its XML and customer are the sale screen's.
     QString DataHoraContingencia, HoraContingencia;
-    QString ConsumidorDocumento, ConsumidorNome, ConsumidorEndereco, ConsumidorNumero, ConsumidorComplemento;
-    QString ConsumidorBairro, ConsumidorCodigoMunicipio, ConsumidorCidade, ConsumidorUF, ConsumidorCEP;
-    QString ConsumidorFone;
     QString InformacaoAdicional;
     double ValorEconomizado = 0;
-    QString CodigoItemPrevenda, QuantidadeItemPrevenda, PrecoItemPrevenda;
+    QString CodigoItemPrevenda, QuantidadeItemPrevenda;
 
     // Login and permissions
     QString NivelAcesso;

@@ -323,10 +323,8 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
     else
         campos.campo(QStringLiteral("infCpl_Z03=") + textoTributos);
 
-    const Dinheiro subTotalCupom = Dinheiro::deReais(g.SubTotalCupom).value_or(Dinheiro{});
-    const Dinheiro pago = Dinheiro::deReais(g.ValorPago).value_or(Dinheiro{});
-    g.SubTotalECF = subTotalCupom.reais();
-    campos.campo(QStringLiteral("vTroco_YA09=") + (pago - subTotalCupom).texto());
+    g.SubTotalECF = g.SubTotalCupom.reais();
+    campos.campo(QStringLiteral("vTroco_YA09=") + (g.ValorPago - g.SubTotalCupom).texto());
 
     g.ValorEconomizado = 0;
     g.InformacaoAdicional.clear();

@@ -124,8 +124,8 @@ protected:
         g.IdTokenNFCe = "000001";
         g.TokenNFCe = kCscTeste;
         g.IndiceICMS = 34.6;
-        g.SubTotalCupom = 42.3;
-        g.ValorPago = 50.0;
+        g.SubTotalCupom = Dinheiro::centavos(4230);
+        g.ValorPago = Dinheiro::centavos(5000);
         g.PagamentosCupom = v.pagamentos;
         auto comp = std::make_shared<spdNFe>();
         comp->PastaPrograma = s_certificados->path();
@@ -348,8 +348,8 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
         v.pagamentos = {"01|10,50|Dinheiro", "05|20,00|Cartao", "06|5.00|Debito", "07|4,00|PIX", "09|10,50|Vale"};
         v.estado = [](EstadoGlobal& g) {
             g.CNPJCredenciadora = "01027058000191";
-            g.ValorPago = 50.0;
-            g.SubTotalCupom = 50.0;
+            g.ValorPago = Dinheiro::centavos(5000);
+            g.SubTotalCupom = Dinheiro::centavos(5000);
             g.InformacaoAdicional = "OBRIGADO PELA PREFERENCIA";
             g.ValorEconomizado = 3.5;
         };
