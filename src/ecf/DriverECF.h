@@ -5,11 +5,13 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace lumivo {
 
 class BibliotecaBematech;
 class BibliotecaDaruma;
+class BalancaPesadora;
 
 struct DriverECF {
     // Loaded libraries; null when the library is missing (the calls then answer as a printer
@@ -53,6 +55,13 @@ struct DriverECF {
     // The sale front end's Funcoes_Genericas.ImprimeCupomAdicional: the establishment copy printed
     // after an NFC-e closes when CupomAdicional is 1. Unset: nothing is printed.
     std::function<void()> ImprimeCupomAdicional;
+
+    // The weighing scale (Funcoes_Genericas::LePesoBalanca): its own port and state, made at the
+    // first reading; the sale screen's quantity box that takes the weight and its wait banner,
+    // which some failed readings drop. Unset: the weight goes nowhere.
+    std::shared_ptr<BalancaPesadora> balanca;
+    std::function<void(const QString&)> txtQuantidade;
+    std::function<void()> AguardeOff;
 };
 
 } // namespace lumivo
