@@ -83,6 +83,14 @@ void VendaItem::definirCorFrente(const QString& nome, int cor) {
     mudou(nome);
 }
 
+void VendaItem::definirHabilitado(const QString& nome, bool habilitado) {
+    ControleVenda& c = editavel(nome);
+    if (c.habilitado == habilitado)
+        return;
+    c.habilitado = habilitado;
+    mudou(nome);
+}
+
 void VendaItem::definirVisivel(bool visivel) {
     m_visivel = visivel;
     telaMudou();

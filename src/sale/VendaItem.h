@@ -97,6 +97,7 @@ public:
     void definirTexto(const QString& nome, const QString& texto);
     void definirVisivel(const QString& nome, bool visivel);
     void definirCorFrente(const QString& nome, int cor);
+    void definirHabilitado(const QString& nome, bool habilitado);
 
     // ---- window events ----
     void Form_Load();

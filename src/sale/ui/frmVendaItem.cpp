@@ -5,7 +5,10 @@
 #include "console/Ativacao.h"
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
+#include "ecf/Balanca.h"
 #include "ecf/DriverECF.h"
+#include "sale/ui/Frm_Vendedor.h"
+#include "sale/ui/frmValorPosto.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -179,7 +182,19 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
     if (DriverECF* d = m_ctx.driverECF) {
         d->vendaVisivel = [this] { return m_logica.visivel(); };
         d->subTotalVenda = [this] { return m_logica.texto(QStringLiteral("txtSubTotal")); };
+        d->txtQuantidade = [this](const QString& q) { m_logica.definirTexto(QStringLiteral("txtQuantidade"), q); };
+        d->AguardeOff = [this] { m_logica.AguardeOff(); };
     }
+    m_item.janelas.frmValorPosto = [this](ValorPosto& l) {
+        lumivo::frmValorPosto janela(l, this);
+        janela.exec();
+    };
+    m_item.janelas.Frm_Vendedor = [this](Vendedor& l) {
+        if (!l.Form_Load())
+            return;
+        lumivo::Frm_Vendedor janela(l, this);
+        janela.exec();
+    };
 }
 
 frmVendaItem::~frmVendaItem() {
@@ -189,6 +204,8 @@ frmVendaItem::~frmVendaItem() {
     if (DriverECF* d = m_ctx.driverECF) {
         d->vendaVisivel = nullptr;
         d->subTotalVenda = nullptr;
+        d->txtQuantidade = nullptr;
+        d->AguardeOff = nullptr;
     }
     if (m_ctx.vendaItem == &m_cursores)
         m_ctx.vendaItem = nullptr;
@@ -495,6 +512,20 @@ bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
         return true;
     case Qt::Key_Escape:
         m_logica.Command1_Click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return m_item.TeclaEnter();
+    case Qt::Key_B:
+        // The scale key reads after the common ending, whatever the code box holds.
+        if (m_logica.aguardeVisivel())
+            return true;
+        m_item.FinalComum();
+        if (m_ctx.g->EntradaBloqueada)
+            return true;
+        m_logica.AguardeOn();
+        Funcoes_Genericas::LePesoBalanca(m_ctx);
+        m_logica.AguardeOff();
         return true;
     default:
         break;

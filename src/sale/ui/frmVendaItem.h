@@ -4,6 +4,7 @@
 // the logic computes, and forwards its events there.
 
 #include "base/Contexto.h"
+#include "sale/ItemVenda.h"
 #include "sale/VendaItem.h"
 
 #include <QDialog>
@@ -25,6 +26,7 @@ public:
     ~frmVendaItem() override;
     CursoresVendaItem& cursores() { return m_cursores; }
     VendaItem& logica() { return m_logica; }
+    ItemVenda& item() { return m_item; }
 
     // Shows the screen modally, loading it first when it is not loaded; returns when it hides.
     void mostrar();
@@ -58,6 +60,7 @@ private:
     Contexto& m_ctx;
     CursoresVendaItem m_cursores;
     VendaItem m_logica;
+    ItemVenda m_item{m_ctx, m_logica};
     std::unique_ptr<JanelasVenda> m_janelas;
     QHash<QString, QWidget*> m_widgets;
     QListWidget* m_lista = nullptr;

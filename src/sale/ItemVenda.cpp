@@ -1,0 +1,409 @@
+#include "sale/ItemVenda.h"
+
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/NumeroBrasil.h"
+#include "base/Utilidades.h"
+#include "ecf/Comandos_Impressora.h"
+#include "sale/ValorPosto.h"
+#include "sale/VendaItem.h"
+#include "sale/Vendedor.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace lumivo {
+
+namespace {
+
+const QString CaixaCodigo = QStringLiteral("txtCodigo");
+const QString CaixaQuantidade = QStringLiteral("txtQuantidade");
+
+// A whole number written as digits only (blanks around allowed); nothing otherwise.
+std::optional<qint64> inteiro(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    for (QChar c : t)
+        if (!c.isDigit())
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+// a / b brought to `casas` decimals of the result, halves away from zero (b > 0).
+qint64 divide(qint64 a, qint64 b, int casas) {
+    __int128 n = a;
+    for (int i = 0; i < casas; ++i)
+        n *= 10;
+    const __int128 q = (2 * (n < 0 ? -n : n) + b) / (2 * b);
+    return static_cast<qint64>(n < 0 ? -q : q);
+}
+
+QString zeros(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
+
+} // namespace
+
+ItemVenda::ItemVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {
+    VendeItem = [](Contexto& c, const QString& codigo, const QString& descricao, const QString& quantidade,
+                   const QString& preco, const QString& total, const QString& st, const QString& flag) {
+        return Comandos_Impressora::VendeItem(c, codigo, descricao, quantidade, preco, total, st, flag);
+    };
+}
+
+void ItemVenda::caixaSimples(const QString& texto) {
+    m_ctx.msg->mostrar({m_ctx.g->TituloSistema, texto, Icone::Nenhum, Botoes::Ok, 1});
+}
+
+void ItemVenda::caixaCritica(const QString& texto) { m_ctx.msg->erro(texto, m_ctx.g->TituloSistema); }
+
+void ItemVenda::liberaCodigo() {
+    m_tela.definirHabilitado(CaixaCodigo, true);
+    if (m_tela.focar && m_tela.visivel())
+        m_tela.focar(CaixaCodigo);
+}
+
+void ItemVenda::FinalComum() {
+    m_tela.AguardeOff();
+    liberaCodigo();
+}
+
+// ---- Enter ----
+
+bool ItemVenda::TeclaEnter() {
+    EstadoGlobal& g = *m_ctx.g;
+    if (g.EntradaBloqueada) {
+        FinalComum();
+        return true;
+    }
+    if (m_tela.aguardeVisivel())
+        return true; // a key pressed while the banner shows is lost
+
+    g.EstoqueJaMovimentado = 0;
+    QString codigo = m_tela.texto(CaixaCodigo);
+    if (codigo.trimmed().isEmpty())
+        return true;
+    m_tela.AguardeOn();
+    m_tela.definirHabilitado(CaixaCodigo, false);
+
+    if (codigo.contains(u'.') || codigo.contains(u',')) {
+        caixaSimples(QStringLiteral("Código do produto inválido"));
+        liberaCodigo();
+        m_tela.AguardeOff();
+        return true;
+    }
+
+    if (!MostraProduto(codigo)) {
+        if (g.VendedorObrigatorio == 1 && g.VendedorSelecionado == 0) {
+            caixaCritica(QStringLiteral("Favor Selecionar Vendedor!"));
+            m_tela.AguardeOff();
+            return true;
+        }
+        m_tela.definirHabilitado(CaixaCodigo, true);
+        m_tela.AguardeOff();
+        m_tela.definirTexto(CaixaQuantidade, QStringLiteral("1,000"));
+        liberaCodigo();
+        return true;
+    }
+
+    if (g.VerificaEstoqueVenda == 1 && !VerificaEstoqueProduto()) {
+        m_tela.definirHabilitado(CaixaCodigo, true);
+        m_tela.AguardeOff();
+        m_tela.definirTexto(CaixaQuantidade, QStringLiteral("1,000"));
+        liberaCodigo();
+        return true;
+    }
+
+    m_tela.AguardeOn();
+    if (RegistraItem() == QLatin1String("OK")) {
+        m_tela.definirTexto(CaixaCodigo, QString());
+        m_tela.definirTexto(QStringLiteral("txtDescricao"), QString());
+        m_tela.definirTexto(QStringLiteral("Txt_UN"), QString());
+        m_tela.definirTexto(CaixaQuantidade, QStringLiteral("1,000"));
+        m_tela.definirTexto(QStringLiteral("txtPrUnitario"), QStringLiteral("0,00"));
+        liberaCodigo();
+        m_tela.AguardeOff();
+        FinalComum();
+        return true;
+    }
+
+    m_tela.AguardeOff();
+    m_tela.definirHabilitado(CaixaCodigo, true);
+    if (g.VendaLiberada == 1) {
+        liberaCodigo();
+        return true;
+    }
+    // Sales are blocked: the screen goes and the console says why.
+    Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("SISTEMA BLOQUEADO"));
+    m_tela.Form_Unload();
+    Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("SISTEMA BLOQUEADO"));
+    return true;
+}
+
+// ---- lookup ----
+
+int ItemVenda::localiza(Cursor& lista, const QString& codigo) {
+    const auto procurado = inteiro(codigo);
+    if (!procurado)
+        return -1; // the list's codes are numbers: text that is none matches no row
+    // The list is read once per refresh; its codes are indexed at the first search after it.
+    const bool valido = m_indiceLista == &lista && m_indiceSql == lista.sql() && m_indiceContagem == lista.contagem();
+    auto construir = [&] {
+        m_indice.clear();
+        m_indice.reserve(lista.contagem());
+        const int antes = lista.posicao();
+        for (int i = 0; i < lista.contagem(); ++i) {
+            lista.irPara(i);
+            bool ok = false;
+            const qint64 c = lista.campo(QStringLiteral("codigo")).toLongLong(&ok);
+            if (ok && !m_indice.contains(c))
+                m_indice.insert(c, i); // the first row of a code, as a forward search finds it
+        }
+        lista.irPara(antes);
+        m_indiceLista = &lista;
+        m_indiceSql = lista.sql();
+        m_indiceContagem = lista.contagem();
+    };
+    if (!valido)
+        construir();
+    auto confere = [&](int linha) {
+        const int antes = lista.posicao();
+        lista.irPara(linha);
+        bool ok = false;
+        const bool igual = lista.campo(QStringLiteral("codigo")).toLongLong(&ok) == *procurado && ok;
+        lista.irPara(antes);
+        return igual;
+    };
+    int linha = m_indice.value(*procurado, -1);
+    if (linha >= 0 && !confere(linha)) {
+        // Rows changed under the same text and count: read the list again.
+        construir();
+        linha = m_indice.value(*procurado, -1);
+    }
+    return linha;
+}
+
+bool ItemVenda::MostraProduto(QString& codigo) {
+    EstadoGlobal& g = *m_ctx.g;
+    g.RotinaAtual = QStringLiteral("MostraProduto()");
+
+    // The salesperson is settled once per receipt, before it starts on the device.
+    const bool cupomComecado = g.CupomIniciado != 0 || g.CupomAberto;
+    if (g.VendedorObrigatorio == 1 && !cupomComecado) {
+        if (g.ControleAcesso == 1 && g.FuncaoUsuario == QLatin1String("VENDEDOR")) {
+            g.VendedorCupom = g.NomeUsuario;
+            g.VendedorSelecionado = 1;
+        } else {
+            g.VendedorCupom.clear();
+            g.VendedorSelecionado = 0;
+            Vendedor janela(m_ctx);
+            if (janelas.Frm_Vendedor)
+                janelas.Frm_Vendedor(janela);
+            else
+                janela.Cmd_Sair_Click();
+        }
+        if (g.VendedorSelecionado == 0)
+            return false;
+    }
+
+    if (!m_ctx.form2)
+        return false;
+    Cursor& lista = m_ctx.form2->BD;
+    const int lembrada = lista.eof() ? -1 : lista.posicao();
+
+    bool etiqueta = false;
+    qint64 valorEtiqueta = 0; // hundredths
+    if (codigo.size() >= 13 && codigo.at(0) == u'2') {
+        int l = 4, v = 7;
+        if (!g.ConfigBalanca.isEmpty()) {
+            const QString c = g.ConfigBalanca;
+            if (c.size() < 2 || !c.at(0).isDigit() || !c.at(1).isDigit()) {
+                caixaCritica(QStringLiteral("Configuração da Balança Invalida!, Favor Corrigir..."));
+                return false;
+            }
+            l = c.at(0).digitValue();
+            v = c.at(1).digitValue();
+        }
+        etiqueta = true;
+        valorEtiqueta = inteiro(codigo.mid(l + 1, v)).value_or(0);
+        codigo = codigo.mid(1, l);
+        const auto n = inteiro(codigo);
+        m_tela.definirTexto(CaixaCodigo, n ? zeros(*n, 14) : codigo);
+    }
+
+    if (lista.vazio()) {
+        caixaCritica(QStringLiteral("Produto não cadastrado!"));
+        return false;
+    }
+
+    const int linha = localiza(lista, codigo);
+    if (linha < 0) {
+        if (lembrada >= 0)
+            lista.irPara(lembrada);
+        caixaSimples(QStringLiteral("Produto Não Encontrado."));
+        g.PrecoItemPrevenda.clear();
+        return false;
+    }
+    lista.irPara(linha);
+
+    m_tela.definirTexto(QStringLiteral("txtDescricao"), lista.texto(QStringLiteral("abreviacao")));
+    m_tela.definirTexto(QStringLiteral("txtDEP"), lista.texto(QStringLiteral("dep")));
+
+    const bool precoPrevenda = g.FaturandoPrevenda != 0 && !g.PrecoItemPrevenda.isEmpty();
+    if (precoPrevenda) {
+        m_tela.definirTexto(QStringLiteral("txtPrUnitario"), g.PrecoItemPrevenda);
+    } else {
+        const QString coluna = TipoPreco == QLatin1String("atacado") ? QStringLiteral("Preco_Atacado") : QStringLiteral("preco");
+        const Dinheiro preco = Dinheiro::deVariant(lista.campo(coluna)).value_or(Dinheiro());
+        m_tela.definirTexto(QStringLiteral("txtPrUnitario"), textoBrasil(preco, false));
+        TipoPreco.clear();
+    }
+    const Dinheiro unitario = dinheiroBrasil(m_tela.texto(QStringLiteral("txtPrUnitario"))).value_or(Dinheiro());
+
+    m_tela.definirTexto(QStringLiteral("txtST"), lista.texto(QStringLiteral("st")));
+    m_tela.definirTexto(QStringLiteral("Txt_UN"), lista.texto(QStringLiteral("UN")));
+    g.UnidadeProduto = lista.texto(QStringLiteral("UN")).leftJustified(2, u' ', true);
+    g.CodigoSituacaoTributaria = m_tela.texto(QStringLiteral("txtST"));
+
+    // The fuel flag of the row found, whichever list the screen searches.
+    if (lista.campo(QStringLiteral("Tipo")).toInt() == 1 && !precoPrevenda) {
+        ValorPosto janela(m_ctx, m_tela);
+        janela.Form_Load();
+        if (janelas.frmValorPosto)
+            janelas.frmValorPosto(janela);
+        else
+            janela.Cmd_Sair_Click();
+        if (m_tela.texto(CaixaCodigo).isEmpty())
+            return false;
+    }
+
+    if (etiqueta) {
+        qint64 milesimos = valorEtiqueta; // the value in grams is the weight in thousandths of a kilo
+        if (g.TipoEtiquetaBalanca == 1) {
+            // A price label: the quantity is the label's total over the unit price.
+            if (unitario.emCentavos() <= 0) {
+                caixaCritica(QStringLiteral("Favor informar Preço Unitário de Produto!"));
+                g.PrecoItemPrevenda.clear();
+                return false;
+            }
+            const qint64 dezMilesimos = divide(valorEtiqueta, unitario.emCentavos(), 4);
+            milesimos = divide(dezMilesimos, 10, 0);
+        }
+        m_tela.definirTexto(CaixaQuantidade, textoDecimalBrasil(milesimos, 3, false));
+    }
+
+    g.PrecoItemPrevenda.clear();
+    if (m_tela.focar && m_tela.visivel())
+        m_tela.focar(CaixaCodigo);
+    return true;
+}
+
+// ---- registration ----
+
+QString ItemVenda::RegistraItem() {
+    EstadoGlobal& g = *m_ctx.g;
+    (void)Comandos_Impressora::VerificaImpressora(m_ctx);
+
+    auto focar = [this](const QString& nome) {
+        if (m_tela.focar && m_tela.visivel())
+            m_tela.focar(nome);
+    };
+    const QString codigo = m_tela.texto(CaixaCodigo);
+    if (codigo.isEmpty()) {
+        focar(CaixaCodigo);
+        caixaCritica(QStringLiteral("Entre com o Código do Produto"));
+        return {};
+    }
+    const QString descricao = m_tela.texto(QStringLiteral("txtDescricao"));
+    if (descricao.isEmpty()) {
+        focar(QStringLiteral("txtDescricao"));
+        return QStringLiteral("Entre com uma descrição");
+    }
+    // Zero in any written form is refused, and so is a quantity that is no number.
+    const QString qtdTexto = m_tela.texto(CaixaQuantidade);
+    const auto quantidade = lerDecimalBrasil(qtdTexto);
+    if (quantidade && quantidade->zero() && g.FaturandoPrevenda == 0) {
+        focar(CaixaQuantidade);
+        const QString t = QStringLiteral("Quantidade não pode ser igual a Zero...");
+        caixaCritica(t);
+        return t;
+    }
+    if (!quantidade || quantidade->sinal() < 0) {
+        focar(CaixaQuantidade);
+        const QString t = QStringLiteral("Quantidade deve ser um número");
+        caixaCritica(t);
+        return t;
+    }
+
+    const QString preco = m_tela.texto(QStringLiteral("txtPrUnitario"));
+    const QString total = m_tela.texto(QStringLiteral("txtTotal"));
+    const QString st = m_tela.texto(QStringLiteral("txtST"));
+    const QString resposta = VendeItem(m_ctx, codigo, descricao, qtdTexto, preco, total, st, QStringLiteral("0"));
+    if (resposta != QLatin1String("OK"))
+        return resposta;
+
+    const qint64 precoMil = lerDecimalBrasil(preco).value_or(Decimal()).arredondado(3);
+    const Dinheiro valorItem = dinheiroBrasil(total).value_or(Dinheiro());
+    CupomTela::ItemCodificado item;
+    const auto numeroCodigo = inteiro(codigo);
+    item.codigo = numeroCodigo ? zeros(*numeroCodigo, 14) : codigo.rightJustified(14, u'0');
+    item.descricao = descricao.leftJustified(30, u' ', true);
+    item.unidade = m_tela.texto(QStringLiteral("Txt_UN"));
+    item.quantidade = zeros(quantidade->arredondado(3), 7);
+    item.preco = zeros(precoMil, 9);
+    item.total = zeros(valorItem.emCentavos() * 10, 12);
+    item.tributo = st.trimmed().rightJustified(2, u'0');
+    item.decimais = QStringLiteral("0");
+    m_tela.AdicionaItemCupomTela(item);
+
+    g.ValorUltimoItem = valorItem;
+    m_tela.definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(g.SubTotalCupom, false));
+    return QStringLiteral("OK");
+}
+
+// ---- stock ----
+
+void ItemVenda::pausa(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        Funcoes_Genericas::DeixaEventos();
+        QThread::msleep(static_cast<unsigned long>(qBound(qint64(1), ms - t.elapsed(), qint64(20))));
+    }
+}
+
+bool ItemVenda::VerificaEstoqueProduto() {
+    const auto codigo = inteiro(m_tela.texto(CaixaCodigo));
+    Cursor* estoque = m_ctx.form2 ? &m_ctx.form2->Ado_Atualiza : nullptr;
+    if (!estoque || !estoque->fonte().ehServidor()) {
+        Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque não verificado (sem servidor): produto ") +
+                                               m_tela.texto(CaixaCodigo).trimmed());
+        return true;
+    }
+    bool disponivel = false;
+    if (codigo) {
+        if (!estoque->abrir(QStringLiteral("Select * from Tb_Estoque Where Codigo = :codigo"),
+                            {{QStringLiteral(":codigo"), *codigo}})) {
+            Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque não verificado (") + estoque->erro().descricao +
+                                                   QStringLiteral("): produto ") + QString::number(*codigo));
+            return true;
+        }
+        estoque->primeiro();
+        if (!estoque->eof()) {
+            const auto qd = Decimal::deVariant(estoque->campo(QStringLiteral("QD")));
+            disponivel = qd && qd->sinal() > 0;
+        }
+    }
+    if (disponivel)
+        return true;
+
+    m_tela.AguardeOn(QStringLiteral("Produto indisponível para venda"));
+    pausa(pausaEstoqueMs);
+    m_tela.definirTexto(QStringLiteral("txtDescricao"), QString());
+    m_tela.definirTexto(QStringLiteral("txtPrUnitario"), QStringLiteral("0,00"));
+    m_tela.definirTexto(QStringLiteral("txtTotal"), QStringLiteral("0,00"));
+    m_tela.AguardeOff();
+    m_tela.definirTexto(QStringLiteral("txtAguarde"), QStringLiteral("Aguarde..."));
+    return false;
+}
+
+} // namespace lumivo
