@@ -1,0 +1,171 @@
+// What the cashier feels on every scan: Enter on a scanned code, through the product lookup in
+// the sale's product list, the NFC-e item sale with its rows committed (item, day's sum, stock
+// movement) and the line on the on-screen receipt. Run over lists of 10,000, 100,000 and
+// 1,000,000 products: the lookup must not grow with the list. Reports the median and the 99th
+// percentile per scan; the second argument 0 leaves out the disk sync at each commit, to show
+// the disk's share. The list is read into memory once (as the screen does); its load and the
+// first search's index are set-up, not timed.
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/Relogio.h"
+#include "sale/ItemVenda.h"
+#include "sale/VendaItem.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace lumivo;
+
+namespace {
+
+class MensagensMudas : public Mensagens {
+public:
+    Resposta mostrar(const Caixa& c) override {
+        ++caixas;
+        return respostaPadrao(c);
+    }
+    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
+    int caixas = 0;
+};
+
+constexpr int ItensPorCupom = 200;
+constexpr qint64 PrimeiroCodigo = 7890000000000LL;
+
+struct Terminal {
+    explicit Terminal(int produtos) : amb(Ambiente::padrao(dir.path())), total(produtos) {
+        ErroBanco e;
+        if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
+            qFatal("if.db: %s", qPrintable(e.descricao));
+        QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
+        {
+            Transacao t(db);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+            q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP) "
+                                     "VALUES (:c, :d, :d, 1.37, 'KG', '01', 1)"));
+            for (int i = 1; i <= produtos; ++i) {
+                q.bindValue(QStringLiteral(":c"), PrimeiroCodigo + i);
+                q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
+                if (!q.exec())
+                    qFatal("produto não gravado");
+            }
+            if (!t.commit())
+                qFatal("produtos não gravados");
+        }
+        ctx.g = &g;
+        ctx.amb = &amb;
+        ctx.msg = &msg;
+        ctx.relogio = &relogio;
+        ctx.status = &status;
+        ctx.form2 = &form2;
+        ctx.vendaItem = &vendaItem;
+        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.Ado_Totais, &form2.Ado_NFCe,
+                          &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
+            c->apontar(FonteDados::local(dir.path()));
+        g.TecnologiaECF = QStringLiteral("NFC-e");
+        g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+        g.ValorAliquota[0] = QStringLiteral("18,00");
+        g.TipoAliquota[0] = QStringLiteral("T");
+        g.VendaLiberada = 1;
+        if (!form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")))
+            qFatal("lista de produtos");
+        tela = std::make_unique<VendaItem>(ctx);
+        item = std::make_unique<ItemVenda>(ctx, *tela);
+        novoCupom();
+        // The first search indexes the list.
+        QString primeiro = QString::number(PrimeiroCodigo + 1);
+        (void)item->MostraProduto(primeiro);
+    }
+    void novoCupom() {
+        QSqlQuery q(Banco::conexao(FonteDados::local(dir.path())));
+        for (const char* t : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_60D", "Movimento"})
+            q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        g.CupomAberto = false;
+        g.CupomIniciado = 0;
+        g.NumeroItem.clear();
+        tela->IniciaCupomTela();
+        itens = 0;
+    }
+    bool escanear() {
+        ++itens;
+        const qint64 codigo = PrimeiroCodigo + 1 + sorteio.bounded(total);
+        tela->definirTexto(QStringLiteral("txtCodigo"), QString::number(codigo));
+        const int antes = g.QuantidadeItens;
+        (void)item->TeclaEnter();
+        return g.QuantidadeItens == antes + 1;
+    }
+
+    QTemporaryDir dir;
+    EstadoGlobal g;
+    Ambiente amb;
+    MensagensMudas msg;
+    Relogio relogio;
+    LinhaStatusMemoria status;
+    CursoresForm2 form2;
+    CursoresVendaItem vendaItem;
+    Contexto ctx;
+    std::unique_ptr<VendaItem> tela;
+    std::unique_ptr<ItemVenda> item;
+    int total;
+    int itens = 0;
+    QRandomGenerator sorteio{21};
+};
+
+void BM_EscaneiaItem(benchmark::State& state) {
+    Terminal c(static_cast<int>(state.range(0)));
+    if (state.range(1) == 0) {
+        QSqlQuery q(Banco::conexao(FonteDados::local(c.dir.path())));
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        if (c.itens == ItensPorCupom) {
+            state.PauseTiming();
+            c.novoCupom();
+            state.ResumeTiming();
+        }
+        QElapsedTimer t;
+        t.start();
+        const bool ok = c.escanear();
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (!ok) {
+            state.SkipWithError("item não registrado");
+            break;
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["p50_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+    state.counters["produtos"] = static_cast<double>(state.range(0));
+    state.counters["sincroniza"] = static_cast<double>(state.range(1));
+    if (c.msg.caixas)
+        state.SkipWithError("uma caixa de mensagem apareceu");
+}
+BENCHMARK(BM_EscaneiaItem)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ItensPorCupom * 5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The fuel and salesperson dialogs as windows: a few offscreen checks that keys and buttons
+// reach their logic, and the pictures for scripts/screenshot-item.sh.
+
+#include "VendaTeste.h"
+#include "sale/ui/Frm_Vendedor.h"
+#include "sale/ui/frmValorPosto.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace lumivo::teste {
+namespace {
+
+struct Posto {
+    Posto() {
+        t.v.definirTexto(QStringLiteral("txtDescricao"), QStringLiteral("GASOLINA COMUM"));
+        t.v.definirTexto(QStringLiteral("txtPrUnitario"), QStringLiteral("5,89"));
+        t.v.definirTexto(QStringLiteral("txtCodigo"), QStringLiteral("77"));
+        logica.Form_Load();
+    }
+    TelaVenda t;
+    ValorPosto logica{t.a.ctx, t.v};
+};
+
+TEST(frmValorPosto, TypedValueGivesTheQuantityAndVenderHandsItBack) {
+    Posto p;
+    frmValorPosto janela(p.logica);
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Valor"));
+    EXPECT_EQ(janela.lbProduto->text(), QStringLiteral("GASOLINA COMUM"));
+    EXPECT_TRUE(janela.txtValor->hasFocus());
+    QTest::keyClicks(janela.txtValor, QStringLiteral("5a0,00"));
+    EXPECT_EQ(janela.txtValor->text(), QStringLiteral("50,00"));
+    EXPECT_EQ(janela.Txt_Quantidade->text(), QStringLiteral("8,489"));
+    QTest::mouseClick(janela.Cmd_OK, Qt::LeftButton);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(p.t.t("txtQuantidade"), QStringLiteral("8,489"));
+    EXPECT_EQ(p.t.t("txtPrUnitario"), QStringLiteral("5,89"));
+}
+
+TEST(frmValorPosto, EscapeIsFechar) {
+    Posto p;
+    frmValorPosto janela(p.logica);
+    janela.show();
+    QTest::keyClick(janela.txtValor, Qt::Key_Escape);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(p.t.t("txtCodigo"), QString());
+}
+
+TEST(Frm_Vendedor, TypingRefusedOkTakesTheChoice) {
+    TelaVenda t;
+    Vendedor logica(t.a.ctx);
+    logica.Combo_Vendedor = {QStringLiteral("ANA"), QStringLiteral("ZECA")};
+    logica.texto = QStringLiteral("ANA");
+    Frm_Vendedor janela(logica);
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral(" Seleciona Vendedor"));
+    QTest::keyClicks(janela.Combo_Vendedor->lineEdit(), QStringLiteral("XY"));
+    EXPECT_EQ(janela.Combo_Vendedor->currentText(), QStringLiteral("ANA"));
+    janela.Combo_Vendedor->setCurrentIndex(1);
+    QTest::mouseClick(janela.Cmd_Confirma, Qt::LeftButton);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(t.a.g.VendedorCupom, QStringLiteral("ZECA"));
+    EXPECT_EQ(t.a.g.VendedorSelecionado, 1);
+}
+
+TEST(ItemVendaJanelas, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    Posto p;
+    frmValorPosto posto(p.logica);
+    posto.show();
+    QApplication::processEvents(); // the value box takes the focus and selects its text first
+    QTest::keyClicks(posto.txtValor, QStringLiteral("5000"));
+    QApplication::processEvents();
+    EXPECT_TRUE(posto.grab().save(pasta + QStringLiteral("/frmValorPosto.png")));
+
+    Vendedor logica(p.t.a.ctx);
+    logica.Combo_Vendedor = {QStringLiteral("ANA PAULA"), QStringLiteral("JOSE CARLOS"), QStringLiteral("ZECA")};
+    logica.texto = logica.Combo_Vendedor.first();
+    Frm_Vendedor vendedor(logica);
+    vendedor.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(vendedor.grab().save(pasta + QStringLiteral("/Frm_Vendedor.png")));
+}
+
+} // namespace
+} // namespace lumivo::teste
