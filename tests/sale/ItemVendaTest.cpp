@@ -327,7 +327,7 @@ protected:
         t.a.g.ServidorBD = servidor.config();
         const QSqlDatabase s = servidor.banco();
         int id = 0;
-        for (const auto& [nome, funcao] : {std::pair{"  ZECA ", "VENDEDOR"}, std::pair{"ANA", "VENDEDOR"},
+        for (const auto& [nome, funcao] : {std::pair{"ZECA  ", "VENDEDOR"}, std::pair{"ANA", "VENDEDOR"},
                                            std::pair{"BRUNO", "CAIXA"}})
             executaSql(s, QStringLiteral("INSERT INTO Tb_Colaborador (ID_Colaborador, Nome, Funcao) VALUES (?, ?, ?)"),
                        {++id, QString::fromLatin1(nome), QString::fromLatin1(funcao)});
@@ -382,7 +382,7 @@ TEST_F(VendedorServidor, StockAboveZeroSoldElseRefused) {
     };
     enter(QStringLiteral("1")); // 0,5 in stock for one unit: the check only asks for more than zero
     enter(QStringLiteral("1234"));
-    enter(QStringLiteral("77")); // no stock row
+    enter(QStringLiteral("5")); // no stock row
     EXPECT_EQ(itens().size(), 1);
     EXPECT_EQ(banners.count(QStringLiteral("Produto indisponível para venda")), 2);
     EXPECT_EQ(t.t("txtAguarde"), QStringLiteral("Aguarde..."));
