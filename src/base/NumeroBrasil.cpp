@@ -8,6 +8,15 @@ constexpr int MaxDigitos = 18;
 
 } // namespace
 
+std::optional<qint64> digitosInteiro(QStringView texto) {
+    if (texto.isEmpty() || texto.size() > 18)
+        return std::nullopt;
+    for (QChar c : texto)
+        if (!c.isDigit())
+            return std::nullopt;
+    return texto.toLongLong();
+}
+
 std::optional<Decimal> lerDecimalBrasil(QStringView texto) {
     const QStringView t = texto.trimmed();
     qint64 mantissa = 0;

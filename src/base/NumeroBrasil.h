@@ -19,6 +19,9 @@ std::optional<Decimal> lerDecimalBrasil(QStringView texto);
 // thousands when `agrupar` (1234567 at 2 -> "12.345,67").
 QString textoDecimalBrasil(qint64 unidades, int casas, bool agrupar = true);
 
+// A whole number written with digits only (no sign, no blank), when it fits in 18 digits.
+std::optional<qint64> digitosInteiro(QStringView texto);
+
 // Money from Brazilian text, brought to the cent; nothing when the text is no number.
 std::optional<Dinheiro> dinheiroBrasil(QStringView texto);
 // "1.234,50"; without grouping "1234,50".

@@ -61,17 +61,7 @@ void critica(Contexto& ctx, const QString& texto, const QString& titulo) { ctx.m
 QString kilos(qint64 gramas) { return textoDecimalBrasil(gramas, 3, false); }
 
 // A field of digits only (blanks around allowed): its value; nothing otherwise.
-std::optional<qint64> digitos(const QString& campo) {
-    const QString t = campo.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (QChar c : t)
-        if (!c.isDigit())
-            return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
+std::optional<qint64> digitos(const QString& campo) { return digitosInteiro(campo.trimmed()); }
 
 // Sends one request and gathers what the scale answers within its waiting time. The events
 // waiting meanwhile run through the shared helper, so the screen keeps painting.

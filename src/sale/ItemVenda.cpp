@@ -20,15 +20,7 @@ const QString CaixaCodigo = QStringLiteral("txtCodigo");
 const QString CaixaQuantidade = QStringLiteral("txtQuantidade");
 
 // A whole number written as digits only (blanks around allowed); nothing otherwise.
-std::optional<qint64> inteiro(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    for (QChar c : t)
-        if (!c.isDigit())
-            return std::nullopt;
-    return t.toLongLong();
-}
+std::optional<qint64> inteiro(const QString& texto) { return digitosInteiro(texto.trimmed()); }
 
 // a / b brought to `casas` decimals of the result, halves away from zero (b > 0).
 qint64 divide(qint64 a, qint64 b, int casas) {

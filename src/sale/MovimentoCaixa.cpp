@@ -3,6 +3,7 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/NumeroBrasil.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
@@ -21,16 +22,6 @@ bool tecnologia(const Contexto& ctx, const char* nome) { return ctx.g->Tecnologi
 const QLocale& brasil() {
     static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
     return l;
-}
-
-// Digits only (no sign, no blank): the whole number they make, when it fits.
-std::optional<qint64> inteiro(const QString& t) {
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    for (QChar c : t)
-        if (!c.isDigit())
-            return std::nullopt;
-    return t.toLongLong();
 }
 
 QDate data(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
@@ -67,7 +58,7 @@ QString MovimentoCaixaLogica::FormatNumero(const QString& numero, int decimais, 
     QString t = numero;
     t.remove(QLatin1Char('.'));
     t.remove(QLatin1Char(','));
-    const auto n = inteiro(t);
+    const auto n = digitosInteiro(t);
     if (!n || divisor <= 0)
         return {};
     // Divisors that are a power of ten with the decimals shown stay exact.
@@ -100,9 +91,9 @@ std::optional<qint64> MovimentoCaixaLogica::centavos(const QString& valor) {
     const QStringList partes = t.split(QLatin1Char(','));
     if (partes.size() > 2)
         return std::nullopt;
-    const auto inteira = inteiro(partes[0].isEmpty() ? QStringLiteral("0") : partes[0]);
+    const auto inteira = digitosInteiro(partes[0].isEmpty() ? QStringLiteral("0") : partes[0]);
     const QString fracao = partes.size() == 2 ? partes[1] : QString();
-    if (!inteira || fracao.size() > 2 || (!fracao.isEmpty() && !inteiro(fracao)))
+    if (!inteira || fracao.size() > 2 || (!fracao.isEmpty() && !digitosInteiro(fracao)))
         return std::nullopt;
     return *inteira * 100 + fracao.leftJustified(2, QLatin1Char('0')).toLongLong();
 }

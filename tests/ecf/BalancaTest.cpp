@@ -39,6 +39,23 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
     QStringList caixas() const { return a.msg.textos(); }
+    // One press of the scale key, from a quantity box holding 2,000.
+    void ler() {
+        a.msg.caixas.clear();
+        quantidade = QStringLiteral("2,000");
+        aguardeOff = 0;
+        Funcoes_Genericas::LePesoBalanca(a.ctx);
+    }
+    // The quantity the screen got, and the one box shown or none.
+    void confere(const QString& esperada, const std::optional<Caixa>& caixa) {
+        EXPECT_EQ(quantidade, esperada);
+        if (!caixa) {
+            EXPECT_TRUE(a.msg.caixas.isEmpty()) << caixas().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(a.msg.caixas.size(), 1);
+            EXPECT_EQ(a.msg.caixas[0], *caixa);
+        }
+    }
 
     QString quantidade = QStringLiteral("2,000");
     int aguardeOff = 0;
@@ -59,72 +76,59 @@ TEST_F(Balanca, NotEnabledOnlySaysSo) {
 
 TEST_F(Balanca, BematechLibraryRoad) {
     usarBematech();
+    auto critica = [](const char* texto, const char* titulo) {
+        return Caixa{QString::fromUtf8(titulo), QString::fromUtf8(texto), Icone::Critico, Botoes::Ok, 1};
+    };
     struct Caso {
         int modelo;
         QString extra;
         QString quantidade;
-        QString caixa;
-        QString titulo;
+        std::optional<Caixa> caixa;
     };
     const QList<Caso> casos = {
-        {1, QStringLiteral("[Balanca]\nPeso=1250\n"), QStringLiteral("1,250"), {}, {}},
-        {0, QStringLiteral("[Balanca]\nPeso=12\n"), QStringLiteral("0,012"), {}, {}},
+        {1, QStringLiteral("[Balanca]\nPeso=1250\n"), QStringLiteral("1,250"), {}},
+        {0, QStringLiteral("[Balanca]\nPeso=12\n"), QStringLiteral("0,012"), {}},
         {4, QStringLiteral("[Balanca]\nPeso=0\n"), QStringLiteral("1,000"),
-         QStringLiteral("ERRO ao ler informações de peso da balança."), QStringLiteral("Lumivo")},
+         critica("ERRO ao ler informações de peso da balança.", "Lumivo")},
         {2, QStringLiteral("[Balanca]\nPeso=1250\n[Falhas]\nBematech_FI_InfoBalanca=0\n"), QStringLiteral("2,000"),
-         QStringLiteral("ERRO! Balança não encontrada."), QStringLiteral("ATENÇÃO")},
+         critica("ERRO! Balança não encontrada.", "ATENÇÃO")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.extra.toStdString());
         configurar(QStringLiteral("2026-12-16T10:00:00"), c.extra);
-        a.msg.caixas.clear();
-        quantidade = QStringLiteral("2,000");
         a.g.ModeloBalanca = c.modelo;
-        Funcoes_Genericas::LePesoBalanca(a.ctx);
-        EXPECT_EQ(quantidade, c.quantidade);
-        if (c.caixa.isEmpty()) {
-            EXPECT_TRUE(a.msg.caixas.isEmpty()) << caixas().join(u'|').toStdString();
-        } else {
-            ASSERT_EQ(a.msg.caixas.size(), 1);
-            EXPECT_EQ(a.msg.caixas[0].texto, c.caixa);
-            EXPECT_EQ(a.msg.caixas[0].titulo, c.titulo);
-            EXPECT_EQ(a.msg.caixas[0].icone, Icone::Critico);
-        }
+        ler();
+        confere(c.quantidade, c.caixa);
     }
     EXPECT_EQ(a.g.PortaECF, 1);
 }
 
 TEST_F(Balanca, P05LibraryRoad) {
     a.g.ModeloBalanca = 5;
+    const Caixa instavel{QStringLiteral("ILVO "),
+                         QStringLiteral("ERRO ao ler informações de peso da balança. << Peso Instável / Negativo  >>"),
+                         Icone::Critico, Botoes::Ok, 1};
     struct Caso {
-        QString resultado, peso, quantidade, caixa, titulo;
-        Icone icone;
+        QString resultado, peso, quantidade;
+        std::optional<Caixa> caixa;
     };
-    const QString instavel = QStringLiteral("ERRO ao ler informações de peso da balança. << Peso Instável / Negativo  >>");
     const QList<Caso> casos = {
-        {QStringLiteral("1"), QStringLiteral("01250"), QStringLiteral("1,250"), {}, {}, Icone::Nenhum},
+        {QStringLiteral("1"), QStringLiteral("01250"), QStringLiteral("1,250"), {}},
         {QStringLiteral("1"), QStringLiteral("00000"), QStringLiteral("1,000"),
-         QStringLiteral("ERRO ao ler informações de peso da balança."), QStringLiteral("Lumivo"), Icone::Critico},
-        {QStringLiteral("1"), QStringLiteral("PPPPP"), QStringLiteral("2,000"), instavel, QStringLiteral("ILVO "), Icone::Critico},
-        {QStringLiteral("1"), QStringLiteral("SSSSS"), QStringLiteral("2,000"), instavel, QStringLiteral("ILVO "), Icone::Critico},
+         Caixa{QStringLiteral("Lumivo"), QStringLiteral("ERRO ao ler informações de peso da balança."), Icone::Critico,
+               Botoes::Ok, 1}},
+        {QStringLiteral("1"), QStringLiteral("PPPPP"), QStringLiteral("2,000"), instavel},
+        {QStringLiteral("1"), QStringLiteral("SSSSS"), QStringLiteral("2,000"), instavel},
         {QStringLiteral("0"), QStringLiteral("01250"), QStringLiteral("2,000"),
-         QStringLiteral("Erro ao Abrir Porta de Comunicação COM&3"), QStringLiteral("ILVO"), Icone::Nenhum},
+         Caixa{QStringLiteral("ILVO"), QStringLiteral("Erro ao Abrir Porta de Comunicação COM&3"), Icone::Nenhum,
+               Botoes::Ok, 1}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QString(c.resultado + u' ' + c.peso).toStdString());
         p05(c.resultado, c.peso);
         QFile::remove(tmp.filePath(QStringLiteral("P05.log")));
-        a.msg.caixas.clear();
-        quantidade = QStringLiteral("2,000");
-        aguardeOff = 0;
-        Funcoes_Genericas::LePesoBalanca(a.ctx);
-        EXPECT_EQ(quantidade, c.quantidade);
-        if (c.caixa.isEmpty()) {
-            EXPECT_TRUE(a.msg.caixas.isEmpty()) << caixas().join(u'|').toStdString();
-        } else {
-            ASSERT_EQ(a.msg.caixas.size(), 1);
-            EXPECT_EQ(a.msg.caixas[0], (Caixa{c.titulo, c.caixa, c.icone, Botoes::Ok, 1}));
-        }
+        ler();
+        confere(c.quantidade, c.caixa);
         // The port opens with the scale's own number and is always closed again.
         EXPECT_EQ(logP05(), QStringLiteral("AbrePorta 3 2 0 2\nPegaPeso 0 c:\\\nFechaPortaP05\n"));
         EXPECT_EQ(aguardeOff, c.resultado == QLatin1String("1") ? 0 : 1);
@@ -151,11 +155,6 @@ protected:
                                     QStringLiteral("Espera"), QStringLiteral("400")));
         a.g.ModeloBalanca = 6;
         a.g.MarcaBalanca = 5;
-    }
-    void ler() {
-        a.msg.caixas.clear();
-        quantidade = QStringLiteral("2,000");
-        Funcoes_Genericas::LePesoBalanca(a.ctx);
     }
     BalancaPesadora& balanca() { return *Funcoes_Genericas::Balanca(a.ctx); }
 
