@@ -3,8 +3,10 @@
 // and counts them (a benchmark run that showed a box measured a failure), and a fresh if.db.
 
 #include "base/Banco.h"
+#include "base/Contexto.h"
 #include "base/Mensagens.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +27,50 @@ inline void criaArquivoLocal(const QString& pasta) {
     ErroBanco e;
     if (!Banco::criarArquivoLocal(pasta, QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
         qFatal("if.db: %s", qPrintable(e.descricao));
+}
+
+// The first product code of produtosNFCe; product i (from 1) is PrimeiroCodigo + i.
+inline constexpr qint64 PrimeiroCodigo = 7890000000000LL;
+
+// The NFC-e pseudo-device's row and `produtos` products at 1,37 a kilo, in one transaction.
+inline void produtosNFCe(const QString& pasta, int produtos) {
+    QSqlDatabase db = Banco::conexao(FonteDados::local(pasta));
+    Transacao t(db);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+    q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP) "
+                             "VALUES (:c, :d, :d, 1.37, 'KG', '01', 1)"));
+    for (int i = 1; i <= produtos; ++i) {
+        q.bindValue(QStringLiteral(":c"), PrimeiroCodigo + i);
+        q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
+        if (!q.exec())
+            qFatal("produto não gravado");
+    }
+    if (!t.commit())
+        qFatal("produtos não gravados");
+}
+
+// The cursors an NFC-e item sale writes through, on the local file of `pasta`, and the
+// pseudo-device's identity with its one rate slot.
+inline void vendaNFCe(Contexto& ctx, const QString& pasta) {
+    for (Cursor* c : {&ctx.form2->Ado_Parametros, &ctx.form2->BD, &ctx.form2->BD_Geral, &ctx.form2->Ado_Totais,
+                      &ctx.form2->Ado_NFCe, &ctx.vendaItem->Ado_Cupom, &ctx.vendaItem->Ado_Item})
+        c->apontar(FonteDados::local(pasta));
+    EstadoGlobal& g = *ctx.g;
+    g.TecnologiaECF = QStringLiteral("NFC-e");
+    g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+    g.ValorAliquota[0] = QStringLiteral("18,00");
+    g.TipoAliquota[0] = QStringLiteral("T");
+}
+
+// A new receipt: the sale tables emptied and the receipt marked as not open.
+inline void novoCupomNFCe(EstadoGlobal& g, const QString& pasta) {
+    QSqlQuery q(Banco::conexao(FonteDados::local(pasta)));
+    for (const char* t : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_60D", "Movimento"})
+        q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    g.CupomAberto = false;
+    g.CupomIniciado = 0;
+    g.NumeroItem.clear();
 }
 
 } // namespace lumivo::bench

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "SuporteBench.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -27,40 +29,15 @@ using namespace lumivo;
 
 namespace {
 
-class MensagensMudas : public Mensagens {
-public:
-    Resposta mostrar(const Caixa& c) override {
-        ++caixas;
-        return respostaPadrao(c);
-    }
-    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
-    int caixas = 0;
-};
+using bench::MensagensMudas;
+using bench::PrimeiroCodigo;
 
 constexpr int ItensPorCupom = 200;
-constexpr qint64 PrimeiroCodigo = 7890000000000LL;
 
 struct Terminal {
     explicit Terminal(int produtos) : amb(Ambiente::padrao(dir.path())), total(produtos) {
-        ErroBanco e;
-        if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
-            qFatal("if.db: %s", qPrintable(e.descricao));
-        QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
-        {
-            Transacao t(db);
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
-            q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP) "
-                                     "VALUES (:c, :d, :d, 1.37, 'KG', '01', 1)"));
-            for (int i = 1; i <= produtos; ++i) {
-                q.bindValue(QStringLiteral(":c"), PrimeiroCodigo + i);
-                q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
-                if (!q.exec())
-                    qFatal("produto não gravado");
-            }
-            if (!t.commit())
-                qFatal("produtos não gravados");
-        }
+        bench::criaArquivoLocal(dir.path());
+        bench::produtosNFCe(dir.path(), produtos);
         ctx.g = &g;
         ctx.amb = &amb;
         ctx.msg = &msg;
@@ -68,13 +45,7 @@ struct Terminal {
         ctx.status = &status;
         ctx.form2 = &form2;
         ctx.vendaItem = &vendaItem;
-        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.Ado_Totais, &form2.Ado_NFCe,
-                          &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
-            c->apontar(FonteDados::local(dir.path()));
-        g.TecnologiaECF = QStringLiteral("NFC-e");
-        g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
-        g.ValorAliquota[0] = QStringLiteral("18,00");
-        g.TipoAliquota[0] = QStringLiteral("T");
+        bench::vendaNFCe(ctx, dir.path());
         g.VendaLiberada = 1;
         if (!form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")))
             qFatal("lista de produtos");
@@ -86,12 +57,7 @@ struct Terminal {
         (void)item->MostraProduto(primeiro);
     }
     void novoCupom() {
-        QSqlQuery q(Banco::conexao(FonteDados::local(dir.path())));
-        for (const char* t : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_60D", "Movimento"})
-            q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        g.CupomAberto = false;
-        g.CupomIniciado = 0;
-        g.NumeroItem.clear();
+        bench::novoCupomNFCe(g, dir.path());
         tela->IniciaCupomTela();
         itens = 0;
     }

@@ -25,43 +25,22 @@ constexpr int ItensPorCupom = 200;
 struct Terminal {
     Terminal() : amb(Ambiente::padrao(dir.path())) {
         bench::criaArquivoLocal(dir.path());
-        QSqlDatabase db = Banco::conexao(FonteDados::local(dir.path()));
-        Transacao t(db);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
-        q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO, UN, ST) VALUES (:c, :d, 1.37, 'KG', '01')"));
-        for (int i = 1; i <= ItensPorCupom; ++i) {
-            q.bindValue(QStringLiteral(":c"), 7890000000000LL + i);
-            q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
-            q.exec();
-        }
-        if (!t.commit())
-            qFatal("produtos não gravados");
+        bench::produtosNFCe(dir.path(), ItensPorCupom);
         ctx.g = &g;
         ctx.amb = &amb;
         ctx.msg = &msg;
         ctx.relogio = &relogio;
         ctx.form2 = &form2;
         ctx.vendaItem = &vendaItem;
-        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.Ado_Totais, &form2.Ado_NFCe,
-                          &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
-            c->apontar(FonteDados::local(dir.path()));
-        g.TecnologiaECF = QStringLiteral("NFC-e");
-        g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
-        g.ValorAliquota[0] = QStringLiteral("18,00");
-        g.TipoAliquota[0] = QStringLiteral("T");
+        bench::vendaNFCe(ctx, dir.path());
     }
     void novoCupom() {
-        QSqlQuery q(Banco::conexao(FonteDados::local(dir.path())));
-        for (const char* t : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_60D", "Movimento"})
-            q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        g.CupomAberto = false;
-        g.NumeroItem.clear();
+        bench::novoCupomNFCe(g, dir.path());
         item = 0;
     }
     bool vender() {
         ++item;
-        return Comandos_Impressora::VendeItem(ctx, QString::number(7890000000000LL + item), QStringLiteral("PRODUTO"),
+        return Comandos_Impressora::VendeItem(ctx, QString::number(bench::PrimeiroCodigo + item), QStringLiteral("PRODUTO"),
                                               QStringLiteral("2,700"), QStringLiteral("1,37"), QStringLiteral("3,70"),
                                               QStringLiteral("01"), QStringLiteral("0")) == QLatin1String("OK");
     }
