@@ -2,8 +2,8 @@
 // the sale's product list, the NFC-e item sale with its rows committed (item, day's sum, stock
 // movement) and the line on the on-screen receipt. Run over lists of 10,000, 100,000 and
 // 1,000,000 products: the lookup must not grow with the list. Reports the median and the 99th
-// percentile per scan; the second argument 0 leaves out the disk sync at each commit, to show
-// the disk's share. The list is read into memory once (as the screen does); its load and the
+// percentile per scan, and those of the lookup alone; the second argument 0 leaves out the disk
+// sync at each commit, to show the disk's share. The list is read into memory once (as the screen does); its load and the
 // first search's index are set-up, not timed.
 #include "base/Banco.h"
 #include "base/Contexto.h"
@@ -109,11 +109,23 @@ void BM_EscaneiaItem(benchmark::State& state) {
             break;
         }
     }
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["p50_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    auto percentil = [](std::vector<double>& v, int p) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
+    };
+    state.counters["p50_ms"] = percentil(ms, 50);
+    state.counters["p99_ms"] = percentil(ms, 99);
+    // The lookup alone, outside the timed loop: what must stay flat as the list grows.
+    std::vector<double> busca;
+    for (int i = 0; i < 1000; ++i) {
+        QString codigo = QString::number(PrimeiroCodigo + 1 + c.sorteio.bounded(c.total));
+        QElapsedTimer t;
+        t.start();
+        (void)c.item->MostraProduto(codigo);
+        busca.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
     }
+    state.counters["busca_p50_us"] = percentil(busca, 50);
+    state.counters["busca_p99_us"] = percentil(busca, 99);
     state.counters["produtos"] = static_cast<double>(state.range(0));
     state.counters["sincroniza"] = static_cast<double>(state.range(1));
     if (c.msg.caixas)
