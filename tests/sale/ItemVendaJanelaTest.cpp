@@ -2,8 +2,11 @@
 // reach their logic, and the pictures for scripts/screenshot-item.sh.
 
 #include "VendaTeste.h"
+#include "ecf/DriverECF.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
+#include "sale/ui/frmVendaItem.h"
+#include "support/VendaTeste.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,6 +71,45 @@ TEST(Frm_Vendedor, TypingRefusedOkTakesTheChoice) {
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(t.a.g.VendedorCupom, QStringLiteral("ZECA"));
     EXPECT_EQ(t.a.g.VendedorSelecionado, 1);
+}
+
+// The sale screen's window: Enter on the code box sells through the item road; B reads the scale,
+// whose weight comes back through the driver's box.
+TEST(ItemVendaJanelas, EnterAndScaleKeysReachTheirRoads) {
+    AmbienteTeste a;
+    DriverECF driver;
+    a.ctx.driverECF = &driver;
+    apontaCursoresVenda(a);
+    identidadeVenda(a.g, QStringLiteral("NFC-e"));
+    a.g.VendaLiberada = 1;
+    executaSql(a.pasta.banco(), QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+    produtoVenda(a.pasta.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"),
+                 {{QStringLiteral("ABREVIACAO"), QStringLiteral("ARROZ")}});
+    ASSERT_TRUE(a.form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")));
+    frmVendaItem tela(a.ctx);
+    // The window owns the receipt cursors; the connect step would point them.
+    tela.cursores().Ado_Cupom.apontar(a.pasta.local());
+    tela.cursores().Ado_Item.apontar(a.pasta.local());
+    tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
+    tela.logica().Form_Load();
+    tela.logica().IniciaCupomTela();
+    tela.show();
+    QApplication::processEvents();
+    auto* codigo = tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+    ASSERT_TRUE(codigo);
+    QTest::keyClicks(codigo, QStringLiteral("1"));
+    QTest::keyClick(codigo, Qt::Key_Return);
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
+    ASSERT_EQ(tela.logica().lstCupom().size(), 6);
+    EXPECT_TRUE(tela.logica().lstCupom()[5].texto.startsWith(QStringLiteral("001-00000000000001 ARROZ")));
+    EXPECT_EQ(codigo->text(), QString());
+
+    QTest::keyClick(codigo, Qt::Key_B);
+    EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Balança Pesadora Não Habilitada neste Terminal!")});
+    EXPECT_EQ(codigo->text(), QString()); // the letter never reaches the box
+    ASSERT_TRUE(driver.txtQuantidade);
+    driver.txtQuantidade(QStringLiteral("1,250"));
+    EXPECT_EQ(tela.findChild<QLineEdit*>(QStringLiteral("txtQuantidade"))->text(), QStringLiteral("1,250"));
 }
 
 TEST(ItemVendaJanelas, Telas) {

@@ -318,6 +318,21 @@ TEST_F(EntradaItem, ClosedDialogRefusesTheItemAndAsksAgain) {
     EXPECT_TRUE(itens().isEmpty());
 }
 
+TEST_F(EntradaItem, PrinterReceiptAlreadyOpenAsksNoSalesperson) {
+    // Only the NFC-e opening marks CupomIniciado; a receipt open on a printer counts as started.
+    t.a.g.VendedorObrigatorio = 1;
+    t.a.g.CupomAberto = true;
+    t.a.g.CupomIniciado = 0;
+    int dialogos = 0;
+    item.janelas.Frm_Vendedor = [&](Vendedor& l) {
+        ++dialogos;
+        l.Cmd_Sair_Click();
+    };
+    QString codigo = QStringLiteral("1");
+    EXPECT_TRUE(item.MostraProduto(codigo));
+    EXPECT_EQ(dialogos, 0);
+}
+
 class VendedorServidor : public EntradaItem {
 protected:
     void SetUp() override {
