@@ -119,7 +119,10 @@ TEST(ItemVendaJanelas, Telas) {
     Posto p;
     frmValorPosto posto(p.logica);
     posto.show();
-    QApplication::processEvents(); // the value box takes the focus and selects its text first
+    posto.activateWindow();
+    // The value box takes the focus and selects its text before the cashier types.
+    (void)QTest::qWaitForWindowActive(&posto);
+    QTest::qWait(50);
     QTest::keyClicks(posto.txtValor, QStringLiteral("5000"));
     QApplication::processEvents();
     EXPECT_TRUE(posto.grab().save(pasta + QStringLiteral("/frmValorPosto.png")));
