@@ -100,6 +100,10 @@ public:
     // Sends the signed note unchanged; the final answer of its lot. On 100 or 150 for this note the
     // note with its protocol is kept as DiretorioXml() + key + "-nfce.xml".
     QString TransmiteNota(const QString& lote, const QString& xml, int modo);
+    // Keeps the signed note with the protNFe of an answer (a consultation found it authorised)
+    // as DiretorioXml() + key + "-nfce.xml"; false when the protocol is not 100/150 for its key
+    // or the file cannot be written.
+    bool GuardaNotaAutorizada(const QString& xml, const QString& resposta) const;
     QString InutilizaNumeracao(const QString& id, const QString& ano, const QString& cnpj, const QString& modelo,
                                const QString& serie, const QString& inicial, const QString& final_,
                                const QString& justificativa);

@@ -224,6 +224,29 @@ QString spdNFe::ConsultaNota(const QString& chave) {
     return respostaTexto;
 }
 
+namespace {
+
+// The note with its protocol (100 or 150 for that key), kept as DiretorioXml + key + "-nfce.xml".
+bool guardaProcessada(const QString& pasta, const QString& chave, const QByteArray& nota, const QByteArray& protocolo) {
+    const QString cStat = texto(protocolo, "cStat");
+    if (texto(protocolo, "chNFe") != chave || (cStat != QLatin1String("100") && cStat != QLatin1String("150")))
+        return false;
+    const QByteArray proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + NsNFe +
+                            "\" versao=\"4.00\">" + nota + protocolo + "</nfeProc>";
+    QDir().mkpath(pasta);
+    QSaveFile f(pasta + chave + QStringLiteral("-nfce.xml"));
+    return f.open(QIODevice::WriteOnly) && f.write(proc) == proc.size() && f.commit();
+}
+
+} // namespace
+
+bool spdNFe::GuardaNotaAutorizada(const QString& xml, const QString& resposta) const {
+    const QByteArray nota = semDeclaracao(xml.toUtf8());
+    const QString chave = chaveDaNota(nota);
+    return chave.size() == 44 &&
+           guardaProcessada(Servicos.diretorioXml, chave, nota, elemento(resposta.toUtf8(), "protNFe", true));
+}
+
 QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*modo*/) {
     const QByteArray nota = semDeclaracao(xml.toUtf8());
     const QString chave = chaveDaNota(nota);
@@ -263,19 +286,15 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
     const QByteArray protocolo = elemento(resposta, "protNFe", true);
     if (!protocolo.isEmpty()) {
         const QString chaveProt = texto(protocolo, "chNFe");
+        // An answer for another note does not count: this note's outcome is still unknown.
         if (chaveProt != chave)
-            falha(QStringLiteral("Resposta da SEFAZ para outra chave de acesso (%1) na transmissão da NFC-e %2.")
-                      .arg(chaveProt, chave));
-        const QString cStat = texto(protocolo, "cStat");
-        if (cStat == QLatin1String("100") || cStat == QLatin1String("150")) {
-            QByteArray proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + NsNFe +
-                              "\" versao=\"4.00\">" + nota + protocolo + "</nfeProc>";
-            QDir().mkpath(Servicos.diretorioXml);
-            QSaveFile f(Servicos.diretorioXml + chave + QStringLiteral("-nfce.xml"));
-            if (!f.open(QIODevice::WriteOnly) || f.write(proc) != proc.size() || !f.commit())
-                falha(QStringLiteral("NFC-e %1 autorizada, mas o XML autorizado não pôde ser gravado em %2.")
-                          .arg(chave, Servicos.diretorioXml));
-        }
+            throw ErroComunicacaoNFCe(
+                QStringLiteral("Resposta da SEFAZ para outra chave de acesso (%1) na transmissão da NFC-e %2.")
+                    .arg(chaveProt, chave),
+                true);
+        // A file that cannot be written must not hide the authorisation from the caller: the
+        // DANFE then reports the missing file.
+        (void)guardaProcessada(Servicos.diretorioXml, chave, nota, protocolo);
     }
     return QString::fromUtf8(resposta);
 }

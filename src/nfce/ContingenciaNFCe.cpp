@@ -38,6 +38,20 @@ ResultadoOperacao Entra_Contingencia(Contexto& ctx) {
     return ResultadoOperacao::feito();
 }
 
+ResultadoOperacao Sai_Contingencia(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    g.TipoEmissaoNFCe = 0;
+    g.DataHoraContingencia.clear();
+    g.HoraContingencia.clear();
+    Cursor cfg(QStringLiteral("BD_Geral1"));
+    cfg.apontar(cupom_local::arquivoLocal(ctx));
+    if (cfg.executar(QStringLiteral("UPDATE Tb_Configuracao_NFCe SET Tipo_Emissao = 0, Data_Contingencia = NULL, "
+                                    "Hora_Contingencia = NULL")) < 0)
+        return ResultadoOperacao::recusa(QStringLiteral("Erro ao gravar a emissão on-line da NFC-e: ") +
+                                         cfg.erro().descricao);
+    return ResultadoOperacao::feito();
+}
+
 QString ArquivoXmlContingencia(const Contexto& ctx) {
     const QString pasta = ctx.g->ComponenteNFCe ? ctx.g->ComponenteNFCe->DiretorioXml() : QString();
     return pasta + ctx.g->ChaveNFCe + QStringLiteral("-cont.xml");

@@ -17,6 +17,10 @@ namespace Funcoes_NFCe {
 // ("2024-03-05T14:02:11-03:00", the clock's now with FusoHorario) and HoraContingencia.
 ResultadoOperacao Entra_Contingencia(Contexto& ctx);
 
+// On-line again (TipoEmissaoNFCe 0, Tipo_Emissao 0, both stamps Null, the texts emptied).
+// Notes already issued in contingency stay to be sent from the query window.
+ResultadoOperacao Sai_Contingencia(Contexto& ctx);
+
 // The contingency file of ChaveNFCe: DiretorioXml + key + "-cont.xml".
 QString ArquivoXmlContingencia(const Contexto& ctx);
 

@@ -113,6 +113,9 @@ ResultadoOperacao Gera_NFCe(Contexto& ctx) {
 EmissaoNFCe Emite_NFCe(Contexto& ctx, qint16& serie) {
     EstadoGlobal& g = *ctx.g;
     g.MotivoRetornoNFCe.clear();
+    // A note of this sale sent without a final answer is settled before any other is made.
+    if (const std::optional<EmissaoNFCe> pendente = Consulta_Pendente(ctx))
+        return *pendente;
     if (const ResultadoOperacao r = Gera_NFCe(ctx); !r.ok()) {
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e não emitida (série %1): %2").arg(serie).arg(r.mensagem));
         ctx.msg->erro(r.mensagem, g.TituloSistema);

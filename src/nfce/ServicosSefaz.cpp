@@ -11,12 +11,9 @@
 
 namespace lumivo::Funcoes_NFCe {
 
-namespace {
+void DefineAmbienteSefaz(Contexto& ctx) { ComponenteCarregado(ctx).DefineAmbiente(TpAmb(ctx.g->AmbienteNFCe)); }
 
-void defineAmbiente(Contexto& ctx) { ComponenteCarregado(ctx).DefineAmbiente(TpAmb(ctx.g->AmbienteNFCe)); }
-
-// The first element of that name: the answer's own status, before the groups it carries.
-QString primeiro(const QString& tag, const QString& xml) {
+QString PrimeiraTagXml(const QString& tag, const QString& xml) {
     const qsizetype i = xml.indexOf(QLatin1Char('<') + tag + QLatin1Char('>'));
     if (i < 0)
         return {};
@@ -25,14 +22,12 @@ QString primeiro(const QString& tag, const QString& xml) {
     return fim < 0 ? QString() : xml.mid(ini, fim - ini).trimmed();
 }
 
-QString grupo(const QString& tag, const QString& xml) {
+QString GrupoXml(const QString& tag, const QString& xml) {
     const qsizetype ini = xml.lastIndexOf(QLatin1Char('<') + tag);
     const QString fecha = QStringLiteral("</") + tag + QLatin1Char('>');
     const qsizetype fim = xml.lastIndexOf(fecha);
     return ini < 0 || fim < ini ? QString() : xml.mid(ini, fim + fecha.size() - ini);
 }
-
-} // namespace
 
 spdNFe& ComponenteCarregado(Contexto& ctx) {
     if (!ctx.g->ComponenteNFCe)
@@ -62,7 +57,7 @@ bool Status_Servico(Contexto& ctx) {
     QString motivo;
     QString cStat;
     try {
-        defineAmbiente(ctx);
+        DefineAmbienteSefaz(ctx);
         resposta = ComponenteCarregado(ctx).StatusServico();
         if (resposta.trimmed().isEmpty()) {
             ctx.msg->erro(QStringLiteral("Erro de comunicação com o servidor da Sefaz"), titulo);
@@ -82,7 +77,7 @@ bool Status_Servico(Contexto& ctx) {
     return false;
 }
 
-bool Atualiza_Cupom_Autorizado(Contexto& ctx, QString* erro) {
+bool Atualiza_Cupom_Autorizado(Contexto& ctx, QString* erro, const QString& ocorrencia) {
     EstadoGlobal& g = *ctx.g;
     Cursor& c = ctx.form2->Ado_Atualiza;
     if (erro)
@@ -98,8 +93,9 @@ bool Atualiza_Cupom_Autorizado(Contexto& ctx, QString* erro) {
     if (c.contagem() != 1)
         return false;
     auto preenchido = [](const QString& s) { return !s.trimmed().isEmpty(); };
-    if (preenchido(g.MotivoRetornoNFCe))
-        c.definir(QStringLiteral("Ocorrencia"), g.MotivoRetornoNFCe.trimmed());
+    const QString estado = ocorrencia.isEmpty() ? g.MotivoRetornoNFCe.trimmed() : ocorrencia;
+    if (preenchido(estado))
+        c.definir(QStringLiteral("Ocorrencia"), estado);
     if (preenchido(g.DigValNFCe))
         c.definir(QStringLiteral("Recibo"), g.DigValNFCe.trimmed());
     if (preenchido(g.ProtocoloNFCe))
@@ -121,16 +117,17 @@ void Consulta_NFCe(Contexto& ctx) {
     // A reason left by an earlier answer must not pass for this one.
     g.MotivoRetornoNFCe.clear();
     try {
-        defineAmbiente(ctx);
+        DefineAmbienteSefaz(ctx);
         g.RetornoXmlNFCe = ComponenteCarregado(ctx).ConsultaNota(g.ChaveNFCe.trimmed());
         // The query's own status comes first; the groups after it (protocol, events) have theirs.
-        g.MotivoRetornoNFCe = primeiro(QStringLiteral("xMotivo"), g.RetornoXmlNFCe);
-        const QString cStat = primeiro(QStringLiteral("cStat"), g.RetornoXmlNFCe);
+        g.MotivoRetornoNFCe = PrimeiraTagXml(QStringLiteral("xMotivo"), g.RetornoXmlNFCe);
+        const QString cStat = PrimeiraTagXml(QStringLiteral("cStat"), g.RetornoXmlNFCe);
         if (cStat == QLatin1String("100") || cStat == QLatin1String("150")) {
-            LeDadosAutorizacao(g, grupo(QStringLiteral("protNFe"), g.RetornoXmlNFCe));
+            LeDadosAutorizacao(g, GrupoXml(QStringLiteral("protNFe"), g.RetornoXmlNFCe));
             ctx.msg->mostrar({titulo, g.MotivoRetornoNFCe, Icone::Nenhum, Botoes::Ok, 1});
             QString erro;
-            if (!Atualiza_Cupom_Autorizado(ctx, &erro) && !erro.isEmpty())
+            // 150 is authorised too: the row takes the state text readers filter on.
+            if (!Atualiza_Cupom_Autorizado(ctx, &erro, QStringLiteral("Autorizado o uso da NF-e")) && !erro.isEmpty())
                 ctx.msg->erro(QStringLiteral("Erro: ") + erro, titulo);
         } else if (!g.MotivoRetornoNFCe.trimmed().isEmpty()) {
             ctx.msg->aviso(QStringLiteral("Erro: ") + g.MotivoRetornoNFCe, titulo, Icone::Informacao);
@@ -152,7 +149,7 @@ bool Inutiliza_Numeracao(Contexto& ctx) {
     if (!Status_Servico(ctx))
         return false;
     try {
-        defineAmbiente(ctx);
+        DefineAmbienteSefaz(ctx);
         g.RetornoXmlNFCe = ComponenteCarregado(ctx).InutilizaNumeracao(
             QString(), ano, g.EmitenteCNPJ, QStringLiteral("65"), g.SerieNFCe, g.NumeroInicialInutilizar.trimmed(),
             g.NumeroFinalInutilizar.trimmed(), QStringLiteral("Numero nao sera utilizado"));

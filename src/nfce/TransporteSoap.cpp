@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
 #include <memory>
 
 namespace lumivo::Funcoes_NFCe {
@@ -15,6 +16,24 @@ namespace curl = nfce::curl;
 struct Envio : curl::Corpo {
     QByteArray resposta;
 };
+
+// A request resent on a fresh connection (the kept one had died) starts again from its first byte.
+int voltaCorpo(void* corpo, curl_off_t posicao, int origem) {
+    auto* c = static_cast<curl::Corpo*>(corpo);
+    if (origem != SEEK_SET || posicao < 0 || posicao > c->dados->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    c->lidos = static_cast<qsizetype>(posicao);
+    return CURL_SEEKFUNC_OK;
+}
+
+// One handle per thread, kept between calls: its connection to the authority (TLS session
+// included) serves the next call instead of a new handshake each time.
+CURL* handleDaThread() {
+    thread_local std::unique_ptr<CURL, curl::Libera> h(curl_easy_init());
+    if (h)
+        curl_easy_reset(h.get());
+    return h.get();
+}
 
 size_t gravaResposta(char* origem, size_t tamanho, size_t n, void* dados) {
     auto* e = static_cast<Envio*>(dados);
@@ -54,11 +73,16 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
         r.erro = QStringLiteral("endereço do serviço %1 não configurado").arg(NomeServico(servico));
         return r;
     }
-    std::unique_ptr<CURL, curl::Libera> c(curl_easy_init());
-    if (!c) {
+    CURL* h = handleDaThread();
+    if (!h) {
         r.erro = QStringLiteral("biblioteca de comunicação indisponível");
         return r;
     }
+    // The kept handle must not keep pointers to this call's buffers.
+    struct Limpa {
+        CURL* h;
+        ~Limpa() { curl_easy_reset(h); }
+    } limpa{h};
     const QByteArray corpo = EnvelopeSoap(servico, dados);
     Envio envio;
     envio.dados = &corpo;
@@ -73,7 +97,6 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
     // No "Expect: 100-continue" round trip: the authority answers the whole request.
     curl_slist_append(cabecalhos.get(), "Expect:");
 
-    CURL* h = c.get();
     curl_easy_setopt(h, CURLOPT_URL, urlB.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -81,6 +104,8 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &curl::le);
     curl_easy_setopt(h, CURLOPT_READDATA, static_cast<curl::Corpo*>(&envio));
+    curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &voltaCorpo);
+    curl_easy_setopt(h, CURLOPT_SEEKDATA, static_cast<curl::Corpo*>(&envio));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &gravaResposta);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &envio);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());

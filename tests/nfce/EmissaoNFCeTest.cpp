@@ -7,6 +7,7 @@
 #include "nfce/ComponenteNFCeCertificado.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/EmissaoNFCe.h"
+#include "nfce/CupomNFCeTeste.h"
 #include "nfce/FluxoNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/MontaNFCe.h"
@@ -27,7 +28,7 @@ namespace NFCe = lumivo::Funcoes_NFCe;
 namespace {
 
 const QString kEsquemas = QStringLiteral(LUMIVO_SOURCE_DIR "/data/Esquemas");
-const QVariant Nulo = QVariant(QMetaType(QMetaType::QString));
+const QVariant Nulo = NuloNFCe;
 
 QString executa(const QString& programa, const QStringList& argumentos, int* codigo) {
     QProcess p;
@@ -37,51 +38,8 @@ QString executa(const QString& programa, const QStringList& argumentos, int* cod
     return QString::fromUtf8(p.readAll());
 }
 
-// An item row: the columns a note reads, with a taxed rice as the default.
-QVariantMap item(const QVariantMap& mudancas = {}) {
-    QVariantMap m{{"Cod_Produto", 78912345},
-                  {"QD", 2.0},
-                  {"Valor_Venda", 10.0},
-                  {"Desconto_Item", 0.0},
-                  {"Status", 0},
-                  {"Descricao", "ARROZ TIPO 1 5KG  "},
-                  {"UN", "UN"},
-                  {"Cod_NCM", "10063021"},
-                  {"CFOP_ECF", "5102"},
-                  {"Origem", "0"},
-                  {"CST", "00"},
-                  {"BC_ICMS", 100.0},
-                  {"Aliquota_ICMS", 18.0},
-                  {"Valor_BC_ICMS", 20.0},
-                  {"Valor_ICMS", 3.6},
-                  {"Valor_ICMS_ST", 0.0},
-                  {"Valor_IPI", 0.0},
-                  {"CST_PIS", "01"},
-                  {"Aliquota_PIS", 1.65},
-                  {"Valor_BC_PIS", 20.0},
-                  {"Valor_PIS", 0.33},
-                  {"CST_Cofins", "01"},
-                  {"Aliquota_Cofins", 7.6},
-                  {"Valor_BC_Cofins", 20.0},
-                  {"Valor_Cofins", 1.52},
-                  {"Valor_II", Nulo},
-                  {"Codigo_CEST", Nulo},
-                  {"Codigo_ANP", Nulo},
-                  {"cBenef", Nulo}};
-    for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
-        m.insert(it.key(), it.value());
-    return m;
-}
-
-// A receipt case: its item rows, its row totals and the sale's state.
-struct Venda {
-    std::vector<QVariantMap> itens{item(), item({{"CST", "60"}, {"Desconto_Item", 2.0}})};
-    QVariantMap cupom{{"SubTotal", 40.0},       {"Valor_Liquido", 38.0},       {"Valor_Desconto", 2.0},
-                      {"Base_Calculo_ICMS", 20.0}, {"Valor_ICMS", 3.6},        {"Valor_PIS", 0.66},
-                      {"Valor_Cofins", 3.04},   {"Valor_Total_NFCe", 100.0},   {"Valor_Total_Tributos", 9.3}};
-    QStringList pagamentos{"01|50,00|Dinheiro"};
-    std::function<void(EstadoGlobal&)> estado;
-};
+QVariantMap item(const QVariantMap& mudancas = {}) { return itemNFCe(mudancas); }
+using Venda = VendaNFCe;
 
 class EmissaoNFCe : public ::testing::Test {
 protected:
@@ -100,32 +58,7 @@ protected:
         apontaCursoresVenda(*a);
         EstadoGlobal& g = a->g;
         identidadeVenda(g, QStringLiteral("NFCE"));
-        g.ContadorCCF = 57;
-        g.EmitenteCodigoUF = "35";
-        g.EmitenteCNPJ = "11222333000181";
-        g.EmitenteRazaoSocial = "LOJA EXEMPLO COMERCIO LTDA";
-        g.EmitenteNomeFantasia = "LOJA EXEMPLO";
-        g.EmitenteEndereco = "RUA DAS FLORES";
-        g.EmitenteComplemento = "SALA 2";
-        g.EmitenteNumero = "100";
-        g.EmitenteBairro = "CENTRO";
-        g.EmitenteCodigoMunicipio = "3550308";
-        g.EmitenteCidade = "SAO PAULO";
-        g.EmitenteUF = "SP";
-        g.EmitenteCEP = "01001-000";
-        g.EmitenteFone = "(11) 3333-4444";
-        g.EmitenteIE = "111222333444";
-        g.CodigoRegimeTributario = 3;
-        g.ContadorCNPJ = "33444555000172";
-        g.DescricaoCFOP = "VENDA DE MERCADORIA";
-        g.SerieNFCe = "1";
-        g.FusoHorario = "-03:00";
-        g.AmbienteNFCe = 2;
-        g.IdTokenNFCe = "000001";
-        g.TokenNFCe = kCscTeste;
-        g.IndiceICMS = 34.6;
-        g.SubTotalCupom = Dinheiro::centavos(4230);
-        g.ValorPago = Dinheiro::centavos(5000);
+        emitenteNFCe(g);
         g.PagamentosCupom = v.pagamentos;
         auto comp = std::make_shared<spdNFe>();
         comp->PastaPrograma = s_certificados->path();
@@ -141,23 +74,8 @@ protected:
         if (v.estado)
             v.estado(g);
 
-        const QSqlDatabase db = a->pasta.banco();
-        executaSql(db, "INSERT INTO Tb_ECF (ID_ECF, Serie_IF, nNFCe) VALUES (1, 'NFCE01', 1234)");
-        executaSql(db, "INSERT INTO Tb_Configuracao_NFCe (ID_Configuracao, Tipo_Emissao) VALUES (1, 0)");
-        insere(db, "Tb_Cupom", QVariantMap{{"Cod_Cupom", 7}, {"CCF", 57}, {"S_Fiscal", "NFCE01"}}, v.cupom);
-        int n = 0;
-        for (const QVariantMap& i : v.itens)
-            insere(db, "Tb_ItemXCupom", QVariantMap{{"Cod_Cupom", 7}, {"Id_Item", ++n}}, i);
+        gravaCupomNFCe(a->pasta.banco(), v);
         return a;
-    }
-
-    static void insere(const QSqlDatabase& db, const QString& tabela, QVariantMap linha, const QVariantMap& mais) {
-        for (auto it = mais.cbegin(); it != mais.cend(); ++it)
-            linha.insert(it.key(), it.value());
-        executaSql(db,
-                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(tabela, linha.keys().join(u','), QStringList(linha.size(), QStringLiteral("?")).join(u',')),
-                   linha.values());
     }
 
     static QVariant consulta(const AmbienteTeste& a, const QString& sql) {
@@ -406,6 +324,14 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
         const NFCe::EmissaoNFCe r = NFCe::Emite_NFCe(a->ctx, serie);
         const bool contingencia = a->g.TipoEmissaoNFCe == 1;
         ASSERT_EQ(a->g.ChaveNFCe.size(), 44);
+        if (!contingencia) {
+            // No authority is configured here: the note kept before sending never left, and
+            // the refusal emptied XMLNFCe.
+            EXPECT_TRUE(a->g.XMLNFCe.isEmpty());
+            QFile enviado(a->g.ComponenteNFCe->DiretorioXml() + a->g.ChaveNFCe + "-env.xml");
+            ASSERT_TRUE(enviado.open(QIODevice::ReadOnly));
+            a->g.XMLNFCe = QString::fromUtf8(enviado.readAll());
+        }
         EXPECT_TRUE(a->g.XMLNFCe.contains("<nNF>1234</nNF>"));
         EXPECT_EQ(a->g.ChaveNFCe.mid(34, 1), contingencia ? "9" : "1");
         confere(*a, c.nome);
@@ -428,8 +354,8 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
             EXPECT_EQ(consulta(*a, "SELECT nNFCe FROM Tb_ECF").toInt(), 1235);
             EXPECT_TRUE(a->g.XMLNFCe.contains("<dhCont>2026-12-16T10:00:00-03:00</dhCont>"));
         } else {
-            // Signed, then not sent: the transmission is not in this program yet, so the number
-            // goes back and the sale is not issued.
+            // Signed, then refused by the component before sending: the number goes back and
+            // the sale is not issued.
             EXPECT_EQ(r, NFCe::EmissaoNFCe::NaoEmitida);
             EXPECT_EQ(consulta(*a, "SELECT nNFCe FROM Tb_ECF").toInt(), 1234);
             EXPECT_TRUE(consulta(*a, "SELECT Ocorrencia FROM Tb_Cupom").isNull());

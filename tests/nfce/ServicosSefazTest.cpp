@@ -207,7 +207,7 @@ TEST_F(ServicosSefazTeste, TransmissaoPelaTabelaDeRespostasForcadas) {
         {"NFeAutorizacao4 * 103\nNFeRetAutorizacao4 * 105", "", false, 2},
         {"NFeAutorizacao4 * atraso", "", false, 2},
         {"NFeAutorizacao4 * queda", "", false, 2},
-        {"NFeAutorizacao4 * outrachave", "", false, 3},
+        {"NFeAutorizacao4 * outrachave", "", false, 2},
     };
     limiteDaChamada(1500);
     int numero = 200;

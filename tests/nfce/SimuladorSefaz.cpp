@@ -86,6 +86,13 @@ QList<QByteArray> SimuladorSefaz::pedidos() const {
     return r;
 }
 
+QStringList SimuladorSefaz::notas() const {
+    QFile f(m_dir.filePath(QStringLiteral("notas.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QByteArray SimuladorSefaz::dados(const QByteArray& corpo) {
     const qsizetype i = corpo.indexOf("<nfeDadosMsg");
     const qsizetype ini = i < 0 ? -1 : corpo.indexOf('>', i) + 1;

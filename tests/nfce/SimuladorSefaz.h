@@ -32,6 +32,8 @@ public:
     // The request bodies received so far, in order, byte for byte; and their file names.
     QList<QByteArray> pedidos() const;
     QStringList arquivosPedidos() const;
+    // The notes the authority decided (authorised or denied), "<key> <cStat>", in order.
+    QStringList notas() const;
     // The message inside nfeDadosMsg of a request body.
     static QByteArray dados(const QByteArray& corpo);
 

@@ -10,14 +10,20 @@
 // Paths are /hom/<Service> (tpAmb 2) and /prod/<Service> (tpAmb 1). Each request body is kept
 // byte for byte as DIR/pedidos/NNNN-<amb>-<Service>.xml before anything else happens. Each
 // message is checked against its official schema (225 for the lot, 215 otherwise) and, when
-// signed, by `xmlsec1 --verify` against ca.pem (297). State is kept: an authorised key sent again
+// signed, by xmlsec against ca.pem (297): in process, as `xmlsec1 --verify --trusted-pem ca.pem`
+// would (the tool itself when the library cannot start). State is kept: an authorised key sent again
 // gets 204, another key with the same number 539, a query for an unknown key 217.
 //
-// forcados.txt, read again at every request, one rule a line: "<Service|*> <number|*> <action>".
-// The number is the note's nNF (taken from the key for queries and events, nNFIni for voidings).
-// Actions: a cStat (100, 150, 103, 105, 110, 301, 302, 204, 539, 217, 135, 155, 573, 102, 241,
-// 107, 108, ...); "atraso" (process, never answer); "queda" (process, close without answer);
-// "outrachave" / "outrafaixa" / "outroevento" (answer for something else).
+// forcados.txt, read again at every request, one rule a line: "<Service|*> <number|*> <action>
+// [times]". The number is the note's nNF (taken from the key for queries and events, nNFIni for
+// voidings); with `times` the rule serves that many requests and then no more. Actions: a cStat
+// (100, 150, 103, 105, 110, 301, 302, 204, 539, 217, 135, 155, 573, 102, 241, 107, 108, ...);
+// "atraso" (process, never answer); "perdida" (the note never arrives: nothing kept, no answer);
+// "queda" (process, close without answer); "outrachave" / "outrafaixa" / "outroevento" (answer
+// for something else).
+//
+// Every note the authority decides (authorised or denied) adds "<key> <cStat>" to DIR/notas.txt.
+// Connections stay open between requests (HTTP/1.1 keep-alive) unless the client asks to close.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,8 +41,14 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -45,6 +57,8 @@ namespace {
 
 struct Regra {
     QString servico, numero, acao;
+    int vezes = -1; // -1: always
+    QString linha;
 };
 
 struct Nota {
@@ -132,26 +146,32 @@ private:
         QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
         QObject::connect(s, &QSslSocket::readyRead, this, [this, s, buffer] {
             buffer->append(s->readAll());
-            const qsizetype fimCab = buffer->indexOf("\r\n\r\n");
-            if (fimCab < 0)
-                return;
-            const QByteArray cab = buffer->left(fimCab);
-            qsizetype tamanho = 0;
-            for (const QByteArray& linha : cab.split('\n'))
-                if (linha.toLower().startsWith("content-length:"))
-                    tamanho = linha.mid(15).trimmed().toLongLong();
-            if (buffer->size() - fimCab - 4 < tamanho)
-                return;
-            const QByteArray corpo = buffer->mid(fimCab + 4, tamanho);
-            const QList<QByteArray> primeira = cab.left(cab.indexOf('\r')).split(' ');
-            const QString caminho = primeira.size() > 1 ? QString::fromLatin1(primeira[1]) : QString();
-            buffer->clear();
-            s->disconnect(this);
-            responder(s, caminho, cab, corpo);
+            // Every whole request in the buffer, in order: the connection is kept between them.
+            for (;;) {
+                const qsizetype fimCab = buffer->indexOf("\r\n\r\n");
+                if (fimCab < 0)
+                    return;
+                const QByteArray cab = buffer->left(fimCab);
+                qsizetype tamanho = 0;
+                for (const QByteArray& linha : cab.split('\n'))
+                    if (linha.toLower().startsWith("content-length:"))
+                        tamanho = linha.mid(15).trimmed().toLongLong();
+                if (buffer->size() - fimCab - 4 < tamanho)
+                    return;
+                const QByteArray corpo = buffer->mid(fimCab + 4, tamanho);
+                const QList<QByteArray> primeira = cab.left(cab.indexOf('\r')).split(' ');
+                const QString caminho = primeira.size() > 1 ? QString::fromLatin1(primeira[1]) : QString();
+                buffer->remove(0, fimCab + 4 + tamanho);
+                if (!responder(s, caminho, cab, corpo)) {
+                    s->disconnect(this);
+                    return;
+                }
+            }
         });
     }
 
-    void responder(QSslSocket* s, const QString& caminho, const QByteArray& cab, const QByteArray& corpo) {
+    // False when the connection is over (closed, or left without an answer).
+    bool responder(QSslSocket* s, const QString& caminho, const QByteArray& cab, const QByteArray& corpo) {
         const QStringList partes = caminho.split('/', Qt::SkipEmptyParts);
         const QString amb = partes.value(0);
         const QString servico = partes.value(1);
@@ -168,33 +188,37 @@ private:
         QByteArray resposta;
         const bool soap12 = cab.toLower().contains("content-type: application/soap+xml");
         const QByteArray dados = conteudo(corpo);
+        const bool manter = !cab.toLower().contains("connection: close");
         if (!soap12 || dados.isEmpty() || (amb != "hom" && amb != "prod")) {
-            enviarHttp(s, 400, "pedido SOAP 1.2 inválido");
-            return;
+            enviarHttp(s, 400, "pedido SOAP 1.2 inválido", false);
+            return false;
         }
         resposta = processar(servico, tpAmb, dados, acao);
         if (resposta.isEmpty()) {
-            enviarHttp(s, 404, "serviço desconhecido");
-            return;
+            enviarHttp(s, 404, "serviço desconhecido", false);
+            return false;
         }
-        if (acao == "atraso")
-            return; // processed; the answer never comes
+        if (acao == "atraso" || acao == "perdida")
+            return false; // the answer never comes
         if (acao == "queda") {
             s->abort();
-            return;
+            return false;
         }
         const QByteArray env = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
                                "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
                                "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" +
                                servico.toLatin1() + "\">" + resposta + "</nfeResultMsg></soap:Body></soap:Envelope>";
-        enviarHttp(s, 200, env);
+        enviarHttp(s, 200, env, manter);
+        return manter;
     }
 
-    static void enviarHttp(QSslSocket* s, int codigo, const QByteArray& corpo) {
+    static void enviarHttp(QSslSocket* s, int codigo, const QByteArray& corpo, bool manter) {
         s->write("HTTP/1.1 " + QByteArray::number(codigo) + (codigo == 200 ? " OK" : " Erro") +
                  "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                 QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
-        s->disconnectFromHost();
+                 QByteArray::number(corpo.size()) + (manter ? "\r\nConnection: keep-alive" : "\r\nConnection: close") +
+                 "\r\n\r\n" + corpo);
+        if (!manter)
+            s->disconnectFromHost();
     }
 
     static QByteArray conteudo(const QByteArray& corpo) {
@@ -210,18 +234,23 @@ private:
         if (!f.open(QIODevice::ReadOnly))
             return r;
         for (const QByteArray& linha : f.readAll().split('\n')) {
-            const QStringList c = QString::fromUtf8(linha).simplified().split(' ', Qt::SkipEmptyParts);
-            if (c.size() == 3)
-                r.append({c[0], c[1], c[2]});
+            const QString texto = QString::fromUtf8(linha).simplified();
+            const QStringList c = texto.split(' ', Qt::SkipEmptyParts);
+            if (c.size() == 3 || c.size() == 4)
+                r.append({c[0], c[1], c[2], c.size() == 4 ? c[3].toInt() : -1, texto});
         }
         return r;
     }
 
-    QString forcado(const QString& servico, const QString& numero) const {
+    QString forcado(const QString& servico, const QString& numero) {
         const QString n = numero.isEmpty() ? QString() : QString::number(numero.toLongLong());
         for (const Regra& r : regras())
-            if ((r.servico == "*" || r.servico == servico) && (r.numero == "*" || r.numero == n))
+            if ((r.servico == "*" || r.servico == servico) && (r.numero == "*" || r.numero == n)) {
+                if (r.vezes >= 0 && m_usos[r.linha] >= r.vezes)
+                    continue;
+                ++m_usos[r.linha];
                 return r.acao;
+            }
         return {};
     }
 
@@ -246,7 +275,60 @@ private:
         return ok;
     }
 
-    bool validaAssinatura(const QByteArray& dados) const {
+    // The keys manager trusting ca.pem; null when the library cannot start.
+    xmlSecKeysMngrPtr gerenciador() {
+        if (m_iniciouXmlSec)
+            return m_chaves;
+        m_iniciouXmlSec = true;
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
+            return nullptr;
+        xmlSecKeysMngrPtr m = xmlSecKeysMngrCreate();
+        const QByteArray ca = (m_pasta + "/ca.pem").toLocal8Bit();
+        if (!m || xmlSecCryptoAppDefaultKeysMngrInit(m) < 0 ||
+            xmlSecCryptoAppKeysMngrCertLoad(m, ca.constData(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0) {
+            if (m)
+                xmlSecKeysMngrDestroy(m);
+            return nullptr;
+        }
+        m_chaves = m;
+        return m_chaves;
+    }
+
+    // The Id attributes the signatures point at, as --id-attr:Id does.
+    static void marcaIds(xmlDocPtr doc, xmlNodePtr n) {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE)
+                continue;
+            const char* nome = reinterpret_cast<const char*>(n->name);
+            if (!std::strcmp(nome, "infNFe") || !std::strcmp(nome, "infInut") || !std::strcmp(nome, "infEvento"))
+                if (xmlAttrPtr a = xmlHasProp(n, reinterpret_cast<const xmlChar*>("Id"))) {
+                    xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
+                    if (v && !xmlGetID(doc, v))
+                        xmlAddID(nullptr, doc, v, a);
+                    xmlFree(v);
+                }
+            marcaIds(doc, n->children);
+        }
+    }
+
+    bool validaAssinatura(const QByteArray& dados) {
+        xmlSecKeysMngrPtr chaves = gerenciador();
+        if (!chaves)
+            return validaAssinaturaFerramenta(dados);
+        std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+            xmlReadMemory(dados.constData(), static_cast<int>(dados.size()), "assinado.xml", nullptr, XML_PARSE_NONET),
+            xmlFreeDoc);
+        if (!doc)
+            return false;
+        marcaIds(doc.get(), xmlDocGetRootElement(doc.get()));
+        xmlNodePtr assinatura = xmlSecFindNode(xmlDocGetRootElement(doc.get()), xmlSecNodeSignature, xmlSecDSigNs);
+        if (!assinatura)
+            return false;
+        std::unique_ptr<xmlSecDSigCtx, void (*)(xmlSecDSigCtxPtr)> ctx(xmlSecDSigCtxCreate(chaves), xmlSecDSigCtxDestroy);
+        return ctx && xmlSecDSigCtxVerify(ctx.get(), assinatura) == 0 && ctx->status == xmlSecDSigStatusSucceeded;
+    }
+
+    bool validaAssinaturaFerramenta(const QByteArray& dados) const {
         QTemporaryFile t(m_pasta + "/assinado-XXXXXX.xml");
         if (!t.open())
             return false;
@@ -330,6 +412,9 @@ private:
             n.nProt = nProt;
             n.cStat = c;
             m_notas[chave] = n;
+            QFile notas(m_pasta + "/notas.txt");
+            if (notas.open(QIODevice::Append))
+                notas.write((chave + ' ' + c + '\n').toLatin1());
         }
         return "<protNFe versao=\"4.00\"><infProt><tpAmb>" + tpAmb.toLatin1() +
                "</tpAmb><verAplic>SIMUL-1.0</verAplic><chNFe>" + x(chave) + "</chNFe><dhRecbto>" + x(agora()) +
@@ -354,6 +439,8 @@ private:
             return retEnvi(tpAmb, cUF, "297", {});
         const qsizetype i = dados.indexOf("<NFe");
         const QByteArray nfe = dados.mid(i, dados.indexOf("</NFe>") + 6 - i);
+        if (acao == "perdida")
+            return retEnvi(tpAmb, cUF, "108", {});
         if (acao == "103") {
             const QString nRec = QStringLiteral("35%1").arg(++m_recibos, 13, 10, QLatin1Char('0'));
             m_lotes[nRec] = nfe;
@@ -495,6 +582,9 @@ private:
     std::map<QString, std::shared_ptr<xmlSchema>> m_cacheEsquemas;
     std::map<QString, Nota> m_notas;
     QHash<QString, QByteArray> m_lotes;
+    QHash<QString, int> m_usos;
+    bool m_iniciouXmlSec = false;
+    xmlSecKeysMngrPtr m_chaves = nullptr;
 };
 
 } // namespace
