@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 
-#include <cstdio>
 #include <memory>
 
 namespace lumivo::Funcoes_NFCe {
@@ -17,17 +16,10 @@ struct Envio : curl::Corpo {
     QByteArray resposta;
 };
 
-// A request resent on a fresh connection (the kept one had died) starts again from its first byte.
-int voltaCorpo(void* corpo, curl_off_t posicao, int origem) {
-    auto* c = static_cast<curl::Corpo*>(corpo);
-    if (origem != SEEK_SET || posicao < 0 || posicao > c->dados->size())
-        return CURL_SEEKFUNC_CANTSEEK;
-    c->lidos = static_cast<qsizetype>(posicao);
-    return CURL_SEEKFUNC_OK;
-}
-
 // One handle per thread, kept between calls: its connection to the authority (TLS session
-// included) serves the next call instead of a new handshake each time.
+// included) serves the next call instead of a new handshake each time. The body cannot be
+// rewound on purpose: a kept connection that dies after the request went out must end as "may
+// have reached" (the note is then consulted), never be sent again silently.
 CURL* handleDaThread() {
     thread_local std::unique_ptr<CURL, curl::Libera> h(curl_easy_init());
     if (h)
@@ -104,8 +96,6 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &curl::le);
     curl_easy_setopt(h, CURLOPT_READDATA, static_cast<curl::Corpo*>(&envio));
-    curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &voltaCorpo);
-    curl_easy_setopt(h, CURLOPT_SEEKDATA, static_cast<curl::Corpo*>(&envio));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &gravaResposta);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &envio);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());

@@ -110,18 +110,20 @@ TEST_F(StatusNFCeTeste, InternetServiceAndModeGiveLabelsQuestionsAndTheirEffects
         NFCe::StatusNFCe s(t.ctx, c.internet ? static_cast<Mod_ICMP::Sonda&>(sondaReal) : sondaMorta, tela());
         s.Form_Load();
         EXPECT_EQ(aguarde, 0);
-        EXPECT_EQ(s.Lbl_Ret_Internet(), c.internet ? Rotulo{"CONECTADA", true} : Rotulo{"DESCONECTADA", false});
+        EXPECT_EQ(s.Lbl_Ret_Internet(), (c.internet ? Rotulo{"CONECTADA", true} : Rotulo{"DESCONECTADA", false}));
         EXPECT_EQ(s.Lbl_Ret_Sefaz(), c.sefaz);
         EXPECT_EQ(s.Lbl_Ret_Emissao(),
-                  c.emissao ? Rotulo{"CONTINGÊNCIA OFF-LINE", false} : Rotulo{"EMISSÃO ON-LINE", true});
+                  (c.emissao ? Rotulo{"CONTINGÊNCIA OFF-LINE", false} : Rotulo{"EMISSÃO ON-LINE", true}));
         // The Internet's echo leaves the server's status alone.
         EXPECT_EQ(t.g.StatusServidor, Mod_ICMP::IP_REQ_TIMED_OUT);
         // Down Internet: the authority is not asked; up, it is asked under the terminal's environment.
         EXPECT_EQ(sim.pedidos().size(), pedidos + (c.internet ? 1 : 0));
-        if (c.internet)
+        if (c.internet) {
             EXPECT_TRUE(sim.arquivosPedidos().last().endsWith("-hom-NFeStatusServico4.xml"));
+        }
 
-        t.msg.responder(c.resposta);
+        if (c.pergunta)
+            t.msg.responder(c.resposta);
         s.Cmd_Ok_Click();
         QList<Caixa> esperadas;
         if (c.pergunta)

@@ -167,10 +167,11 @@ TEST_F(TransmissaoNFCe, ForcedAnswersGiveRowsFilesBoxesCounterAndPayments) {
         EXPECT_EQ(a->msg.textos(), c.caixas);
         EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), c.numeroDevolvido ? numero : numero + 1);
         const QVariant ocorrencia = valor(*a, "SELECT Ocorrencia FROM Tb_Cupom WHERE CCF = 57");
-        if (c.ocorrencia)
+        if (c.ocorrencia) {
             EXPECT_EQ(ocorrencia.toString(), QString::fromUtf8(c.ocorrencia));
-        else
+        } else {
             EXPECT_TRUE(ocorrencia.isNull()) << ocorrencia.toString().toStdString();
+        }
         EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_Cupom WHERE CCF = 57").toString(),
                   c.chaveNaLinha ? a->g.ChaveNFCe : QString());
         // Only this receipt's payment rows go with a refusal.
@@ -182,8 +183,9 @@ TEST_F(TransmissaoNFCe, ForcedAnswersGiveRowsFilesBoxesCounterAndPayments) {
         const QByteArray assinada = le(a->g.ComponenteNFCe->DiretorioXml() + a->g.ChaveNFCe + "-env.xml");
         ASSERT_FALSE(assinada.isEmpty());
         for (const QByteArray& enviada : notasRecebidas())
-            if (enviada.contains(a->g.ChaveNFCe.toLatin1()))
+            if (enviada.contains(a->g.ChaveNFCe.toLatin1())) {
                 EXPECT_TRUE(assinada.contains(enviada));
+            }
         const bool autorizada = r == EmissaoNFCe::Autorizada;
         EXPECT_EQ(QFileInfo::exists(a->g.ComponenteNFCe->DiretorioXml() + a->g.ChaveNFCe + "-nfce.xml"), autorizada);
         EXPECT_EQ(QFileInfo::exists(a->g.ImpressoraDANFe), autorizada && !c.perguntaNao);
@@ -195,8 +197,9 @@ TEST_F(TransmissaoNFCe, ForcedAnswersGiveRowsFilesBoxesCounterAndPayments) {
             EXPECT_EQ(valor(*a, "SELECT Data_Entrega_NFCe FROM Tb_Cupom").toString(),
                       QDateTime::currentDateTimeUtc().toOffsetFromUtc(-3 * 3600).date().toString("dd/MM/yyyy"));
         }
-        if (QLatin1String(c.nome) == QLatin1String("150"))
+        if (QLatin1String(c.nome) == QLatin1String("150")) {
             EXPECT_EQ(a->g.MotivoRetornoNFCe, "Autorizado o uso da NF-e, autorização fora de prazo");
+        }
     }
 }
 

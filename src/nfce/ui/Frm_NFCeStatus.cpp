@@ -42,6 +42,7 @@ Frm_NFCeStatus::Frm_NFCeStatus(Contexto& ctx, Mod_ICMP::Sonda& sonda, Funcoes_NF
         auto* g = new QGroupBox(QString::fromUtf8(titulo), this);
         auto* l = new QGridLayout(g);
         l->addWidget(new QLabel(QString::fromUtf8(fixo), g), 0, 0);
+        l->setColumnMinimumWidth(0, 200);
         auto* status = new QLabel(g);
         status->setObjectName(QLatin1String(nome));
         status->setFont(negrito);
