@@ -33,6 +33,10 @@ struct FilaContingencia {
         if (!sim.ok())
             qFatal("simulador: %s", qPrintable(sim.erro()));
         bench::criaArquivoLocal(dirServidor.path());
+        // The server finds a receipt by its unique document index; the stand-in file gets it too.
+        QSqlQuery indice(Banco::conexao(FonteDados::local(dirServidor.path())));
+        if (!indice.exec(QStringLiteral("CREATE UNIQUE INDEX UX_Cupom_Documento ON Tb_Cupom (S_Fiscal, CCF, COO)")))
+            qFatal("índice do servidor não criado");
         EstadoGlobal& g = t.g;
         sim.escreveServidores(t.dir.path());
         g.TituloSistema = QStringLiteral("Lumivo");

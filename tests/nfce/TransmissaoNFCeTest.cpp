@@ -158,7 +158,7 @@ TEST_F(TransmissaoNFCe, ForcedAnswersGiveRowsFilesBoxesCounterAndPayments) {
         SCOPED_TRACE(c.nome);
         numero += 10;
         sim.forcar(QString::fromUtf8(c.regras));
-        auto a = terminal(numero, 1500);
+        auto a = terminal(numero, 3000);
         a->g.ConfirmaImpressaoFiscal = c.perguntaNao;
         if (c.perguntaNao)
             a->msg.responder(Resposta::Nao);
@@ -205,7 +205,7 @@ TEST_F(TransmissaoNFCe, ForcedAnswersGiveRowsFilesBoxesCounterAndPayments) {
 
 TEST_F(TransmissaoNFCe, UnreachableConsultationKeepsTheSalePendingUntilTheNextClose) {
     sim.forcar("NFeAutorizacao4 * atraso 1\nNFeConsultaProtocolo4 * queda 1");
-    auto a = terminal(2000, 1500);
+    auto a = terminal(2000, 3000);
     EXPECT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
     ASSERT_EQ(a->msg.textos().size(), 1);
     EXPECT_TRUE(a->msg.textos().first().contains("sem resposta final")) << a->msg.textos().first().toStdString();
@@ -237,7 +237,7 @@ TEST_F(TransmissaoNFCe, UnreachableConsultationKeepsTheSalePendingUntilTheNextCl
 
 TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     sim.forcar("NFeAutorizacao4 * atraso 1\nNFeConsultaProtocolo4 * queda 2");
-    auto a = terminal(3000, 1500);
+    auto a = terminal(3000, 3000);
     ASSERT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
     const QString pendente = a->g.ChaveNFCe;
 
