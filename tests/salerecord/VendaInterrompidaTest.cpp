@@ -65,7 +65,7 @@ TEST_P(VendaInterrompida, CadaItemAceitoTemSuasLinhasDepoisDoKill) {
         ++rodadas;
         // The first item of a run needs the start-up; let most runs sell a few items.
         for (const QList<QByteArray>& c :
-             rodaEMata({tecnologia, pasta.caminho(), impressora.path()}, 100 + aleatorio.bounded(400), mortos)) {
+             rodaEMata({tecnologia, pasta.caminho(), impressora.path()}, 300 + aleatorio.bounded(900), mortos)) {
             if (c.size() == 3 && c[0] == "ITEM")
                 impressos.insert({c[1].toLongLong(), c[2].toInt()});
         }
@@ -133,7 +133,7 @@ TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMet
     QRandomGenerator aleatorio(20261217);
     for (int rodada = 0; rodada < 12; ++rodada) {
         const QStringList argumentos{QStringLiteral("BEMATECH"), pasta.caminho(), impressora.path(), QStringLiteral("fecha")};
-        for (const QList<QByteArray>& c : rodaEMata(argumentos, 150 + aleatorio.bounded(600), mortos)) {
+        for (const QList<QByteArray>& c : rodaEMata(argumentos, 300 + aleatorio.bounded(1200), mortos)) {
             if (c.size() == 2 && c[0] == "FECHADO")
                 fechados.insert(c[1].toLongLong());
             else if (c.size() == 2 && c[0] == "CANCELADO")
