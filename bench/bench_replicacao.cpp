@@ -1,12 +1,13 @@
-// The copy of the sales to the server as the cashier meets it: one closed 10-item sale copied
-// right after its close, and 1,000 receipts queued during an outage copied once the server is
-// back. Needs the PostgreSQL server of scripts/test.sh (LUMIVO_PG_HOST, LUMIVO_PG_PORT,
+// The copies to the server as the cashier meets them: one closed 10-item sale copied right after
+// its close, 1,000 receipts queued during an outage copied once the server is back, and the
+// upload of a stand-alone terminal's closed day of 2,000 receipts at its Z reduction. Needs the PostgreSQL server of scripts/test.sh (LUMIVO_PG_HOST, LUMIVO_PG_PORT,
 // LUMIVO_PG_USER); each run uses a throw-away database.
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
+#include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "salerecord/Sincroniza_Rede.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,52 @@ struct Terminal {
         if (!t.commit())
             qFatal("vendas não gravadas");
     }
+    // A stand-alone day closed by its reduction: the payments of `cupons` receipts, the day's
+    // sums of 400 products, a few non-fiscal documents and the reduction's totals.
+    void diaFechado(int cupons) {
+        QSqlDatabase db = local();
+        Transacao t(db);
+        QSqlQuery q(db);
+        auto roda = [&](const QString& sql, const QVariantList& binds) {
+            q.prepare(sql);
+            for (const QVariant& v : binds)
+                q.addBindValue(v);
+            if (!q.exec())
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        };
+        const QString serie = QStringLiteral("SERIE0000000000001");
+        const QDate dia(2026, 12, 16);
+        ++proximoZ;
+        for (int k = 1; k <= cupons; ++k)
+            roda(QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, Data, "
+                                "Modelo, MF, Usuario) VALUES (?, ?, ?, 'Dinheiro', 13.7, ?, 'MP-4000 TH FI', 'A', '03')"),
+                 {serie, k, k, dia});
+        for (int p = 1; p <= 400; ++p)
+            roda(QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) VALUES "
+                                "(?, ?, 5, 6.85, '1800', ?)"),
+                 {dia, p, serie});
+        for (int n = 1; n <= 20; ++n)
+            roda(QStringLiteral("INSERT INTO Tb_NFiscal (N_Fiscal, Modelo_IF, N_Usuario, COO, GNF, Denominacao, Data_Fim, "
+                                "Hora_Fim, Valor) VALUES (?, 'MP-4000 TH FI', '03', ?, ?, 'CC', ?, '12:00:00', 10)"),
+                 {serie, QStringLiteral("%1").arg(cupons + n, 6, 10, QLatin1Char('0')), n, dia});
+        for (const char* f : {"Dinheiro", "Cheque", "Cartao"})
+            roda(QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) VALUES "
+                                "(?, 'CF', 9000, ?, ?, ?)"),
+                 {QLatin1String(f), dia, serie, QString::number(proximoZ)});
+        for (int a = 1; a <= 13; ++a)
+            roda(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) VALUES "
+                                "(?, ?, '1800', 100, 'T01', 'MP-4000 TH FI', 'A', '03', ?)"),
+                 {dia, serie, QString::number(proximoZ)});
+        for (const char* tot : {"DS", "AT", "AS", "Can-S", "OPNF"})
+            roda(QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, MF, "
+                                "Modelo, Usuario) VALUES (?, ?, ?, ?, 0, ?, 'A', 'MP-4000 TH FI', '03')"),
+                 {serie, dia, dia, QLatin1String(tot), QString::number(proximoZ)});
+        roda(QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT_Inicial, VB, "
+                            "GT, Movimento) VALUES (?, ?, ?, ?, '0005', '000001', ?, '001', 0, 27400, 27400, 0)"),
+             {QString::number(proximoZ), serie, dia, dia, QStringLiteral("%1").arg(cupons + 21, 6, 10, QLatin1Char('0'))});
+        if (!t.commit())
+            qFatal("dia não gravado");
+    }
     int servidorCupons() {
         QSqlQuery q(servidor());
         return q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom")) && q.next() ? q.value(0).toInt() : -1;
@@ -138,6 +185,7 @@ struct Terminal {
     Contexto ctx;
     SondaResponde sonda;
     qint64 proximoCCF = 0;
+    int proximoZ = 0;
 };
 
 // Each iteration copies `cupons` closed receipts of `itens` items, written while the clock stood.
@@ -159,6 +207,25 @@ BENCHMARK(BM_CopiaUmaVendaDe10Itens)->Unit(benchmark::kMillisecond)->MinTime(2.0
 // 1,000 receipts queued while the server was away, copied once it answers.
 void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) { copiaVendas(state, 1000, 3); }
 BENCHMARK(BM_Copia1000CuponsDepoisDaQueda)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A stand-alone terminal's day of 2,000 receipts uploaded at its Z reduction (target: under 2 s).
+void BM_EnviaDiaDe2000Cupons(benchmark::State& state) {
+    Terminal t;
+    t.g.ModoRede = false;
+    t.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+    t.form2.BD_Est.apontar(FonteDados::local(t.dir.path()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.diaFechado(2000);
+        state.ResumeTiming();
+        if (!PAF::Atualiza_Servidor_Reducao_Z(t.ctx))
+            state.SkipWithError("day not uploaded");
+    }
+    QSqlQuery q(t.servidor());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Z")) || !q.next() || q.value(0).toInt() != t.proximoZ)
+        state.SkipWithError("days not uploaded once each");
+}
+BENCHMARK(BM_EnviaDiaDe2000Cupons)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -436,6 +436,63 @@ LUMIVO_EXPORTA int Bematech_FI_LeituraMemoriaFiscalSerialData(const char* inicia
     });
 }
 
+namespace {
+
+// A Sintegra record of Convênio ICMS 57/95: 126 characters, blanks to the end.
+QString registro126(const QString& campos) { return campos.leftJustified(126, QLatin1Char(' '), true); }
+
+// The records 60M and 60A of a reduction: its day, then one 60A per ICMS rate in force, the
+// ICMS kinds (F, I, N), cancellations, discounts and the ISS total when the printer has ISS rates.
+QStringList registrosTipo60(const EcfVirtual& e, const ReducaoZ& z, int cooInicial) {
+    const QString data = z.dataMovimento.toString(QStringLiteral("yyyyMMdd"));
+    const QString serie = e.identificacao().numeroSerie.leftJustified(20, QLatin1Char(' '), true);
+    QStringList r;
+    r << registro126(QStringLiteral("60M") + data + serie + digitos(e.identificacao().caixa, 3) + QStringLiteral("2D") +
+                     digitos(cooInicial, 6) + digitos(z.coo, 6) + digitos(z.crz, 6) + digitos(z.cro, 3) +
+                     digitos(z.vendaBruta, 16) + digitos(z.grandeTotalFinal, 16));
+    auto a = [&](const QString& situacao, qint64 valor) {
+        r << registro126(QStringLiteral("60A") + data + serie + situacao.leftJustified(4, QLatin1Char(' '), true) +
+                         digitos(valor, 12));
+    };
+    qint64 iss = 0;
+    bool temIss = false;
+    for (int i = 0; i < z.aliquotas.size() && i < z.totais.aliquotas.size(); ++i) {
+        const Aliquota& al = z.aliquotas[i];
+        if (al.centesimos == 0)
+            continue;
+        if (al.iss) {
+            temIss = true;
+            iss += z.totais.aliquotas[i];
+        } else {
+            a(digitos(al.centesimos, 4), z.totais.aliquotas[i]);
+        }
+    }
+    a(QStringLiteral("F"), z.totais.substituicao);
+    a(QStringLiteral("I"), z.totais.isencao);
+    a(QStringLiteral("N"), z.totais.naoIncidencia);
+    a(QStringLiteral("CANC"), z.totais.cancelamentos);
+    a(QStringLiteral("DESC"), z.totais.descontos);
+    if (temIss)
+        a(QStringLiteral("ISS"), iss);
+    return r;
+}
+
+} // namespace
+
+// The Sintegra records of the last reduction, in Retorno.txt of the output folder.
+LUMIVO_EXPORTA int Bematech_FI_RegistrosTipo60() {
+    return comando("Bematech_FI_RegistrosTipo60", [&] {
+        const QList<ReducaoZ>& zs = ecf().reducoes();
+        if (zs.isEmpty())
+            return ecf().recusar(Erro::EstadoInvalido);
+        const int cooInicial = zs.size() > 1 ? zs[zs.size() - 2].coo + 1 : 1;
+        if (!gravarArquivoWindows(QDir(pastaSaida()).filePath(QStringLiteral("Retorno.txt")),
+                                  registrosTipo60(ecf(), zs.last(), cooInicial)))
+            return Erro::EstadoInvalido;
+        return Erro::Nenhum;
+    });
+}
+
 LUMIVO_EXPORTA int Bematech_FI_ProgramaHorarioVerao() {
     return comando("Bematech_FI_ProgramaHorarioVerao", [&] { return ecf().alternarHorarioVerao(); });
 }

@@ -121,6 +121,7 @@ using FnInformacaoDaruma = int(const char*, char*);
     X(Bematech_FI_LeituraX, FnNada)                                                               \
     X(Bematech_FI_ReducaoZ, FnArg2)                                                               \
     X(Bematech_FI_LeituraMemoriaFiscalSerialData, FnArg2)                                         \
+    X(Bematech_FI_RegistrosTipo60, FnNada)                                                        \
     X(Bematech_FI_ProgramaHorarioVerao, FnNada)                                                   \
     X(Bematech_FI_Suprimento, FnArg2)                                                             \
     X(Bematech_FI_Sangria, FnArg)                                                                 \

@@ -138,6 +138,9 @@ QString LeituraX(Contexto& ctx);
 QString LeituraXInicioDia(Contexto& ctx);
 // Bematech grand totals at the start and end of the day into DiferencaGT; false when not read.
 bool InicioFimGTs(Contexto& ctx);
+// Bematech: has the library write the Sintegra records 60M and 60A of the last reduction into
+// its return file (C:\Retorno.txt); the library's result (1 written), 0 on other technologies.
+int RegistrosTipo60(Contexto& ctx);
 // One block of the complete fiscal memory (its data from the 4th character), or the exchange's
 // failure text.
 QString LeituraMemoriaFiscalCompleta(Contexto& ctx, int bloco);

@@ -1,7 +1,376 @@
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Mod_ICMP.h"
+#include "base/Relogio.h"
+#include "base/Utilidades.h"
+#include "salerecord/CopiaServidor.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QUuid>
+#include <optional>
+
 namespace lumivo::PAF {
 
-void Atualiza_Servidor_Reducao_Z(Contexto&) {}
+namespace {
+
+using CopiaServidor::LinhaServidor;
+using CopiaServidor::Sql;
+
+GanchoEnvioDia& gancho() {
+    static GanchoEnvioDia g;
+    return g;
+}
+
+void etapa(const QString& nome) {
+    if (gancho())
+        gancho()(nome);
+}
+
+// A column the server row receives from the local column of the same name. A conditional
+// column is left out of the row (the server's own default) when its condition fails.
+enum class Condicao { Sempre, SeNaoNulo, SeNaoVazio };
+struct Coluna {
+    const char* nome;
+    Condicao condicao = Condicao::Sempre;
+};
+
+struct TabelaDia {
+    const char* nome;
+    const char* chave;  // local key, by which the copied rows leave
+    const char* filtro; // local rows taken (empty: all)
+    QList<Coluna> colunas;
+};
+
+// The seven tables in the order of the upload, with their column maps in the order written.
+const QList<TabelaDia>& tabelas() {
+    static const QList<TabelaDia> t = {
+        {"Tb_Finalizadoras", "ID_Finalizadora", "", {{"Finalizadora"}, {"Tp_Doc"}, {"Valor"}, {"Data"}, {"NFiscal"}, {"Z"}}},
+        {"Tb_FinalizadoraXCupom",
+         "ID",
+         "",
+         {{"S_Fiscal"}, {"COO"}, {"CCF"}, {"Finalizadora"}, {"Valor"}, {"Valor_Estorno"}, {"ID_Estorno"}, {"Data"},
+          {"MF", Condicao::SeNaoVazio}, {"Modelo"}, {"Usuario"}}},
+        {"Tb_NFiscal",
+         "ID",
+         "",
+         {{"N_Fiscal"}, {"MF_Adicional", Condicao::SeNaoNulo}, {"Modelo_IF"}, {"N_Usuario"}, {"COO"}, {"GNF"}, {"GRG"},
+          {"CDC"}, {"Denominacao"}, {"Data_Fim"}, {"Hora_Fim"}, {"Descricao"}, {"Valor"},
+          {"Finalidade", Condicao::SeNaoNulo}}},
+        {"Tb_Totalizadores",
+         "ID_Totalizador",
+         "",
+         {{"NFiscal"}, {"Data_Mov"}, {"Data_Z"}, {"Totalizador"}, {"Valor"}, {"Z", Condicao::SeNaoNulo}, {"MF"},
+          {"Modelo"}, {"Usuario"}}},
+        {"Tb_60A",
+         "ID",
+         "",
+         {{"Data_Z"}, {"Serie_IF"}, {"ST_IF"}, {"VT_A"}, {"Tp_ST"}, {"MF", Condicao::SeNaoNulo}, {"Modelo"}, {"Usuario"},
+          {"Z"}}},
+        {"Tb_60D", "ID", "", {{"Data_Mov"}, {"Cod_Prod"}, {"QD"}, {"Val_Liq"}, {"ST"}, {"Serie_IF"}}},
+        // Each date goes to its own column: the server's Data_Mov is the movement date the
+        // Movimento por ECF file looks the day up by.
+        {"Tb_Z",
+         "Cod_Z",
+         "Data_Mov IS NOT NULL",
+         {{"Serie_IF"}, {"Data_Z"}, {"CX"}, {"COO_Ini"}, {"COO_Fin"}, {"Z"}, {"CRO"}, {"VB"}, {"GT"}, {"GT_Inicial"},
+          {"Data_Mov"}, {"Hora_Emissao"}, {"MF", Condicao::SeNaoNulo}, {"Modelo"}, {"Usuario"}, {"Venda_Liquida"},
+          {"Cancelamento"}, {"CCF_INI"}, {"CCF_FIM"}, {"Serie_NFCe"}}},
+    };
+    return t;
+}
+
+bool entra(const QVariant& v, Condicao c) {
+    switch (c) {
+    case Condicao::Sempre: return true;
+    case Condicao::SeNaoNulo: return !v.isNull();
+    case Condicao::SeNaoVazio: return !v.isNull() && !v.toString().isEmpty();
+    }
+    return true;
+}
+
+std::optional<qint64> inteiro(const QVariant& v) {
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// A closed day of the run, for the reduction number of its non-fiscal documents.
+struct DiaFechado {
+    QString serie;
+    std::optional<qint64> cooIni, cooFin, z;
+};
+
+// The Z of the closed day of the document's device whose COO range holds the document.
+std::optional<qint64> reducaoDoDocumento(const QList<DiaFechado>& dias, const QSqlRecord& doc) {
+    const QString serie = doc.value(QStringLiteral("N_Fiscal")).toString().trimmed();
+    const auto coo = inteiro(doc.value(QStringLiteral("COO")));
+    if (!coo)
+        return std::nullopt;
+    const DiaFechado* achado = nullptr;
+    for (const DiaFechado& d : dias) {
+        if (d.serie != serie || !d.z || !d.cooFin || *coo > *d.cooFin || (d.cooIni && *coo < *d.cooIni))
+            continue;
+        if (!achado || *d.cooFin < *achado->cooFin)
+            achado = &d;
+    }
+    return achado ? achado->z : std::nullopt;
+}
+
+class Envio {
+public:
+    Envio(Contexto& ctx, QSqlDatabase local, QSqlDatabase servidor)
+        : m_ctx(ctx), m_local(std::move(local)), m_servidor(std::move(servidor)) {}
+
+    bool rodar() {
+        if (!concluiLotesAnteriores())
+            return false;
+        if (!leLinhas())
+            return false;
+        int total = 0;
+        for (const QList<QSqlRecord>& l : m_linhas)
+            total += static_cast<int>(l.size());
+        if (total == 0)
+            return true;
+        m_lote = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!listaLote())
+            return false;
+        etapa(QStringLiteral("lote-local"));
+        const std::optional<bool> confirmado = enviaAoServidor();
+        if (!confirmado) {
+            // The commit's outcome is unknown: the list stays, and the next run asks the server.
+            return false;
+        }
+        if (!*confirmado) {
+            // Nothing reached the server: the rows stay as they were, without their list.
+            Sql l(m_local);
+            (void)l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {m_lote});
+            return false;
+        }
+        etapa(QStringLiteral("servidor-confirmado"));
+        if (!removeLote(m_lote))
+            return false;
+        etapa(QStringLiteral("local-confirmado"));
+        return true;
+    }
+
+    const ErroBanco& erro() const { return m_erro; }
+
+private:
+    bool falha(const ErroBanco& e) {
+        if (m_erro.ok())
+            m_erro = e;
+        return false;
+    }
+
+    // Batches listed by an earlier run that stopped: the server tells whether it took them.
+    bool concluiLotesAnteriores() {
+        Sql l(m_local);
+        if (!l.rodar(QStringLiteral("SELECT DISTINCT Lote FROM Tb_Envio_Dia")))
+            return falha(l.erro());
+        for (const QSqlRecord& r : l.linhas()) {
+            const QString lote = r.value(0).toString();
+            Sql s(m_servidor);
+            if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
+                return falha(s.erro());
+            if (s.q().next()) {
+                if (!removeLote(lote))
+                    return false;
+            } else {
+                Sql d(m_local);
+                if (!d.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
+                    return falha(d.erro());
+            }
+        }
+        return true;
+    }
+
+    bool leLinhas() {
+        for (const TabelaDia& t : tabelas()) {
+            Sql l(m_local);
+            QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(t.nome);
+            if (*t.filtro)
+                sql += QStringLiteral(" WHERE ") + QLatin1String(t.filtro);
+            sql += QStringLiteral(" ORDER BY ") + QLatin1String(t.chave);
+            if (!l.rodar(sql))
+                return falha(l.erro());
+            m_linhas << l.linhas();
+        }
+        return true;
+    }
+
+    bool listaLote() {
+        Transacao t(m_local);
+        Sql l(m_local);
+        for (qsizetype i = 0; i < tabelas().size(); ++i) {
+            const TabelaDia& tab = tabelas()[i];
+            for (const QSqlRecord& r : m_linhas[i])
+                if (!l.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Tabela, Chave) VALUES (?, ?, ?)"),
+                             {m_lote, QLatin1String(tab.nome), r.value(QLatin1String(tab.chave))}))
+                    return falha(l.erro());
+        }
+        if (!t.commit())
+            return falha(Banco::erroDe(m_local.lastError()));
+        return true;
+    }
+
+    // The rows of the batch leave the local file, with their list, in one transaction.
+    bool removeLote(const QString& lote) {
+        Transacao t(m_local);
+        Sql l(m_local);
+        for (const TabelaDia& tab : tabelas())
+            if (!l.rodar(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT Chave FROM Tb_Envio_Dia WHERE Lote = ? AND "
+                                        "Tabela = ?)")
+                             .arg(QLatin1String(tab.nome), QLatin1String(tab.chave)),
+                         {lote, QLatin1String(tab.nome)}))
+                return falha(l.erro());
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
+            return falha(l.erro());
+        if (!t.commit())
+            return falha(Banco::erroDe(m_local.lastError()));
+        return true;
+    }
+
+    QList<DiaFechado> diasFechados() const {
+        QList<DiaFechado> dias;
+        for (const QSqlRecord& r : m_linhas.last())
+            dias << DiaFechado{r.value(QStringLiteral("Serie_IF")).toString().trimmed(),
+                               inteiro(r.value(QStringLiteral("COO_INI"))), inteiro(r.value(QStringLiteral("COO_Fin"))),
+                               inteiro(r.value(QStringLiteral("Z")))};
+        return dias;
+    }
+
+    // True once committed; false when nothing was committed; nothing when the commit's outcome
+    // is not known.
+    std::optional<bool> enviaAoServidor() {
+        Transacao t(m_servidor);
+        Sql s(m_servidor);
+        if (!t.iniciada()) {
+            falha(Banco::erroDe(m_servidor.lastError()));
+            return false;
+        }
+        const QList<DiaFechado> dias = diasFechados();
+        for (qsizetype i = 0; i < tabelas().size(); ++i) {
+            const TabelaDia& tab = tabelas()[i];
+            const QString nome = QLatin1String(tab.nome);
+            QList<LinhaServidor> linhas;
+            for (const QSqlRecord& r : m_linhas[i]) {
+                if (nome == QLatin1String("Tb_Z")) {
+                    // A day the server already holds (a copy restored after its upload) goes once.
+                    if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND Movimento = 1"),
+                                 {r.value(QStringLiteral("Serie_IF")), r.value(QStringLiteral("Z"))})) {
+                        falha(s.erro());
+                        return false;
+                    }
+                    if (s.q().next())
+                        continue;
+                }
+                LinhaServidor linha;
+                for (const Coluna& c : tab.colunas) {
+                    const QVariant v = r.value(QLatin1String(c.nome));
+                    if (entra(v, c.condicao))
+                        linha.com(QLatin1String(c.nome), v);
+                }
+                if (nome == QLatin1String("Tb_NFiscal")) {
+                    if (const auto rz = reducaoDoDocumento(dias, r))
+                        linha.com(QStringLiteral("RZ"), *rz);
+                } else if (nome == QLatin1String("Tb_Z")) {
+                    linha.com(QStringLiteral("Movimento"), 1);
+                }
+                linhas << linha;
+            }
+            if (linhas.isEmpty())
+                continue;
+            etapa(QStringLiteral("tabela:") + nome);
+            if (!CopiaServidor::insereLinhas(s, nome, linhas)) {
+                falha(s.erro());
+                return false;
+            }
+        }
+        if (!s.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Serie_IF, Data_Envio) VALUES (?, ?, ?)"),
+                     {m_lote, m_ctx.g->NumeroSerieECF.trimmed(), m_ctx.relogio->agora()})) {
+            falha(s.erro());
+            return false;
+        }
+        etapa(QStringLiteral("confirma-servidor"));
+        if (!t.commit()) {
+            falha(Banco::erroDe(m_servidor.lastError()));
+            return std::nullopt;
+        }
+        return true;
+    }
+
+    Contexto& m_ctx;
+    QSqlDatabase m_local, m_servidor;
+    QList<QList<QSqlRecord>> m_linhas; // per table, in the order of tabelas()
+    QString m_lote;
+    ErroBanco m_erro;
+};
+
+FonteDados fonteLocal(Contexto& ctx) {
+    const FonteDados& f = ctx.form2->BD_Geral.fonte();
+    if (f.definida() && !f.ehServidor())
+        return f;
+    return FonteDados::local(ctx.amb->pastaPrograma);
+}
+
+void falhou(Contexto& ctx, const ErroBanco& e) {
+    Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Atualização do servidor (Redução Z) não concluída: %1 [%2]")
+                                         .arg(e.descricao, e.fonte));
+    Funcoes_Genericas::MostraMensagem(ctx, QStringLiteral("Servidor não atualizado! Redução Z pendente."));
+}
+
+} // namespace
+
+void defineGanchoEnvioDia(GanchoEnvioDia g) { gancho() = std::move(g); }
+
+bool Atualiza_Servidor_Reducao_Z(Contexto& ctx) {
+    Funcoes_Genericas::ReconectaServidor(ctx);
+    Funcoes_Genericas::MostraMensagem(ctx, QStringLiteral("Atualizando Servidor.... Redução Z"));
+
+    ErroBanco e;
+    QSqlDatabase local = Banco::conexao(fonteLocal(ctx), &e);
+    if (!local.isOpen()) {
+        falhou(ctx, e);
+        return false;
+    }
+    QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &e);
+    if (!servidor.isOpen()) {
+        falhou(ctx, e);
+        return false;
+    }
+    Envio envio(ctx, local, servidor);
+    if (!envio.rodar()) {
+        falhou(ctx, envio.erro());
+        return false;
+    }
+    Funcoes_Genericas::MostraMensagem(ctx, QStringLiteral("Caixa Fechado"));
+    ctx.g->EstadoTurno = 0;
+    return true;
+}
+
+bool Atualiza_Servidor_Pendentes(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    Cursor& est = ctx.form2->BD_Est;
+    if (!est.fonte().definida() || est.fonte().ehServidor())
+        est.apontar(fonteLocal(ctx));
+    g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Movimento = 0 ORDER BY Cod_Z");
+    if (!est.abrir(g.SQL_Texto)) {
+        falhou(ctx, est.erro());
+        return false;
+    }
+    const int pendentes = est.contagem();
+    for (int i = 0; i < pendentes; ++i) {
+        est.irPara(i);
+        const QDate dia = est.campo(QStringLiteral("Data_Mov")).toDate();
+        if (dia.isValid())
+            g.DataMovimentoECF = dia.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!Atualiza_Servidor_Reducao_Z(ctx))
+            return false;
+    }
+    return true;
+}
 
 } // namespace lumivo::PAF

@@ -1,13 +1,41 @@
 #pragma once
-// Upload of the closed fiscal days (or NFC-e turns) of the local file to the server; the
-// fiscal-day subsystem gives it its body.
+// Upload of the closed fiscal days (printer reductions or NFC-e turns) to the shop's server.
+//
+// One run takes every local row of Tb_Finalizadoras, Tb_FinalizadoraXCupom, Tb_NFiscal,
+// Tb_Totalizadores, Tb_60A and Tb_60D, and the Tb_Z rows whose Data_Mov is set (the open day
+// stays), inserts them into the server's tables of the same names in ONE server transaction, and
+// only after that commit removes those rows here, by their keys, in one local transaction. The
+// rows of a run are listed locally under a batch name before the server transaction, and the
+// server records the batch in it: a run stopped between the two commits is finished by the next
+// one, which removes the rows the server took instead of sending them again. A Tb_Z day already
+// on the server (same Serie_IF and Z) is not inserted twice. The server is the configured one
+// whatever the network mode.
+
+#include <QString>
+#include <functional>
 
 namespace lumivo {
 
 struct Contexto;
 
 namespace PAF {
-void Atualiza_Servidor_Reducao_Z(Contexto& ctx);
+
+// Shows "Atualizando Servidor.... Redução Z", uploads, then shows "Caixa Fechado" and closes the
+// turn (EstadoTurno 0). A failure rolls the server back, keeps every local row (the day stays
+// pending), is logged and shown on the status line, and answers false.
+bool Atualiza_Servidor_Reducao_Z(Contexto& ctx);
+
+// Runs the upload once per closed day not yet sent (local Tb_Z with COO_Fin set and Movimento
+// 0), leaving that day's Data_Mov in DataMovimentoECF; the first run takes them all. Stops at a
+// failed run and answers false.
+bool Atualiza_Servidor_Pendentes(Contexto& ctx);
+
+// Test hook: called by name between the steps of a run ("lote-local", "tabela:<name>" before
+// each table's inserts, "confirma-servidor", "servidor-confirmado", "local-confirmado"), so a
+// test can stop the server or the program there.
+using GanchoEnvioDia = std::function<void(const QString& etapa)>;
+void defineGanchoEnvioDia(GanchoEnvioDia gancho);
+
 } // namespace PAF
 
 } // namespace lumivo

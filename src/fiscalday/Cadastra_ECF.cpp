@@ -122,8 +122,9 @@ void Cadastra_ECF(Contexto& ctx) {
         if (!bd.gravar())
             return;
         g.NumeroCaixaECF = formato0000(g.NumeroCaixaECF);
+        // Store and till compare as numbers in the "0000" form: a row keeping 1 is store 0001.
         if (formato0000(bd.texto(QStringLiteral("CX"))) != g.NumeroCaixaECF ||
-            bd.texto(QStringLiteral("LJ")) != g.NumeroLojaECF) {
+            formato0000(bd.texto(QStringLiteral("LJ"))) != formato0000(g.NumeroLojaECF)) {
             ctx.msg->erro(QStringLiteral("Número de LJ ou CX diferente da Inicialização\r\nContactar Suporte ") +
                               g.DesenvolvedorFone,
                           g.TituloSistema);

@@ -7,6 +7,7 @@
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "ecf/DriverECF.h"
+#include "salerecord/CopiaServidor.h"
 #include "salerecord/Estoque_Servidor.h"
 
 #include <QMap>
@@ -18,6 +19,13 @@
 namespace lumivo::Sintegra {
 
 namespace {
+
+using CopiaServidor::LinhaServidor;
+using CopiaServidor::paraServidor;
+using CopiaServidor::Sql;
+using CopiaServidor::insereLinhas;
+
+QString texto(const QSqlRecord& r, const char* coluna) { return r.value(QLatin1String(coluna)).toString(); }
 
 GanchoReplicacao& gancho() {
     static GanchoReplicacao g;
@@ -52,82 +60,6 @@ const char* const ColunasItem[] = {
 const char* const ColunasPagamento[] = {"COO", "Finalizadora", "Valor", "Valor_Estorno", "Data", "MF", "Usuario"};
 
 constexpr int TamanhoDescricaoServidor = 50;
-
-// A local value as the server takes it: a number the local file keeps as a binary fraction goes
-// as the decimal text it shows (15 significant digits), so the NUMERIC column gets it exactly.
-QVariant paraServidor(const QVariant& v) {
-    if (!v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
-        return QString::number(v.toDouble(), 'g', 15);
-    return v;
-}
-
-QString texto(const QSqlRecord& r, const char* coluna) { return r.value(QLatin1String(coluna)).toString(); }
-
-// The columns and values of one server row being built.
-struct LinhaServidor {
-    QStringList colunas;
-    QVariantList valores;
-    void com(const QString& coluna, const QVariant& valor) {
-        colunas << coluna;
-        valores << paraServidor(valor);
-    }
-    void copia(const QSqlRecord& r, const char* coluna) { com(QLatin1String(coluna), r.value(QLatin1String(coluna))); }
-    void copiaSeHouver(const QSqlRecord& r, const char* coluna) {
-        if (!r.value(QLatin1String(coluna)).isNull())
-            copia(r, coluna);
-    }
-    void aparadaSeHouver(const QSqlRecord& r, const char* coluna) {
-        const QVariant v = r.value(QLatin1String(coluna));
-        if (!v.isNull())
-            com(QLatin1String(coluna), v.toString().trimmed());
-    }
-    QString insert(const QString& tabela) const { return insertLinhas(tabela, colunas, 1); }
-    static QString insertLinhas(const QString& tabela, const QStringList& colunas, int linhas) {
-        const QString uma =
-            QStringLiteral("(") + QStringList(colunas.size(), QStringLiteral("?")).join(u',') + QStringLiteral(")");
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(tabela, colunas.join(QStringLiteral(", ")), QStringList(linhas, uma).join(u','));
-    }
-};
-
-// Rows of one table sent in few statements: one round trip for a receipt's items.
-constexpr int LinhasPorInsert = 200;
-
-// Statements with positional binds; the first failure is kept with the statement that failed.
-class Sql {
-public:
-    explicit Sql(const QSqlDatabase& db) : m_q(db) {}
-    bool rodar(const QString& sql, const QVariantList& binds = {}) {
-        m_q.setForwardOnly(true);
-        if (m_q.prepare(sql)) {
-            for (const QVariant& v : binds)
-                m_q.addBindValue(v);
-            if (m_q.exec())
-                return true;
-        }
-        falhou(Banco::erroDe(m_q.lastError()), sql);
-        return false;
-    }
-    void falhou(ErroBanco e, const QString& onde) {
-        if (e.ok())
-            e = {-1, QStringLiteral("falha sem descrição"), {}};
-        e.fonte = onde;
-        if (m_erro.ok())
-            m_erro = e;
-    }
-    QList<QSqlRecord> linhas() {
-        QList<QSqlRecord> r;
-        while (m_q.next())
-            r << m_q.record();
-        return r;
-    }
-    QSqlQuery& q() { return m_q; }
-    const ErroBanco& erro() const { return m_erro; }
-
-private:
-    QSqlQuery m_q;
-    ErroBanco m_erro;
-};
 
 struct CupomLocal {
     QSqlRecord linha;
@@ -223,19 +155,6 @@ struct Execucao {
             if (i.value(QStringLiteral("Status")).toInt() == 0 && i.value(QStringLiteral("bMov")).toInt() != 1)
                 r[i.value(QStringLiteral("Cod_Produto")).toLongLong()] += Exato::doBanco(i.value(QStringLiteral("QD")), 6);
         return r;
-    }
-
-    static bool insereLinhas(Sql& s, const QString& tabela, const QList<LinhaServidor>& linhas) {
-        for (qsizetype de = 0; de < linhas.size(); de += LinhasPorInsert) {
-            const QList<LinhaServidor> lote = linhas.mid(de, LinhasPorInsert);
-            QVariantList valores;
-            for (const LinhaServidor& l : lote)
-                valores << l.valores;
-            if (!s.rodar(LinhaServidor::insertLinhas(tabela, lote.first().colunas, static_cast<int>(lote.size())),
-                         valores))
-                return false;
-        }
-        return true;
     }
 
     bool insereNoServidor(Sql& s, const CupomLocal& c, const QList<QSqlRecord>& itens,
@@ -482,20 +401,6 @@ struct Execucao {
     }
 };
 
-// The server connection of the copy; one the server dropped since its last use is opened again.
-QSqlDatabase conexaoServidor(Contexto& ctx, ErroBanco* erro) {
-    QSqlDatabase db = Banco::conexao(FonteDados::doServidor(ctx.g->ServidorBD), erro);
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT 1")))
-            return db;
-        db.close();
-        if (!db.open() && erro)
-            *erro = Banco::erroDe(db.lastError());
-    }
-    return db;
-}
-
 bool g_emExecucao = false;
 
 } // namespace
@@ -545,7 +450,7 @@ void Sincroniza_Rede(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
                                              e.descricao);
         return;
     }
-    QSqlDatabase servidor = conexaoServidor(ctx, &e);
+    QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &e);
     if (!servidor.isOpen()) {
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Cópia das vendas para o servidor: servidor não conectado: ") +
                                              e.descricao);

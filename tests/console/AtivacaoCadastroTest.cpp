@@ -91,15 +91,15 @@ TEST_F(Cadastro, RefusedCodeEndsTheProgramWithoutARow) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Tb_ECF")).toInt(), 0);
 }
 
-// The row is refreshed before the store and till check; the till compares as "0000", the store
-// as stored.
+// The row is refreshed before the store and till check; store and till compare in the "0000"
+// form (a row keeping store 2 is store 0002).
 TEST_F(Cadastro, ExistingRowIsRefreshedThenCheckedAgainstTheDevice) {
     struct Caso {
         const char* lj;
         const char* cx;
         bool encerra;
     };
-    const Caso casos[] = {{"0002", "5", false}, {"0002", "0005", false}, {"2", "5", true}, {"0002", "6", true}};
+    const Caso casos[] = {{"0002", "5", false}, {"0002", "0005", false}, {"2", "5", false}, {"0003", "5", true}, {"0002", "6", true}};
     for (const Caso& c : casos) {
         executarSql(QStringLiteral("DELETE FROM Tb_ECF"));
         executarSql(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, LJ, CX, S_MFD, Versao, PORTACOM) VALUES "

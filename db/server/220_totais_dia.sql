@@ -1,0 +1,1 @@
+../diafiscal/220_totais_dia.sql
