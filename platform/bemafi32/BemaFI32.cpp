@@ -479,6 +479,43 @@ QStringList registrosTipo60(const EcfVirtual& e, const ReducaoZ& z, int cooInici
 
 } // namespace
 
+// The last reduction at the positions the capture reads (1-based, zero-filled digits, amounts in
+// cents): CRO 4, COO 14, grand total 316, the 16 rate slots from 335 (14 apart), ICMS exempt
+// 560, not taxed 575, substitution 590, ISS exempt 605, not taxed 620, substitution 635, ICMS
+// discounts 650, ISS discounts 665, ICMS surcharges 680, ISS surcharges 695, ICMS cancellations
+// 710, ISS cancellations 725, non-fiscal operations 1133 (floats) and 1148 (the others).
+LUMIVO_EXPORTA int Bematech_FI_DadosUltimaReducaoMFD(char* b) {
+    return consulta("Bematech_FI_DadosUltimaReducaoMFD", [&] {
+        const auto z = ecf().ultimaReducao();
+        QString s(1278, QLatin1Char('0'));
+        auto poe = [&](int inicio, qint64 valor, int largura) { s.replace(inicio - 1, largura, digitos(valor, largura)); };
+        if (z) {
+            const TotaisDia& t = z->totais;
+            poe(4, z->cro, 4);
+            poe(8, z->crz, 6);
+            poe(14, z->coo, 6);
+            poe(316, z->grandeTotalFinal, 18);
+            for (int i = 0; i < 16 && i < t.aliquotas.size(); ++i)
+                poe(335 + 14 * i, t.aliquotas[i], 14);
+            poe(560, t.isencao, 14);
+            poe(575, t.naoIncidencia, 14);
+            poe(590, t.substituicao, 14);
+            poe(605, 0, 14);
+            poe(620, 0, 14);
+            poe(635, 0, 14);
+            poe(650, t.descontos, 14);
+            poe(665, t.descontosIss, 14);
+            poe(680, t.acrescimos, 14);
+            poe(695, 0, 14);
+            poe(710, t.cancelamentos, 14);
+            poe(725, t.cancelamentosIss, 14);
+            poe(1133, t.suprimento, 14);
+            poe(1148, t.naoFiscal, 14);
+        }
+        return escrever(b, s, 1278);
+    });
+}
+
 // The Sintegra records of the last reduction, in Retorno.txt of the output folder.
 LUMIVO_EXPORTA int Bematech_FI_RegistrosTipo60() {
     return comando("Bematech_FI_RegistrosTipo60", [&] {

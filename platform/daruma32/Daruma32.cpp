@@ -118,12 +118,29 @@ std::optional<std::pair<int, QString>> informacao(const QString& indice) {
     case 94: return std::pair{2, digitos(id.numeroUsuario, 2)};
     case 163: return std::pair{20, id.numeroSerieMF};
     case 140: {
-        // Last Z: movement date, then CRZ, COO, CRO, GT and gross sale of that reduction.
+        // Last Z: movement date, then CRZ, COO, CRO, GT and gross sale of that reduction; then
+        // its amounts (cents, 14 digits): ISS discounts 59, ICMS cancellations 73, ISS
+        // cancellations 87, ICMS surcharges 101, ISS surcharges 115, ISS exempt 464, substitution
+        // 478, not taxed 492, non-fiscal operations 521 (floats) and 535 (the others).
         const auto z = e.ultimaReducao();
         QString s = z ? z->dataMovimento.toString(QStringLiteral("ddMMyyyy")) : QString(8, QLatin1Char('0'));
-        if (z)
+        if (z) {
             s += digitos(z->crz, 4) + digitos(z->coo, 6) + digitos(z->cro, 4) + digitos(z->grandeTotalFinal, 18) +
                  digitos(z->vendaBruta, 14);
+            s = s.leftJustified(548, QLatin1Char('0'));
+            auto poe = [&](int inicio, qint64 valor) { s.replace(inicio - 1, 14, digitos(valor, 14)); };
+            const TotaisDia& t = z->totais;
+            poe(59, t.descontosIss);
+            poe(73, t.cancelamentos);
+            poe(87, t.cancelamentosIss);
+            poe(101, t.acrescimos);
+            poe(115, 0);
+            poe(464, 0);
+            poe(478, 0);
+            poe(492, 0);
+            poe(521, t.suprimento);
+            poe(535, t.naoFiscal);
+        }
         return std::pair{1164, s};
     }
     case 169: {
@@ -267,6 +284,36 @@ LUMIVO_EXPORTA int Daruma_FI_VendaBruta(char* b) {
 }
 LUMIVO_EXPORTA int Daruma_FI_RetornaCRO(char* b) {
     return consulta("Daruma_FI_RetornaCRO", [&] { return escrever(b, digitos(ecf().contadores().cro, 4), 4); });
+}
+// The last reduction at the positions the capture reads (1-based, zero-filled digits, amounts in
+// cents): grand total 4 (18), ICMS discounts 38, the rates of slots 1..N from 53 (4 apart) and
+// their totals from 118 (14 apart), ICMS exempt 342, not taxed 356, substitution 370, COO 579 (6)
+// and N 593 (2), N being the last programmed slot.
+LUMIVO_EXPORTA int Daruma_FI_DadosUltimaReducao(char* b) {
+    return consulta("Daruma_FI_DadosUltimaReducao", [&] {
+        const auto z = ecf().ultimaReducao();
+        QString s(631, QLatin1Char('0'));
+        auto poe = [&](int inicio, qint64 valor, int largura) { s.replace(inicio - 1, largura, digitos(valor, largura)); };
+        if (z) {
+            const TotaisDia& t = z->totais;
+            int n = 0;
+            for (int i = 0; i < z->aliquotas.size() && i < 16; ++i)
+                if (z->aliquotas[i].centesimos > 0)
+                    n = i + 1;
+            poe(4, z->grandeTotalFinal, 18);
+            poe(38, t.descontos, 14);
+            for (int i = 0; i < n; ++i) {
+                poe(53 + 4 * i, z->aliquotas[i].centesimos, 4);
+                poe(118 + 14 * i, t.aliquotas[i], 14);
+            }
+            poe(342, t.isencao, 14);
+            poe(356, t.naoIncidencia, 14);
+            poe(370, t.substituicao, 14);
+            poe(579, z->coo, 6);
+            poe(593, n, 2);
+        }
+        return escrever(b, s, 631);
+    });
 }
 LUMIVO_EXPORTA int Daruma_FI_DataHoraReducao(char* data, char* hora) {
     return consulta("Daruma_FI_DataHoraReducao", [&] {

@@ -122,6 +122,7 @@ using FnInformacaoDaruma = int(const char*, char*);
     X(Bematech_FI_ReducaoZ, FnArg2)                                                               \
     X(Bematech_FI_LeituraMemoriaFiscalSerialData, FnArg2)                                         \
     X(Bematech_FI_RegistrosTipo60, FnNada)                                                        \
+    X(Bematech_FI_DadosUltimaReducaoMFD, FnTexto)                                                 \
     X(Bematech_FI_ProgramaHorarioVerao, FnNada)                                                   \
     X(Bematech_FI_Suprimento, FnArg2)                                                             \
     X(Bematech_FI_Sangria, FnArg)                                                                 \
@@ -152,6 +153,7 @@ using FnInformacaoDaruma = int(const char*, char*);
     X(Daruma_FI_VendaBruta, FnTexto)                                                              \
     X(Daruma_FI_RetornaCRO, FnTexto)                                                              \
     X(Daruma_FI_DataHoraReducao, FnTexto2)                                                        \
+    X(Daruma_FI_DadosUltimaReducao, FnTexto)                                                      \
     X(Daruma_FI_DataMovimento, FnTexto)                                                           \
     X(Daruma_FI_SubTotal, FnTexto)                                                                \
     X(Daruma_FI_RetornoAliquotas, FnTexto)                                                        \

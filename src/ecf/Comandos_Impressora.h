@@ -141,6 +141,9 @@ bool InicioFimGTs(Contexto& ctx);
 // Bematech: has the library write the Sintegra records 60M and 60A of the last reduction into
 // its return file (C:\Retorno.txt); the library's result (1 written), 0 on other technologies.
 int RegistrosTipo60(Contexto& ctx);
+// The last reduction's data at fixed positions: Bematech 1279 characters, Daruma 631; nothing
+// when the library refused (its code in RetornoECF / CodigoRetornoECF) or on other technologies.
+std::optional<QString> DadosUltimaReducao(Contexto& ctx);
 // One block of the complete fiscal memory (its data from the 4th character), or the exchange's
 // failure text.
 QString LeituraMemoriaFiscalCompleta(Contexto& ctx, int bloco);

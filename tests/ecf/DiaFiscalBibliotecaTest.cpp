@@ -32,7 +32,8 @@ TEST_F(DiaBiblioteca, BematechStartOfDayOpensOnceThenReportsTheOpenDay) {
     EXPECT_EQ(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR   ")), "OK");
     EXPECT_EQ(a.g.DiaNaoIniciado, 0);
     EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
-    EXPECT_EQ(a.status.historico, QStringList({"Aguarde... Executando o inicio do dia", "OK"}));
+    // The fiscal day's own start (the day's row) writes its texts after these.
+    EXPECT_EQ(a.status.historico.mid(0, 2), QStringList({"Aguarde... Executando o inicio do dia", "OK"}));
     EXPECT_TRUE(memoria("BemaFI32")->status().diaAberto);
 
     // Any movement date but zeros is a day already open (16/12 starts with no zero, 01/12 would).

@@ -61,7 +61,8 @@ TEST_F(YancoDia, StartOfDayAndZSendTheNameOrTextAfterTheCommand) {
     EXPECT_EQ(g.DiaNaoIniciado, 0);
     EXPECT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
     EXPECT_EQ(amb.status.texto(), "Caixa Fechado");
-    EXPECT_EQ(enviados(), QStringList({"121MARIA        ", "221Processando Redução Z"}));
+    // The start of day checks the printer ("25") before it prepares the day's row.
+    EXPECT_EQ(enviados(), QStringList({"121MARIA        ", "25", "221Processando Redução Z"}));
     EXPECT_EQ(sim->nucleo().contadores().crz, 1);
 }
 
@@ -129,6 +130,7 @@ TEST_F(YancoDia, LinkedReceiptAndReportFramesFollowTheCommandLetter) {
     EstadoGlobal& g = amb.g;
     ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
     sim->limparRecebidos();
+    amb.status.historico.clear();
     g.LetraComandoYanco = QStringLiteral("B");
     CI::AbreComprovanteNaoFiscalVinculado(amb.ctx);
     g.LinhaImpressao = QStringLiteral("CARTAO 1234");
