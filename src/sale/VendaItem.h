@@ -123,6 +123,10 @@ public:
     void IniciaCupomTela();
     void AdicionaItemCupomTela(const CupomTela::ItemCodificado& item);
     void LimpaTela();
+    // Lines the payment and discount dialogs append in the receipt's grid; the last is selected.
+    void AdicionaLinhasCupom(const QList<LinhaCupom>& linhas);
+    // Selects a line of the receipt (-1: none).
+    void SelecionaLinhaCupom(int indice);
 
     // ---- entry boxes, clock, wait banner ----
     // The code box's key filter: false drops the key; an accepted key may come back in upper case.

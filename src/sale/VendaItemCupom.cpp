@@ -41,6 +41,17 @@ void VendaItem::AdicionaItemCupomTela(const CupomTela::ItemCodificado& item) {
     mudou(QStringLiteral("lstCupom"));
 }
 
+void VendaItem::AdicionaLinhasCupom(const QList<LinhaCupom>& linhas) {
+    m_lstCupom << linhas;
+    m_lstSelecionada = static_cast<int>(m_lstCupom.size()) - 1;
+    mudou(QStringLiteral("lstCupom"));
+}
+
+void VendaItem::SelecionaLinhaCupom(int indice) {
+    m_lstSelecionada = indice >= 0 && indice < m_lstCupom.size() ? indice : -1;
+    mudou(QStringLiteral("lstCupom"));
+}
+
 void VendaItem::LimpaTela() {
     EstadoGlobal& g = *m_ctx.g;
     definirTexto(QStringLiteral("txtCodigo"), QString());

@@ -9,6 +9,7 @@
 #include "ecf/DriverECF.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
+#include "sale/ui/TeclasVendaQt.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -53,7 +54,8 @@ namespace {
 // The windows the sale screen reaches, on real widgets.
 class JanelasVendaQt : public JanelasVenda {
 public:
-    explicit JanelasVendaQt(frmVendaItem& tela) : m_tela(tela) {}
+    JanelasVendaQt(frmVendaItem& tela, Contexto& ctx) : m_tela(tela), m_ctx(ctx) {}
+    void frmAjuda() override { mostrarFrmAjuda(m_ctx, &m_tela); }
     std::optional<int> DlgCores(int atual) override {
         const QColor cor = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(atual)), &m_tela);
         if (!cor.isValid())
@@ -72,6 +74,7 @@ public:
 
 private:
     frmVendaItem& m_tela;
+    Contexto& m_ctx;
 };
 
 // A rounded panel filled and bordered in one colour.
@@ -154,7 +157,7 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
     setObjectName(QStringLiteral("frmVendaItem"));
     m_ctx.vendaItem = &m_cursores;
     setModal(true);
-    m_janelas = std::make_unique<JanelasVendaQt>(*this);
+    m_janelas = std::make_unique<JanelasVendaQt>(*this, m_ctx);
     m_logica.definirJanelas(m_janelas.get());
     m_logica.metrica() = metricaDaTela(screen() ? screen() : QGuiApplication::primaryScreen());
 
@@ -195,6 +198,12 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
         lumivo::Frm_Vendedor janela(l, this);
         janela.exec();
     };
+    ligarTeclasVenda(m_teclas, m_ctx, this);
+    // The item road behind Enter and the scale behind B.
+    m_teclas.rotinas.Enter = [this] { (void)m_item.TeclaEnter(); };
+    m_teclas.rotinas.LePesoBalanca = [this] { Funcoes_Genericas::LePesoBalanca(m_ctx); };
+    m_teclas.MostraProduto = [this](QString& codigo) { return m_item.MostraProduto(codigo); };
+    m_teclas.RegistraItem = [this] { return m_item.RegistraItem(); };
 }
 
 frmVendaItem::~frmVendaItem() {
@@ -207,6 +216,7 @@ frmVendaItem::~frmVendaItem() {
         d->txtQuantidade = nullptr;
         d->AguardeOff = nullptr;
     }
+    desligarTeclasVenda(m_ctx);
     if (m_ctx.vendaItem == &m_cursores)
         m_ctx.vendaItem = nullptr;
 }
@@ -497,38 +507,27 @@ bool frmVendaItem::teclaCodigo(QKeyEvent* tecla) {
 }
 
 bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
-    if (evento->type() != QEvent::KeyPress)
+    // A key a control left goes on to its parents: it is handled once, at the focused control.
+    if (evento->type() != QEvent::KeyPress || (focusWidget() && alvo != focusWidget()))
         return QDialog::eventFilter(alvo, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
-    // The screen sees every key before its controls.
-    switch (tecla->key()) {
-    case Qt::Key_F10:
-        Funcoes_Genericas::DeixaEventos();
-        m_logica.TelaPadrao();
-        return false;
-    case Qt::Key_F11:
-        Funcoes_Genericas::DeixaEventos();
-        m_logica.TelaInvertida();
-        return true;
-    case Qt::Key_Escape:
-        m_logica.Command1_Click();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return m_item.TeclaEnter();
-    case Qt::Key_B:
-        // The scale key reads after the common ending, whatever the code box holds.
-        if (m_logica.aguardeVisivel())
+    // The screen sees every key before its controls: the key handler first, with the key's
+    // Windows code; a key it consumed does not reach the focused box.
+    const Qt::KeyboardModifiers m = tecla->modifiers();
+    const int shift = (m.testFlag(Qt::ShiftModifier) ? CodigosTecla::Shift : 0) |
+                      (m.testFlag(Qt::ControlModifier) ? CodigosTecla::Ctrl : 0) |
+                      (m.testFlag(Qt::AltModifier) ? CodigosTecla::Alt : 0);
+    int codigo = codigoTecla(tecla->key(), m.testFlag(Qt::KeypadModifier));
+    if (codigo != 0) {
+        const bool esc = codigo == CodigosTecla::Esc;
+        m_teclas.Form_KeyDown(codigo, shift);
+        // Esc then reaches the cancel button Command1: the exit.
+        if (esc) {
+            m_logica.Command1_Click();
             return true;
-        m_item.FinalComum();
-        if (m_ctx.g->EntradaBloqueada)
+        }
+        if (codigo == 0)
             return true;
-        m_logica.AguardeOn();
-        Funcoes_Genericas::LePesoBalanca(m_ctx);
-        m_logica.AguardeOff();
-        return true;
-    default:
-        break;
     }
     if (alvo == m_widgets.value(QStringLiteral("txtCodigo")))
         return teclaCodigo(tecla);

@@ -5,6 +5,7 @@
 
 #include "base/Contexto.h"
 #include "sale/ItemVenda.h"
+#include "sale/TeclasVenda.h"
 #include "sale/VendaItem.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@ public:
     CursoresVendaItem& cursores() { return m_cursores; }
     VendaItem& logica() { return m_logica; }
     ItemVenda& item() { return m_item; }
+    TeclasVenda& teclas() { return m_teclas; }
 
     // Shows the screen modally, loading it first when it is not loaded; returns when it hides.
     void mostrar();
@@ -61,6 +63,7 @@ private:
     CursoresVendaItem m_cursores;
     VendaItem m_logica;
     ItemVenda m_item{m_ctx, m_logica};
+    TeclasVenda m_teclas{m_ctx, m_logica};
     std::unique_ptr<JanelasVenda> m_janelas;
     QHash<QString, QWidget*> m_widgets;
     QListWidget* m_lista = nullptr;

@@ -1,0 +1,222 @@
+#include "sale/CupomAdicional.h"
+
+#include "base/Contexto.h"
+#include "base/Exato.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace lumivo::Funcoes_Genericas {
+
+QString FormataMascara(const QString& digitos, const QString& mascara) {
+    if (digitos.isEmpty())
+        return {};
+    for (QChar c : digitos)
+        if (!c.isDigit())
+            return digitos;
+    // The mask's places and literals, an escaped character being a literal.
+    struct Parte {
+        QChar c;
+        bool lugar;
+    };
+    QList<Parte> partes;
+    for (qsizetype i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara[i];
+        if (c == u'\\' && i + 1 < mascara.size())
+            partes << Parte{mascara[++i], false};
+        else
+            partes << Parte{c, c == u'0' || c == u'#'};
+    }
+    qsizetype resto = digitos.size();
+    qsizetype primeiro = -1;
+    for (qsizetype i = 0; i < partes.size(); ++i)
+        if (partes[i].lugar) {
+            primeiro = i;
+            break;
+        }
+    QString saida;
+    for (qsizetype i = partes.size() - 1; i >= 0; --i) {
+        const Parte& p = partes[i];
+        if (!p.lugar) {
+            saida.prepend(p.c);
+            continue;
+        }
+        if (i == primeiro && resto > 0) {
+            saida.prepend(digitos.left(resto));
+            resto = 0;
+        } else if (resto > 0) {
+            saida.prepend(digitos[--resto]);
+        } else if (p.c == u'0') {
+            saida.prepend(u'0');
+        }
+    }
+    return saida;
+}
+
+namespace {
+
+QString juntos(const QStringList& partes) { return partes.join(u' '); }
+
+QString duasCasas(const QVariant& v, int casasBanco) {
+    return Exato::texto(Exato::arredonda(Exato::doBanco(v, casasBanco), casasBanco, 2), 2);
+}
+
+} // namespace
+
+std::optional<CupomAdicionalDados> MontaCupomAdicional(Contexto& ctx, const QVariant& codigoCupom,
+                                                        const QString& subtotal, const QDateTime& agora) {
+    const EstadoGlobal& g = *ctx.g;
+    // Only the receipt just closed: rows of earlier receipts not yet copied to the server stay
+    // out of this one's copy.
+    Cursor& c = ctx.form2->Ado_NFCe_Item;
+    if (!c.abrir(QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Status = 0 AND Cod_Cupom = :c ORDER BY Id_Item"),
+                 {{QStringLiteral(":c"), codigoCupom}}) ||
+        c.vazio())
+        return std::nullopt;
+
+    CupomAdicionalDados d;
+    d.Lbl_RazaoSocial = g.EmitenteRazaoSocial;
+    d.Lbl_Endereco = juntos({g.EmitenteEndereco, g.EmitenteNumero, g.EmitenteComplemento});
+    d.Lbl_Endereco1 = juntos({g.EmitenteBairro, g.EmitenteCidade, g.EmitenteUF, g.EmitenteCEP});
+    d.Lbl_Telefone = QStringLiteral("Telefone: ") + FormataMascara(g.EmitenteFone, QStringLiteral("(##) ####-####"));
+    d.Lbl_CNPJ = FormataMascara(g.EmitenteCNPJ, QStringLiteral("00\\.000\\.000/0000-00"));
+    d.Lbl_IE = FormataMascara(g.EmitenteIE.trimmed(), QStringLiteral("00\\.000\\.000-0"));
+    d.Lbl_Data = agora.date().toString(QStringLiteral("dd/MM/yyyy"));
+    d.Lbl_Hora = agora.time().toString(QStringLiteral("HH:mm:ss"));
+    d.Label2 = QStringLiteral("Via Estabelecimento N: ") +
+               QString::number(qRound64(g.NumeroNFCe)).rightJustified(6, u'0');
+    for (c.primeiro(); !c.eof(); c.proximo()) {
+        ItemCupomAdicional i;
+        i.Cod_Produto = QString::number(c.campo(QStringLiteral("Cod_Produto")).toLongLong()).rightJustified(14, u'0');
+        i.Descricao = c.texto(QStringLiteral("Descricao"));
+        i.Valor_Venda = duasCasas(c.campo(QStringLiteral("Valor_Venda")), 3);
+        i.QD = duasCasas(c.campo(QStringLiteral("QD")), 3);
+        i.Valor_Liquido = duasCasas(c.campo(QStringLiteral("Valor_Liquido")), 6);
+        d.itens << i;
+    }
+    d.Lbl_Total = subtotal;
+    if (g.ControleAcesso == 1) {
+        d.operadorVisivel = true;
+        d.Lbl_Operador_Resp = g.NomeUsuario.trimmed();
+        if (!g.NomeAutorizador.isEmpty()) {
+            d.autorizacaoVisivel = true;
+            d.Lbl_Autorizacao_Resp = g.NomeAutorizador.trimmed();
+        }
+    }
+    return d;
+}
+
+namespace {
+
+// Draws in points on a page of the device, a line at a time, opening pages as it runs down.
+class Folha {
+public:
+    Folha(QPagedPaintDevice& d, QPainter& p) : m_d(d), m_p(p) {
+        const double escala = d.logicalDpiY() / 72.0;
+        m_p.scale(escala, escala);
+        m_largura = d.width() * 72.0 / d.logicalDpiX();
+        m_altura = d.height() * 72.0 / d.logicalDpiY();
+        fonte(8, false);
+    }
+    double largura() const { return m_largura; }
+    void fonte(int pontos, bool negrito) {
+        // Sizes in the painter's units (points), whatever the device's resolution.
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(pontos);
+        f.setBold(negrito);
+        m_p.setFont(f);
+        m_linha = QFontMetricsF(m_p.font()).height() + 1;
+    }
+    // Reserves one line; a new page when the page is full.
+    double linha() {
+        if (m_y + m_linha > m_altura - Margem) {
+            m_d.newPage();
+            m_y = Margem;
+        }
+        const double y = m_y;
+        m_y += m_linha;
+        return y;
+    }
+    void texto(double x, double y, double w, const QString& t, Qt::Alignment a = Qt::AlignLeft) {
+        m_p.drawText(QRectF(x, y, w, m_linha), int(a | Qt::AlignVCenter), t);
+    }
+    void regua() {
+        const double y = linha() + m_linha / 2;
+        m_p.drawLine(QPointF(Margem, y), QPointF(m_largura - Margem, y));
+    }
+    static constexpr double Margem = 8;
+
+private:
+    QPagedPaintDevice& m_d;
+    QPainter& m_p;
+    double m_largura = 0, m_altura = 0, m_linha = 10, m_y = Margem;
+};
+
+} // namespace
+
+bool DesenhaCupomAdicional(QPagedPaintDevice& dispositivo, const CupomAdicionalDados& d) {
+    QPainter p;
+    if (!p.begin(&dispositivo))
+        return false;
+    Folha f(dispositivo, p);
+    const double m = Folha::Margem, w = f.largura() - 2 * m;
+    auto centro = [&](const QString& t) { f.texto(m, f.linha(), w, t, Qt::AlignHCenter); };
+
+    f.fonte(9, true);
+    centro(d.Lbl_RazaoSocial);
+    f.fonte(8, false);
+    centro(d.Lbl_Endereco);
+    centro(d.Lbl_Endereco1);
+    centro(d.Lbl_Telefone);
+    double y = f.linha();
+    f.texto(m, y, w / 2, QStringLiteral("CNPJ: ") + d.Lbl_CNPJ);
+    f.texto(m + w / 2, y, w / 2, QStringLiteral("I.E.: ") + d.Lbl_IE, Qt::AlignRight);
+    y = f.linha();
+    f.texto(m, y, w, QStringLiteral("Data: ") + d.Lbl_Data + QStringLiteral("  ") + d.Lbl_Hora);
+
+    f.fonte(10, true);
+    centro(d.Lbl_Titulo);
+    f.fonte(8, false);
+    centro(d.Label2);
+    centro(d.Label3);
+    centro(d.Label4);
+    y = f.linha();
+    f.texto(m, y, w * 0.3, QStringLiteral("Código"));
+    f.texto(m + w * 0.3, y, w * 0.7, QStringLiteral("Descrição"));
+    y = f.linha();
+    f.texto(m, y, w * 0.4, QStringLiteral("Valor Unitário"), Qt::AlignRight);
+    f.texto(m + w * 0.4, y, w * 0.25, QStringLiteral("QD"), Qt::AlignRight);
+    f.texto(m + w * 0.65, y, w * 0.35, QStringLiteral("Valor Total"), Qt::AlignRight);
+    f.regua();
+
+    for (const ItemCupomAdicional& i : d.itens) {
+        y = f.linha();
+        f.texto(m, y, w * 0.3, i.Cod_Produto);
+        f.texto(m + w * 0.3, y, w * 0.7, i.Descricao);
+        y = f.linha();
+        f.texto(m, y, w * 0.4, i.Valor_Venda, Qt::AlignRight);
+        f.texto(m + w * 0.4, y, w * 0.25, i.QD, Qt::AlignRight);
+        f.texto(m + w * 0.65, y, w * 0.35, i.Valor_Liquido, Qt::AlignRight);
+        f.regua();
+    }
+
+    f.fonte(9, true);
+    y = f.linha();
+    f.texto(m, y, w / 2, QStringLiteral("Valor Total:"));
+    f.texto(m + w / 2, y, w / 2, d.Lbl_Total, Qt::AlignRight);
+    f.fonte(8, false);
+    f.regua();
+    if (d.operadorVisivel) {
+        y = f.linha();
+        f.texto(m, y, w, QStringLiteral("Operador: ") + d.Lbl_Operador_Resp);
+    }
+    if (d.autorizacaoVisivel) {
+        y = f.linha();
+        f.texto(m, y, w, QStringLiteral("Autorização: ") + d.Lbl_Autorizacao_Resp);
+    }
+    return p.end();
+}
+
+} // namespace lumivo::Funcoes_Genericas

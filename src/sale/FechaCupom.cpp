@@ -1,0 +1,35 @@
+#include "sale/FechaCupom.h"
+
+#include "base/Contexto.h"
+#include "base/NumeroBrasil.h"
+#include "sale/VendaItem.h"
+
+namespace lumivo {
+
+FechaCupomLogica::FechaCupomLogica(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {}
+
+void FechaCupomLogica::Form_Load() {
+    const EstadoGlobal& g = *m_ctx.g;
+    m_fechado = false;
+    // The sale screen takes no code until the cashier has seen the change.
+    m_tela.definirHabilitado(QStringLiteral("txtCodigo"), false);
+    m_total = textoBrasil(g.SubTotalCupom);
+    m_pago = textoBrasil(g.ValorPago);
+    m_troco = textoBrasil(g.ValorPago - g.SubTotalCupom);
+}
+
+void FechaCupomLogica::Form_Activate() {
+    if (Tmp_Baixa_Estoque)
+        Tmp_Baixa_Estoque();
+}
+
+void FechaCupomLogica::Form_KeyPress(const QString& texto) {
+    if (texto.isEmpty() || m_fechado)
+        return;
+    m_tela.definirHabilitado(QStringLiteral("txtCodigo"), true);
+    m_fechado = true;
+    if (fechar)
+        fechar();
+}
+
+} // namespace lumivo

@@ -1,0 +1,178 @@
+// The wiring of the payment dialog, the change window and the help window by objectName, with
+// real key events; and their photographs (scripts/screenshot-teclas.sh runs them under Xvfb).
+
+#include "TerminalVenda.h"
+#include "sale/Ajuda.h"
+#include "sale/ui/frmAjuda.h"
+#include "sale/ui/frmFechaCupom.h"
+#include "sale/ui/frmFinalizadora.h"
+#include "sale/ui/frmVendaItem.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace lumivo::teste {
+namespace {
+
+TEST(JanelasTeclas, FinalizadoraComTeclasReais) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    t.teclas.RoteiroTeste1();
+    EstadoFinalizadora estado;
+    t.a.g.CodigoFinalizadora = QStringLiteral("01");
+    FinalizadoraLogica logica(t.a.ctx, t.tela, estado);
+    logica.Form_Load();
+    frmFinalizadora janela(logica);
+    EXPECT_EQ(janela.windowTitle(), "FINALIZADORA");
+    auto* valor = janela.findChild<QLineEdit*>(QStringLiteral("txtValor"));
+    ASSERT_TRUE(valor);
+    EXPECT_EQ(valor->text(), "32,10");
+    EXPECT_EQ(valor->selectedText(), "32,10");
+    EXPECT_EQ(valor->maxLength(), 13);
+    EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("Opt_credito"))->isHidden());
+    janela.show();
+    QTest::keyRelease(valor, Qt::Key_F1); // the payment key comes up in the dialog
+    QTest::keyClicks(valor, QStringLiteral("5a0,0.0"));
+    EXPECT_EQ(valor->text(), "50,00");
+    QTest::keyClick(valor, Qt::Key_C);
+    EXPECT_EQ(janela.findChild<QLabel*>(QStringLiteral("txtTipo"))->text(), "CARTÃO CRÉDITO");
+    QTest::keyClick(valor, Qt::Key_D);
+    EXPECT_EQ(janela.txtTipo->text(), "CARTÃO DÉBITO");
+    QTest::keyClick(valor, Qt::Key_Return);
+    EXPECT_TRUE(janela.isVisible()) << "the limit keeps it open";
+    EXPECT_EQ(valor->text(), "32,10");
+    QTest::keyClick(valor, Qt::Key_Return);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(t.a.g.PagamentosCupom, QStringList{"06|32,10|32,10"});
+}
+
+TEST(JanelasTeclas, TrocoFechaComTeclaDeCaractere) {
+    TerminalVenda t("NFC-e", nfce());
+    t.a.g.SubTotalCupom = Dinheiro::centavos(3210);
+    t.a.g.ValorPago = Dinheiro::centavos(5000);
+    FechaCupomLogica logica(t.a.ctx, t.tela);
+    int copias = 0;
+    logica.Tmp_Baixa_Estoque = [&] { ++copias; };
+    logica.Form_Load();
+    frmFechaCupom janela(logica);
+    EXPECT_EQ(janela.findChild<QLineEdit*>(QStringLiteral("txtSubTotal"))->text(), "32,10");
+    EXPECT_EQ(janela.txtPago->text(), "50,00");
+    EXPECT_EQ(janela.txtTroco->text(), "17,90");
+    EXPECT_FALSE(t.tela.controle(QStringLiteral("txtCodigo")).habilitado);
+    janela.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copias == 1; }, 5000)) << "the activation starts the copy timer";
+    QTest::keyClick(&janela, Qt::Key_F1);
+    QTest::keyClick(&janela, Qt::Key_Down);
+    EXPECT_TRUE(janela.isVisible());
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_TRUE(t.tela.controle(QStringLiteral("txtCodigo")).habilitado);
+    EXPECT_EQ(copias, 1);
+}
+
+TEST(JanelasTeclas, AjudaComOitoQuadros) {
+    AmbienteTeste a;
+    frmAjuda janela(a.ctx);
+    EXPECT_EQ(janela.windowTitle(), "Teclas e funções");
+    EXPECT_EQ(janela.findChildren<QGroupBox*>().size(), 8);
+    EXPECT_EQ(Ajuda::Linhas().size(), 22);
+    auto* ok = janela.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), "Sair");
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(janela.findChild<QPushButton*>(QStringLiteral("Cmd_ChamadoON"))->toolTip(), "Abrir Chamados On-Line");
+    for (int tecla : {Qt::Key_Return, Qt::Key_Escape}) {
+        janela.show();
+        QTest::keyClick(&janela, static_cast<Qt::Key>(tecla));
+        EXPECT_FALSE(janela.isVisible());
+    }
+}
+
+// The sale screen passes its keys to the handler: F1 shows the payment dialog over the real
+// window, and Enter there closes the receipt.
+TEST(JanelasTeclas, TelaDeVendaDespachaAsTeclas) {
+    TerminalVenda t("NFC-e", nfce());
+    frmVendaItem tela(t.a.ctx);
+    tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
+    tela.logica().metrica() = MetricaTela::pixels(1024, 768);
+    tela.logica().Form_Load();
+    QStringList chamadas;
+    tela.teclas().janelas.frmFinalizadora = [&](FinalizadoraLogica& f) { chamadas << f.txtTipo(); };
+    tela.teclas().rotinas.Abre_Gaveta = [&](Contexto&) { chamadas << QStringLiteral("Abre_Gaveta"); };
+    auto* codigo = tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+    ASSERT_TRUE(codigo);
+    QTest::keyClick(codigo, Qt::Key_F6);
+    QTest::keyClick(codigo, Qt::Key_G);
+    QTest::keyClicks(codigo, QStringLiteral("12"));
+    EXPECT_EQ(chamadas, (QStringList{"PIX", "Abre_Gaveta"}));
+    EXPECT_EQ(codigo->text(), "12") << "G reaches the box, whose filter drops it";
+}
+
+// Photographs: the sale screen mid-sale, the payment dialog, the change window and the help.
+TEST(JanelasTeclas, Fotografias) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_TECLAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_TECLAS não definido";
+    TerminalVenda t("NFC-e", nfce());
+    frmVendaItem tela(t.a.ctx);
+    tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
+    tela.logica().metrica() = frmVendaItem::metricaDaTela(QGuiApplication::primaryScreen());
+    tela.logica().Form_Load();
+    tela.logica().Form_Activate();
+    t.a.g.NumeroLoja = QStringLiteral("001");
+    t.a.g.TipoAliquota[0] = QStringLiteral("T");
+    t.a.g.ValorAliquota[0] = QStringLiteral("17");
+    auto foto = [&](QWidget& w, const char* nome) {
+        QApplication::processEvents();
+        QTest::qWait(100);
+        EXPECT_TRUE(w.grab().save(QStringLiteral("%1/teclas-%2.png").arg(pasta, QLatin1String(nome))));
+    };
+    VendaItem& v = tela.logica();
+    v.IniciaCupomTela();
+    for (int i = 0; i < 4; ++i) {
+        const qint64 total = (i + 1) * 1250;
+        v.AdicionaItemCupomTela({QStringLiteral("%1").arg(7001 + i, 14, 10, QLatin1Char('0')),
+                                 QStringLiteral("PRODUTO %1").arg(7001 + i).leftJustified(30), QStringLiteral("UN"),
+                                 QStringLiteral("%1").arg((i + 1) * 1000, 7, 10, QLatin1Char('0')),
+                                 QStringLiteral("%1").arg(1250, 9, 10, QLatin1Char('0')),
+                                 QStringLiteral("%1").arg(total, 12, 10, QLatin1Char('0')), QStringLiteral("01"),
+                                 QStringLiteral("0")});
+    }
+    t.a.g.SubTotalCupom = Dinheiro::centavos(12500);
+    t.a.g.SimboloMoeda = QStringLiteral("R$");
+    v.AdicionaLinhasCupom(FinalizadoraLogica::LinhasPagamento(QStringLiteral("DINHEIRO"), QStringLiteral("R$"),
+                                                              Dinheiro::centavos(12500), Dinheiro::centavos(5000), true));
+    v.definirTexto(QStringLiteral("txtSubTotal"), QStringLiteral("125,00"));
+    tela.show();
+    foto(tela, "venda");
+
+    EstadoFinalizadora estado;
+    t.a.g.CodigoFinalizadora = QStringLiteral("05");
+    t.a.g.ValorPago = Dinheiro::centavos(5000);
+    FinalizadoraLogica pagamento(t.a.ctx, v, estado);
+    pagamento.Form_Load();
+    frmFinalizadora finalizadora(pagamento, &tela);
+    finalizadora.show();
+    foto(finalizadora, "finalizadora");
+    finalizadora.hide();
+
+    t.a.g.ValorPago = Dinheiro::centavos(15000);
+    FechaCupomLogica troco(t.a.ctx, v);
+    troco.Form_Load();
+    frmFechaCupom fecha(troco, &tela);
+    fecha.show();
+    foto(fecha, "fechacupom");
+    fecha.hide();
+
+    frmAjuda ajuda(t.a.ctx, &tela);
+    ajuda.show();
+    foto(ajuda, "ajuda");
+}
+
+} // namespace
+} // namespace lumivo::teste

@@ -1,0 +1,177 @@
+#pragma once
+// A checkout of one technology with the sale screen's logic and its keys: the device of
+// tests/ecf (library stand-ins, Yanco and NCR simulators on a pseudo-terminal, the NFC-e
+// pseudo-device with a scripted issue), products 7001 to 7023, and the windows the keys show
+// driven by keystrokes. Only the device classes of DispositivosVenda.h are used here.
+
+#include "ecf/DispositivosVenda.h"
+#include "ecf/RotinasVenda.h"
+#include "base/Instalacao.h"
+#include "base/NumeroBrasil.h"
+#include "sale/FechaCupom.h"
+#include "sale/Finalizadora.h"
+#include "sale/TeclasVenda.h"
+#include "sale/VendaItem.h"
+
+namespace lumivo::teste {
+
+// Types into the payment dialog's amount box as a cashier does: each key goes down (typing over
+// the selection), then comes up.
+inline void digita(FinalizadoraLogica& f, const QString& teclas) {
+    for (QChar c : teclas) {
+        if (FinalizadoraLogica::txtValor_KeyPress(c)) {
+            QString t = f.valorSelecionado() ? QString() : f.txtValor();
+            if (c == u'\b')
+                t.chop(1);
+            else
+                t += c;
+            f.txtValor_Mudou(t);
+        }
+        f.txtValor_KeyUp();
+    }
+}
+
+// Prices of the scripted products: RoteiroTeste1 sells 33 units for 32,10.
+inline Dinheiro precoRoteiro(int codigo) { return Dinheiro::centavos(codigo == 7013 ? 10 : 100); }
+
+class TerminalVenda {
+public:
+    TerminalVenda(const char* tecnologia, std::unique_ptr<Dispositivo> d) : disp(std::move(d)) {
+        EstadoGlobal& g = a.g;
+        Variaveis_Globais::InicializaVariaveis(g, QDate(2026, 12, 16), a.pasta.caminho(), InstalacaoConfig());
+        preparaVenda(a, QString::fromLatin1(tecnologia));
+        ok = disp->preparar(a);
+        if (!a.ctx.driverECF)
+            a.ctx.driverECF = &driverProprio;
+        DriverECF& dr = *a.ctx.driverECF;
+        dr.vendaVisivel = [] { return true; };
+        dr.subTotalVenda = [this] { return tela.texto(QStringLiteral("txtSubTotal")); };
+        g.SimboloMoeda = QStringLiteral("R$");
+        g.TituloSistema = QStringLiteral("Lumivo");
+        g.FormasPagamento[1] = QStringLiteral("Cheque");
+        g.FormasPagamento[2] = QStringLiteral("Rec Diversos");
+        g.FormasPagamento[3] = QStringLiteral("Outros");
+        const QSqlDatabase db = a.pasta.banco();
+        for (int c = 7001; c <= 7023; ++c) {
+            produtoVenda(db, c, QStringLiteral("PRODUTO %1").arg(c), QStringLiteral("01"),
+                         {{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")}});
+            executaSql(db, QStringLiteral("UPDATE PRODUTOS SET PRECO = ?, UN = 'UN' WHERE CODIGO = ?"),
+                       {precoRoteiro(c).reais(), c});
+        }
+        tela.IniciaCupomTela();
+        tela.LimpaTela();
+
+        emissao.Emite_NFCe = [this](Contexto& ctx, qint16&) {
+            eventos << QStringLiteral("Emite_NFCe");
+            ctx.g->NumeroNFCe = 123;
+            return Funcoes_NFCe::EmissaoNFCe::Autorizada;
+        };
+        emissao.AcumulaFinalizadoras = [](Contexto&) {};
+        emissao.ImprimeCupomAdicional = [this](Contexto&) { eventos << QStringLiteral("ImprimeCupomAdicional (fecho)"); };
+        emissao.Sincroniza_Rede = [this](Contexto& ctx) {
+            eventos << QStringLiteral("Sincroniza_Rede");
+            if (sincroniza)
+                sincroniza(ctx);
+        };
+        teclas.rotinas.FechaCupom = [this](Contexto& ctx) {
+            eventos << QStringLiteral("FechaCupom");
+            return Comandos_Impressora::FechaCupom(ctx, false, emissao);
+        };
+        teclas.rotinas.AbreGaveta = [this](Contexto& ctx) {
+            eventos << QStringLiteral("AbreGaveta");
+            return Comandos_Impressora::AbreGaveta(ctx);
+        };
+        teclas.rotinas.ImprimeCupomAdicional = [this] { eventos << QStringLiteral("ImprimeCupomAdicional"); };
+        teclas.rotinas.Tmp_Baixa_Estoque = [this] { eventos << QStringLiteral("Tmp_Baixa_Estoque"); };
+        teclas.janelas.frmFinalizadora = [this](FinalizadoraLogica& f) {
+            eventos << QStringLiteral("frmFinalizadora ") + f.txtTipo();
+            f.txtValor_KeyUp(); // the payment key comes up in the dialog
+            if (pagamento)
+                pagamento(f);
+        };
+        teclas.janelas.frmFechaCupom = [this](FechaCupomLogica& f) {
+            eventos << QStringLiteral("frmFechaCupom");
+            troco = {f.txtSubTotal(), f.txtPago(), f.txtTroco()};
+            codigoTravado = !tela.controle(QStringLiteral("txtCodigo")).habilitado;
+            f.Form_Activate();
+            f.Form_KeyPress(QStringLiteral("\r"));
+        };
+        // The item road, as the cashier's typed code reaches it.
+        teclas.MostraProduto = [this](QString& codigo) { return mostraProduto(codigo); };
+        teclas.RegistraItem = [this] { return registraItem(); };
+    }
+
+    // A payment key, then the amount typed and Enter in the dialog.
+    void paga(int tecla, const QString& digitos, int shift = 0) {
+        pagamento = [digitos](FinalizadoraLogica& f) {
+            digita(f, digitos);
+            (void)f.Form_KeyDown(CodigosTecla::Enter);
+        };
+        teclas.Form_KeyDown(tecla, shift);
+    }
+
+    QList<QVariantMap> linhas(const char* sql) { return linhasVenda(a.pasta.banco(), QString::fromLatin1(sql)); }
+    QStringList cupomTela() const {
+        QStringList r;
+        for (const LinhaCupom& l : tela.lstCupom())
+            r << l.texto;
+        return r;
+    }
+
+    AmbienteTeste a;
+    std::unique_ptr<Dispositivo> disp;
+    bool ok = false;
+    DriverECF driverProprio;
+    VendaItem tela{a.ctx};
+    TeclasVenda teclas{a.ctx, tela};
+    RotinasVenda emissao = RotinasVenda::padrao();
+    std::function<void(Contexto&)> sincroniza;
+    std::function<void(FinalizadoraLogica&)> pagamento;
+    QStringList eventos;
+    QStringList troco;
+    bool codigoTravado = false;
+
+private:
+    bool mostraProduto(const QString& codigo) {
+        const auto r = linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = %1")
+                                                        .arg(codigo.toLongLong()));
+        if (r.isEmpty())
+            return false;
+        tela.definirTexto(QStringLiteral("txtDescricao"), r[0].value(QStringLiteral("DESCRICAO")).toString());
+        tela.definirTexto(QStringLiteral("txtPrUnitario"),
+                          textoBrasil(Dinheiro::deReais(r[0].value(QStringLiteral("PRECO")).toDouble()).value_or(Dinheiro())));
+        return true;
+    }
+    QString registraItem() {
+        EstadoGlobal& g = a.g;
+        const Dinheiro preco = dinheiroBrasil(tela.texto(QStringLiteral("txtPrUnitario"))).value_or(Dinheiro());
+        const qint64 qd = tela.texto(QStringLiteral("txtQuantidade")).toLongLong();
+        const Dinheiro total = Dinheiro::centavos(preco.emCentavos() * qd);
+        const QString r = Comandos_Impressora::VendeItem(a.ctx, tela.texto(QStringLiteral("txtCodigo")),
+                                                         tela.texto(QStringLiteral("txtDescricao")),
+                                                         QString::number(qd) + QStringLiteral(",000"), textoBrasil(preco, false),
+                                                         textoBrasil(total, false), QStringLiteral("01"), QStringLiteral("0"));
+        if (r != QLatin1String("OK"))
+            return r;
+        // The driver has added the item to SubTotalCupom.
+        g.ValorUltimoItem = total;
+        ++g.QuantidadeItens;
+        tela.AdicionaLinhasCupom({LinhaCupom{tela.texto(QStringLiteral("txtDescricao")), 1}});
+        tela.definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(g.SubTotalCupom));
+        return r;
+    }
+};
+
+inline std::unique_ptr<Dispositivo> dispositivo(const QString& tecnologia) {
+    if (tecnologia == QLatin1String("BEMATECH"))
+        return bematech();
+    if (tecnologia == QLatin1String("DARUMA"))
+        return daruma();
+    if (tecnologia == QLatin1String("YANCO"))
+        return yanco();
+    if (tecnologia == QLatin1String("NCR"))
+        return ncr();
+    return nfce();
+}
+
+} // namespace lumivo::teste

@@ -1,0 +1,147 @@
+// Whole sales from the keyboard alone, on each technology: the test script's items, a payment
+// key with the amount typed like a calculator, the close, the change window, the drawer and a
+// clean screen; the receipt's rows and what the device printed. Then the variants: two payments,
+// a refused payment, a card handed to the card-payment client.
+
+#include "TerminalVenda.h"
+
+namespace lumivo::teste {
+namespace {
+
+using namespace CodigosTecla;
+
+class VendaInteira : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VendaInteira, RoteiroPagoEmDinheiroComTroco) {
+    const QString tecnologia = QString::fromLatin1(GetParam());
+    TerminalVenda t(GetParam(), dispositivo(tecnologia));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+
+    t.teclas.RoteiroTeste1();
+    EXPECT_EQ(g.QuantidadeItens, 15);
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "32,10");
+    ASSERT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 15);
+
+    t.paga(g.TeclaF1, QStringLiteral("5000"));
+
+    QStringList esperado{QStringLiteral("frmFinalizadora DINHEIRO"), QStringLiteral("FechaCupom")};
+    if (tecnologia == QLatin1String("NFC-e"))
+        esperado << QStringLiteral("Emite_NFCe");
+    esperado << QStringLiteral("AbreGaveta") << QStringLiteral("frmFechaCupom") << QStringLiteral("Tmp_Baixa_Estoque");
+    EXPECT_EQ(t.eventos, esperado) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(t.troco, (QStringList{"32,10", "50,00", "17,90"}));
+    EXPECT_TRUE(t.codigoTravado) << "the code box waits for the change window";
+
+    // The clean screen.
+    EXPECT_EQ(t.cupomTela().size(), 5);
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "0,00");
+    EXPECT_TRUE(g.ValorPago.zero());
+    EXPECT_TRUE(g.PagamentosCupom.isEmpty());
+    EXPECT_EQ(g.QuantidadeItens, 0);
+    EXPECT_TRUE(t.tela.controle(QStringLiteral("txtCodigo")).habilitado);
+    EXPECT_FALSE(t.tela.aguardeVisivel());
+
+    // The rows: the receipt closed with its net total, the payment as the device registered it.
+    const auto cupom = t.linhas("SELECT * FROM Tb_Cupom");
+    ASSERT_EQ(cupom.size(), 1);
+    EXPECT_DOUBLE_EQ(cupom[0]["VALOR_LIQUIDO"].toDouble(), 32.10);
+    const auto pagamentos = t.linhas("SELECT * FROM Tb_FinalizadoraXCupom");
+    ASSERT_EQ(pagamentos.size(), 1);
+    // In NFC-e mode the note records what was owed; the printers record the cash handed over.
+    EXPECT_DOUBLE_EQ(pagamentos[0]["VALOR"].toDouble(), tecnologia == QLatin1String("NFC-e") ? 32.10 : 50.0);
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    if (tecnologia != QLatin1String("NFC-e")) {
+        EXPECT_FALSE(t.disp->impresso().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, VendaInteira, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"));
+
+TEST(VendaInteira, DoisPagamentosFechamNoSegundo) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    t.teclas.RoteiroTeste1();
+    t.paga(g.TeclaF1, QStringLiteral("2000"));
+    EXPECT_EQ(t.eventos, QStringList{"frmFinalizadora DINHEIRO"});
+    EXPECT_EQ(g.PagamentosCupom, QStringList{"01|20,00|20,00"});
+    EXPECT_EQ(textoBrasil(g.ValorPago), "20,00");
+    EXPECT_FALSE(t.tela.aguardeVisivel());
+
+    // The PIX key proposes what is left and closes with it.
+    t.pagamento = [](FinalizadoraLogica& f) {
+        EXPECT_EQ(f.txtValor(), "12,10");
+        (void)f.Form_KeyDown(Enter);
+    };
+    int f6 = g.TeclaF6;
+    t.teclas.Form_KeyDown(f6, 0);
+    EXPECT_EQ(t.eventos.mid(1, 3), (QStringList{"frmFinalizadora PIX", "FechaCupom", "Emite_NFCe"}));
+    EXPECT_EQ(t.troco, (QStringList{"32,10", "32,10", "0,00"}));
+    const auto pagamentos = t.linhas("SELECT Finalizadora, Valor FROM Tb_FinalizadoraXCupom ORDER BY ID");
+    ASSERT_EQ(pagamentos.size(), 2);
+    EXPECT_DOUBLE_EQ(pagamentos[1]["VALOR"].toDouble(), 12.10);
+}
+
+TEST(VendaInteira, PagamentoRecusadoDeixaOCupomAberto) {
+    TerminalVenda t("BEMATECH", bematech(QStringLiteral("[Falhas]\nBematech_FI_EfetuaFormaPagamento=0\n")));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    t.teclas.RoteiroTeste1();
+    t.paga(g.TeclaF1, QStringLiteral("5000"));
+    EXPECT_EQ(t.eventos, QStringList{"frmFinalizadora DINHEIRO"}) << "no close";
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_FinalizadoraXCupom").isEmpty());
+    EXPECT_TRUE(g.ValorPago.zero());
+    EXPECT_TRUE(g.PagamentosCupom.isEmpty());
+    EXPECT_EQ(g.QuantidadeItens, 15) << "the receipt stays on the screen";
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_Cupom")[0]["VALOR_LIQUIDO"].isNull());
+    EXPECT_TRUE(t.a.msg.textos().contains("Erro ao efetuar forma de pagamento.")) << t.a.msg.textos().join(" | ").toStdString();
+}
+
+TEST(VendaInteira, CartaoNaImpressoraVaiAoClienteTefSemFechar) {
+    TerminalVenda t("BEMATECH", bematech());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    int tipoTef = 0;
+    t.a.ctx.driverECF->Frm_Tipo_Tef = [&] { ++tipoTef; };
+    t.teclas.RoteiroTeste1();
+    g.PagamentoTEF = 1;
+    t.paga(g.TeclaF5, QStringLiteral("3210"));
+    EXPECT_EQ(tipoTef, 1) << "the card request was started";
+    EXPECT_EQ(g.PagamentoTEF, 1);
+    EXPECT_EQ(g.ValorTEFCentavos, "3210");
+    EXPECT_EQ(t.eventos, QStringList{"frmFinalizadora CARTÃO CRÉDITO"}) << "not closed";
+    EXPECT_TRUE(g.ValorPago.zero());
+    EXPECT_TRUE(g.PagamentosCupom.isEmpty());
+    // Its line shows on the receipt, under the dashes and the TOTAL line.
+    const QStringList tela = t.cupomTela();
+    ASSERT_GE(tela.size(), 3);
+    EXPECT_EQ(tela[tela.size() - 3], QString(28, u' ') + QString(29, u'-'));
+    EXPECT_TRUE(tela.last().startsWith(QStringLiteral("CARTÃO CRÉDITO"))) << tela.last().toStdString();
+}
+
+TEST(VendaInteira, SemItensNuncaFecha) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    t.paga(t.a.g.TeclaF1, QStringLiteral("100"));
+    EXPECT_EQ(t.eventos, QStringList{"frmFinalizadora DINHEIRO"});
+}
+
+TEST(VendaInteira, YancoIdentificaOClienteAntesDeFechar) {
+    TerminalVenda t("YANCO", yanco());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    t.teclas.RoteiroTeste2();
+    EXPECT_EQ(g.QuantidadeItens, 13);
+    g.ClienteCupom[0] = QStringLiteral("123.456.789-09");
+    g.ClienteCupom[1] = QStringLiteral("MARIA");
+    t.paga(g.TeclaF1, QStringLiteral("10000"));
+    EXPECT_TRUE(t.eventos.contains(QStringLiteral("frmFechaCupom"))) << t.a.msg.textos().join(" | ").toStdString();
+    const QString enviado = t.disp->impresso();
+    const qsizetype identificacao = enviado.indexOf(QStringLiteral("31123.456.789-09"));
+    EXPECT_GE(identificacao, 0) << enviado.toStdString();
+    EXPECT_LT(identificacao, enviado.indexOf(QStringLiteral("1600"))) << "the customer lines go before the close";
+}
+
+} // namespace
+} // namespace lumivo::teste
