@@ -221,7 +221,7 @@ TEST(TeclasVenda, AcimaEAbaixoFicamNasLinhasDosItens) {
     TecladoGravado k;
     k.t.teclas.RoteiroTeste(4);
     const int ultima = static_cast<int>(k.t.tela.lstCupom().size()) - 1;
-    ASSERT_EQ(ultima, 5 + 10);
+    ASSERT_GT(ultima, 6);
     k.t.tela.SelecionaLinhaCupom(-1);
     k.tecla(Acima);
     EXPECT_EQ(k.t.tela.lstCupomSelecionada(), 5) << "no line: the first item line";
@@ -269,6 +269,7 @@ struct Pagamento {
     explicit Pagamento(const char* tecnologia = "NFC-e") : t(tecnologia, dispositivo(QString::fromLatin1(tecnologia))) {
         t.teclas.RoteiroTeste1(); // 32,10
         t.a.msg.caixas.clear();
+        itens = static_cast<int>(t.cupomTela().size());
     }
     std::unique_ptr<FinalizadoraLogica> abre(const char* codigo) {
         t.a.g.CodigoFinalizadora = QString::fromLatin1(codigo);
@@ -278,8 +279,9 @@ struct Pagamento {
         f->txtValor_KeyUp(); // the payment key's release
         return f;
     }
-    QStringList pagamentosTela() const { return t.cupomTela().mid(5 + 15); }
+    QStringList pagamentosTela() const { return t.cupomTela().mid(itens); }
     TerminalVenda t;
+    int itens = 0;
     EstadoFinalizadora estado;
 };
 

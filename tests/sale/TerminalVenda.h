@@ -10,6 +10,7 @@
 #include "base/NumeroBrasil.h"
 #include "sale/FechaCupom.h"
 #include "sale/Finalizadora.h"
+#include "sale/ItemVenda.h"
 #include "sale/TeclasVenda.h"
 #include "sale/VendaItem.h"
 
@@ -54,16 +55,25 @@ public:
         const QSqlDatabase db = a.pasta.banco();
         for (int c = 7001; c <= 7023; ++c) {
             produtoVenda(db, c, QStringLiteral("PRODUTO %1").arg(c), QStringLiteral("01"),
-                         {{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")}});
+                         {{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")},
+                          {QStringLiteral("ABREVIACAO"), QStringLiteral("PRODUTO %1").arg(c)}});
             executaSql(db, QStringLiteral("UPDATE PRODUTOS SET PRECO = ?, UN = 'UN' WHERE CODIGO = ?"),
                        {precoRoteiro(c).reais(), c});
         }
+        g.VendaLiberada = 1;
+        ok = ok && a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO"));
+        item.pausaEstoqueMs = 0;
         tela.IniciaCupomTela();
         tela.LimpaTela();
 
+        // The note authorised at once: its key (number 123) and protocol on the receipt row.
         emissao.Emite_NFCe = [this](Contexto& ctx, qint16&) {
             eventos << QStringLiteral("Emite_NFCe");
             ctx.g->NumeroNFCe = 123;
+            executaSql(a.pasta.banco(),
+                       QStringLiteral("UPDATE Tb_Cupom SET Chave_NFCe = ?, Protocolo = '135260000000001', "
+                                      "Ocorrencia = 'Autorizado o uso da NF-e' WHERE Cod_Cupom = ?"),
+                       {QStringLiteral("35261212345678000195650010000001231000000010"), ctx.g->CodigoCupom});
             return Funcoes_NFCe::EmissaoNFCe::Autorizada;
         };
         emissao.AcumulaFinalizadoras = [](Contexto&) {};
@@ -82,7 +92,12 @@ public:
             return Comandos_Impressora::AbreGaveta(ctx);
         };
         teclas.rotinas.ImprimeCupomAdicional = [this] { eventos << QStringLiteral("ImprimeCupomAdicional"); };
-        teclas.rotinas.Tmp_Baixa_Estoque = [this] { eventos << QStringLiteral("Tmp_Baixa_Estoque"); };
+        // The console's one-shot timer copies the sale in network mode.
+        teclas.rotinas.Tmp_Baixa_Estoque = [this] {
+            eventos << QStringLiteral("Tmp_Baixa_Estoque");
+            if (a.g.ModoRede && sincroniza)
+                sincroniza(a.ctx);
+        };
         teclas.janelas.frmFinalizadora = [this](FinalizadoraLogica& f) {
             eventos << QStringLiteral("frmFinalizadora ") + f.txtTipo();
             f.txtValor_KeyUp(); // the payment key comes up in the dialog
@@ -96,9 +111,9 @@ public:
             f.Form_Activate();
             f.Form_KeyPress(QStringLiteral("\r"));
         };
-        // The item road, as the cashier's typed code reaches it.
-        teclas.MostraProduto = [this](QString& codigo) { return mostraProduto(codigo); };
-        teclas.RegistraItem = [this] { return registraItem(); };
+        // The item road, as the sale screen wires it.
+        teclas.MostraProduto = [this](QString& codigo) { return item.MostraProduto(codigo); };
+        teclas.RegistraItem = [this] { return item.RegistraItem(); };
     }
 
     // A payment key, then the amount typed and Enter in the dialog.
@@ -123,6 +138,7 @@ public:
     bool ok = false;
     DriverECF driverProprio;
     VendaItem tela{a.ctx};
+    ItemVenda item{a.ctx, tela};
     TeclasVenda teclas{a.ctx, tela};
     RotinasVenda emissao = RotinasVenda::padrao();
     std::function<void(Contexto&)> sincroniza;
@@ -131,35 +147,6 @@ public:
     QStringList troco;
     bool codigoTravado = false;
 
-private:
-    bool mostraProduto(const QString& codigo) {
-        const auto r = linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = %1")
-                                                        .arg(codigo.toLongLong()));
-        if (r.isEmpty())
-            return false;
-        tela.definirTexto(QStringLiteral("txtDescricao"), r[0].value(QStringLiteral("DESCRICAO")).toString());
-        tela.definirTexto(QStringLiteral("txtPrUnitario"),
-                          textoBrasil(Dinheiro::deReais(r[0].value(QStringLiteral("PRECO")).toDouble()).value_or(Dinheiro())));
-        return true;
-    }
-    QString registraItem() {
-        EstadoGlobal& g = a.g;
-        const Dinheiro preco = dinheiroBrasil(tela.texto(QStringLiteral("txtPrUnitario"))).value_or(Dinheiro());
-        const qint64 qd = tela.texto(QStringLiteral("txtQuantidade")).toLongLong();
-        const Dinheiro total = Dinheiro::centavos(preco.emCentavos() * qd);
-        const QString r = Comandos_Impressora::VendeItem(a.ctx, tela.texto(QStringLiteral("txtCodigo")),
-                                                         tela.texto(QStringLiteral("txtDescricao")),
-                                                         QString::number(qd) + QStringLiteral(",000"), textoBrasil(preco, false),
-                                                         textoBrasil(total, false), QStringLiteral("01"), QStringLiteral("0"));
-        if (r != QLatin1String("OK"))
-            return r;
-        // The driver has added the item to SubTotalCupom.
-        g.ValorUltimoItem = total;
-        ++g.QuantidadeItens;
-        tela.AdicionaLinhasCupom({LinhaCupom{tela.texto(QStringLiteral("txtDescricao")), 1}});
-        tela.definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(g.SubTotalCupom));
-        return r;
-    }
 };
 
 inline std::unique_ptr<Dispositivo> dispositivo(const QString& tecnologia) {

@@ -4,6 +4,7 @@
 // a refused payment, a card handed to the card-payment client.
 
 #include "TerminalVenda.h"
+#include "salerecord/ReplicacaoTeste.h"
 
 namespace lumivo::teste {
 namespace {
@@ -17,6 +18,17 @@ TEST_P(VendaInteira, RoteiroPagoEmDinheiroComTroco) {
     TerminalVenda t(GetParam(), dispositivo(tecnologia));
     ASSERT_TRUE(t.ok);
     EstadoGlobal& g = t.a.g;
+    // With the test server the terminal works in network mode: the sale is copied there.
+    std::unique_ptr<BancoServidor> servidor;
+    SondaFixa sonda;
+    if (servidorDeTeste()) {
+        servidor = std::make_unique<BancoServidor>();
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        g.ModoRede = true;
+        g.IPServidor = QStringLiteral("127.0.0.1");
+        g.ServidorBD = servidor->config();
+        t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+    }
 
     t.teclas.RoteiroTeste1();
     EXPECT_EQ(g.QuantidadeItens, 15);
@@ -25,9 +37,13 @@ TEST_P(VendaInteira, RoteiroPagoEmDinheiroComTroco) {
 
     t.paga(g.TeclaF1, QStringLiteral("5000"));
 
+    // Bematech and NFC-e copy the sale in their close; the others when the change window's timer runs.
+    const bool copiaNoFecho = tecnologia == QLatin1String("NFC-e") || tecnologia == QLatin1String("BEMATECH");
     QStringList esperado{QStringLiteral("frmFinalizadora DINHEIRO"), QStringLiteral("FechaCupom")};
     if (tecnologia == QLatin1String("NFC-e"))
         esperado << QStringLiteral("Emite_NFCe");
+    if (servidor && copiaNoFecho)
+        esperado << QStringLiteral("Sincroniza_Rede");
     esperado << QStringLiteral("AbreGaveta") << QStringLiteral("frmFechaCupom") << QStringLiteral("Tmp_Baixa_Estoque");
     EXPECT_EQ(t.eventos, esperado) << t.a.msg.textos().join(" | ").toStdString();
     EXPECT_EQ(t.troco, (QStringList{"32,10", "50,00", "17,90"}));
@@ -42,11 +58,18 @@ TEST_P(VendaInteira, RoteiroPagoEmDinheiroComTroco) {
     EXPECT_TRUE(t.tela.controle(QStringLiteral("txtCodigo")).habilitado);
     EXPECT_FALSE(t.tela.aguardeVisivel());
 
-    // The rows: the receipt closed with its net total, the payment as the device registered it.
-    const auto cupom = t.linhas("SELECT * FROM Tb_Cupom");
+    // The rows: the receipt closed with its net total, the payment as the device registered it;
+    // on the server, once, when it was copied (and then no longer in the local file).
+    const QSqlDatabase fonte = servidor ? servidor->banco() : t.a.pasta.banco();
+    if (servidor) {
+        EXPECT_TRUE(t.linhas("SELECT * FROM Tb_Cupom").isEmpty()) << "copied, then removed here";
+        Sintegra::Sincroniza_Rede(t.a.ctx, sonda); // a second copy adds nothing
+    }
+    const auto cupom = linhasVenda(fonte, QStringLiteral("SELECT * FROM Tb_Cupom"));
     ASSERT_EQ(cupom.size(), 1);
     EXPECT_DOUBLE_EQ(cupom[0]["VALOR_LIQUIDO"].toDouble(), 32.10);
-    const auto pagamentos = t.linhas("SELECT * FROM Tb_FinalizadoraXCupom");
+    EXPECT_EQ(linhasVenda(fonte, QStringLiteral("SELECT * FROM Tb_ItemXCupom")).size(), 15);
+    const auto pagamentos = linhasVenda(fonte, QStringLiteral("SELECT * FROM Tb_FinalizadoraXCupom"));
     ASSERT_EQ(pagamentos.size(), 1);
     // In NFC-e mode the note records what was owed; the printers record the cash handed over.
     EXPECT_DOUBLE_EQ(pagamentos[0]["VALOR"].toDouble(), tecnologia == QLatin1String("NFC-e") ? 32.10 : 50.0);

@@ -1,0 +1,213 @@
+// The close of a receipt as the cashier feels it: 20 items already sold on the Bematech
+// stand-in, then two payment keys (part in cash, the rest), the close on the printer with the
+// copy of the sale to the server, the drawer, the change window and the clean screen, all driven
+// through the sale keys. Needs the PostgreSQL server of scripts/test.sh (LUMIVO_PG_HOST,
+// LUMIVO_PG_PORT, LUMIVO_PG_USER); each run uses a throw-away database.
+#include "SuporteBench.h"
+#include "base/Contexto.h"
+#include "base/Mod_ICMP.h"
+#include "base/Relogio.h"
+#include "ecf/BibliotecaECF.h"
+#include "ecf/Comandos_Impressora.h"
+#include "ecf/DriverECF.h"
+#include "ecf/RotinasVenda.h"
+#include "sale/FechaCupom.h"
+#include "sale/Finalizadora.h"
+#include "sale/TeclasVenda.h"
+#include "sale/VendaItem.h"
+#include "salerecord/Sincroniza_Rede.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace lumivo;
+
+namespace {
+
+class SondaResponde : public Mod_ICMP::Sonda {
+public:
+    bool iniciar() override { return true; }
+    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
+    void finalizar() override {}
+};
+
+bool roda(QSqlDatabase db, const QString& sql) {
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// Types the amount into the payment dialog as a cashier does and presses Enter.
+void digita(FinalizadoraLogica& f, const QString& teclas) {
+    f.txtValor_KeyUp(); // the payment key comes up in the dialog
+    for (QChar c : teclas) {
+        f.txtValor_Mudou(f.valorSelecionado() ? QString(c) : f.txtValor() + c);
+        f.txtValor_KeyUp();
+    }
+    (void)f.Form_KeyDown(CodigosTecla::Enter);
+}
+
+struct Caixa {
+    Caixa() : amb(Ambiente::padrao(dir.path())) {
+        bench::criaArquivoLocal(dir.path());
+        const QString lib = QStringLiteral("libBemaFI32.so");
+        if (!QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(lib), dir.filePath(lib)))
+            qFatal("biblioteca Bematech não encontrada");
+        QFile ini(dir.filePath(QStringLiteral("BemaFI32-ecf.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            qFatal("BemaFI32-ecf.ini");
+        ini.write("[Identificacao]\nNumeroSerie=SERIE0000000000001\nModelo=MP-4000 TH FI\nMFAdicional=A\n"
+                  "NumeroUsuario=3\n[FormasPagamento]\nForma1=Dinheiro\nForma2=Cheque\n");
+        ini.close();
+        bema = std::make_unique<BibliotecaBematech>(dir.path(), dir.filePath(QStringLiteral("C")));
+        driver.bematech = bema.get();
+
+        g.ServidorBD.host = qEnvironmentVariable("LUMIVO_PG_HOST", QStringLiteral("127.0.0.1"));
+        g.ServidorBD.porta = qEnvironmentVariable("LUMIVO_PG_PORT").toInt();
+        g.ServidorBD.usuario = qEnvironmentVariable("LUMIVO_PG_USER", QStringLiteral("lumivo"));
+        g.ServidorBD.modoSsl = QStringLiteral("disable");
+        g.ServidorBD.banco = QStringLiteral("postgres");
+        ErroBanco e;
+        {
+            QSqlDatabase admin = Banco::conexao(FonteDados::doServidor(g.ServidorBD), &e);
+            if (!admin.isOpen())
+                qFatal("servidor: %s", qPrintable(e.descricao));
+            banco = QStringLiteral("lumivo_bench_fecho_%1").arg(QCoreApplication::applicationPid());
+            roda(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + banco);
+            roda(admin, QStringLiteral("CREATE DATABASE ") + banco);
+        }
+        Banco::fechar(FonteDados::doServidor(g.ServidorBD));
+        g.ServidorBD.banco = banco;
+        if (!Banco::executarScript(Banco::conexao(FonteDados::doServidor(g.ServidorBD)),
+                                   QStringLiteral(LUMIVO_DB_DIR "/server"), &e))
+            qFatal("esquema do servidor: %s", qPrintable(e.descricao));
+
+        ctx.g = &g;
+        ctx.amb = &amb;
+        ctx.msg = &msg;
+        ctx.relogio = &relogio;
+        ctx.form2 = &form2;
+        ctx.vendaItem = &vendaItem;
+        ctx.driverECF = &driver;
+        const FonteDados local = FonteDados::local(dir.path());
+        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.BD_Geral1, &form2.Ado_Totais,
+                          &form2.Ado_NFCe, &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
+            c->apontar(local);
+        g.TecnologiaECF = QStringLiteral("BEMATECH");
+        g.ModoRede = true;
+        g.IPServidor = QStringLiteral("127.0.0.1");
+        g.TituloSistema = QStringLiteral("Lumivo");
+        g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+        g.ModeloECF = QStringLiteral("MP-4000 TH FI");
+        g.MFAdicional = QStringLiteral("A");
+        g.NumeroUsuarioECF = QStringLiteral("3");
+        g.UnidadeProduto = QStringLiteral("UN");
+        g.SimboloMoeda = QStringLiteral("R$");
+        g.FormasPagamento[0] = QStringLiteral("Dinheiro");
+        g.TeclaF1 = 112;
+        g.TeclaF8 = 119;
+        for (int i = 0; i < 16; ++i) {
+            g.TipoAliquota[static_cast<size_t>(i)] = QStringLiteral("T");
+            g.ValorAliquota[static_cast<size_t>(i)] = QStringLiteral("18,00");
+        }
+        (void)Comandos_Impressora::DataHoraImpressora(ctx);
+        QSqlDatabase db = Banco::conexao(local);
+        for (int n = 1; n <= 20; ++n)
+            roda(db, QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ST, UN, DEP, IAT, IPPT, PRECO) VALUES "
+                                    "(%1, 'PRODUTO %1', '01', 'UN', 1, 'A', 'T', 1.5)")
+                         .arg(n));
+
+        RotinasVenda fecho = RotinasVenda::padrao();
+        fecho.Sincroniza_Rede = [this](Contexto& c) { Sintegra::Sincroniza_Rede(c, sonda); };
+        teclas.rotinas.FechaCupom = [fecho](Contexto& c) { return Comandos_Impressora::FechaCupom(c, false, fecho); };
+        teclas.janelas.frmFinalizadora = [this](FinalizadoraLogica& f) { digita(f, pagamento); };
+        teclas.janelas.frmFechaCupom = [](FechaCupomLogica& f) {
+            f.Form_Activate();
+            f.Form_KeyPress(QStringLiteral("\r"));
+        };
+        tela.IniciaCupomTela();
+    }
+    ~Caixa() {
+        bema.reset();
+        Banco::fecharTodas();
+        ServidorConfig admin = g.ServidorBD;
+        admin.banco = QStringLiteral("postgres");
+        roda(Banco::conexao(FonteDados::doServidor(admin)),
+             QStringLiteral("DROP DATABASE IF EXISTS ") + banco + QStringLiteral(" WITH (FORCE)"));
+        Banco::fecharTodas();
+    }
+
+    void vende20Itens() {
+        for (int n = 1; n <= 20; ++n) {
+            if (Comandos_Impressora::VendeItem(ctx, QString::number(n), QStringLiteral("PRODUTO %1").arg(n),
+                                               QStringLiteral("2,000"), QStringLiteral("1,50"), QStringLiteral("3,00"),
+                                               QStringLiteral("01"), QStringLiteral("0")) != QLatin1String("OK"))
+                qFatal("item %d recusado", n);
+            ++g.QuantidadeItens;
+        }
+    }
+    void tecla(int codigo) { teclas.Form_KeyDown(codigo, 0); }
+    int servidorCupons() {
+        QSqlQuery q(Banco::conexao(FonteDados::doServidor(g.ServidorBD)));
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom")) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    QTemporaryDir dir;
+    QString banco;
+    EstadoGlobal g;
+    Ambiente amb;
+    bench::MensagensMudas msg;
+    Relogio relogio;
+    CursoresForm2 form2;
+    CursoresVendaItem vendaItem;
+    Contexto ctx;
+    DriverECF driver;
+    std::unique_ptr<BibliotecaBematech> bema;
+    SondaResponde sonda;
+    VendaItem tela{ctx};
+    TeclasVenda teclas{ctx, tela};
+    QString pagamento;
+};
+
+void BM_FechamentoDe20ItensComDoisPagamentos(benchmark::State& state) {
+    Caixa c;
+    int fechados = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.vende20Itens();
+        state.ResumeTiming();
+        c.pagamento = QStringLiteral("2000"); // 20,00 of the 60,00
+        c.tecla(c.g.TeclaF1);
+        c.pagamento = QStringLiteral("5000"); // the rest, with change
+        c.tecla(c.g.TeclaF1);
+        state.PauseTiming();
+        if (c.g.QuantidadeItens == 0)
+            ++fechados;
+        state.ResumeTiming();
+    }
+    if (c.msg.caixas != 0 || fechados != static_cast<int>(state.iterations()) ||
+        c.servidorCupons() != fechados)
+        state.SkipWithError("a receipt did not close and reach the server once");
+}
+BENCHMARK(BM_FechamentoDe20ItensComDoisPagamentos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariable("LUMIVO_PG_PORT").isEmpty()) {
+        std::fprintf(stderr, "LUMIVO_PG_PORT não definido: rode com o servidor de scripts/test.sh.\n");
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
