@@ -7,6 +7,7 @@
 #include "console/ui/JanelasForm2.h"
 #include "ecf/Balanca.h"
 #include "ecf/DriverECF.h"
+#include "nfce/ui/Frm_NFCeStatus.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
 #include "sale/ui/TeclasVendaQt.h"
@@ -199,6 +200,18 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
         janela.exec();
     };
     ligarTeclasVenda(m_teclas, m_ctx, this);
+    // S: the service status and contingency window, over this screen's status box and Txt_Rede.
+    m_teclas.janelas.Frm_NFCeStatus = [this] {
+        Funcoes_NFCe::TelaVendaStatus tela;
+        tela.AguardeOn = [this] { m_logica.AguardeOn(); };
+        tela.AguardeOff = [this] { m_logica.AguardeOff(); };
+        tela.visivel = [this] { return m_logica.visivel(); };
+        tela.Txt_Rede = [this](const QString& texto, bool verde) {
+            m_logica.definirTexto(QStringLiteral("Txt_Rede"), texto);
+            m_logica.definirCorFrente(QStringLiteral("Txt_Rede"), verde ? 0x008000 : 0xFF0000);
+        };
+        MostraNFCeStatus(m_ctx, tela, this);
+    };
     // The item road behind Enter and the scale behind B.
     m_teclas.rotinas.Enter = [this] { (void)m_item.TeclaEnter(); };
     m_teclas.rotinas.LePesoBalanca = [this] { Funcoes_Genericas::LePesoBalanca(m_ctx); };
