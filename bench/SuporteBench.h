@@ -5,10 +5,14 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/Mod_ICMP.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QString>
 #include <QtGlobal>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace lumivo::bench {
 
@@ -71,6 +75,28 @@ inline void novoCupomNFCe(EstadoGlobal& g, const QString& pasta) {
     g.CupomAberto = false;
     g.CupomIniciado = 0;
     g.NumeroItem.clear();
+}
+
+// A server that always answers the ping.
+class SondaResponde : public Mod_ICMP::Sonda {
+public:
+    bool iniciar() override { return true; }
+    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
+    void finalizar() override {}
+};
+
+// main() of the benchmarks that need the test server of scripts/test.sh: without it they say so
+// and pass.
+inline int rodaComServidorDeTeste(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariable("LUMIVO_PG_PORT").isEmpty()) {
+        std::fprintf(stderr, "LUMIVO_PG_PORT não definido: rode com o servidor de scripts/test.sh.\n");
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace lumivo::bench

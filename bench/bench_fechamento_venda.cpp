@@ -29,12 +29,7 @@ using namespace lumivo;
 
 namespace {
 
-class SondaResponde : public Mod_ICMP::Sonda {
-public:
-    bool iniciar() override { return true; }
-    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
-    void finalizar() override {}
-};
+using bench::SondaResponde;
 
 bool roda(QSqlDatabase db, const QString& sql) {
     QSqlQuery q(db);
@@ -200,14 +195,4 @@ BENCHMARK(BM_FechamentoDe20ItensComDoisPagamentos)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariable("LUMIVO_PG_PORT").isEmpty()) {
-        std::fprintf(stderr, "LUMIVO_PG_PORT não definido: rode com o servidor de scripts/test.sh.\n");
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumivo::bench::rodaComServidorDeTeste(argc, argv); }

@@ -2,6 +2,7 @@
 // its close, 1,000 receipts queued during an outage copied once the server is back, and the
 // upload of a stand-alone terminal's closed day of 2,000 receipts at its Z reduction. Needs the PostgreSQL server of scripts/test.sh (LUMIVO_PG_HOST, LUMIVO_PG_PORT,
 // LUMIVO_PG_USER); each run uses a throw-away database.
+#include "SuporteBench.h"
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
@@ -20,18 +21,7 @@ using namespace lumivo;
 
 namespace {
 
-class MensagensMudas : public Mensagens {
-public:
-    Resposta mostrar(const Caixa& c) override { return respostaPadrao(c); }
-    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
-};
-
-class SondaResponde : public Mod_ICMP::Sonda {
-public:
-    bool iniciar() override { return true; }
-    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
-    void finalizar() override {}
-};
+using bench::SondaResponde;
 
 bool roda(QSqlDatabase db, const QString& sql) {
     QSqlQuery q(db);
@@ -178,7 +168,7 @@ struct Terminal {
     QString banco;
     EstadoGlobal g;
     Ambiente amb;
-    MensagensMudas msg;
+    bench::MensagensMudas msg;
     Relogio relogio;
     CursoresForm2 form2;
     CursoresVendaItem vendaItem;
@@ -229,14 +219,4 @@ BENCHMARK(BM_EnviaDiaDe2000Cupons)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariable("LUMIVO_PG_PORT").isEmpty()) {
-        std::fprintf(stderr, "LUMIVO_PG_PORT não definido: rode com o servidor de scripts/test.sh.\n");
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumivo::bench::rodaComServidorDeTeste(argc, argv); }
