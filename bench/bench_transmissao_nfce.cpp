@@ -4,7 +4,7 @@
 // the connection reused, flat from 100 to 1,000 notes.
 #include "nfce/EmissaoNFCe.h"
 #include "nfce/EnvioNFCe.h"
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"
 
 #include "base/Arq_INI.h"

@@ -2,7 +2,7 @@
 
 #include "base/Arq_INI.h"
 #include "base/CofreSegredos.h"
-#include "nfce/Ambiente.h"
+#include "base/AmbienteNFCe.h"
 
 #include <QDir>
 

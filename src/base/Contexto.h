@@ -14,6 +14,7 @@ class Mensagens;
 class Relogio;
 class CofreSegredos;
 class Console;
+class ServicosConsole;
 class LinkSerial;
 struct DriverECF;
 struct TemporizadoresTef;
@@ -104,7 +105,8 @@ struct Contexto {
     CursoresVendaItem* vendaItem = nullptr;
     CursoresEntrada* entrada = nullptr;
     CursoresProdutos* produtos = nullptr;
-    Console* console = nullptr; // the console's routines and menu states (Form2 owns them)
+    Console* console = nullptr; // the console's routines and menu states (Form2 owns them); console code only
+    ServicosConsole* servicosConsole = nullptr; // the same console, as the code below it sees it
     LinkSerial* MSComm1 = nullptr; // the console's serial control (a PortaSerial that Form2 owns)
     DriverECF* driverECF = nullptr; // printer libraries and sale-screen view of the fiscal driver
     TemporizadoresTef* temporizadoresTef = nullptr; // the sale screen's TEF timers (tef/Tef.h)

@@ -4,7 +4,7 @@
 #include "base/Emitente.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/Grava_Config_NFCe.h"
 
 #include <cmath>
 

@@ -34,6 +34,7 @@ OperacoesConsoleECF OperacoesConsoleECF::driver() {
 
 Console::Console(Contexto& ctx) : m_ctx(ctx) {
     m_ctx.console = this;
+    m_ctx.servicosConsole = this;
     if (DriverECF* d = m_ctx.driverECF) {
         d->AguardeOn = [this] { AguardeOn(); };
         d->habilitaConsole = [this](bool sim) { m_menus.habilitarJanela(sim); };
@@ -49,6 +50,8 @@ Console::Console(Contexto& ctx) : m_ctx(ctx) {
 Console::~Console() {
     if (m_ctx.console == this)
         m_ctx.console = nullptr;
+    if (m_ctx.servicosConsole == this)
+        m_ctx.servicosConsole = nullptr;
     if (DriverECF* d = m_ctx.driverECF) {
         d->AguardeOn = nullptr;
         d->habilitaConsole = nullptr;
@@ -170,6 +173,10 @@ bool Console::MostraStatusImpressora() {
 }
 
 void Console::HabilitaMenus(bool habilitar) { m_menus.HabilitaMenus(habilitar, m_ctx.g->ModoRede); }
+
+void Console::EncerraPrograma() { janelas().EncerraPrograma(); }
+
+void Console::BloqueiaMenus() { m_menus.BloqueiaMenus(); }
 
 void Console::AguardeOn() {
     if (!m_painel.txtMsgVisivel) {

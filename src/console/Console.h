@@ -6,6 +6,7 @@
 
 #include "base/Banco.h"
 #include "base/BloqueioEntrada.h"
+#include "base/ServicosConsole.h"
 #include "console/JanelasConsole.h"
 #include "console/MenusConsole.h"
 
@@ -48,7 +49,7 @@ struct OperacoesConsoleECF {
     static OperacoesConsoleECF driver();
 };
 
-class Console {
+class Console : public ServicosConsole {
 public:
     explicit Console(Contexto& ctx);
     ~Console();
@@ -73,7 +74,9 @@ public:
     bool MostraStatusImpressora();
     void HabilitaMenus(bool habilitar);
     // Shows the status box and lets the text just written in it be painted.
-    void AguardeOn();
+    void AguardeOn() override;
+    void EncerraPrograma() override;
+    void BloqueiaMenus() override;
 
     // ---- commands ----
     void Cmd_InicioDia_Click();

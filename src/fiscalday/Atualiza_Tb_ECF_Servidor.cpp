@@ -3,11 +3,16 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
-#include "console/MenusConsole.h"
+#include "base/ServicosConsole.h"
 
 namespace lumivo::PAF {
 
 namespace {
+
+void bloqueiaMenus(Contexto& ctx) {
+    if (ctx.servicosConsole)
+        ctx.servicosConsole->BloqueiaMenus();
+}
 
 // Device columns copied as they are, in the order they are written.
 const char* const ColunasCopiadas[] = {"CodNacECF", "Marca",        "Modelo", "Serie_IF", "S_MFD",  "CX",     "LJ",
@@ -36,7 +41,7 @@ void Atualiza_Tb_ECF_Servidor(Contexto& ctx) {
 
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_ECF ORDER BY ID_ECF");
     if (!f.BD_Geral.abrir(g.SQL_Texto)) {
-        Funcoes_Genericas::BloqueiaMenus(ctx);
+        bloqueiaMenus(ctx);
         return;
     }
     const int linhas = f.BD_Geral.contagem();
@@ -47,7 +52,7 @@ void Atualiza_Tb_ECF_Servidor(Contexto& ctx) {
         const QString serie = f.BD_Geral.texto(QStringLiteral("Serie_IF"));
         if (!f.Ado_Atualiza.abrirTabela(QStringLiteral("Tb_ECF"), QStringLiteral("COALESCE(Serie_IF, '') = :serie"),
                                         {{QStringLiteral(":serie"), serie}}, QStringLiteral("ID_ECF"))) {
-            Funcoes_Genericas::BloqueiaMenus(ctx);
+            bloqueiaMenus(ctx);
             return;
         }
         if (f.Ado_Atualiza.vazio())
@@ -60,7 +65,7 @@ void Atualiza_Tb_ECF_Servidor(Contexto& ctx) {
         }
         f.Ado_Atualiza.definir(QStringLiteral("PORTACOM"), portaServidor(f.BD_Geral.campo(QStringLiteral("PORTACOM"))));
         if (!f.Ado_Atualiza.gravar()) {
-            Funcoes_Genericas::BloqueiaMenus(ctx);
+            bloqueiaMenus(ctx);
             return;
         }
     }

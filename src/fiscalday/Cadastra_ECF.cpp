@@ -4,7 +4,7 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
-#include "console/Console.h"
+#include "base/ServicosConsole.h"
 #include "ecf/Comandos_Impressora.h"
 
 namespace lumivo::PAF {
@@ -19,8 +19,8 @@ QString formato0000(const QString& texto) {
 }
 
 void encerra(Contexto& ctx) {
-    if (ctx.console)
-        ctx.console->janelas().EncerraPrograma();
+    if (ctx.servicosConsole)
+        ctx.servicosConsole->EncerraPrograma();
 }
 
 // Server columns the registration fills from the local row.

@@ -4,7 +4,7 @@
 #include "nfce/ComponenteNFCe.h"
 
 #include "base/Arq_INI.h"
-#include "nfce/Ambiente.h"
+#include "base/AmbienteNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/ServidoresNFCe.h"
 #include "nfce/TransporteSoap.h"

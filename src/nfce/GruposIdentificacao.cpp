@@ -5,7 +5,7 @@
 
 #include "base/Contexto.h"
 #include "base/Relogio.h"
-#include "nfce/Ambiente.h"
+#include "base/AmbienteNFCe.h"
 #include "nfce/ConversorNFCe.h"
 
 #include <cmath>

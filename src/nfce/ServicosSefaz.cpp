@@ -3,7 +3,7 @@
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
-#include "nfce/Ambiente.h"
+#include "base/AmbienteNFCe.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 

@@ -4,7 +4,7 @@
 #include "base/Cursor.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
-#include "console/Console.h"
+#include "base/ServicosConsole.h"
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -28,8 +28,8 @@ void VerificaTurno(Contexto& ctx) {
     }
     if (ctx.status)
         ctx.status->mostrar(texto);
-    if (ctx.console)
-        ctx.console->AguardeOn();
+    if (ctx.servicosConsole)
+        ctx.servicosConsole->AguardeOn();
     else
         MostraMensagem(ctx, texto);
 }

@@ -5,8 +5,8 @@
 #include "base/Arq_INI.h"
 #include "base/CofreSegredos.h"
 #include "base/ParametrosRede.h"
-#include "nfce/Ambiente.h"
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/AmbienteNFCe.h"
+#include "base/Grava_Config_NFCe.h"
 #include "ParametrosRedeFixture.h"
 
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 
 #include "base/Arq_INI.h"
 #include "nfce/ComponenteNFCe.h"
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"
 #include "nfce/SimuladorSefaz.h"
 #include "support/Fixtures.h"

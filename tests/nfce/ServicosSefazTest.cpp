@@ -3,7 +3,7 @@
 
 #include "base/Arq_INI.h"
 #include "nfce/ComponenteNFCe.h"
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/Grava_Config_NFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/NotaTeste.h"
 #include "nfce/ServicosSefaz.h"

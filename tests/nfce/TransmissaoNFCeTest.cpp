@@ -9,7 +9,7 @@
 #include "nfce/DanfeNFCe.h"
 #include "nfce/EmissaoNFCe.h"
 #include "nfce/EnvioNFCe.h"
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"
 #include "nfce/SimuladorSefaz.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"

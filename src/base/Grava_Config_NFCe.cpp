@@ -1,4 +1,4 @@
-#include "nfce/Grava_Config_NFCe.h"
+#include "base/Grava_Config_NFCe.h"
 
 #include "base/Arq_INI.h"
 
