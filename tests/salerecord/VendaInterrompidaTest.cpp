@@ -131,9 +131,13 @@ TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMet
     QSet<qint64> fechados, cancelados;
     int mortos = 0;
     QRandomGenerator aleatorio(20261217);
-    for (int rodada = 0; rodada < 12; ++rodada) {
+    // Twelve rounds at least; on a loaded machine the child may need longer to reach its first
+    // close and cancellation, so later rounds let it run longer until both were seen.
+    for (int rodada = 0; rodada < 12 || ((fechados.isEmpty() || cancelados.isEmpty() || mortos == 0) && rodada < 40);
+         ++rodada) {
         const QStringList argumentos{QStringLiteral("BEMATECH"), pasta.caminho(), impressora.path(), QStringLiteral("fecha")};
-        for (const QList<QByteArray>& c : rodaEMata(argumentos, 300 + aleatorio.bounded(1200), mortos)) {
+        const int esperaMs = 300 + aleatorio.bounded(1200) + (rodada < 12 ? 0 : (rodada - 11) * 150);
+        for (const QList<QByteArray>& c : rodaEMata(argumentos, esperaMs, mortos)) {
             if (c.size() == 2 && c[0] == "FECHADO")
                 fechados.insert(c[1].toLongLong());
             else if (c.size() == 2 && c[0] == "CANCELADO")
