@@ -1,0 +1,203 @@
+// Sells whole receipts from the sale screen's keys until it is killed, for the kill test of the
+// sale road:
+//   venda_teclas_interrompida BEMATECH|NFC-e <data folder> <printer library folder>
+//                             [<host> <port> <user> <database>]
+// Each item's code is typed into the code box and entered; F1 opens the payment, 50,00 is typed
+// like a calculator and entered, the change window is closed with Enter. It prints
+// "ITEM <CCF> <item number>" for each item on screen, "PAGO <CCF>" when the payment was taken
+// and "FECHADO <CCF>" when the change window closed; "CAIXA <text>" for any box, in order. With a server it
+// works in network mode and the close copies the sale there. A receipt an earlier run left open
+// on the printer is cancelled first, as the start-up does, between "RECUPERANDO" and
+// "RECUPERADO <answer>".
+#include "TerminalPar.h"
+#include "base/Banco.h"
+#include "base/Instalacao.h"
+#include "base/Mod_ICMP.h"
+#include "base/Variaveis_Globais.h"
+#include "ecf/BibliotecaECF.h"
+#include "ecf/Comandos_Impressora.h"
+#include "ecf/RotinasVenda.h"
+#include "sale/FechaCupom.h"
+#include "sale/Finalizadora.h"
+#include "sale/ItemVenda.h"
+#include "sale/TeclasVenda.h"
+#include "sale/VendaItem.h"
+#include "salerecord/Sincroniza_Rede.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <cstdio>
+#include <memory>
+
+using namespace lumivo;
+
+namespace {
+
+// The server is taken as answering: these runs test the sale, not the network.
+class SondaResponde : public Mod_ICMP::Sonda {
+public:
+    bool iniciar() override { return true; }
+    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
+    void finalizar() override {}
+};
+
+// A box would have stopped the cashier: told on both outputs, so the test sees where it came.
+class MensagensVenda : public MensagensErro {
+public:
+    Resposta mostrar(const Caixa& c) override {
+        std::fprintf(stdout, "CAIXA %s\n", c.texto.toUtf8().constData());
+        std::fflush(stdout);
+        return MensagensErro::mostrar(c);
+    }
+};
+
+void linha(const char* evento, qint64 ccf, int item = -1) {
+    if (item < 0)
+        std::fprintf(stdout, "%s %lld\n", evento, ccf);
+    else
+        std::fprintf(stdout, "%s %lld %d\n", evento, ccf, item);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() != 4 && a.size() != 8) {
+        std::fprintf(stderr,
+                     "uso: venda_teclas_interrompida BEMATECH|NFC-e <pasta de dados> <pasta da biblioteca> "
+                     "[<host> <porta> <usuario> <banco>]\n");
+        return 2;
+    }
+    TerminalPar t(a[2]);
+    EstadoGlobal& g = t.g;
+    Contexto& ctx = t.ctx;
+    MensagensVenda mensagens;
+    ctx.msg = &mensagens;
+
+    const FonteDados local = FonteDados::local(a[2]);
+    for (Cursor* c : {&t.form2.Ado_Parametros, &t.form2.BD, &t.form2.BD_Geral, &t.form2.BD_Geral1,
+                      &t.form2.Ado_Totais, &t.form2.Ado_NFCe, &t.vendaItem.Ado_Cupom, &t.vendaItem.Ado_Item})
+        c->apontar(local);
+
+    Variaveis_Globais::InicializaVariaveis(g, t.relogio.hoje(), a[2], InstalacaoConfig());
+    g.TecnologiaECF = a[1];
+    g.TituloSistema = QStringLiteral("Lumivo");
+    g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+    g.NumeroCaixaECF = QStringLiteral("0005");
+    g.UnidadeProduto = QStringLiteral("UN");
+    g.SimboloMoeda = QStringLiteral("R$");
+    g.ValorAliquota[0] = QStringLiteral("18,00");
+    g.TipoAliquota[0] = QStringLiteral("T");
+    g.FormasPagamento[0] = QStringLiteral("Dinheiro");
+    g.VendaLiberada = 1;
+    SondaResponde sonda;
+    if (a.size() == 8) {
+        g.ModoRede = true;
+        g.IPServidor = QStringLiteral("127.0.0.1");
+        g.ServidorBD.host = a[4];
+        g.ServidorBD.porta = a[5].toInt();
+        g.ServidorBD.usuario = a[6];
+        g.ServidorBD.banco = a[7];
+        g.ServidorBD.modoSsl = QStringLiteral("disable");
+        g.ServidorBD.senha = qEnvironmentVariable("LUMIVO_PG_PASSWORD");
+    }
+
+    std::unique_ptr<BibliotecaBematech> bema;
+    if (g.TecnologiaECF == QLatin1String("BEMATECH")) {
+        bema = std::make_unique<BibliotecaBematech>(a[3], a[3] + QStringLiteral("/C"));
+        t.driver.bematech = bema.get();
+        (void)Comandos_Impressora::DataHoraImpressora(ctx);
+    } else {
+        g.DataECF = t.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+
+    RotinasVenda rotinas = RotinasVenda::padrao();
+    rotinas.Sincroniza_Rede = [&sonda](Contexto& c) { Sintegra::Sincroniza_Rede(c, sonda); };
+    rotinas.AcumulaFinalizadoras = [](Contexto&) {};
+    rotinas.ImprimeCupomAdicional = [](Contexto&) {};
+    // The note is authorised at once: its key (numbered by the receipt counter) and protocol on
+    // its row.
+    rotinas.Emite_NFCe = [&local](Contexto& c, qint16&) {
+        const qint64 numero = static_cast<qint64>(c.g->ContadorCCF);
+        c.g->NumeroNFCe = static_cast<double>(numero);
+        QSqlQuery q(Banco::conexao(local));
+        q.prepare(QStringLiteral("UPDATE Tb_Cupom SET Chave_NFCe = ?, Protocolo = '135260000000001', "
+                                 "Ocorrencia = 'Autorizado o uso da NF-e' WHERE Cod_Cupom = ?"));
+        q.addBindValue(QString(QStringLiteral("3526121234567800019565001%1").arg(numero, 9, 10, QChar(u'0')) +
+                               QStringLiteral("1000000010")));
+        q.addBindValue(c.g->CodigoCupom);
+        return q.exec() ? Funcoes_NFCe::EmissaoNFCe::Autorizada : Funcoes_NFCe::EmissaoNFCe::NaoEmitida;
+    };
+
+    if (bema && Comandos_Impressora::StatusCupom(ctx).toInt() == 2) {
+        std::fprintf(stdout, "RECUPERANDO\n");
+        std::fflush(stdout);
+        const QString r = Comandos_Impressora::CancelaCupomAtual(ctx, rotinas);
+        std::fprintf(stdout, "RECUPERADO %s\n", r.toUtf8().constData());
+        std::fflush(stdout);
+    }
+
+    VendaItem tela(ctx);
+    ItemVenda item(ctx, tela);
+    TeclasVenda teclas(ctx, tela);
+    item.pausaEstoqueMs = 0;
+    // The sale screen is on show: the NFC-e receipt is open while its subtotal is.
+    t.driver.vendaVisivel = [] { return true; };
+    t.driver.subTotalVenda = [&tela] { return tela.texto(QStringLiteral("txtSubTotal")); };
+    if (!t.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO"))) {
+        std::fprintf(stderr, "RECUSADO lista de produtos\n");
+        return 1;
+    }
+    tela.IniciaCupomTela();
+    tela.LimpaTela();
+
+    qint64 ccf = 0;
+    teclas.rotinas.Enter = [&item] { (void)item.TeclaEnter(); };
+    teclas.rotinas.FechaCupom = [&rotinas](Contexto& c) {
+        return Comandos_Impressora::FechaCupom(c, false, rotinas);
+    };
+    teclas.rotinas.AbreGaveta = [](Contexto& c) { return Comandos_Impressora::AbreGaveta(c); };
+    teclas.janelas.frmFinalizadora = [&](FinalizadoraLogica& f) {
+        f.txtValor_KeyUp(); // the payment key comes up in the dialog
+        for (QChar c : QStringLiteral("5000")) {
+            if (FinalizadoraLogica::txtValor_KeyPress(c))
+                f.txtValor_Mudou((f.valorSelecionado() ? QString() : f.txtValor()) + c);
+            f.txtValor_KeyUp();
+        }
+        (void)f.Form_KeyDown(CodigosTecla::Enter);
+        if (g.PagamentosCupom.isEmpty())
+            return;
+        linha("PAGO", ccf);
+    };
+    teclas.janelas.frmFechaCupom = [&](FechaCupomLogica& f) {
+        f.Form_Activate();
+        f.Form_KeyPress(QStringLiteral("\r"));
+        linha("FECHADO", ccf);
+    };
+    teclas.MostraProduto = [&item](QString& codigo) { return item.MostraProduto(codigo); };
+    teclas.RegistraItem = [&item] { return item.RegistraItem(); };
+
+    for (int c = 0; c < 100000; ++c) {
+        for (int i = 0; i < 4; ++i) {
+            const int antes = g.QuantidadeItens;
+            tela.definirTexto(QStringLiteral("txtCodigo"), QString::number(7001 + (c + i) % 5));
+            int tecla = CodigosTecla::Enter;
+            teclas.Form_KeyDown(tecla, 0);
+            if (g.QuantidadeItens != antes + 1) {
+                std::fprintf(stderr, "RECUSADO item %d do cupom %d\n", i + 1, c);
+                return 1;
+            }
+            ccf = static_cast<qint64>(g.ContadorCCF);
+            linha("ITEM", ccf, g.NumeroItem.toInt() - 1);
+        }
+        int tecla = g.TeclaF1;
+        teclas.Form_KeyDown(tecla, 0);
+        if (g.QuantidadeItens != 0) {
+            std::fprintf(stderr, "RECUSADO fechamento do cupom %lld\n", ccf);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,203 @@
+// The sale road from the keys killed (SIGKILL) at random instants: in an item, in the payment,
+// in the close or in the change window. After each kill the local file holds every item the
+// screen showed, no receipt is half closed, and each closed receipt reaches the server once, by
+// the close's own copy or by the next copy.
+#include "salerecord/ReplicacaoTeste.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+using namespace lumivo;
+using namespace lumivo::teste;
+
+namespace {
+
+// What the screen showed, by receipt (CCF).
+struct Saida {
+    QSet<QPair<qint64, int>> itens; // CCF, item number
+    QSet<qint64> pagos, fechados;
+};
+
+class VendaTeclasInterrompida : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        LUMIVO_EXIGE_SERVIDOR();
+        servidor.emplace();
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        terminal.emplace(servidor->config());
+        terminal->a.g.TecnologiaECF = QString::fromLatin1(GetParam());
+        ASSERT_TRUE(impressora.isValid());
+        ASSERT_TRUE(
+            QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
+                        impressora.filePath(QStringLiteral("libBemaFI32.so"))));
+        QFile ini(impressora.filePath(QStringLiteral("BemaFI32-ecf.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Identificacao]\nNumeroSerie=SERIE0000000000001\n[FormasPagamento]\nForma1=Dinheiro\n");
+        ini.close();
+        const QSqlDatabase db = pasta().banco();
+        for (int c = 7001; c <= 7005; ++c) {
+            produtoVenda(db, c, QStringLiteral("PRODUTO %1").arg(c), QStringLiteral("01"),
+                         {{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")},
+                          {QStringLiteral("ABREVIACAO"), QStringLiteral("PRODUTO %1").arg(c)}});
+            executaSql(db, QStringLiteral("UPDATE PRODUTOS SET PRECO = 1, UN = 'UN' WHERE CODIGO = ?"), {c});
+        }
+        executaSql(db,
+                   QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+        Banco::fechar(pasta().local());
+    }
+
+    PastaDados& pasta() { return terminal->a.pasta; }
+
+    // One run of the selling program, killed after `esperaMs` if still running; true if killed.
+    bool roda(int esperaMs, Saida& saida) {
+        const ServidorConfig& s = servidor->config();
+        QProcess p;
+        p.start(QStringLiteral(LUMIVO_PEERS_DIR "/venda_teclas_interrompida"),
+                {QString::fromLatin1(GetParam()), pasta().caminho(), impressora.path(), s.host,
+                 QString::number(s.porta), s.usuario, s.banco});
+        EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
+        QThread::msleep(static_cast<unsigned long>(esperaMs));
+        const bool morto = p.state() == QProcess::Running;
+        if (morto)
+            p.kill();
+        EXPECT_TRUE(p.waitForFinished(30000));
+        const QByteArray texto = p.readAllStandardOutput();
+        EXPECT_FALSE(p.readAllStandardError().contains("RECUSADO")) << texto.right(1500).toStdString();
+        bool recuperando = false;
+        for (const QByteArray& linha : texto.split('\n')) {
+            const QList<QByteArray> c = linha.trimmed().split(' ');
+            if (c.size() == 3 && c[0] == "ITEM")
+                saida.itens.insert({c[1].toLongLong(), c[2].toInt()});
+            else if (c.size() == 2 && c[0] == "PAGO")
+                saida.pagos.insert(c[1].toLongLong());
+            else if (c.size() == 2 && c[0] == "FECHADO")
+                saida.fechados.insert(c[1].toLongLong());
+            else if (c[0] == "RECUPERANDO" || c[0] == "RECUPERADO")
+                recuperando = c[0] == "RECUPERANDO";
+            else if (c[0] == "CAIXA") {
+                // A box would have stopped the cashier. Only the start-up's cancellation of a receipt
+                // the kill left on the printer before its row was written may say the total found
+                // no row.
+                EXPECT_TRUE(recuperando && linha.trimmed() == "CAIXA Erro ao Gravar Total do Cupom Fiscal!")
+                    << linha.toStdString() << "\nafter:\n"
+                    << texto.right(1500).toStdString();
+            }
+        }
+        // Where the kill fell: in an item, after the payment (the close and the change window), or
+        // after a close (the next receipt's first item).
+        if (morto) {
+            QByteArray ultimo;
+            for (const QByteArray& l : texto.trimmed().split('\n'))
+                ultimo = l.split(' ').first();
+            ++fases[ultimo];
+        }
+        return morto;
+    }
+
+    // Closed receipts, here and on the server, are whole (four items of 1,00, one payment,
+    // subtotal back to 0); the server holds each receipt once; what the screen showed is kept.
+    // A kill between the server's commit and the local removal leaves a receipt in both: the
+    // next copy only removes it here.
+    void confere(const Saida& saida) {
+        const QSqlDatabase db = pasta().banco();
+        const QSqlDatabase srv = servidor->banco();
+        EXPECT_EQ(linhasVenda(db, QStringLiteral("PRAGMA integrity_check")).first().first().toString(), "ok");
+
+        QSet<QPair<qint64, int>> gravados;
+        for (const QVariantMap& i : linhasVenda(db, QStringLiteral("SELECT CCF, Id_Item FROM Tb_ItemXCupom")))
+            gravados.insert({i["CCF"].toLongLong(), i["ID_ITEM"].toInt()});
+        QSet<qint64> fechadosAqui;
+        const auto locais = linhasVenda(
+            db, QStringLiteral(
+                    "SELECT c.CCF, c.Valor_Liquido, c.SubTotal, "
+                    "(SELECT SUM(i.Valor_Liquido) FROM Tb_ItemXCupom i WHERE i.Cod_Cupom = c.Cod_Cupom "
+                    " AND i.Status = 0) AS Itens, "
+                    "(SELECT COUNT(*) FROM Tb_FinalizadoraXCupom f WHERE f.CCF = c.CCF) AS Pagamentos "
+                    "FROM Tb_Cupom c WHERE c.Status = 0 AND c.Valor_Liquido IS NOT NULL"));
+        for (const QVariantMap& c : locais) {
+            SCOPED_TRACE(c["CCF"].toLongLong());
+            fechadosAqui.insert(c["CCF"].toLongLong());
+            EXPECT_DOUBLE_EQ(c["VALOR_LIQUIDO"].toDouble(), 4.0);
+            EXPECT_DOUBLE_EQ(c["ITENS"].toDouble(), 4.0);
+            EXPECT_DOUBLE_EQ(c["SUBTOTAL"].toDouble(), 0);
+            EXPECT_EQ(c["PAGAMENTOS"].toInt(), 1);
+        }
+
+        EXPECT_TRUE(
+            linhasVenda(srv, QStringLiteral("SELECT CCF FROM Tb_Cupom GROUP BY CCF HAVING COUNT(*) > 1"))
+                .isEmpty())
+            << "a receipt on the server twice";
+        QSet<qint64> noServidor;
+        for (const QVariantMap& c : linhasVenda(srv, QStringLiteral("SELECT CCF FROM Tb_Cupom")))
+            noServidor.insert(c["CCF"].toLongLong());
+        const auto fechadosServidor = linhasVenda(
+            srv,
+            QStringLiteral("SELECT c.CCF, c.Valor_Liquido, "
+                           "(SELECT COUNT(*) FROM Tb_ItemXCupom i WHERE i.Cod_Cupom = c.Cod_Cupom) AS Itens "
+                           "FROM Tb_Cupom c WHERE c.Status = 0"));
+        for (const QVariantMap& c : fechadosServidor) {
+            SCOPED_TRACE(c["CCF"].toLongLong());
+            EXPECT_DOUBLE_EQ(c["VALOR_LIQUIDO"].toDouble(), 4.0);
+            EXPECT_EQ(c["ITENS"].toInt(), 4);
+        }
+
+        for (const auto& item : saida.itens) {
+            if (!noServidor.contains(item.first)) {
+                EXPECT_TRUE(gravados.contains(item))
+                    << "item " << item.second << " of receipt " << item.first;
+            }
+        }
+        for (qint64 ccf : saida.fechados)
+            EXPECT_TRUE(fechadosAqui.contains(ccf) || noServidor.contains(ccf)) << "closed receipt " << ccf;
+        Banco::fechar(pasta().local());
+    }
+
+    std::optional<BancoServidor> servidor;
+    std::optional<TerminalReplicacao> terminal; // its data folder is the selling program's
+    QTemporaryDir impressora;
+    QHash<QByteArray, int> fases; // last line of each killed run -> kills
+};
+
+TEST_P(VendaTeclasInterrompida, CadaItemNaTelaGravadoECadaCupomFechadoNoServidorUmaVez) {
+    Saida saida;
+    QRandomGenerator aleatorio(20261216);
+    // Each run sells a few receipts before its kill; rounds go on, each a little longer, until
+    // kills fell in items, in closes and between receipts, and receipts were closed.
+    const auto todasAsFases = [this] {
+        return fases.value("ITEM") >= 2 && fases.value("PAGO") >= 2 && fases.value("FECHADO") >= 1;
+    };
+    for (int rodada = 0; rodada < 40; ++rodada) {
+        (void)roda(300 + 50 * rodada + static_cast<int>(aleatorio.bounded(900)), saida);
+        confere(saida);
+        if (HasFailure())
+            return;
+        if (rodada >= 7 && todasAsFases() && saida.fechados.size() >= 3)
+            break;
+    }
+    EXPECT_TRUE(todasAsFases()) << "kills in items " << fases.value("ITEM") << ", in the close "
+                                << fases.value("PAGO") << ", after a close " << fases.value("FECHADO");
+    EXPECT_GE(saida.fechados.size(), 3);
+
+    // The next copy takes what a kill left between the close and its copy. An NFC-e receipt
+    // killed before its note was issued is a sale in progress: it stays for the resumption.
+    terminal->copia();
+    Banco::fechar(pasta().local());
+    confere(saida);
+    const bool nfce = QString::fromLatin1(GetParam()) == QLatin1String("NFC-e");
+    EXPECT_TRUE(linhasVenda(pasta().banco(),
+                            QStringLiteral("SELECT * FROM Tb_Cupom WHERE Valor_Liquido IS NOT NULL "
+                                           "AND Status = 0") +
+                                (nfce ? QStringLiteral(" AND COALESCE(Protocolo, '') <> ''") : QString()))
+                    .isEmpty());
+    Banco::fechar(pasta().local());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, VendaTeclasInterrompida, ::testing::Values("BEMATECH", "NFC-e"),
+                         [](const auto& p) {
+                             return std::string(p.param) == "NFC-e" ? std::string("NFCe")
+                                                                    : std::string(p.param);
+                         });
+
+} // namespace
