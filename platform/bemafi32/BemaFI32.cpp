@@ -291,10 +291,14 @@ LUMIVO_EXPORTA int Bematech_FI_DataMovimento(char* b) {
 LUMIVO_EXPORTA int Bematech_FI_SubTotal(char* b) {
     return consulta("Bematech_FI_SubTotal", [&] { return escrever(b, digitos(ecf().subtotal(), 14), 14); });
 }
+// The grand totals of the movement day: the open one, or between a Z and the next day's first
+// document the day that Z closed, which the capture after the Z reads.
 LUMIVO_EXPORTA int Bematech_FI_InicioFimGTsMFD(char* inicial, char* final_) {
     return consulta("Bematech_FI_InicioFimGTsMFD", [&] {
-        return escrever(inicial, digitos(ecf().grandeTotalInicioDia(), 18), 18) &&
-               escrever(final_, digitos(ecf().grandeTotal(), 18), 18);
+        const auto z = ecf().ultimaReducao();
+        const bool fechado = z && !ecf().dataMovimento().isValid();
+        return escrever(inicial, digitos(fechado ? z->grandeTotalInicial : ecf().grandeTotalInicioDia(), 18), 18) &&
+               escrever(final_, digitos(fechado ? z->grandeTotalFinal : ecf().grandeTotal(), 18), 18);
     });
 }
 
@@ -500,13 +504,13 @@ LUMIVO_EXPORTA int Bematech_FI_DadosUltimaReducaoMFD(char* b) {
             poe(560, t.isencao, 14);
             poe(575, t.naoIncidencia, 14);
             poe(590, t.substituicao, 14);
-            poe(605, 0, 14);
-            poe(620, 0, 14);
-            poe(635, 0, 14);
+            poe(605, t.isencaoIss, 14);
+            poe(620, t.naoIncidenciaIss, 14);
+            poe(635, t.substituicaoIss, 14);
             poe(650, t.descontos, 14);
             poe(665, t.descontosIss, 14);
             poe(680, t.acrescimos, 14);
-            poe(695, 0, 14);
+            poe(695, t.acrescimosIss, 14);
             poe(710, t.cancelamentos, 14);
             poe(725, t.cancelamentosIss, 14);
             poe(1133, t.suprimento, 14);

@@ -134,10 +134,10 @@ std::optional<std::pair<int, QString>> informacao(const QString& indice) {
             poe(73, t.cancelamentos);
             poe(87, t.cancelamentosIss);
             poe(101, t.acrescimos);
-            poe(115, 0);
-            poe(464, 0);
-            poe(478, 0);
-            poe(492, 0);
+            poe(115, t.acrescimosIss);
+            poe(464, t.isencaoIss);
+            poe(478, t.substituicaoIss);
+            poe(492, t.naoIncidenciaIss);
             poe(521, t.suprimento);
             poe(535, t.naoFiscal);
         }

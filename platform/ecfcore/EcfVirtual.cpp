@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace ecfvirtual {
 
 qint64 Cupom::subtotalItens() const {
@@ -56,8 +58,12 @@ QString linhaDupla(const QString& esquerda, const QString& direita) {
     return esquerda + QString(espaco, QLatin1Char(' ')) + direita;
 }
 
+bool aliquotaIssEspecial(const QString& a) {
+    return a == QLatin1String("FS") || a == QLatin1String("IS") || a == QLatin1String("NS");
+}
+
 bool aliquotaEspecial(const QString& a) {
-    return a == QLatin1String("FF") || a == QLatin1String("II") || a == QLatin1String("NN");
+    return a == QLatin1String("FF") || a == QLatin1String("II") || a == QLatin1String("NN") || aliquotaIssEspecial(a);
 }
 
 } // namespace
@@ -399,7 +405,7 @@ struct EcfVirtual::Impl {
         it.total = bruto - desconto;
         mem.cupom.itens << it;
         mem.grandeTotal += bruto;
-        mem.dia.descontos += desconto;
+        (itemIss(mem, it) ? mem.dia.descontosIss : mem.dia.descontos) += desconto;
         somarAliquota(mem, it.aliquota, it.total);
         if (numeroItem)
             *numeroItem = it.numero;
@@ -422,6 +428,12 @@ struct EcfVirtual::Impl {
             mem.dia.isencao += valor;
         else if (aliquota == QLatin1String("NN"))
             mem.dia.naoIncidencia += valor;
+        else if (aliquota == QLatin1String("FS"))
+            mem.dia.substituicaoIss += valor;
+        else if (aliquota == QLatin1String("IS"))
+            mem.dia.isencaoIss += valor;
+        else if (aliquota == QLatin1String("NS"))
+            mem.dia.naoIncidenciaIss += valor;
         else {
             const int slot = aliquota.toInt();
             if (slot >= 1 && slot <= 16)
@@ -430,6 +442,8 @@ struct EcfVirtual::Impl {
     }
 
     static bool itemIss(const Memoria& mem, const Item& it) {
+        if (aliquotaIssEspecial(it.aliquota))
+            return true;
         const int slot = it.aliquota.toInt();
         return slot >= 1 && slot <= 16 && mem.aliquotas[slot - 1].iss;
     }
@@ -689,15 +703,17 @@ Erro EcfVirtual::iniciarFechamento(const AjusteSubtotal& ajuste) {
         if (ajuste.acrescimo && valor > 99999999999999LL - base)
             return Erro::ParametroInvalido;
         b << linhaDupla(QStringLiteral("SUBTOTAL"), dinheiro(base));
+        const bool servicos = std::all_of(c.itens.cbegin(), c.itens.cend(),
+                                          [&](const Item& it) { return it.cancelado || Impl::itemIss(m, it); });
         if (ajuste.acrescimo) {
             c.acrescimo = valor;
-            m.dia.acrescimos += valor;
+            (servicos ? m.dia.acrescimosIss : m.dia.acrescimos) += valor;
             m.grandeTotal += valor;
             if (valor > 0)
                 b << linhaDupla(QStringLiteral("acréscimo"), dinheiro(valor));
         } else {
             c.desconto = valor;
-            m.dia.descontos += valor;
+            (servicos ? m.dia.descontosIss : m.dia.descontos) += valor;
             if (valor > 0)
                 b << linhaDupla(QStringLiteral("desconto"), QStringLiteral("-") + dinheiro(valor));
         }

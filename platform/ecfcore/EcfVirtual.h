@@ -82,7 +82,7 @@ struct FormaPagamento {
 struct Item {
     int numero = 0;
     QString codigo, descricao, unidade;
-    QString aliquota;        // "01".."16" (slot), "FF", "II", "NN"
+    QString aliquota;        // "01".."16" (slot), "FF", "II", "NN"; ISS "FS", "IS", "NS"
     qint64 quantidade = 0;   // thousandths
     qint64 precoUnitario = 0; // thousandths of the currency
     qint64 desconto = 0;     // cents, on this item
@@ -126,8 +126,10 @@ struct Contadores {
 struct TotaisDia {
     QList<qint64> aliquotas = QList<qint64>(16, 0); // cents per tax slot
     qint64 substituicao = 0, isencao = 0, naoIncidencia = 0;
+    qint64 substituicaoIss = 0, isencaoIss = 0, naoIncidenciaIss = 0;
     qint64 cancelamentos = 0, descontos = 0, acrescimos = 0;
-    qint64 cancelamentosIss = 0, descontosIss = 0;
+    // A subtotal adjustment of a receipt whose live items are all services counts as ISS.
+    qint64 cancelamentosIss = 0, descontosIss = 0, acrescimosIss = 0;
     qint64 sangria = 0, suprimento = 0;
     qint64 naoFiscal = 0;
 };

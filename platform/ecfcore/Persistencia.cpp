@@ -36,6 +36,8 @@ QList<qint64> lista(const QJsonValue& v, int tamanho) {
 QJsonObject js(const TotaisDia& t) {
     return QJsonObject{{"aliquotas", lista(t.aliquotas)}, {"substituicao", n(t.substituicao)},
                        {"isencao", n(t.isencao)}, {"naoIncidencia", n(t.naoIncidencia)},
+                       {"substituicaoIss", n(t.substituicaoIss)}, {"isencaoIss", n(t.isencaoIss)},
+                       {"naoIncidenciaIss", n(t.naoIncidenciaIss)}, {"acrescimosIss", n(t.acrescimosIss)},
                        {"cancelamentos", n(t.cancelamentos)}, {"descontos", n(t.descontos)},
                        {"acrescimos", n(t.acrescimos)}, {"cancelamentosIss", n(t.cancelamentosIss)},
                        {"descontosIss", n(t.descontosIss)}, {"sangria", n(t.sangria)},
@@ -47,6 +49,10 @@ TotaisDia totais(const QJsonObject& o) {
     t.substituicao = n(o["substituicao"]);
     t.isencao = n(o["isencao"]);
     t.naoIncidencia = n(o["naoIncidencia"]);
+    t.substituicaoIss = n(o["substituicaoIss"]);
+    t.isencaoIss = n(o["isencaoIss"]);
+    t.naoIncidenciaIss = n(o["naoIncidenciaIss"]);
+    t.acrescimosIss = n(o["acrescimosIss"]);
     t.cancelamentos = n(o["cancelamentos"]);
     t.descontos = n(o["descontos"]);
     t.acrescimos = n(o["acrescimos"]);

@@ -1,9 +1,20 @@
 #include "fiscalday/Fim_Dia.h"
 
+#include "base/Contexto.h"
+#include "fiscalday/Grava_Dados_Reducao_Z.h"
+
 namespace lumivo::Sintegra {
 
-// The Z capture is not built yet: the reduction stays in the printer's memory, where the capture
-// reads it when it comes.
-void Fim_Dia(Contexto&) {}
+void Fim_Dia(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    if (ctx.status)
+        ctx.status->mostrar(QStringLiteral("Aguarde..."));
+    QString falha;
+    if (g.TecnologiaECF == QLatin1String("BEMATECH") || g.TecnologiaECF == QLatin1String("DARUMA"))
+        falha = Grava_Dados_Reducao_Z(ctx);
+    // A reduction left pending keeps its text on the status line.
+    if (falha.isEmpty() && ctx.status)
+        ctx.status->mostrar(QStringLiteral("OK"));
+}
 
 } // namespace lumivo::Sintegra

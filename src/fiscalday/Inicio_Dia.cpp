@@ -161,8 +161,7 @@ QString Grava_Z_Pendente(Contexto& ctx) {
         g.ModeloECFInformado = QStringLiteral("FS600");
     else
         (void)Comandos_Impressora::MarcaModeloTipo(ctx);
-    Grava_Dados_Reducao_Z(ctx);
-    return {};
+    return Grava_Dados_Reducao_Z(ctx);
 }
 
 } // namespace lumivo::Sintegra

@@ -164,7 +164,9 @@ TEST_F(PastaImpressora, BematechReceiptFromOpeningToZ) {
     EXPECT_EQ(dataZ.left(6) + horaZ.left(6), QStringLiteral("100326100000"));
     EXPECT_EQ(ler(b->Bematech_FI_ReducoesRestantesMFD, 5).left(4), QStringLiteral("1999"));
     const auto [gtInicio, gtFim] = ler2(b->Bematech_FI_InicioFimGTsMFD, 19, 19);
-    EXPECT_EQ(gtInicio.left(18), gtFim.left(18)) << "a new day starts with no sale";
+    // Until the next day opens, the grand totals of the day the Z closed.
+    EXPECT_EQ(gtInicio.left(18), QString(18, u'0'));
+    EXPECT_NE(gtFim.left(18), QString(18, u'0'));
 
     // The day is over: no receipt until tomorrow.
     EXPECT_EQ(b->Bematech_FI_AbreCupomMFD("", "", ""), -1);

@@ -146,14 +146,17 @@ TEST_F(InicioDia, PendingReductionByModel) {
     a.g.NumeroSerieECF = kSerie;
     linhaZ(QStringLiteral("7"), semValor());
 
+    // The detail-memory models ask the library for the reduction's data; this memory holds a
+    // counter with no reduction behind it, so the capture finds no reduction date.
+    const QString semReducao = QStringLiteral("Redução Z pendente: data da redução não lida");
     a.g.ModeloECF = QStringLiteral("FS600");
     a.g.ModeloECFInformado.clear();
-    EXPECT_TRUE(Sintegra::Grava_Z_Pendente(a.ctx).isEmpty());
+    EXPECT_EQ(Sintegra::Grava_Z_Pendente(a.ctx).toStdString(), semReducao.toStdString());
     EXPECT_EQ(a.g.ModeloECFInformado, "FS600");
 
     a.g.ModeloECF = QStringLiteral("MP-4000 TH FI");
     a.g.ModeloECFInformado.clear();
-    EXPECT_TRUE(Sintegra::Grava_Z_Pendente(a.ctx).isEmpty());
+    EXPECT_EQ(Sintegra::Grava_Z_Pendente(a.ctx).toStdString(), semReducao.toStdString());
     EXPECT_EQ(a.g.ModeloECFInformado, "MP-4000 TH FI") << "read from the printer";
 
     // Any other model goes to the return file, which it does not ask the library for.
