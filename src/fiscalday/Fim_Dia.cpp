@@ -12,7 +12,7 @@ void Fim_Dia(Contexto& ctx) {
     QString falha;
     if (g.TecnologiaECF == QLatin1String("BEMATECH") || g.TecnologiaECF == QLatin1String("DARUMA"))
         falha = Grava_Dados_Reducao_Z(ctx);
-    // A reduction left pending keeps its text on the status line.
+    // A reduction left pending is not reported as done.
     if (falha.isEmpty() && ctx.status)
         ctx.status->mostrar(QStringLiteral("OK"));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// End of the fiscal day on a printer, after an accepted Z reduction: the fiscal-day subsystem
-// gives it its body (capture of the reduction into the fiscal tables, day upload, Movimento por
-// ECF file on Bematech and Daruma; nothing is captured on Yanco and NCR).
+// End of the fiscal day on a printer, after an accepted Z reduction: on Bematech and Daruma the
+// capture of the reduction into the fiscal tables, the day upload and the Movimento por ECF file;
+// nothing is captured on the other technologies. Shows "Aguarde...", then "OK" unless the
+// capture left the reduction pending (its reason is shown on the status line and logged).
 
 namespace lumivo {
 

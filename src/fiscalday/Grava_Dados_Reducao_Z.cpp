@@ -50,7 +50,9 @@ QString tipoSlot(const EstadoGlobal& g, int i) {
            QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
 }
 
-QString tres(qint64 n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+QString tres(qint64 n) {
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -69,10 +71,12 @@ std::optional<DadosReducao> LeReducaoBematech(const QString& resposta, const Est
                 continue;
             d.linhas60A << DadosReducao::Linha60A{taxa, tipoSlot(g, i), c.valor(335 + 14 * (i - 1), 14)};
         }
-        static const Tipo tipos[] = {{560, "I", "IT"},  {605, "IS", "IS"}, {575, "N", "NT"},    {620, "NS", "NS"},
-                                     {590, "F", "FT"},  {635, "FS", "FS"}, {710, "CANC", "CT"}, {650, "DESC", "DT"}};
+        static const Tipo tipos[] = {{560, "I", "IT"},    {605, "IS", "IS"},  {575, "N", "NT"},
+                                     {620, "NS", "NS"},   {590, "F", "FT"},   {635, "FS", "FS"},
+                                     {710, "CANC", "CT"}, {650, "DESC", "DT"}};
         for (const Tipo& t : tipos)
-            d.linhas60A << DadosReducao::Linha60A{QLatin1String(t.stIf), QLatin1String(t.tpSt), c.valor(t.posicao, 14)};
+            d.linhas60A << DadosReducao::Linha60A{QLatin1String(t.stIf), QLatin1String(t.tpSt),
+                                                  c.valor(t.posicao, 14)};
         d.totalizadores = {{QStringLiteral("DS"), c.valor(665, 14)},
                            {QStringLiteral("AT"), c.valor(680, 14)},
                            {QStringLiteral("AS"), c.valor(695, 14)},
@@ -97,8 +101,8 @@ std::optional<DadosReducao> LeReducaoDaruma(const QString& resposta, const QStri
     (void)r.valor(579, 6);
     const qint64 n = r.valor(593, 2);
     for (int i = 1; i <= n && i <= 16; ++i)
-        d.linhas60A << DadosReducao::Linha60A{posicao(resposta, 53 + 4 * (i - 1), 4).trimmed(), tipoSlot(g, i),
-                                              r.valor(118 + 14 * (i - 1), 14)};
+        d.linhas60A << DadosReducao::Linha60A{posicao(resposta, 53 + 4 * (i - 1), 4).trimmed(),
+                                              tipoSlot(g, i), r.valor(118 + 14 * (i - 1), 14)};
     d.linhas60A << DadosReducao::Linha60A{QStringLiteral("I"), QStringLiteral("IT"), r.valor(342, 14)}
                 << DadosReducao::Linha60A{QStringLiteral("IS"), QStringLiteral("IS"), i140.valor(464, 14)}
                 << DadosReducao::Linha60A{QStringLiteral("N"), QStringLiteral("NT"), r.valor(356, 14)}
@@ -148,7 +152,9 @@ std::optional<bool> jaCapturada(Contexto& ctx, QSqlDatabase& local, const QStrin
     return s.exec() && s.next();
 }
 
-QDate data(const QString& texto) { return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate data(const QString& texto) {
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
 
 // Writes the close and the rows in one transaction; the failure text, or empty.
 QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 z, bool daruma) {
@@ -157,7 +163,8 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
     const QDate dataZ = data(g.DataUltimaReducao), dataMov = data(g.DataMovimentoECF);
     if (!dataZ.isValid() || !dataMov.isValid())
         return kPendente + QStringLiteral("data da redução não lida");
-    const QString modelo = g.ModeloECF.trimmed(), mf = g.MFAdicional.trimmed(), usuario = usuarioECF(g.NumeroUsuarioECF);
+    const QString modelo = g.ModeloECF.trimmed(), mf = g.MFAdicional.trimmed(),
+                  usuario = usuarioECF(g.NumeroUsuarioECF);
     const QString reducao = g.NumeroReducao;
 
     Transacao t(local);
@@ -170,8 +177,9 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
             q.addBindValue(v);
         return q.exec();
     };
-    if (!roda(QStringLiteral("SELECT Cod_Z, GT_Inicial FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND COO_Fin IS NULL "
-                             "ORDER BY Cod_Z"),
+    if (!roda(QStringLiteral(
+                  "SELECT Cod_Z, GT_Inicial FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND COO_Fin IS NULL "
+                  "ORDER BY Cod_Z"),
               {serie, QString::number(z)}))
         return kPendente + q.lastError().text();
     const bool aberto = q.next();
@@ -188,37 +196,45 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
         vb = Exato::banco(d.gt - gtInicial, 2);
     else
         vb = QVariant(QMetaType(QMetaType::Double));
-    QVariantList valores{d.coo, d.cro, vb, Exato::banco(d.gt, 2), dataZ, dataMov, g.HoraUltimaReducao,
-                         modelo, mf, usuario};
+    QVariantList valores{d.coo,  d.cro, vb,     Exato::banco(d.gt, 2), dataZ, dataMov, g.HoraUltimaReducao,
+                         modelo, mf,    usuario};
     bool ok = false;
     if (aberto) {
         if (const auto caixa = digitos(g.NumeroCaixaECF))
             g.NumeroCaixaECF = tres(*caixa);
         g.NumeroCOO = d.coo;
         g.GTInicial = static_cast<double>(d.gt) / 100.0;
-        ok = roda(QStringLiteral("UPDATE Tb_Z SET COO_Fin = ?, CRO = ?, VB = ?, GT = ?, Data_Z = ?, Data_Mov = ?, "
-                                 "Hora_Emissao = ?, Modelo = ?, MF = ?, Usuario = ?, Movimento = 0 WHERE Cod_Z = ?"),
+        ok = roda(QStringLiteral(
+                      "UPDATE Tb_Z SET COO_Fin = ?, CRO = ?, VB = ?, GT = ?, Data_Z = ?, Data_Mov = ?, "
+                      "Hora_Emissao = ?, Modelo = ?, MF = ?, Usuario = ?, Movimento = 0 WHERE Cod_Z = ?"),
                   valores << codigo);
     } else {
         // The day was not started here: its closed row comes from the answer, so the totals
         // never stand without their day.
         const auto caixa = digitos(g.NumeroCaixaECF);
-        ok = roda(QStringLiteral("INSERT INTO Tb_Z (COO_Fin, CRO, VB, GT, Data_Z, Data_Mov, Hora_Emissao, Modelo, MF, "
-                                 "Usuario, Movimento, Z, Serie_IF, CX) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                  valores << QString::number(z) << serie
-                          << (caixa ? QStringLiteral("%1").arg(*caixa, 4, 10, QLatin1Char('0')) : g.NumeroCaixaECF));
+        ok = roda(
+            QStringLiteral(
+                "INSERT INTO Tb_Z (COO_Fin, CRO, VB, GT, Data_Z, Data_Mov, Hora_Emissao, Modelo, MF, "
+                "Usuario, Movimento, Z, Serie_IF, CX) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+            valores << QString::number(z) << serie
+                    << (caixa ? QStringLiteral("%1").arg(*caixa, 4, 10, QLatin1Char('0'))
+                              : g.NumeroCaixaECF));
     }
     if (!ok)
         return kPendente + q.lastError().text();
     for (const DadosReducao::Linha60A& l : d.linhas60A)
-        if (!roda(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        if (!roda(QStringLiteral(
+                      "INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {dataMov, serie, l.stIf, Exato::banco(l.valor, 2), l.tpSt, modelo, mf, usuario, reducao}))
             return kPendente + q.lastError().text();
     for (const DadosReducao::Totalizador& tot : d.totalizadores)
-        if (!roda(QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, Modelo, "
-                                 "MF, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {serie, dataMov, dataZ, tot.codigo, Exato::banco(tot.valor, 2), reducao, modelo, mf, usuario}))
+        if (!roda(
+                QStringLiteral(
+                    "INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, Modelo, "
+                    "MF, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {serie, dataMov, dataZ, tot.codigo, Exato::banco(tot.valor, 2), reducao, modelo, mf,
+                 usuario}))
             return kPendente + q.lastError().text();
     if (!t.commit())
         return kPendente + local.lastError().text();

@@ -24,9 +24,9 @@ struct DadosReducao {
         QString codigo;
         qint64 valor = 0;
     };
-    QString coo;       // the reduction's COO, as read
-    QString cro;       // restart counter, "000"
-    qint64 gt = 0;     // grand total at the reduction
+    QString coo;   // the reduction's COO, as read
+    QString cro;   // restart counter, "000"
+    qint64 gt = 0; // grand total at the reduction
     QList<Linha60A> linhas60A;
     QList<Totalizador> totalizadores;
 };

@@ -22,7 +22,9 @@ QString resposta(int largura, std::initializer_list<std::pair<int, QString>> cam
         r.replace(inicio - 1, valor.size(), valor);
     return r;
 }
-QString v14(qint64 centavos) { return QStringLiteral("%1").arg(centavos, 14, 10, QLatin1Char('0')); }
+QString v14(qint64 centavos) {
+    return QStringLiteral("%1").arg(centavos, 14, 10, QLatin1Char('0'));
+}
 
 // "ST_IF/Tp_ST=cents" per row, then "code=cents" per totalizer.
 std::string texto(const DadosReducao& d) {
@@ -47,11 +49,13 @@ EstadoGlobal taxas(std::initializer_list<std::pair<int, const char*>> slots) {
 
 TEST(CapturaPosicoes, BematechAnswerTable) {
     // Each kind from its own position, the two non-fiscal parts summed.
-    const QString kinds = resposta(1279, {{4, "0002"}, {14, "000321"}, {316, "000000000000123456"}, {335, v14(1000)},
-                                          {349, v14(2000)}, {363, v14(3000)}, {560, v14(11)}, {575, v14(12)},
-                                          {590, v14(13)}, {605, v14(14)}, {620, v14(15)}, {635, v14(16)},
-                                          {650, v14(17)}, {665, v14(18)}, {680, v14(19)}, {695, v14(20)},
-                                          {710, v14(21)}, {725, v14(22)}, {1133, v14(100000)}, {1148, v14(23450)}});
+    const QString kinds = resposta(1279, {{4, "0002"},         {14, "000321"},    {316, "000000000000123456"},
+                                          {335, v14(1000)},    {349, v14(2000)},  {363, v14(3000)},
+                                          {560, v14(11)},      {575, v14(12)},    {590, v14(13)},
+                                          {605, v14(14)},      {620, v14(15)},    {635, v14(16)},
+                                          {650, v14(17)},      {665, v14(18)},    {680, v14(19)},
+                                          {695, v14(20)},      {710, v14(21)},    {725, v14(22)},
+                                          {1133, v14(100000)}, {1148, v14(23450)}});
     struct Caso {
         const char* nome;
         EstadoGlobal g;
@@ -60,14 +64,16 @@ TEST(CapturaPosicoes, BematechAnswerTable) {
     };
     const Caso casos[] = {
         {"no rates", taxas({}), 5,
-         "I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 CANC/CT=21 DESC/DT=17 DS=18 AT=19 AS=20 Can-S=22 "
+         "I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 CANC/CT=21 DESC/DT=17 DS=18 AT=19 AS=20 "
+         "Can-S=22 "
          "OPNF=123450"},
         {"three rates", taxas({{1, "T18,00"}, {2, "T12,00"}, {3, "S5,00"}}), 5,
          "18,00/T01=1000 12,00/T02=2000 5,00/S03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 "
          "CANC/CT=21 DESC/DT=17 DS=18 AT=19 AS=20 Can-S=22 OPNF=123450"},
         // Slots 1 and 3 programmed, 2 at zero: rows for 1 and 3, each from its own position.
         {"slots 1 and 3", taxas({{1, "T18,00"}, {3, "T7,00"}}), 5,
-         "18,00/T01=1000 7,00/T03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 CANC/CT=21 DESC/DT=17 "
+         "18,00/T01=1000 7,00/T03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 CANC/CT=21 "
+         "DESC/DT=17 "
          "DS=18 AT=19 AS=20 Can-S=22 OPNF=123450"},
         {"reduction 0", taxas({{1, "T18,00"}}), 0, ""},
     };
@@ -90,20 +96,33 @@ TEST(CapturaPosicoes, BematechAnswerTable) {
 }
 
 TEST(CapturaPosicoes, DarumaAnswerTable) {
-    const QString info = resposta(1164, {{59, v14(31)}, {73, v14(32)}, {87, v14(33)}, {101, v14(34)}, {115, v14(35)},
-                                         {464, v14(36)}, {478, v14(37)}, {492, v14(38)}, {521, v14(100000)},
+    const QString info = resposta(1164, {{59, v14(31)},
+                                         {73, v14(32)},
+                                         {87, v14(33)},
+                                         {101, v14(34)},
+                                         {115, v14(35)},
+                                         {464, v14(36)},
+                                         {478, v14(37)},
+                                         {492, v14(38)},
+                                         {521, v14(100000)},
                                          {535, v14(25000)}});
     EstadoGlobal g = taxas({});
     g.ContadorReinicios = QStringLiteral("0004");
     g.TipoAliquota[9] = QStringLiteral("S");
     // N = 0: no rate rows, the eight kind rows and five totalizers still.
-    const QString semTaxas = resposta(631, {{4, "000000000000009999"}, {38, v14(41)}, {342, v14(42)}, {356, v14(43)},
-                                            {370, v14(44)}, {579, "000777"}, {593, "00"}});
+    const QString semTaxas = resposta(631, {{4, "000000000000009999"},
+                                            {38, v14(41)},
+                                            {342, v14(42)},
+                                            {356, v14(43)},
+                                            {370, v14(44)},
+                                            {579, "000777"},
+                                            {593, "00"}});
     QString erro;
     auto d = Sintegra::LeReducaoDaruma(semTaxas, info, g, &erro);
     ASSERT_TRUE(d.has_value()) << erro.toStdString();
-    EXPECT_EQ(texto(*d), "I/IT=42 IS/IS=36 N/NT=43 NS/NS=38 F/FT=44 FS/FS=37 CANC/CT=32 DESC/DT=41 DS=31 AT=34 AS=35 "
-                         "Can-S=33 OPNF=125000");
+    EXPECT_EQ(texto(*d),
+              "I/IT=42 IS/IS=36 N/NT=43 NS/NS=38 F/FT=44 FS/FS=37 CANC/CT=32 DESC/DT=41 DS=31 AT=34 AS=35 "
+              "Can-S=33 OPNF=125000");
     EXPECT_EQ(d->coo, "000777");
     EXPECT_EQ(d->cro, "004");
     EXPECT_EQ(d->gt, 9999);
@@ -126,11 +145,22 @@ TEST(CapturaPosicoes, DarumaAnswerTable) {
     EXPECT_EQ(erro, "Daruma_FIMFD_RetornaInformacao 140: campo 87 ilegível");
 }
 
-
 TEST(CapturaPosicoes, UserNumberForms) {
-    const std::pair<const char*, const char*> casos[] = {{"", "01"}, {"  ", "01"}, {"3", "03"}, {" 07 ", "07"}};
+    const std::pair<const char*, const char*> casos[] = {
+        {"", "01"}, {"  ", "01"}, {"3", "03"}, {" 07 ", "07"}};
     for (const auto& [numero, esperado] : casos)
         EXPECT_EQ(Sintegra::usuarioECF(QLatin1String(numero)), QLatin1String(esperado)) << numero;
+}
+
+// Only the library printers capture their reduction here.
+TEST(FimDia, OtherTechnologiesCaptureNothing) {
+    for (const char* tecnologia : {"NFC-e", "YANCO", "NCR"}) {
+        AmbienteTeste a;
+        a.g.TecnologiaECF = QLatin1String(tecnologia);
+        Sintegra::Fim_Dia(a.ctx);
+        EXPECT_EQ(a.status.historico, QStringList({"Aguarde...", "OK"})) << tecnologia;
+        EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z")).toInt(), 0);
+    }
 }
 
 // A day on a library stand-in, scripted on its memory before the library loads it: rates T18,
@@ -167,8 +197,8 @@ protected:
         using namespace ecfvirtual;
         auto m = memoria(nome);
         auto item = [&](const char* desc, const char* aliquota, qint64 qtd, qint64 preco) {
-            ASSERT_EQ(m->venderItem(QStringLiteral("1"), QLatin1String(desc), QLatin1String(aliquota), qtd, preco, 0,
-                                    QStringLiteral("UN")),
+            ASSERT_EQ(m->venderItem(QStringLiteral("1"), QLatin1String(desc), QLatin1String(aliquota), qtd,
+                                    preco, 0, QStringLiteral("UN")),
                       Erro::Nenhum)
                 << desc;
         };
@@ -202,50 +232,54 @@ protected:
         fecha(AjusteSubtotal{false, false, 40});
         ASSERT_EQ(m->suprimento(2500, QStringLiteral("Dinheiro")), Erro::Nenhum);
     }
+    // Columns de..ate of the current row, joined by "|".
+    static QString colunas(const QSqlQuery& q, int de, int ate) {
+        QStringList c;
+        for (int i = de; i <= ate; ++i)
+            c << q.value(i).toString();
+        return c.join(u'|');
+    }
     // The rows the server holds of the day, as "ST_IF/Tp_ST=VT_A" and "Totalizador=Valor", and
     // what every row carries besides, once.
     QString rowsServidor() const {
         QSqlQuery q(srv->banco());
         QStringList l;
         QSet<QString> comum;
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT ST_IF, Tp_ST, VT_A::text, Data_Z::text, Serie_IF, Modelo, MF, Usuario, Z "
-                                          "FROM Tb_60A ORDER BY ID")));
+        EXPECT_TRUE(q.exec(
+            QStringLiteral("SELECT ST_IF, Tp_ST, VT_A::text, Data_Z::text, Serie_IF, Modelo, MF, Usuario, Z "
+                           "FROM Tb_60A ORDER BY ID")));
         while (q.next()) {
-            l << QStringLiteral("%1/%2=%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-            comum << QStringList{q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                                 q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}
-                         .join(u'|');
+            l << QStringLiteral("%1/%2=%3")
+                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+            comum << colunas(q, 3, 8);
         }
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Totalizador, Valor::text, Data_Mov::text, NFiscal, Modelo, MF, Usuario, "
-                                          "Z FROM Tb_Totalizadores ORDER BY ID_Totalizador")));
+        EXPECT_TRUE(q.exec(
+            QStringLiteral("SELECT Totalizador, Valor::text, Data_Mov::text, NFiscal, Modelo, MF, Usuario, "
+                           "Z FROM Tb_Totalizadores ORDER BY ID_Totalizador")));
         while (q.next()) {
             l << QStringLiteral("%1=%2").arg(q.value(0).toString(), q.value(1).toString());
-            comum << QStringList{q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                                 q.value(5).toString(), q.value(6).toString(), q.value(7).toString()}
-                         .join(u'|');
+            comum << colunas(q, 2, 7);
         }
         return l.join(u' ') + u'\n' + QStringList(comum.cbegin(), comum.cend()).join(u' ');
     }
     // The server's day row: "Z|COO_Fin|CRO|VB|GT|Data_Z|Data_Mov|Modelo|MF|Usuario|Movimento".
     QString linhaZServidor() const {
         QSqlQuery q(srv->banco());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Z, COO_Fin, CRO, VB::numeric(15,2)::text, GT::numeric(15,2)::text, Data_Z::text, Data_Mov::text, "
-                                          "Modelo, MF, Usuario, Movimento FROM Tb_Z")));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT Z, COO_Fin, CRO, VB::numeric(15,2)::text, GT::numeric(15,2)::text, "
+                                  "Data_Z::text, Data_Mov::text, Modelo, MF, Usuario, Movimento FROM Tb_Z")));
         QStringList r;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < 11; ++i)
-                c << q.value(i).toString();
-            r << c.join(u'|');
-        }
+        while (q.next())
+            r << colunas(q, 0, 10);
         return r.join(u'\n');
     }
     int conta(const QSqlDatabase& db, const char* tabela) const {
         return valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabela)).toInt();
     }
     void linhaDoDia(qint64 gtInicial) {
-        executaSql(a.pasta.banco(), QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, CX, COO_INI, GT_Inicial) "
-                                                   "VALUES ('1', 'SERIE0000000000001', '2026-12-16', '0001', '000001', ?)"),
+        executaSql(a.pasta.banco(),
+                   QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, CX, COO_INI, GT_Inicial) "
+                                  "VALUES ('1', 'SERIE0000000000001', '2026-12-16', '0001', '000001', ?)"),
                    {Exato::banco(gtInicial, 2)});
     }
 
@@ -257,8 +291,9 @@ protected:
 // 0.80 service left), T03 5.00; ICMS exempt 3.00, ISS exempt 2.00, not taxed 0 and 1.00,
 // substitution 6.00 and 0.50, ICMS cancellations 1.50, ICMS discounts 2.00; then ISS discount
 // 0.40, ICMS surcharge 1.50, ISS surcharge 0.30, ISS cancellation 0.80, and the float.
-const QLatin1String kTotaisDia("I/IT=3.00 IS/IS=2.00 N/NT=0.00 NS/NS=1.00 F/FT=6.00 FS/FS=0.50 CANC/CT=1.50 DESC/DT=2.00 "
-                          "DS=0.40 AT=1.50 AS=0.30 Can-S=0.80 OPNF=25.00");
+const QLatin1String
+    kTotaisDia("I/IT=3.00 IS/IS=2.00 N/NT=0.00 NS/NS=1.00 F/FT=6.00 FS/FS=0.50 CANC/CT=1.50 DESC/DT=2.00 "
+               "DS=0.40 AT=1.50 AS=0.30 Can-S=0.80 OPNF=25.00");
 const QLatin1String kComum("2026-12-16|SERIE0000000000001|MP-4000 TH FI|A|03|000001");
 
 TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
@@ -273,13 +308,16 @@ TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
     const auto z = memoria("BemaFI32")->ultimaReducao();
     ASSERT_TRUE(z.has_value());
     EXPECT_EQ(rowsServidor().toStdString(),
-              QStringLiteral("18,00/T01=20.00 5,00/S02=8.00 7,00/T03=5.00 %1\n%2").arg(kTotaisDia, kComum).toStdString());
+              QStringLiteral("18,00/T01=20.00 5,00/S02=8.00 7,00/T03=5.00 %1\n%2")
+                  .arg(kTotaisDia, kComum)
+                  .toStdString());
     // Gross sales: the day's grand-total difference, from nothing on this new printer.
-    EXPECT_EQ(linhaZServidor().toStdString(), QStringLiteral("1|%1|%2|%3|%3|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
-                                                  .arg(z->coo, 6, 10, QLatin1Char('0'))
-                                                  .arg(z->cro, 3, 10, QLatin1Char('0'))
-                                                  .arg(Exato::banco(z->grandeTotalFinal, 2))
-                                                  .toStdString());
+    EXPECT_EQ(linhaZServidor().toStdString(),
+              QStringLiteral("1|%1|%2|%3|%3|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
+                  .arg(z->coo, 6, 10, QLatin1Char('0'))
+                  .arg(z->cro, 3, 10, QLatin1Char('0'))
+                  .arg(Exato::banco(z->grandeTotalFinal, 2))
+                  .toStdString());
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
 
     // The same reduction captured again, after its upload: nothing is added.
@@ -311,16 +349,18 @@ TEST_F(CapturaDia, DarumaDayClosedRecordedAndUploaded) {
     EXPECT_EQ(Sintegra::Grava_Dados_Reducao_Z(a.ctx).toStdString(), "");
     EXPECT_EQ(movimentos, 3);
     EXPECT_EQ(rowsServidor().toStdString(),
-              QStringLiteral("1800/T01=20.00 0500/S02=8.00 0700/T03=5.00 %1\n%2").arg(kTotaisDia, kComum).toStdString());
+              QStringLiteral("1800/T01=20.00 0500/S02=8.00 0700/T03=5.00 %1\n%2")
+                  .arg(kTotaisDia, kComum)
+                  .toStdString());
     const auto z = memoria("Daruma32")->ultimaReducao();
     ASSERT_TRUE(z.has_value());
     // Gross sales: the answer's grand total less the day's opening 10.00.
-    EXPECT_EQ(linhaZServidor().toStdString(), QStringLiteral("1|%1|%2|%3|%4|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
-                                                  .arg(z->coo, 6, 10, QLatin1Char('0'))
-                                                  .arg(z->cro, 3, 10, QLatin1Char('0'))
-                                                  .arg(Exato::banco(z->grandeTotalFinal - 1000, 2),
-                                                       Exato::banco(z->grandeTotalFinal, 2))
-                                                  .toStdString());
+    EXPECT_EQ(linhaZServidor().toStdString(),
+              QStringLiteral("1|%1|%2|%3|%4|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
+                  .arg(z->coo, 6, 10, QLatin1Char('0'))
+                  .arg(z->cro, 3, 10, QLatin1Char('0'))
+                  .arg(Exato::banco(z->grandeTotalFinal - 1000, 2), Exato::banco(z->grandeTotalFinal, 2))
+                  .toStdString());
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
 }
 
@@ -332,10 +372,11 @@ TEST_F(CapturaDia, DarumaWithoutTheDaysRowAddsItClosed) {
     a.g.NumeroSerieECF.clear();
     ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
     EXPECT_EQ(conta(srv->banco(), "Tb_60A"), 11);
-    EXPECT_EQ(valorSql(srv->banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z WHERE Movimento = 1 AND VB IS NULL "
-                                                    "AND Z = '1' AND CX = '0001'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        valorSql(srv->banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z WHERE Movimento = 1 AND VB IS NULL "
+                                              "AND Z = '1' AND CX = '0001'"))
+            .toInt(),
+        1);
 }
 
 // A refused reduction-data call writes nothing and says so; the next start of day captures the
@@ -348,7 +389,8 @@ TEST_F(CapturaDia, RefusedAnswerIsCapturedOnceAtTheNextStart) {
     a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     linhaDoDia(0);
     ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
-    EXPECT_TRUE(a.status.historico.contains(QStringLiteral("Redução Z pendente: dados da última redução não lidos")))
+    EXPECT_TRUE(
+        a.status.historico.contains(QStringLiteral("Redução Z pendente: dados da última redução não lidos")))
         << a.status.historico.join(" | ").toStdString();
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_60A"), 0);
     EXPECT_TRUE(valorSql(a.pasta.banco(), QStringLiteral("SELECT COO_Fin FROM Tb_Z")).isNull());
