@@ -11,6 +11,7 @@
 #include "console/ui/JanelasForm2.h"
 #include "console/ui/Frm_Login.h"
 #include "console/ui/frmLogin.h"
+#include "nfce/ui/DialogoImpressaoQt.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
 #include "sale/ui/frmVendaItem.h"
 
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     MensagensQt mensagens;
     programa.ctx.msg = &mensagens;
     lumivo::nfce::InstalaImpressoraDanfceQt();
+    lumivo::Funcoes_Genericas::InstalaDialogoImpressaoQt();
     Variaveis_Globais::InicializaVariaveis(programa.g, programa.relogio.hoje(), amb.pastaPrograma,
                                            InstalacaoConfig::carregar(amb.pastaPrograma, &programa.cofre));
 

@@ -120,7 +120,7 @@ QString inicioNFCe(Contexto& ctx) {
     }
     if (estadoAntes != 0)
         return QStringLiteral("Erro");
-    Funcoes_Genericas::ImprimeFechamentoTurno(ctx);
+    (void)Funcoes_Genericas::ImprimeFechamentoTurno(ctx);
     return Funcoes_Genericas::GravaAberturaTurno(ctx) ? kOK : QStringLiteral("Erro");
 }
 
@@ -201,10 +201,14 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         }
     } else if (eh(ctx, "NFC-e")) {
         (void)NumeroReducoes(ctx);
-        Funcoes_Genericas::ImprimeFechamentoTurno(ctx);
-        // A turn whose closing was not saved is not uploaded (the upload takes closed turns).
-        aceita = Funcoes_Genericas::GravaFechamentoTurno(ctx);
-        if (aceita)
+        const Funcoes_Genericas::TotaisTurno totais = Funcoes_Genericas::ImprimeFechamentoTurno(ctx).value_or(
+            Funcoes_Genericas::TotaisTurno{});
+        // The close writes the totals the report has just computed. A turn whose close was not
+        // saved is not uploaded; with no open turn at all, the upload still sends what an
+        // earlier close left behind.
+        const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, totais);
+        aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
+        if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou)
             PAF::Atualiza_Servidor_Reducao_Z(ctx);
     }
     // A refused reduction captures nothing and is not shown as a closed day: the caller shows

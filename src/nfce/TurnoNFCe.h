@@ -1,6 +1,15 @@
 #pragma once
-// The NFC-e cash turn as the start and end of day run it in NFC-e mode; the NFC-e subsystem gives
-// these their bodies. The turn lives in Tb_Finalizadoras (its running totals) and Tb_Z.
+// The NFC-e cash turn, which stands in for the printer's fiscal day in NFC-e mode. It lives in
+// the local file: Tb_Finalizadoras holds the running totals of the open turn (one row named
+// "CANCELAMENTO", one per payment form), Tb_Z one row per turn (the open one without Data_Mov),
+// Tb_ECF.CRZ the number the next turn takes. The start of day opens it, every issued note adds
+// its payments, the end of day prints its report, closes it and hands it to the day upload.
+//
+// Each step writes in one local transaction (the opening rows; the Tb_Z row with its Z; the
+// close with CRZ), so no turn is left half written.
+
+#include <QtGlobal>
+#include <optional>
 
 namespace lumivo {
 
@@ -8,16 +17,35 @@ struct Contexto;
 
 namespace Funcoes_Genericas {
 
-// Creates the turn's payment-total rows when Tb_Finalizadoras holds none: true; false when rows
-// already exist or they could not be written (nothing written).
+// The turn totals in cents, as the report computes them and the close writes them.
+struct TotaisTurno {
+    qint64 VendaBrutaTurno = 0;
+    qint64 VendaLiquidaTurno = 0;
+    qint64 CancelamentoTurno = 0;
+};
+
+// Reads the turn counter, then creates the turn's rows ("CANCELAMENTO" and each payment form
+// named in FormasPagamento 0 to 10, in that order) when Tb_Finalizadoras holds none: true.
+// False when rows already exist (nothing written) or they could not be written (after a box).
 [[nodiscard]] bool AbreTurno(Contexto& ctx);
-// Prints the turn report (opening or closing).
-void ImprimeFechamentoTurno(Contexto& ctx);
-// Adds the Tb_Z row of the new turn; false when it could not be saved.
+
+// Reads the turn counter, computes the totals from Tb_Finalizadoras, sums the floats and
+// withdrawals the server holds for this device and turn, and prints the turn report. Nothing
+// (after "Caixa Fechado!") when no turn is open. A print that did not happen is told in a box;
+// the totals are still given.
+std::optional<TotaisTurno> ImprimeFechamentoTurno(Contexto& ctx);
+
+// Adds the Tb_Z row of the new turn, numbered on from the turn counter, with its Z. On failure
+// the turn's fresh rows are taken back as well, so the start of day can be run again.
 [[nodiscard]] bool GravaAberturaTurno(Contexto& ctx);
-// Closes the turn's Tb_Z row and advances the pseudo-reduction counter; false when it could not
-// be saved (after its own message).
-[[nodiscard]] bool GravaFechamentoTurno(Contexto& ctx);
+
+enum class FechamentoTurno { Gravado, SemTurnoAberto, Falhou };
+// Closes the open Tb_Z row with the totals and advances Tb_ECF.CRZ to its Cod_Z + 1. Without an
+// open row: "Erro ao Gravar Fechamento de Turno!" and nothing written.
+FechamentoTurno GravaFechamentoTurno(Contexto& ctx, const TotaisTurno& totais);
+
+// NumeroNFCe := Tb_ECF.nNFCe, unchanged when the table has no row.
+void LeNumeroNFCe(Contexto& ctx);
 
 } // namespace Funcoes_Genericas
 } // namespace lumivo

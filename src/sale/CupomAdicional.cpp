@@ -2,58 +2,12 @@
 
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/FolhaRelatorio.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 namespace lumivo::Funcoes_Genericas {
-
-QString FormataMascara(const QString& digitos, const QString& mascara) {
-    if (digitos.isEmpty())
-        return {};
-    for (QChar c : digitos)
-        if (!c.isDigit())
-            return digitos;
-    // The mask's places and literals, an escaped character being a literal.
-    struct Parte {
-        QChar c;
-        bool lugar;
-    };
-    QList<Parte> partes;
-    for (qsizetype i = 0; i < mascara.size(); ++i) {
-        const QChar c = mascara[i];
-        if (c == u'\\' && i + 1 < mascara.size())
-            partes << Parte{mascara[++i], false};
-        else
-            partes << Parte{c, c == u'0' || c == u'#'};
-    }
-    qsizetype resto = digitos.size();
-    qsizetype primeiro = -1;
-    for (qsizetype i = 0; i < partes.size(); ++i)
-        if (partes[i].lugar) {
-            primeiro = i;
-            break;
-        }
-    QString saida;
-    for (qsizetype i = partes.size() - 1; i >= 0; --i) {
-        const Parte& p = partes[i];
-        if (!p.lugar) {
-            saida.prepend(p.c);
-            continue;
-        }
-        if (i == primeiro && resto > 0) {
-            saida.prepend(digitos.left(resto));
-            resto = 0;
-        } else if (resto > 0) {
-            saida.prepend(digitos[--resto]);
-        } else if (p.c == u'0') {
-            saida.prepend(u'0');
-        }
-    }
-    return saida;
-}
 
 namespace {
 
@@ -108,60 +62,12 @@ std::optional<CupomAdicionalDados> MontaCupomAdicional(Contexto& ctx, const QVar
     return d;
 }
 
-namespace {
-
-// Draws in points on a page of the device, a line at a time, opening pages as it runs down.
-class Folha {
-public:
-    Folha(QPagedPaintDevice& d, QPainter& p) : m_d(d), m_p(p) {
-        const double escala = d.logicalDpiY() / 72.0;
-        m_p.scale(escala, escala);
-        m_largura = d.width() * 72.0 / d.logicalDpiX();
-        m_altura = d.height() * 72.0 / d.logicalDpiY();
-        fonte(8, false);
-    }
-    double largura() const { return m_largura; }
-    void fonte(int pontos, bool negrito) {
-        // Sizes in the painter's units (points), whatever the device's resolution.
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setPixelSize(pontos);
-        f.setBold(negrito);
-        m_p.setFont(f);
-        m_linha = QFontMetricsF(m_p.font()).height() + 1;
-    }
-    // Reserves one line; a new page when the page is full.
-    double linha() {
-        if (m_y + m_linha > m_altura - Margem) {
-            m_d.newPage();
-            m_y = Margem;
-        }
-        const double y = m_y;
-        m_y += m_linha;
-        return y;
-    }
-    void texto(double x, double y, double w, const QString& t, Qt::Alignment a = Qt::AlignLeft) {
-        m_p.drawText(QRectF(x, y, w, m_linha), int(a | Qt::AlignVCenter), t);
-    }
-    void regua() {
-        const double y = linha() + m_linha / 2;
-        m_p.drawLine(QPointF(Margem, y), QPointF(m_largura - Margem, y));
-    }
-    static constexpr double Margem = 8;
-
-private:
-    QPagedPaintDevice& m_d;
-    QPainter& m_p;
-    double m_largura = 0, m_altura = 0, m_linha = 10, m_y = Margem;
-};
-
-} // namespace
-
 bool DesenhaCupomAdicional(QPagedPaintDevice& dispositivo, const CupomAdicionalDados& d) {
     QPainter p;
     if (!p.begin(&dispositivo))
         return false;
-    Folha f(dispositivo, p);
-    const double m = Folha::Margem, w = f.largura() - 2 * m;
+    FolhaRelatorio f(dispositivo, p);
+    const double m = FolhaRelatorio::Margem, w = f.largura() - 2 * m;
     auto centro = [&](const QString& t) { f.texto(m, f.linha(), w, t, Qt::AlignHCenter); };
 
     f.fonte(9, true);

@@ -4,6 +4,8 @@
 // Filled from the local item table and drawn page by page on any paged device (a printer, a
 // PDF); the window part hands it to the non-fiscal printer.
 
+#include "base/FolhaRelatorio.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -39,11 +41,6 @@ struct CupomAdicionalDados {
 };
 
 namespace Funcoes_Genericas {
-
-// A VB numeric format mask over a text of digits: "0" a digit or a zero, "#" a digit or nothing,
-// "\x" the character x, anything else as it stands. Digits fill from the right; more digits than
-// places go to the first place. A text that is not all digits comes back as it is.
-QString FormataMascara(const QString& digitos, const QString& mascara);
 
 // The copy of the receipt `codigoCupom` (its live rows only), read through Form2.Ado_NFCe_Item;
 // nothing when it has no live item row or the file cannot be read. `subtotal` is the text of the

@@ -47,14 +47,18 @@ TEST_F(DiaNFCe, StartOfDayWithTheTurnAlreadyOpenSaysSoAndAnswersOK) {
 
 TEST_F(DiaNFCe, TurnThatDidNotOpenIsNotReportedOpen) {
     // No turn rows, and none could be created: a failure, never "Caixa Aberto".
+    QSqlQuery q(a.pasta.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Tb_Finalizadoras BEGIN "
+                                      "SELECT RAISE(ABORT, 'somente leitura'); END")));
     a.g.DiaNaoIniciado = 0;
     EXPECT_EQ(CI::InicioDia(a.ctx, QStringLiteral("MARIA")), "Erro");
-    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(a.msg.textos(), QStringList{"Erro ao Gravar Abertura de Turno!\r\nsomente leitura Unable to fetch row"});
     EXPECT_EQ(a.g.DiaNaoIniciado, 1);
 }
 
-TEST_F(DiaNFCe, EndOfDayThatSavedNoClosingIsAFailure) {
+TEST_F(DiaNFCe, EndOfDayWithoutATurnIsAFailure) {
     EXPECT_EQ(CI::ReducaoZ(a.ctx), "ERRO");
+    EXPECT_EQ(a.msg.textos(), QStringList({"Caixa Fechado!", "Erro ao Gravar Fechamento de Turno!"}));
     EXPECT_FALSE(a.status.historico.contains("Caixa Fechado"));
 }
 

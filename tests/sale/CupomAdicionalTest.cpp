@@ -6,23 +6,12 @@
 #include "ecf/GavetaNaoFiscal.h"
 #include "sale/CupomAdicional.h"
 #include "sale/ui/TeclasVendaQt.h"
+#include "support/TextoPdf.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 
 namespace lumivo::teste {
 namespace {
-
-QString textoPdf(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("pdftotext não terminou");
-    static const QRegularExpression brancos(QStringLiteral("\\s+"));
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(brancos, QStringLiteral(" ")).trimmed();
-}
 
 struct Copia {
     Copia() {

@@ -44,6 +44,8 @@ protected:
         EXPECT_EQ(a.g.ValorOperacaoNaoFiscal, 0);
     }
     int fechamentos = 0;
+    // No server here: each movement's copy says so and its rows stay local.
+    const Caixa semServidor{"Lumivo", "Erro! Falha na Conexão com o Servidor!", Icone::Critico, Botoes::Ok, 1};
 };
 
 TEST_F(Movimento, BematechFloatLeavesItsNonFiscalRowOneSecondLater) {
@@ -53,7 +55,7 @@ TEST_F(Movimento, BematechFloatLeavesItsNonFiscalRowOneSecondLater) {
     EXPECT_TRUE(confirmar(TipoMovimentoCaixa::Suprimento, QStringLiteral("1.234,56"), QStringLiteral("  TROCO  ")));
     EXPECT_EQ(a.g.RetornoECF.toInt(), 1);
     EXPECT_EQ(memoria("BemaFI32")->totaisDia().suprimento, 123456);
-    EXPECT_EQ(linhas(), QStringList{"CN 10:00:01"}) << "the printer read 10:00:00";
+    EXPECT_EQ(linhas(), QStringList({"02 10:00:00", "CN 10:00:01"})) << "the printer read 10:00:00";
     EXPECT_EQ(a.g.HoraECF, "10:00:01");
     EXPECT_EQ(a.g.TipoDocumentoNaoFiscal, 0);
     EXPECT_EQ(a.status.historico, QStringList({"SUPRIMENTO REALIZADO COM SUCESSO! R$: 1.234,56", "OK"}));
@@ -62,7 +64,7 @@ TEST_F(Movimento, BematechFloatLeavesItsNonFiscalRowOneSecondLater) {
     EXPECT_TRUE(a.g.TipoOperacaoNaoFiscal.isEmpty());
     EXPECT_TRUE(a.g.FinalidadeOperacaoNaoFiscal.isEmpty());
     EXPECT_EQ(a.g.ValorOperacaoNaoFiscal, 0);
-    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{semServidor});
 }
 
 TEST_F(Movimento, RefusalsRecordNothing) {
@@ -121,7 +123,7 @@ TEST_F(Movimento, DarumaWithdrawal) {
     abrirDia();
     EXPECT_TRUE(confirmar(TipoMovimentoCaixa::Sangria, QStringLiteral("2,50")));
     EXPECT_EQ(memoria("Daruma32")->totaisDia().sangria, 250);
-    EXPECT_EQ(linhas().size(), 1);
+    EXPECT_EQ(linhas().size(), 2) << "the movement and the printer's document";
     EXPECT_EQ(a.status.historico.value(a.status.historico.size() - 2),
               "SANGRIA REALIZADA COM SUCESSO!    R$: 2,50");
     EXPECT_EQ(a.g.TituloOperacaoCaixa, "SANGRIA");
@@ -136,12 +138,13 @@ TEST_F(Movimento, SerialPrintersHaveNoSuchCommandAndNFCeRecordsNoPrinterRow) {
         EXPECT_EQ(a.msg.textos(), QStringList{"ERRO ao realizar Sangria!\r\nNão Implementado!"});
         conferirNadaFeito();
     }
-    // NFC-e: the dates are both the computer's, which is no Z; no printer, no printer row.
+    // NFC-e: the dates are both the computer's, which is no Z; no printer, so the movement's
+    // own row and no printer row; its voucher has no print dialog here.
     a.g.TecnologiaECF = QStringLiteral("NFC-e");
     a.msg.caixas.clear();
     EXPECT_TRUE(confirmar(TipoMovimentoCaixa::Sangria, QStringLiteral("150,00")));
-    EXPECT_TRUE(a.msg.caixas.isEmpty());
-    EXPECT_TRUE(linhas().isEmpty());
+    EXPECT_EQ(a.msg.textos(), QStringList({"Falha na impressão: Movimento não impresso.", semServidor.texto}));
+    EXPECT_EQ(linhas(), QStringList{"01 10:00:00"});
     EXPECT_EQ(a.status.texto(), "OK");
 }
 

@@ -1,0 +1,166 @@
+// The NFC-e cash turn on a real if.db with a fixed clock: its opening through the start of day,
+// the payments every note adds, the report with its totals, the close through the end of day,
+// and what a file that refuses a write or a print that did not happen leave behind.
+
+#include "CaixaNFCeTeste.h"
+#include "ecf/Comandos_Impressora.h"
+#include "nfce/AcumulaFinalizadoras.h"
+#include "nfce/TurnoNFCe.h"
+#include "nfce/VerificaTurno.h"
+
+namespace lumivo::teste {
+namespace {
+
+namespace CI = lumivo::Comandos_Impressora;
+namespace FG = lumivo::Funcoes_Genericas;
+
+class Turno : public ::testing::Test, public TerminalCaixa {
+protected:
+    QString abrir() {
+        a.g.TituloOperacaoCaixa = QStringLiteral("Inicio Turno");
+        return CI::InicioDia(a.ctx, QStringLiteral("MARIA"));
+    }
+    QString fechar() {
+        a.g.TituloOperacaoCaixa = QStringLiteral("Fechamento Turno");
+        return CI::ReducaoZ(a.ctx, QStringLiteral("Processando Redução Z"));
+    }
+    void pagamentos(const QStringList& p) {
+        a.g.PagamentosCupom = p;
+        a.g.QtdPagamentosCupom = int(p.size());
+        FG::AcumulaFinalizadoras(a.ctx);
+    }
+    QStringList totais() { return linhasLocais(QStringLiteral("SELECT Finalizadora, Valor FROM Tb_Finalizadoras ORDER BY ID_Finalizadora")); }
+};
+
+TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
+    ASSERT_EQ(abrir(), "OK");
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
+    // One row for cancellations, one per named payment form, in code order; the blank slot has none.
+    EXPECT_EQ(linhasLocais("SELECT Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z FROM Tb_Finalizadoras ORDER BY "
+                           "ID_Finalizadora"),
+              QStringList({"CANCELAMENTO|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057",
+                           "DINHEIRO|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057",
+                           "CHEQUE|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057"}));
+    // The turn's row takes the number the last close left, with its Z.
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Serie_IF, Data_Z, CX, COO_INI, CRO, GT_Inicial, Modelo, Usuario, CCF_INI, "
+                           "Serie_NFCe, Data_Mov FROM Tb_Z"),
+              QStringList({"57|57|" + SerieCaixa + "|2026-12-16|0001|10|1|0|NFC-e|1|200|1|NULL"}));
+    ASSERT_EQ(dialogo->textos.size(), 1);
+    EXPECT_EQ(dialogo->legendas, QStringList{"Inicio do Dia"});
+    const QString abertura = dialogo->textos[0];
+    for (const char* t : {"MERCADO BOM PRECO LTDA", "RUA DAS FLORES 100 SALA 2", "CENTRO CAMPINAS SP 13010000",
+                          "1933334444", "CNPJ: 12.345.678/0001-95", "I.E.: 123456789", "Inicio Turno",
+                          "Data: 16/12/2026 10:00:00", "Venda Bruta: 0,00", "Venda Líquida: 0,00",
+                          "Fundo de Caixa: 0,00", "Sangria: 0,00", "CANCELAMENTO 0,00 DINHEIRO 0,00 CHEQUE 0,00",
+                          "NFC-e Versão: 2023 Série: 001", "Fabricação: LU12345678000195001"})
+        EXPECT_TRUE(abertura.contains(QString::fromUtf8(t))) << t << "\n" << abertura.toStdString();
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.g.EstadoTurno, 1);
+
+    // What each payment registered: cash of 50,00 on 30,00 adds 30,00; two forms both add; a
+    // code whose form has no row says so and the other payment is still added.
+    pagamentos({"01|50,00|30,00"});
+    EXPECT_EQ(totais(), QStringList({"CANCELAMENTO|0", "DINHEIRO|30", "CHEQUE|0"}));
+    pagamentos({"01|10,00|10,00", "03|40,50|40,50"});
+    EXPECT_EQ(totais(), QStringList({"CANCELAMENTO|0", "DINHEIRO|40", "CHEQUE|40.5"}));
+    EXPECT_TRUE(a.msg.caixas.isEmpty());
+    pagamentos({"02|7,00|7,00", "03|19,50|19,50", "09|1,00|1,00"});
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>(2, Caixa{"Lumivo", "Erro ao Gravar Total da NFC-e", Icone::Critico, Botoes::Ok, 1}));
+    EXPECT_EQ(totais(), QStringList({"CANCELAMENTO|0", "DINHEIRO|40", "CHEQUE|60"}));
+    // A cancelled note, as the query window adds it.
+    executaSql(local(), QStringLiteral("UPDATE Tb_Finalizadoras SET Valor = 20 WHERE Finalizadora = 'CANCELAMENTO'"));
+    executaSql(local(), QStringLiteral("UPDATE Tb_ECF SET nCOO = 31, nNFCe = 230"));
+
+    a.msg.caixas.clear();
+    a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(22, 15, 30)));
+    EXPECT_EQ(fechar(), "OK") << "the turn closed; its upload waits for the server";
+    ASSERT_EQ(dialogo->textos.size(), 2);
+    const QString fechamento = dialogo->textos[1];
+    for (const char* t : {"Fechamento Turno", "Data: 16/12/2026 22:15:30", "Venda Bruta: 100,00",
+                          "Venda Líquida: 80,00", "Fundo de Caixa: 0,00", "Sangria: 0,00",
+                          "CANCELAMENTO 20,00 DINHEIRO 40,00 CHEQUE 60,00"})
+        EXPECT_TRUE(fechamento.contains(QString::fromUtf8(t))) << t << "\n" << fechamento.toStdString();
+    // The server did not answer the report's ping: its sums are 0,00 and the status line says so.
+    EXPECT_TRUE(a.status.historico.contains("Servidor não respondeu: Fundo de Caixa e Sangria não somados"));
+    EXPECT_EQ(linhasLocais("SELECT COO_Fin, CCF_Fim, VB, GT, Cancelamento, Venda_Liquida, Hora_Emissao, Data_Mov "
+                           "FROM Tb_Z WHERE Cod_Z = 57"),
+              QStringList({"31|230|100|100|20|80|22:15:30|2026-12-16"}));
+    EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"58"});
+}
+
+TEST_F(Turno, ReportWithoutOpenTurnPrintsNothingAndCloseWithoutOpenRowWritesNothing) {
+    EXPECT_FALSE(FG::ImprimeFechamentoTurno(a.ctx));
+    EXPECT_EQ(a.msg.textos(), QStringList{"Caixa Fechado!"});
+    EXPECT_TRUE(dialogo->legendas.isEmpty());
+
+    // A closed turn still here (its upload did not finish) beside the open one: only the open
+    // row is closed.
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Z (Cod_Z, Z, Serie_IF, Data_Mov, VB) VALUES (55, '55', ?, ?, 7)"),
+               {SerieCaixa, QDate(2026, 12, 15)});
+    a.msg.caixas.clear();
+    EXPECT_EQ(FG::GravaFechamentoTurno(a.ctx, {}), FG::FechamentoTurno::SemTurnoAberto);
+    EXPECT_EQ(a.msg.textos(), QStringList{"Erro ao Gravar Fechamento de Turno!"});
+    EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"57"});
+
+    ASSERT_EQ(abrir(), "OK");
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z FROM Tb_Z ORDER BY Cod_Z"), QStringList({"55", "57"}));
+    EXPECT_EQ(FG::GravaFechamentoTurno(a.ctx, {10000, 8000, 2000}), FG::FechamentoTurno::Gravado);
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z, VB, Data_Mov FROM Tb_Z ORDER BY Cod_Z"),
+              QStringList({"55|7|2026-12-15", "57|100|2026-12-16"}));
+    EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"58"});
+}
+
+TEST_F(Turno, StartOfDayWithTheTurnOpenWritesNothing) {
+    ASSERT_EQ(abrir(), "OK");
+    a.relogio.definir(QDateTime(QDate(2026, 12, 17), QTime(8, 0)));
+    a.msg.caixas.clear();
+    EXPECT_EQ(abrir(), "OK");
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{(Caixa{"Lumivo", "Caixa Aberto", Icone::Critico, Botoes::Ok, 1})});
+    EXPECT_EQ(a.g.EstadoTurno, 2);
+    EXPECT_EQ(totais().size(), 3);
+    EXPECT_EQ(linhasLocais("SELECT COUNT(*) FROM Tb_Z"), QStringList{"1"});
+    EXPECT_EQ(dialogo->legendas.size(), 1);
+}
+
+// A file that refuses a step leaves no half-written turn: an opening whose Tb_Z row fails takes
+// its rows back, a close that fails keeps the turn open, and neither is reported as done.
+TEST_F(Turno, RefusedWritesLeaveNoHalfWrittenTurn) {
+    executaSql(local(), QStringLiteral("CREATE TRIGGER recusa_z BEFORE INSERT ON Tb_Z BEGIN "
+                                       "SELECT RAISE(ABORT, 'disco cheio'); END"));
+    EXPECT_EQ(abrir(), "Erro");
+    EXPECT_EQ(a.msg.textos().join(" | ").toStdString(), "Erro ao Gravar Abertura de Turno!\r\ndisco cheio Unable to fetch row");
+    EXPECT_TRUE(totais().isEmpty());
+    EXPECT_EQ(a.g.DiaNaoIniciado, 1);
+    executaSql(local(), QStringLiteral("DROP TRIGGER recusa_z"));
+    a.msg.caixas.clear();
+    ASSERT_EQ(abrir(), "OK");
+
+    executaSql(local(), QStringLiteral("CREATE TRIGGER recusa_crz BEFORE UPDATE ON Tb_ECF BEGIN "
+                                       "SELECT RAISE(ABORT, 'disco cheio'); END"));
+    a.status.historico.clear();
+    EXPECT_EQ(fechar(), "ERRO");
+    EXPECT_EQ(a.msg.textos().join(" | ").toStdString(), "Erro ao Gravar Fechamento de Turno!\r\ndisco cheio Unable to fetch row");
+    EXPECT_EQ(linhasLocais("SELECT VB, Data_Mov FROM Tb_Z"), QStringList{"NULL|NULL"}) << "the turn stays open";
+    EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"57"});
+    EXPECT_EQ(totais().size(), 3) << "nothing uploaded";
+    EXPECT_FALSE(a.status.historico.contains("Caixa Fechado"));
+}
+
+TEST_F(Turno, PrintThatDidNotHappenIsToldAndTheDataStays) {
+    dialogo->resposta = FG::ResultadoDialogo::Cancelado;
+    ASSERT_EQ(abrir(), "OK");
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{(Caixa{"Lumivo", "Impressão cancelada: Inicio do Dia não impresso.",
+                                                Icone::Informacao, Botoes::Ok, 1})});
+    EXPECT_EQ(totais().size(), 3);
+    EXPECT_EQ(linhasLocais("SELECT COUNT(*) FROM Tb_Z"), QStringList{"1"});
+
+    dialogo->resposta = FG::ResultadoDialogo::Falhou;
+    a.msg.caixas.clear();
+    pagamentos({"01|12,00|12,00"});
+    EXPECT_EQ(fechar(), "OK");
+    EXPECT_EQ(a.msg.textos(), QStringList{"Falha na impressão: Inicio do Dia não impresso."});
+    EXPECT_EQ(linhasLocais("SELECT VB FROM Tb_Z"), QStringList{"12"});
+}
+
+} // namespace
+} // namespace lumivo::teste
