@@ -7,6 +7,9 @@
 #include "nfce/AcumulaFinalizadoras.h"
 #include "nfce/TurnoNFCe.h"
 #include "nfce/VerificaTurno.h"
+#include "nfce/MovimentoCaixa.h"
+
+#include <QFile>
 
 namespace lumivo::teste {
 namespace {
@@ -160,6 +163,27 @@ TEST_F(Turno, PrintThatDidNotHappenIsToldAndTheDataStays) {
     EXPECT_EQ(fechar(), "OK");
     EXPECT_EQ(a.msg.textos(), QStringList{"Falha na impressão: Inicio do Dia não impresso."});
     EXPECT_EQ(linhasLocais("SELECT VB FROM Tb_Z"), QStringList{"12"});
+}
+
+// The two reports as printed, for scripts/screenshot-caixa.sh.
+TEST_F(Turno, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    ASSERT_EQ(abrir(), "OK");
+    pagamentos({"01|150,00|120,00", "03|35,90|35,90"});
+    a.g.TipoOperacaoNaoFiscal = QStringLiteral("02");
+    a.g.ValorOperacaoNaoFiscal = 250;
+    a.g.FinalidadeOperacaoNaoFiscal = QStringLiteral("TROCO PARA O CAIXA DA MANHA, ENTREGUE PELO GERENTE");
+    ASSERT_TRUE(FG::GravaMovimentoCaixa(a.ctx));
+    FG::ImprimeMovimentoCaixa(a.ctx);
+    ASSERT_EQ(fechar(), "OK");
+    ASSERT_EQ(dialogo->arquivos.size(), 3);
+    const char* nomes[] = {"Dtr_InicioDia-abertura.pdf", "Dtr_Movimento.pdf", "Dtr_InicioDia-fechamento.pdf"};
+    for (int i = 0; i < 3; ++i) {
+        QFile::remove(pasta + u'/' + QLatin1String(nomes[i]));
+        EXPECT_TRUE(QFile::copy(dialogo->arquivos[i], pasta + u'/' + QLatin1String(nomes[i])));
+    }
 }
 
 } // namespace
