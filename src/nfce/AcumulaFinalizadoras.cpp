@@ -29,12 +29,10 @@ QString formaDoPagamento(const EstadoGlobal& g, const QString& entrada) {
 
 void AcumulaFinalizadoras(Contexto& ctx) {
     const EstadoGlobal& g = *ctx.g;
-    ErroBanco e;
-    QSqlDatabase db = BancoLocalCaixa(ctx, &e);
-    if (!db.isOpen()) {
-        FalhaGravacaoCaixa(ctx, kErroTotal, e);
+    const auto banco = AbreBancoCaixa(ctx, kErroTotal);
+    if (!banco)
         return;
-    }
+    QSqlDatabase db = *banco;
     // The receipt's payments go in together: a file that refuses one keeps none of them.
     Transacao t(db);
     CopiaServidor::Sql s(db);

@@ -70,6 +70,20 @@ void desenhaRodape(Area& a, const RodapeCaixa& r) {
     a.f.texto(a.m, a.f.linha(), a.w, QStringLiteral("Fabricação: ") + r.Lbl_Fabricacao);
 }
 
+// The company block, the report's own sections, the device block.
+bool desenha(QPagedPaintDevice& dispositivo, const CabecalhoCaixa& cabecalho, const RodapeCaixa& rodape,
+             const std::function<void(Area&)>& secoes) {
+    QPainter p;
+    if (!p.begin(&dispositivo))
+        return false;
+    FolhaRelatorio f(dispositivo, p);
+    Area a = area(f);
+    desenhaCabecalho(a, cabecalho);
+    secoes(a);
+    desenhaRodape(a, rodape);
+    return p.end();
+}
+
 } // namespace
 
 CabecalhoCaixa MontaCabecalhoCaixa(const Contexto& ctx, const QString& tipoRelatorio, const QDateTime& agora) {
@@ -95,54 +109,41 @@ RodapeCaixa MontaRodapeCaixa(const Contexto& ctx, const QString& versao) {
 QString ValorRelatorio(qint64 centavos) { return Exato::texto(centavos, 2); }
 
 bool DesenhaRelatorioTurno(QPagedPaintDevice& dispositivo, const RelatorioTurnoDados& d) {
-    QPainter p;
-    if (!p.begin(&dispositivo))
-        return false;
-    FolhaRelatorio f(dispositivo, p);
-    Area a = area(f);
-    desenhaCabecalho(a, d.cabecalho);
-    a.f.fonte(9, false);
-    a.par(QStringLiteral("Venda Bruta:"), d.Lbl_VendaBruta);
-    a.par(QStringLiteral("Venda Líquida:"), d.Lbl_ValorVenda);
-    a.par(QStringLiteral("Fundo de Caixa:"), d.Lbl_FundoDeCaixa);
-    a.par(QStringLiteral("Sangria:"), d.Lbl_Sangria);
-    a.regua();
-    a.f.fonte(9, false);
-    for (const LinhaTurno& l : d.linhas)
-        a.par(l.Text1, l.Text2);
-    a.regua();
-    desenhaRodape(a, d.rodape);
-    return p.end();
+    return desenha(dispositivo, d.cabecalho, d.rodape, [&d](Area& a) {
+        a.f.fonte(9, false);
+        a.par(QStringLiteral("Venda Bruta:"), d.Lbl_VendaBruta);
+        a.par(QStringLiteral("Venda Líquida:"), d.Lbl_ValorVenda);
+        a.par(QStringLiteral("Fundo de Caixa:"), d.Lbl_FundoDeCaixa);
+        a.par(QStringLiteral("Sangria:"), d.Lbl_Sangria);
+        a.regua();
+        for (const LinhaTurno& l : d.linhas)
+            a.par(l.Text1, l.Text2);
+        a.regua();
+    });
 }
 
 bool DesenhaMovimentoCaixa(QPagedPaintDevice& dispositivo, const MovimentoCaixaDados& d) {
-    QPainter p;
-    if (!p.begin(&dispositivo))
-        return false;
-    FolhaRelatorio f(dispositivo, p);
-    Area a = area(f);
-    desenhaCabecalho(a, d.cabecalho);
-    a.f.fonte(11, true);
-    a.par(QStringLiteral("Valor:"), d.Lbl_Valor);
-    a.f.fonte(9, false);
-    a.f.linha();
-    // The purpose in a box of four lines, wrapped.
-    const double y = a.f.linha(4);
-    const QRectF caixa(a.m, y, a.w, a.f.alturaLinha() * 4);
-    a.f.pintor().drawRect(caixa);
-    a.f.pintor().drawText(caixa.adjusted(3, 2, -3, -2), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap),
-                          d.Lbl_Finalidade);
-    // Two signature lines side by side.
-    a.f.linha(3);
-    const double assinatura = a.f.linha();
-    const double meia = a.w / 2;
-    a.f.pintor().drawLine(QPointF(a.m + 6, assinatura), QPointF(a.m + meia - 6, assinatura));
-    a.f.pintor().drawLine(QPointF(a.m + meia + 6, assinatura), QPointF(a.m + a.w - 6, assinatura));
-    a.f.texto(a.m, assinatura, meia, QStringLiteral("OPERADOR"), Qt::AlignHCenter);
-    a.f.texto(a.m + meia, assinatura, meia, QStringLiteral("GERENTE"), Qt::AlignHCenter);
-    a.f.linha();
-    desenhaRodape(a, d.rodape);
-    return p.end();
+    return desenha(dispositivo, d.cabecalho, d.rodape, [&d](Area& a) {
+        a.f.fonte(11, true);
+        a.par(QStringLiteral("Valor:"), d.Lbl_Valor);
+        a.f.fonte(9, false);
+        a.f.linha();
+        // The purpose in a box of four lines, wrapped.
+        const double y = a.f.linha(4);
+        const QRectF caixa(a.m, y, a.w, a.f.alturaLinha() * 4);
+        a.f.pintor().drawRect(caixa);
+        a.f.pintor().drawText(caixa.adjusted(3, 2, -3, -2), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap),
+                              d.Lbl_Finalidade);
+        // Two signature lines side by side.
+        a.f.linha(3);
+        const double assinatura = a.f.linha();
+        const double meia = a.w / 2;
+        a.f.pintor().drawLine(QPointF(a.m + 6, assinatura), QPointF(a.m + meia - 6, assinatura));
+        a.f.pintor().drawLine(QPointF(a.m + meia + 6, assinatura), QPointF(a.m + a.w - 6, assinatura));
+        a.f.texto(a.m, assinatura, meia, QStringLiteral("OPERADOR"), Qt::AlignHCenter);
+        a.f.texto(a.m + meia, assinatura, meia, QStringLiteral("GERENTE"), Qt::AlignHCenter);
+        a.f.linha();
+    });
 }
 
 void DefineDialogoImpressao(std::shared_ptr<DialogoImpressao> dialogo) {

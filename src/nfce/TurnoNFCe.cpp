@@ -23,6 +23,15 @@ QSqlDatabase BancoLocalCaixa(Contexto& ctx, ErroBanco* erro) {
     return Banco::conexao(f.definida() && !f.ehServidor() ? f : FonteDados::local(ctx.amb->pastaPrograma), erro);
 }
 
+std::optional<QSqlDatabase> AbreBancoCaixa(Contexto& ctx, const QString& textoFalha) {
+    ErroBanco e;
+    QSqlDatabase db = BancoLocalCaixa(ctx, &e);
+    if (db.isOpen())
+        return db;
+    FalhaGravacaoCaixa(ctx, textoFalha, e);
+    return std::nullopt;
+}
+
 void FalhaGravacaoCaixa(Contexto& ctx, const QString& texto, const ErroBanco& erro) {
     GravaLog(ctx, texto + QStringLiteral(" ") + erro.descricao + QStringLiteral(" [") + erro.fonte + u']');
     ctx.msg->erro(texto + QStringLiteral("\r\n") + erro.descricao, ctx.g->TituloSistema);
@@ -96,12 +105,10 @@ bool AbreTurno(Contexto& ctx) {
     // The rows carry the number of the turn they open, not that of a turn closed earlier in
     // this run.
     (void)Comandos_Impressora::NumeroReducoes(ctx);
-    ErroBanco e;
-    QSqlDatabase db = BancoLocalCaixa(ctx, &e);
-    if (!db.isOpen()) {
-        FalhaGravacaoCaixa(ctx, kAberturaNaoGravada, e);
+    const auto banco = AbreBancoCaixa(ctx, kAberturaNaoGravada);
+    if (!banco)
         return false;
-    }
+    QSqlDatabase db = *banco;
     Transacao t(db);
     Sql s(db);
     if (!s.rodar(QStringLiteral("SELECT COUNT(*) FROM Tb_Finalizadoras")) || !s.q().next()) {
@@ -179,12 +186,11 @@ bool GravaAberturaTurno(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::NumeroCupom(ctx);
     LeNumeroNFCe(ctx);
-    ErroBanco e;
-    QSqlDatabase db = BancoLocalCaixa(ctx, &e);
-    if (!db.isOpen()) {
-        FalhaGravacaoCaixa(ctx, kAberturaNaoGravada, e);
+    const auto banco = AbreBancoCaixa(ctx, kAberturaNaoGravada);
+    if (!banco)
         return false;
-    }
+    QSqlDatabase db = *banco;
+    ErroBanco e;
     {
         Transacao t(db);
         Sql s(db);
@@ -219,12 +225,10 @@ FechamentoTurno GravaFechamentoTurno(Contexto& ctx, const TotaisTurno& totais) {
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::NumeroCupom(ctx);
     LeNumeroNFCe(ctx);
-    ErroBanco e;
-    QSqlDatabase db = BancoLocalCaixa(ctx, &e);
-    if (!db.isOpen()) {
-        FalhaGravacaoCaixa(ctx, kFechamentoNaoGravado, e);
+    const auto banco = AbreBancoCaixa(ctx, kFechamentoNaoGravado);
+    if (!banco)
         return FechamentoTurno::Falhou;
-    }
+    QSqlDatabase db = *banco;
     Transacao t(db);
     Sql s(db);
     if (!s.rodar(QStringLiteral("SELECT Cod_Z FROM Tb_Z WHERE Data_Mov IS NULL ORDER BY Cod_Z DESC"))) {

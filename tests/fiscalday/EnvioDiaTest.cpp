@@ -3,6 +3,7 @@
 
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "salerecord/ReplicacaoTeste.h"
+#include "support/LinhasBanco.h"
 
 #include <QUuid>
 
@@ -15,16 +16,7 @@ QVariant nulo() { return QVariant(QMetaType(QMetaType::QString)); }
 
 // The rows a query answers, one a line, values split by "|" (NULL for a Null).
 std::string linhasServidor(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QStringList r;
-    while (q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.record().count(); ++i)
-            campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        r << campos.join(u'|');
-    }
-    return r.join(u'\n').toStdString();
+    return linhasSql(db, sql).join(u'\n').toStdString();
 }
 std::string linhas(const QStringList& l) { return l.join(u'\n').toStdString(); }
 
@@ -185,21 +177,8 @@ TEST_F(EnvioDia, ServerSessionEndedMidRunLeavesBothDatabasesAsTheyWere) {
     doisDiasFechados();
     const QList<int> antes = contagensLocais();
     PAF::defineGanchoEnvioDia([&](const QString& etapa) {
-        if (etapa != QLatin1String("tabela:Tb_60A"))
-            return;
-        const QString nome = QStringLiteral("mata-envio");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-            db.setHostName(srv->config().host);
-            db.setPort(srv->config().porta);
-            db.setUserName(srv->config().usuario);
-            db.setDatabaseName(srv->config().banco);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                              "WHERE datname = current_database() AND pid <> pg_backend_pid()")));
-        }
-        QSqlDatabase::removeDatabase(nome);
+        if (etapa == QLatin1String("tabela:Tb_60A"))
+            encerraSessoesServidor(srv->config());
     });
     EXPECT_FALSE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
     PAF::defineGanchoEnvioDia({});

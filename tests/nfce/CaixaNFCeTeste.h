@@ -5,6 +5,7 @@
 
 #include "base/Mod_ICMP.h"
 #include "nfce/RelatorioCaixa.h"
+#include "support/LinhasBanco.h"
 #include "support/TextoPdf.h"
 #include "support/VendaTeste.h"
 
@@ -75,19 +76,7 @@ struct TerminalCaixa {
     ~TerminalCaixa() { Funcoes_Genericas::DefineDialogoImpressao(nullptr); }
 
     QSqlDatabase local() const { return a.pasta.banco(); }
-    // The rows a query answers, one a line, values split by "|" (NULL for a Null).
-    static QStringList linhas(const QSqlDatabase& db, const QString& sql) {
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList r;
-        while (q.next()) {
-            QStringList campos;
-            for (int i = 0; i < q.record().count(); ++i)
-                campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-            r << campos.join(u'|');
-        }
-        return r;
-    }
+    static QStringList linhas(const QSqlDatabase& db, const QString& sql) { return linhasSql(db, sql); }
     QStringList linhasLocais(const QString& sql) const { return linhas(local(), sql); }
 
     AmbienteTeste a;

@@ -75,22 +75,6 @@ protected:
     }
     QStringList valoresServidor() const { return servidor(QStringLiteral("SELECT Valor FROM Tb_NFiscal ORDER BY Valor")); }
     int locais() const { return linhasLocais(QStringLiteral("SELECT COUNT(*) FROM Tb_NFiscal")).value(0).toInt(); }
-    void encerraSessoesServidor() {
-        const QString nome = QStringLiteral("mata-copia");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-            db.setHostName(srv->config().host);
-            db.setPort(srv->config().porta);
-            db.setUserName(srv->config().usuario);
-            db.setDatabaseName(srv->config().banco);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                              "WHERE datname = current_database() AND pid <> pg_backend_pid()")));
-        }
-        QSqlDatabase::removeDatabase(nome);
-    }
-
     std::unique_ptr<BancoServidor> srv;
 };
 
@@ -143,7 +127,7 @@ TEST_F(CaixaServidor, StoppedCopiesPutEachRowThereOnce) {
     movimentoLocal("02", 20);
     FG::defineGanchoMovimentoCaixa([this](const QString& etapa) {
         if (etapa == QLatin1String("insere"))
-            encerraSessoesServidor();
+            encerraSessoesServidor(srv->config());
     });
     EXPECT_FALSE(FG::EnviaMovimentoCaixaServidor(a.ctx));
     EXPECT_EQ(a.msg.caixas, QList<Caixa>{kSemConexao});

@@ -1,0 +1,46 @@
+#pragma once
+// Reading a database back in tests: the rows a query answers as text, and the end of every other
+// session on a test server's database (a server that drops the program's connection mid-step).
+
+#include "base/Banco.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace lumivo::teste {
+
+// One text a row, values split by "|" (NULL for a Null).
+inline QStringList linhasSql(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QStringList r;
+    while (q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.record().count(); ++i)
+            campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        r << campos.join(u'|');
+    }
+    return r;
+}
+
+// Ends every session of the server's database but the one this runs on.
+inline void encerraSessoesServidor(const ServidorConfig& servidor) {
+    const QString nome = QStringLiteral("encerra-sessoes");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+        db.setHostName(servidor.host);
+        db.setPort(servidor.porta);
+        db.setUserName(servidor.usuario);
+        db.setDatabaseName(servidor.banco);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                          "WHERE datname = current_database() AND pid <> pg_backend_pid()")));
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+} // namespace lumivo::teste
