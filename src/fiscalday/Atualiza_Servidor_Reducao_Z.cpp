@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QSqlError>
-#include <QUuid>
 #include <optional>
 
 namespace lumivo::PAF {
@@ -119,151 +118,67 @@ std::optional<qint64> reducaoDoDocumento(const QList<DiaFechado>& dias, const QS
     return achado ? achado->z : std::nullopt;
 }
 
+// The tables with the keys their rows leave the local file by, for the batch list.
+QList<CopiaServidor::TabelaLote> tabelasLote() {
+    QList<CopiaServidor::TabelaLote> t;
+    for (const TabelaDia& tab : tabelas())
+        t << CopiaServidor::TabelaLote{QLatin1String(tab.nome), QLatin1String(tab.chave)};
+    return t;
+}
+
 class Envio {
 public:
     Envio(Contexto& ctx, QSqlDatabase local, QSqlDatabase servidor)
-        : m_ctx(ctx), m_local(std::move(local)), m_servidor(std::move(servidor)) {}
+        : m_ctx(ctx), m_local(local), m_lote(std::move(local), std::move(servidor), tabelasLote()) {}
 
     bool rodar() {
-        if (!concluiLotesAnteriores())
-            return false;
-        if (!leLinhas())
-            return false;
-        int total = 0;
-        for (const QList<QSqlRecord>& l : m_linhas)
-            total += static_cast<int>(l.size());
-        if (total == 0)
-            return true;
-        m_lote = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (!listaLote())
-            return false;
-        etapa(QStringLiteral("lote-local"));
-        const std::optional<bool> confirmado = enviaAoServidor();
-        if (!confirmado) {
-            // The commit's outcome is unknown: the list stays, and the next run asks the server.
-            return false;
-        }
-        if (!*confirmado) {
-            // Nothing reached the server: the rows stay as they were, without their list.
-            Sql l(m_local);
-            (void)l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {m_lote});
-            return false;
-        }
-        etapa(QStringLiteral("servidor-confirmado"));
-        if (!removeLote(m_lote))
-            return false;
-        etapa(QStringLiteral("local-confirmado"));
-        return true;
+        return m_lote.rodar(
+            QStringLiteral("%"), QString(), m_ctx.g->NumeroSerieECF.trimmed(), m_ctx.relogio->agora(),
+            [this](QList<QList<QSqlRecord>>& linhas, ErroBanco& e) { return leLinhas(linhas, e); },
+            [](Sql& s, const QList<QList<QSqlRecord>>& linhas) { return insere(s, linhas); }, etapa);
     }
 
-    const ErroBanco& erro() const { return m_erro; }
+    const ErroBanco& erro() const { return m_lote.erro(); }
 
 private:
-    bool falha(const ErroBanco& e) {
-        if (m_erro.ok())
-            m_erro = e;
-        return false;
-    }
-
-    // Batches listed by an earlier run that stopped: the server tells whether it took them.
-    bool concluiLotesAnteriores() {
-        Sql l(m_local);
-        if (!l.rodar(QStringLiteral("SELECT DISTINCT Lote FROM Tb_Envio_Dia")))
-            return falha(l.erro());
-        for (const QSqlRecord& r : l.linhas()) {
-            const QString lote = r.value(0).toString();
-            Sql s(m_servidor);
-            if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
-                return falha(s.erro());
-            if (s.q().next()) {
-                if (!removeLote(lote))
-                    return false;
-            } else {
-                Sql d(m_local);
-                if (!d.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
-                    return falha(d.erro());
-            }
-        }
-        return true;
-    }
-
-    bool leLinhas() {
+    bool leLinhas(QList<QList<QSqlRecord>>& linhas, ErroBanco& e) {
         for (const TabelaDia& t : tabelas()) {
             Sql l(m_local);
             QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(t.nome);
             if (*t.filtro)
                 sql += QStringLiteral(" WHERE ") + QLatin1String(t.filtro);
             sql += QStringLiteral(" ORDER BY ") + QLatin1String(t.chave);
-            if (!l.rodar(sql))
-                return falha(l.erro());
-            m_linhas << l.linhas();
+            if (!l.rodar(sql)) {
+                e = l.erro();
+                return false;
+            }
+            linhas << l.linhas();
         }
         return true;
     }
 
-    bool listaLote() {
-        Transacao t(m_local);
-        Sql l(m_local);
-        for (qsizetype i = 0; i < tabelas().size(); ++i) {
-            const TabelaDia& tab = tabelas()[i];
-            for (const QSqlRecord& r : m_linhas[i])
-                if (!l.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Tabela, Chave) VALUES (?, ?, ?)"),
-                             {m_lote, QLatin1String(tab.nome), r.value(QLatin1String(tab.chave))}))
-                    return falha(l.erro());
-        }
-        if (!t.commit())
-            return falha(Banco::erroDe(m_local.lastError()));
-        return true;
-    }
-
-    // The rows of the batch leave the local file, with their list, in one transaction.
-    bool removeLote(const QString& lote) {
-        Transacao t(m_local);
-        Sql l(m_local);
-        for (const TabelaDia& tab : tabelas())
-            if (!l.rodar(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT Chave FROM Tb_Envio_Dia WHERE Lote = ? AND "
-                                        "Tabela = ?)")
-                             .arg(QLatin1String(tab.nome), QLatin1String(tab.chave)),
-                         {lote, QLatin1String(tab.nome)}))
-                return falha(l.erro());
-        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
-            return falha(l.erro());
-        if (!t.commit())
-            return falha(Banco::erroDe(m_local.lastError()));
-        return true;
-    }
-
-    QList<DiaFechado> diasFechados() const {
+    static QList<DiaFechado> diasFechados(const QList<QSqlRecord>& z) {
         QList<DiaFechado> dias;
-        for (const QSqlRecord& r : m_linhas.last())
+        for (const QSqlRecord& r : z)
             dias << DiaFechado{r.value(QStringLiteral("Serie_IF")).toString().trimmed(),
                                inteiro(r.value(QStringLiteral("COO_INI"))), inteiro(r.value(QStringLiteral("COO_Fin"))),
                                inteiro(r.value(QStringLiteral("Z")))};
         return dias;
     }
 
-    // True once committed; false when nothing was committed; nothing when the commit's outcome
-    // is not known.
-    std::optional<bool> enviaAoServidor() {
-        Transacao t(m_servidor);
-        Sql s(m_servidor);
-        if (!t.iniciada()) {
-            falha(Banco::erroDe(m_servidor.lastError()));
-            return false;
-        }
-        const QList<DiaFechado> dias = diasFechados();
+    // The rows of every table into the server transaction, by the column maps.
+    static bool insere(Sql& s, const QList<QList<QSqlRecord>>& porTabela) {
+        const QList<DiaFechado> dias = diasFechados(porTabela.last());
         for (qsizetype i = 0; i < tabelas().size(); ++i) {
             const TabelaDia& tab = tabelas()[i];
             const QString nome = QLatin1String(tab.nome);
             QList<LinhaServidor> linhas;
-            for (const QSqlRecord& r : m_linhas[i]) {
+            for (const QSqlRecord& r : porTabela[i]) {
                 if (nome == QLatin1String("Tb_Z")) {
                     // A day the server already holds (a copy restored after its upload) goes once.
                     if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND Movimento = 1"),
-                                 {r.value(QStringLiteral("Serie_IF")), r.value(QStringLiteral("Z"))})) {
-                        falha(s.erro());
+                                 {r.value(QStringLiteral("Serie_IF")), r.value(QStringLiteral("Z"))}))
                         return false;
-                    }
                     if (s.q().next())
                         continue;
                 }
@@ -284,29 +199,15 @@ private:
             if (linhas.isEmpty())
                 continue;
             etapa(QStringLiteral("tabela:") + nome);
-            if (!CopiaServidor::insereLinhas(s, nome, linhas)) {
-                falha(s.erro());
+            if (!CopiaServidor::insereLinhas(s, nome, linhas))
                 return false;
-            }
-        }
-        if (!s.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Serie_IF, Data_Envio) VALUES (?, ?, ?)"),
-                     {m_lote, m_ctx.g->NumeroSerieECF.trimmed(), m_ctx.relogio->agora()})) {
-            falha(s.erro());
-            return false;
-        }
-        etapa(QStringLiteral("confirma-servidor"));
-        if (!t.commit()) {
-            falha(Banco::erroDe(m_servidor.lastError()));
-            return std::nullopt;
         }
         return true;
     }
 
     Contexto& m_ctx;
-    QSqlDatabase m_local, m_servidor;
-    QList<QList<QSqlRecord>> m_linhas; // per table, in the order of tabelas()
-    QString m_lote;
-    ErroBanco m_erro;
+    QSqlDatabase m_local;
+    CopiaServidor::LoteEnvio m_lote;
 };
 
 FonteDados fonteLocal(Contexto& ctx) {

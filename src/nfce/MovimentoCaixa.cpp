@@ -13,7 +13,6 @@
 #include "salerecord/CopiaServidor.h"
 
 #include <QSqlError>
-#include <QUuid>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -39,113 +38,26 @@ QVariant nulo(QMetaType::Type tipo) { return QVariant(QMetaType(tipo)); }
 
 qint64 centavos(double valor) { return qRound64(valor * 100.0); }
 
-class Copia {
-public:
-    Copia(Contexto& ctx, QSqlDatabase local, QSqlDatabase servidor)
-        : m_ctx(ctx), m_local(std::move(local)), m_servidor(std::move(servidor)) {}
-
-    bool rodar() {
-        if (!concluiLotesAnteriores() || !leLinhas())
-            return false;
-        if (m_linhas.isEmpty())
-            return true;
-        m_lote = kPrefixoLote + QUuid::createUuid().toString(QUuid::Id128);
-        if (!listaLote())
-            return false;
-        etapa(QStringLiteral("lote-local"));
-        const std::optional<bool> confirmado = enviaAoServidor();
-        if (!confirmado)
-            return false; // the commit's outcome is unknown: the next copy asks the server
-        if (!*confirmado) {
-            Sql l(m_local);
-            (void)l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {m_lote});
-            return false;
-        }
-        etapa(QStringLiteral("servidor-confirmado"));
-        return removeLote(m_lote);
-    }
-
-    const ErroBanco& erro() const { return m_erro; }
-
-private:
-    bool falha(const ErroBanco& e) {
-        if (m_erro.ok())
-            m_erro = e;
-        return false;
-    }
-
-    // Batches of an earlier copy that stopped: the server tells whether it took them. Those of a
-    // day upload are left to it, and their rows stay out of this copy.
-    bool concluiLotesAnteriores() {
-        Sql l(m_local);
-        if (!l.rodar(QStringLiteral("SELECT DISTINCT Lote FROM Tb_Envio_Dia WHERE Lote LIKE ?"),
-                     {QVariant(kPrefixoLote + u'%')}))
-            return falha(l.erro());
-        for (const QSqlRecord& r : l.linhas()) {
-            const QString lote = r.value(0).toString();
-            Sql s(m_servidor);
-            if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
-                return falha(s.erro());
-            if (s.q().next()) {
-                if (!removeLote(lote))
-                    return false;
-            } else {
-                Sql d(m_local);
-                if (!d.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
-                    return falha(d.erro());
-            }
-        }
-        return true;
-    }
-
-    bool leLinhas() {
-        Sql l(m_local);
+// Every local Tb_NFiscal row not in a day upload's batch, tagged with the turn or reduction
+// current now. Batches of a day upload are left to it.
+bool copia(Contexto& ctx, const QSqlDatabase& local, CopiaServidor::LoteEnvio& lote) {
+    const QString numeroReducao = ctx.g->NumeroReducao;
+    auto le = [&local](QList<QList<QSqlRecord>>& porTabela, ErroBanco& e) {
+        Sql l(local);
         if (!l.rodar(QStringLiteral("SELECT * FROM Tb_NFiscal WHERE ID NOT IN (SELECT Chave FROM Tb_Envio_Dia "
-                                    "WHERE Tabela = 'Tb_NFiscal') ORDER BY ID")))
-            return falha(l.erro());
-        m_linhas = l.linhas();
-        return true;
-    }
-
-    bool listaLote() {
-        Transacao t(m_local);
-        Sql l(m_local);
-        for (const QSqlRecord& r : m_linhas)
-            if (!l.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Tabela, Chave) VALUES (?, 'Tb_NFiscal', ?)"),
-                         {m_lote, r.value(QStringLiteral("ID"))}))
-                return falha(l.erro());
-        if (!t.commit())
-            return falha(Banco::erroDe(m_local.lastError()));
-        return true;
-    }
-
-    bool removeLote(const QString& lote) {
-        Transacao t(m_local);
-        Sql l(m_local);
-        if (!l.rodar(QStringLiteral("DELETE FROM Tb_NFiscal WHERE ID IN (SELECT Chave FROM Tb_Envio_Dia WHERE Lote = ? "
-                                    "AND Tabela = 'Tb_NFiscal')"),
-                     {lote}) ||
-            !l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
-            return falha(l.erro());
-        if (!t.commit())
-            return falha(Banco::erroDe(m_local.lastError()));
-        return true;
-    }
-
-    // True once committed; false when nothing was committed; nothing when the commit's outcome
-    // is not known.
-    std::optional<bool> enviaAoServidor() {
-        Transacao t(m_servidor);
-        Sql s(m_servidor);
-        if (!t.iniciada()) {
-            falha(Banco::erroDe(m_servidor.lastError()));
+                                    "WHERE Tabela = 'Tb_NFiscal') ORDER BY ID"))) {
+            e = l.erro();
             return false;
         }
+        porTabela = {l.linhas()};
+        return true;
+    };
+    auto insere = [&numeroReducao](Sql& s, const QList<QList<QSqlRecord>>& porTabela) {
         // A row's turn on the server is the one current when it is copied.
         bool ok = false;
-        const int turno = m_ctx.g->NumeroReducao.trimmed().toInt(&ok);
+        const int turno = numeroReducao.trimmed().toInt(&ok);
         QList<LinhaServidor> linhas;
-        for (const QSqlRecord& r : m_linhas) {
+        for (const QSqlRecord& r : porTabela.value(0)) {
             LinhaServidor l;
             for (const char* c : {"N_Fiscal", "Modelo_IF", "N_Usuario", "COO", "GNF", "GRG", "CDC", "Denominacao",
                                   "Data_Fim", "Hora_Fim", "Descricao", "Valor"})
@@ -157,26 +69,11 @@ private:
             linhas << l;
         }
         etapa(QStringLiteral("insere"));
-        if (!CopiaServidor::insereLinhas(s, QStringLiteral("Tb_NFiscal"), linhas) ||
-            !s.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Serie_IF, Data_Envio) VALUES (?, ?, ?)"),
-                     {m_lote, m_ctx.g->NumeroSerieECF.trimmed(), m_ctx.relogio->agora()})) {
-            falha(s.erro());
-            return false;
-        }
-        etapa(QStringLiteral("confirma-servidor"));
-        if (!t.commit()) {
-            falha(Banco::erroDe(m_servidor.lastError()));
-            return std::nullopt;
-        }
-        return true;
-    }
-
-    Contexto& m_ctx;
-    QSqlDatabase m_local, m_servidor;
-    QList<QSqlRecord> m_linhas;
-    QString m_lote;
-    ErroBanco m_erro;
-};
+        return CopiaServidor::insereLinhas(s, QStringLiteral("Tb_NFiscal"), linhas);
+    };
+    return lote.rodar(kPrefixoLote + u'%', kPrefixoLote, ctx.g->NumeroSerieECF.trimmed(), ctx.relogio->agora(), le,
+                      insere, etapa);
+}
 
 void semConexao(Contexto& ctx, const ErroBanco& e) {
     if (!e.ok())
@@ -247,9 +144,9 @@ bool EnviaMovimentoCaixaServidor(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
         semConexao(ctx, e);
         return false;
     }
-    Copia copia(ctx, local, servidor);
-    if (!copia.rodar()) {
-        semConexao(ctx, copia.erro());
+    CopiaServidor::LoteEnvio lote(local, servidor, {{QStringLiteral("Tb_NFiscal"), QStringLiteral("ID")}});
+    if (!copia(ctx, local, lote)) {
+        semConexao(ctx, lote.erro());
         return false;
     }
     return true;

@@ -37,7 +37,8 @@ bool EnviaMovimentoCaixaServidor(Contexto& ctx);
 bool EnviaMovimentoCaixaServidor(Contexto& ctx, Mod_ICMP::Sonda& sonda);
 
 // Test hook: called by name between the steps of a copy ("lote-local", "insere",
-// "confirma-servidor", "servidor-confirmado"), so a test can stop the server or the program there.
+// "confirma-servidor", "servidor-confirmado", "local-confirmado"), so a test can stop the server
+// or the program there.
 using GanchoMovimentoCaixa = std::function<void(const QString& etapa)>;
 void defineGanchoMovimentoCaixa(GanchoMovimentoCaixa gancho);
 

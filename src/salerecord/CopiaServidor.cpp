@@ -3,6 +3,7 @@
 #include "base/Contexto.h"
 
 #include <QSqlError>
+#include <QUuid>
 
 namespace lumivo::CopiaServidor {
 
@@ -63,6 +64,136 @@ bool insereLinhas(Sql& s, const QString& tabela, const QList<LinhaServidor>& lin
             return false;
         de = ate;
     }
+    return true;
+}
+
+LoteEnvio::LoteEnvio(QSqlDatabase local, QSqlDatabase servidor, QList<TabelaLote> tabelas)
+    : m_local(std::move(local)), m_servidor(std::move(servidor)), m_tabelas(std::move(tabelas)) {}
+
+bool LoteEnvio::falha(const ErroBanco& e) {
+    if (m_erro.ok())
+        m_erro = e;
+    return false;
+}
+
+bool LoteEnvio::concluiAnteriores(const QString& padrao) {
+    Sql l(m_local);
+    if (!l.rodar(QStringLiteral("SELECT DISTINCT Lote FROM Tb_Envio_Dia WHERE Lote LIKE ?"), {padrao}))
+        return falha(l.erro());
+    for (const QSqlRecord& r : l.linhas()) {
+        const QString lote = r.value(0).toString();
+        Sql s(m_servidor);
+        if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
+            return falha(s.erro());
+        if (s.q().next()) {
+            if (!removeLote(lote))
+                return false;
+        } else {
+            Sql d(m_local);
+            if (!d.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
+                return falha(d.erro());
+        }
+    }
+    return true;
+}
+
+bool LoteEnvio::lista(const QString& prefixo, const QList<QList<QSqlRecord>>& linhas) {
+    m_lote = prefixo + QUuid::createUuid().toString(QUuid::Id128);
+    Transacao t(m_local);
+    Sql l(m_local);
+    for (qsizetype i = 0; i < m_tabelas.size() && i < linhas.size(); ++i)
+        for (const QSqlRecord& r : linhas[i])
+            if (!l.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Tabela, Chave) VALUES (?, ?, ?)"),
+                         {m_lote, m_tabelas[i].nome, r.value(m_tabelas[i].chave)}))
+                return falha(l.erro());
+    if (!t.commit())
+        return falha(Banco::erroDe(m_local.lastError()));
+    return true;
+}
+
+bool LoteEnvio::registraNoServidor(Sql& s, const QString& serie, const QDateTime& quando) {
+    if (!s.rodar(QStringLiteral("INSERT INTO Tb_Envio_Dia (Lote, Serie_IF, Data_Envio) VALUES (?, ?, ?)"),
+                 {m_lote, serie, quando}))
+        return falha(s.erro());
+    return true;
+}
+
+bool LoteEnvio::rodar(const QString& padrao, const QString& prefixo, const QString& serie, const QDateTime& quando,
+                      const Leitura& le, const Insercao& insere, const std::function<void(const QString&)>& etapa) {
+    auto passo = [&etapa](const char* nome) {
+        if (etapa)
+            etapa(QLatin1String(nome));
+    };
+    if (!concluiAnteriores(padrao))
+        return false;
+    QList<QList<QSqlRecord>> linhas;
+    ErroBanco e;
+    if (!le(linhas, e))
+        return falha(e);
+    qsizetype total = 0;
+    for (const QList<QSqlRecord>& l : linhas)
+        total += l.size();
+    if (total == 0)
+        return true;
+    if (!lista(prefixo, linhas))
+        return false;
+    passo("lote-local");
+    const std::optional<bool> confirmado = envia(serie, quando, linhas, insere, etapa);
+    if (!confirmado)
+        return false; // the commit's outcome is unknown: the list stays, and the next run asks the server
+    if (!*confirmado) {
+        esquece();
+        return false;
+    }
+    passo("servidor-confirmado");
+    if (!remove())
+        return false;
+    passo("local-confirmado");
+    return true;
+}
+
+std::optional<bool> LoteEnvio::envia(const QString& serie, const QDateTime& quando,
+                                     const QList<QList<QSqlRecord>>& linhas, const Insercao& insere,
+                                     const std::function<void(const QString&)>& etapa) {
+    Transacao t(m_servidor);
+    Sql s(m_servidor);
+    if (!t.iniciada()) {
+        falha(Banco::erroDe(m_servidor.lastError()));
+        return false;
+    }
+    if (!insere(s, linhas)) {
+        falha(s.erro());
+        return false;
+    }
+    if (!registraNoServidor(s, serie, quando))
+        return false;
+    if (etapa)
+        etapa(QStringLiteral("confirma-servidor"));
+    if (!t.commit()) {
+        falha(Banco::erroDe(m_servidor.lastError()));
+        return std::nullopt;
+    }
+    return true;
+}
+
+void LoteEnvio::esquece() {
+    Sql l(m_local);
+    (void)l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {m_lote});
+}
+
+bool LoteEnvio::removeLote(const QString& lote) {
+    Transacao t(m_local);
+    Sql l(m_local);
+    for (const TabelaLote& tab : m_tabelas)
+        if (!l.rodar(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT Chave FROM Tb_Envio_Dia WHERE Lote = ? AND "
+                                    "Tabela = ?)")
+                         .arg(tab.nome, tab.chave),
+                     {lote, tab.nome}))
+            return falha(l.erro());
+    if (!l.rodar(QStringLiteral("DELETE FROM Tb_Envio_Dia WHERE Lote = ?"), {lote}))
+        return falha(l.erro());
+    if (!t.commit())
+        return falha(Banco::erroDe(m_local.lastError()));
     return true;
 }
 

@@ -5,11 +5,14 @@
 
 #include "base/Banco.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <optional>
 
 namespace lumivo {
 
@@ -61,6 +64,55 @@ private:
 // Rows of one table sent in few statements (a receipt's items, a day's payments). Consecutive
 // rows with the same columns share a statement, so the rows reach the server in their order.
 bool insereLinhas(Sql& s, const QString& tabela, const QList<LinhaServidor>& linhas);
+
+// Rows on their way to the server under one batch name: listed locally (Tb_Envio_Dia: batch,
+// table, key) before the server transaction, the batch recorded by the server inside that
+// transaction, and the rows removed here by their keys only after its commit. A run stopped
+// between the two commits is settled by the next one, which asks the server whether the batch
+// arrived: its rows leave the local file (it did) or are sent again (it did not).
+struct TabelaLote {
+    QString nome, chave;
+};
+class LoteEnvio {
+public:
+    LoteEnvio(QSqlDatabase local, QSqlDatabase servidor, QList<TabelaLote> tabelas);
+    // Settles the batches of earlier runs whose name matches `padrao` (SQL LIKE).
+    bool concluiAnteriores(const QString& padrao = QStringLiteral("%"));
+    // Lists the rows (one list per table, in the tables' order) under a new batch named `prefixo`
+    // and a fresh id, in one local transaction.
+    bool lista(const QString& prefixo, const QList<QList<QSqlRecord>>& linhas);
+    // Records the batch on the server, inside the caller's server transaction.
+    bool registraNoServidor(Sql& s, const QString& serie, const QDateTime& quando);
+    // After the server's commit: the batch's rows and its list leave the local file together.
+    bool remove() { return removeLote(m_lote); }
+    // Nothing reached the server: the rows stay, without their list.
+    void esquece();
+    const ErroBanco& erro() const { return m_erro; }
+
+    // One whole run: the earlier batches matching `padrao` settled; the rows read by `le` (one
+    // list per table, false with its error on failure); when there are any, listed under
+    // `prefixo`, inserted by `insere` into one server transaction (failures kept on the Sql it is
+    // given) with the batch recorded by `serie` and `quando`, and removed here after the commit.
+    // `etapa` is told "lote-local", "confirma-servidor", "servidor-confirmado" and
+    // "local-confirmado" as the run passes them. True when every row read reached the server.
+    using Leitura = std::function<bool(QList<QList<QSqlRecord>>& linhas, ErroBanco& erro)>;
+    using Insercao = std::function<bool(Sql& s, const QList<QList<QSqlRecord>>& linhas)>;
+    bool rodar(const QString& padrao, const QString& prefixo, const QString& serie, const QDateTime& quando,
+               const Leitura& le, const Insercao& insere, const std::function<void(const QString&)>& etapa);
+
+private:
+    // True once committed; false when nothing was committed; nothing when the commit's outcome
+    // is not known.
+    std::optional<bool> envia(const QString& serie, const QDateTime& quando, const QList<QList<QSqlRecord>>& linhas,
+                              const Insercao& insere, const std::function<void(const QString&)>& etapa);
+    bool falha(const ErroBanco& e);
+    bool removeLote(const QString& lote);
+
+    QSqlDatabase m_local, m_servidor;
+    QList<TabelaLote> m_tabelas;
+    QString m_lote;
+    ErroBanco m_erro;
+};
 
 // The server connection of the copies; one the server dropped since its last use is opened again.
 QSqlDatabase conexaoServidor(Contexto& ctx, ErroBanco* erro);
