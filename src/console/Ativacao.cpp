@@ -106,7 +106,7 @@ OperacoesAtivacao OperacoesAtivacao::padrao() {
     o.Calcula_MD5 = PAF::Calcula_MD5;
     o.SubTotal = Comandos_Impressora::SubTotal;
     o.CancelaCupomAtual = Comandos_Impressora::CancelaCupomAtual;
-    o.RecuperaNFCe = Funcoes_Genericas::RecuperaNFCe;
+    o.RecuperaNFCe = [](Contexto& c) { return Funcoes_Genericas::RecuperaNFCe(c); };
     o.NumeroSubstituicoesProprietario = Comandos_Impressora::NumeroSubstituicoesProprietario;
     o.Atualiza_Servidor_Reducao_Z = PAF::Atualiza_Servidor_Reducao_Z;
     o.Inicio_Dia = Sintegra::Inicio_Dia;

@@ -5,6 +5,7 @@
 #include "ecf/DriverInterno.h"
 #include "ecf/ProtocoloNCR.h"
 #include "ecf/ProtocoloYanco.h"
+#include "nfce/CupomLocal.h"
 
 #include <QLocale>
 
@@ -83,7 +84,10 @@ QVariant StatusCupom(Contexto& ctx) {
             resposta = numeroTela(d->subTotalVenda ? d->subTotalVenda() : QString()) > 0 ? 2 : 1;
         } else {
             // A local file that cannot be read says nothing about the receipt: no answer.
-            if (!consulta(ctx, ctx.form2->Ado_NFCe, QStringLiteral("SELECT * FROM Tb_CUPOM")))
+            // Only a sale in progress counts: issued notes waiting for the copy are not one.
+            if (!consulta(ctx, ctx.form2->Ado_NFCe,
+                          QStringLiteral("SELECT * FROM Tb_CUPOM WHERE ") +
+                              Funcoes_NFCe::cupom_local::condicaoEmAndamento(true)))
                 return resposta;
             resposta = ctx.form2->Ado_NFCe.vazio() ? 1 : 2;
         }

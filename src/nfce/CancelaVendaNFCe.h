@@ -4,14 +4,21 @@
 
 #include "base/ResultadoOperacao.h"
 
+#include <functional>
+
 namespace lumivo {
 
 struct Contexto;
 
 namespace Funcoes_NFCe {
 
-// Done when the sale is cancelled and the local sale tables hold no receipt in progress.
+// Every sale in progress of the local file, newest first, has what its live items added to the
+// day's sums and to Movimento taken back and its rows removed; then, when the file also holds
+// issued notes not yet copied, the server copy runs once (`copia`, by default the network copy).
+// An issued note stays in the file until a copy takes it. ContadorCCF ends on the lowest CCF
+// handled. Done when no sale in progress is left; a database error comes back refused.
 ResultadoOperacao Cancela_Venda_NFCe(Contexto& ctx);
+ResultadoOperacao Cancela_Venda_NFCe(Contexto& ctx, const std::function<void(Contexto&)>& copia);
 
 } // namespace Funcoes_NFCe
 } // namespace lumivo

@@ -15,6 +15,17 @@ inline FonteDados arquivoLocal(const Contexto& ctx) { return FonteDados::local(c
 
 inline qint64 ccfAtual(const Contexto& ctx) { return std::llround(ctx.g->ContadorCCF); }
 
+// The rows of Tb_Cupom that are a sale in progress: still valid and with no issued note (no
+// protocol, not issued in contingency). On a fiscal printer a receipt with its total recorded
+// is over on the device too. Issued notes waiting for the server copy are never among them.
+inline QString condicaoEmAndamento(bool nfce) {
+    QString c = QStringLiteral("COALESCE(Status, 0) = 0 AND TRIM(COALESCE(Protocolo, '')) = '' "
+                               "AND UPPER(TRIM(COALESCE(Ocorrencia, ''))) <> 'CONTINGENCIA'");
+    if (!nfce)
+        c += QStringLiteral(" AND Valor_Liquido IS NULL");
+    return c;
+}
+
 // "Item 3 (ARROZ 5KG)": the item number within the receipt and its description.
 inline QString nomeItem(const Cursor& item) {
     return QStringLiteral("Item %1 (%2)")

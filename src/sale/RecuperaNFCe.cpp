@@ -1,7 +1,150 @@
 #include "sale/RecuperaNFCe.h"
 
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/Mensagens.h"
+#include "base/NumeroBrasil.h"
+#include "nfce/CupomLocal.h"
+#include "sale/VendaItem.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
 namespace lumivo::Funcoes_Genericas {
 
-bool RecuperaNFCe(Contexto&) { return false; }
+namespace {
+
+QHash<const Contexto*, VendaItem*>& telas() {
+    static QHash<const Contexto*, VendaItem*> t;
+    return t;
+}
+
+// The screen's tax code from the item's own recorded type: F, I, N -> 14, 15, 16; "T01" -> 01.
+QString tributoDoItem(const QString& tpST) {
+    const QString t = tpST.trimmed().toUpper();
+    if (t == QLatin1String("F"))
+        return QStringLiteral("14");
+    if (t == QLatin1String("I"))
+        return QStringLiteral("15");
+    if (t == QLatin1String("N"))
+        return QStringLiteral("16");
+    return t.size() > 1 && t.front().isLetter() ? t.mid(1) : t;
+}
+
+QString zeros(qint64 valor, int largura) { return QStringLiteral("%1").arg(valor, largura, 10, QLatin1Char('0')); }
+
+} // namespace
+
+void RegistraTelaRecuperacao(const Contexto& ctx, VendaItem* tela) {
+    if (tela)
+        telas().insert(&ctx, tela);
+    else
+        telas().remove(&ctx);
+}
+
+bool RecuperaNFCe(Contexto& ctx) {
+    VendaItem* tela = telas().value(&ctx);
+    return tela && RecuperaNFCe(ctx, *tela);
+}
+
+bool RecuperaNFCe(Contexto& ctx, VendaItem& tela) {
+    EstadoGlobal& g = *ctx.g;
+    const auto falha = [&] {
+        ctx.msg->mostrar({g.TituloSistema, QStringLiteral("Erro ao Recuperar NFC-e"), Icone::Nenhum, Botoes::Ok, 1});
+        return false;
+    };
+    QSqlDatabase db = Banco::conexao(Funcoes_NFCe::cupom_local::arquivoLocal(ctx));
+    if (!db.isOpen())
+        return falha();
+    const bool nfce = g.TecnologiaECF.compare(QLatin1String("NFC-e"), Qt::CaseInsensitive) == 0;
+
+    // The newest sale in progress; issued notes waiting for the copy are not touched.
+    QSqlQuery q(db);
+    if (!q.exec(Banco::limitar(QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto FROM Tb_Cupom WHERE ") +
+                                   Funcoes_NFCe::cupom_local::condicaoEmAndamento(nfce) +
+                               QStringLiteral(" ORDER BY Cod_Cupom DESC"),
+                               1)) ||
+        !q.next())
+        return falha();
+    const QVariant codigo = q.value(0);
+    const qint64 ccf = q.value(1).toLongLong();
+    const QString serie = q.value(2).toString().trimmed();
+    const qint64 desconto = q.value(3).isNull() ? 0 : Exato::doBanco(q.value(3), 2);
+    q.finish();
+
+    QSqlQuery itens(db);
+    itens.prepare(QStringLiteral("SELECT Cod_Produto, Descricao, QD, Valor_Venda, Valor_Liquido, UN, Id_Item, Tp_ST "
+                                 "FROM Tb_ItemXCupom WHERE Cod_Cupom = ? AND Status = 0 ORDER BY Código"));
+    itens.addBindValue(codigo);
+    if (!itens.exec())
+        return falha();
+
+    struct Linha {
+        CupomTela::ItemCodificado item;
+        int id = 0;
+        qint64 liquido = 0; // millionths
+    };
+    QList<Linha> linhas;
+    while (itens.next()) {
+        Linha l;
+        l.item.codigo = zeros(itens.value(0).toLongLong(), 14);
+        l.item.descricao = QString(itens.value(1).toString() + QString(30, QLatin1Char(' '))).left(30);
+        l.item.quantidade = zeros(Exato::doBanco(itens.value(2), 3), 7);
+        l.item.preco = zeros(Exato::doBanco(itens.value(3), 3), 9);
+        l.liquido = Exato::doBanco(itens.value(4), 6);
+        l.item.total = zeros(Exato::arredonda(l.liquido, 6, 3), 12);
+        l.item.unidade = itens.value(5).toString();
+        l.id = itens.value(6).toInt();
+        l.item.tributo = tributoDoItem(itens.value(7).toString());
+        l.item.decimais = QStringLiteral("0");
+        linhas << l;
+    }
+    if (linhas.isEmpty())
+        return falha();
+
+    tela.IniciaCupomTela();
+    g.ContadorCCF = static_cast<double>(ccf);
+    g.CodigoCupom = codigo;
+    qint64 subtotal = 0;
+    for (const Linha& l : linhas) {
+        // The line shows the stored item number.
+        g.QuantidadeItens = l.id - 1;
+        tela.AdicionaItemCupomTela(l.item);
+        g.QuantidadeItens = l.id;
+        subtotal += l.liquido;
+    }
+    g.SubTotalCupom = Dinheiro::centavos(Exato::arredonda(subtotal, 6, 2));
+    tela.definirTexto(QStringLiteral("txtSubTotal"), Exato::texto(Exato::arredonda(subtotal, 6, 3), 3));
+    if (desconto > 0) {
+        const QString valor = QStringLiteral("-") + textoDecimalBrasil(desconto, 2);
+        tela.AdicionaLinhasCupom({LinhaCupom{QString(28, QLatin1Char(' ')) + QString(18, QLatin1Char('-')), 0},
+                                  LinhaCupom{QStringLiteral("    DESCONTO  ST. ") + valor.rightJustified(28, QLatin1Char(' ')), 0}});
+        g.EstadoCupom = 1;
+        g.CupomTotalizado = 1;
+    }
+
+    // Payments taken before the stop are taken again, so the receipt is not closed any more;
+    // only this receipt's payments go.
+    {
+        Transacao t(db);
+        QSqlQuery pagamentos(db);
+        pagamentos.prepare(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE TRIM(S_Fiscal) = ? AND CCF = ?"));
+        pagamentos.addBindValue(serie);
+        pagamentos.addBindValue(ccf);
+        QSqlQuery total(db);
+        total.prepare(QStringLiteral("UPDATE Tb_Cupom SET Valor_Liquido = NULL WHERE Cod_Cupom = ?"));
+        total.addBindValue(codigo);
+        if (!pagamentos.exec() || !total.exec() || !t.commit())
+            return falha();
+    }
+
+    // The receipt is open: the next item joins it instead of opening another.
+    g.CupomAberto = true;
+    if (nfce)
+        g.CupomIniciado = 1;
+    g.NumeroItem = QString::number(g.QuantidadeItens + 1);
+    return true;
+}
 
 } // namespace lumivo::Funcoes_Genericas

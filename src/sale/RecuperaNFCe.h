@@ -1,14 +1,21 @@
 #pragma once
-// Brings an interrupted sale back on the sale screen from its local receipt rows. The sale
-// front end gives it its body; until then nothing can be recovered and the answer is false.
+// Brings an interrupted sale back on the sale screen from its local receipt rows: the newest
+// sale in progress (no issued note), its live items in their stored order and numbers, its own
+// subtotal and its subtotal discount. No server is needed. Payments taken before the stop are
+// dropped: the cashier takes them again.
 
 namespace lumivo {
 
 struct Contexto;
+class VendaItem;
 
 namespace Funcoes_Genericas {
-// True when the last open receipt and its live items are back on the sale screen.
+// True when the sale is back on `tela`; false after "Erro ao Recuperar NFC-e" was shown.
+bool RecuperaNFCe(Contexto& ctx, VendaItem& tela);
+// The start-up's call: the sale screen the window registered for this context (false when none).
 bool RecuperaNFCe(Contexto& ctx);
+// The sale screen that RecuperaNFCe(ctx) fills; null forgets it.
+void RegistraTelaRecuperacao(const Contexto& ctx, VendaItem* tela);
 } // namespace Funcoes_Genericas
 
 } // namespace lumivo

@@ -258,6 +258,35 @@ bool Cancela_Cupom_Atual(Contexto& ctx) {
     return conclui(ctx, t, c, db, ErroCupom, estornaCupomLocal(c, cupons.first().first, g.NumeroSerieECF, ccf));
 }
 
+ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom) {
+    Transacao t(db);
+    Comandos c(db);
+    bool ok = c.rodar(QStringLiteral("SELECT S_Fiscal, CCF FROM Tb_Cupom WHERE Cod_Cupom = :c"), {{":c", codCupom}});
+    QString serie;
+    QVariant ccf;
+    if (ok && c.q().next()) {
+        serie = c.q().value(0).toString().trimmed();
+        ccf = c.q().value(1);
+    }
+    ok = ok && c.rodar(QStringLiteral("SELECT ") + ColunasItem + QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c"),
+                       {{":c", codCupom}});
+    if (ok) {
+        // Cancelled items took their sums back when they were cancelled.
+        for (const Item& i : lerItens(c.q()))
+            if (ok && i.status == 0)
+                ok = desfazItem(c, i);
+    }
+    ok = ok && c.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = :c"), {{":c", codCupom}}) &&
+         (ccf.isNull() || c.rodar(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE TRIM(S_Fiscal) = :s AND CCF = :f"),
+                                  {{":s", serie}, {":f", ccf}})) &&
+         c.rodar(QStringLiteral("DELETE FROM Tb_Cupom WHERE Cod_Cupom = :c"), {{":c", codCupom}});
+    if (ok && t.commit())
+        return {};
+    const ErroBanco erro = c.erro().ok() ? Banco::erroDe(db.lastError()) : c.erro();
+    t.rollback();
+    return erro.ok() ? ErroBanco{-1, QStringLiteral("transação não concluída"), {}} : erro;
+}
+
 bool Cancela_Ultimo_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     g.CancelamentoEmFila = 1;

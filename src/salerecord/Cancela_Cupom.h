@@ -4,6 +4,10 @@
 // the local rows (item, receipt, payments, the day's sums, the stock movement), then the
 // server's. A database failure is rolled back, shown and logged, and the writer answers false.
 
+#include "base/Banco.h"
+
+#include <QVariant>
+
 namespace lumivo {
 
 struct Contexto;
@@ -29,6 +33,12 @@ namespace Sintegra {
 // holds the receipt once, its copy is cancelled there and its stock given back; otherwise the
 // cancellation is queued once in Tb_Cancela_CF for the copy to replay.
 [[nodiscard]] bool Cancela_Ultimo_Cupom(Contexto& ctx);
+
+// A sale in progress that never became a fiscal document (an NFC-e receipt with no issued note),
+// by its local key: what its live items added to the day's sums and to Movimento is taken back,
+// then its items, its payments and the receipt itself leave the file, in one transaction. Nothing
+// is shown; the error comes back (ok when done).
+ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom);
 
 } // namespace Sintegra
 } // namespace lumivo

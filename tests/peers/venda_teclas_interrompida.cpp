@@ -8,7 +8,9 @@
 // and "FECHADO <CCF>" when the change window closed; "CAIXA <text>" for any box, in order. With a server it
 // works in network mode and the close copies the sale there. A receipt an earlier run left open
 // on the printer is cancelled first, as the start-up does, between "RECUPERANDO" and
-// "RECUPERADO <answer>".
+// "RECUPERADO <answer>". On NFC-e a sale in progress an earlier run left is put back on the
+// screen, as the start-up does: "TELA <CCF> <item number>" for each item it shows, then
+// "RETOMADO <CCF>"; that receipt is filled up to its four items and closed.
 #include "TerminalPar.h"
 #include "base/Banco.h"
 #include "base/Instalacao.h"
@@ -17,9 +19,11 @@
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/RotinasVenda.h"
+#include "nfce/CancelaVendaNFCe.h"
 #include "sale/FechaCupom.h"
 #include "sale/Finalizadora.h"
 #include "sale/ItemVenda.h"
+#include "sale/RecuperaNFCe.h"
 #include "sale/TeclasVenda.h"
 #include "sale/VendaItem.h"
 #include "salerecord/Sincroniza_Rede.h"
@@ -115,6 +119,9 @@ int main(int argc, char** argv) {
 
     RotinasVenda rotinas = RotinasVenda::padrao();
     rotinas.Sincroniza_Rede = [&sonda](Contexto& c) { Sintegra::Sincroniza_Rede(c, sonda); };
+    rotinas.Cancela_Venda_NFCe = [&sonda](Contexto& c) {
+        return Funcoes_NFCe::Cancela_Venda_NFCe(c, [&sonda](Contexto& x) { Sintegra::Sincroniza_Rede(x, sonda); });
+    };
     rotinas.AcumulaFinalizadoras = [](Contexto&) {};
     rotinas.ImprimeCupomAdicional = [](Contexto&) {};
     // The note is authorised at once: its key (numbered by the receipt counter) and protocol on
@@ -143,6 +150,30 @@ int main(int argc, char** argv) {
     ItemVenda item(ctx, tela);
     TeclasVenda teclas(ctx, tela);
     item.pausaEstoqueMs = 0;
+    tela.IniciaCupomTela();
+    tela.LimpaTela();
+    int retomados = 0;
+    // The screen is still hidden: the receipt state reads the local file.
+    if (!bema && Comandos_Impressora::StatusCupom(ctx).toInt() == 2) {
+        std::fprintf(stdout, "RECUPERANDO\n");
+        std::fflush(stdout);
+        // A receipt killed before its first item has nothing to show: deleted, as the start-up does.
+        if (!Funcoes_Genericas::RecuperaNFCe(ctx, tela)) {
+            const QString r = Comandos_Impressora::CancelaCupomAtual(ctx, rotinas);
+            std::fprintf(stdout, "RECUPERADO %s\n", r.toUtf8().constData());
+            std::fflush(stdout);
+            tela.IniciaCupomTela();
+            tela.LimpaTela();
+        }
+    }
+    if (g.QuantidadeItens > 0) {
+        const qint64 retomado = static_cast<qint64>(g.ContadorCCF);
+        for (const LinhaCupom& l : tela.lstCupom())
+            if (l.dado != 0)
+                linha("TELA", retomado, l.texto.left(3).toInt());
+        linha("RETOMADO", retomado);
+        retomados = g.QuantidadeItens;
+    }
     // The sale screen is on show: the NFC-e receipt is open while its subtotal is.
     t.driver.vendaVisivel = [] { return true; };
     t.driver.subTotalVenda = [&tela] { return tela.texto(QStringLiteral("txtSubTotal")); };
@@ -150,10 +181,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "RECUSADO lista de produtos\n");
         return 1;
     }
-    tela.IniciaCupomTela();
-    tela.LimpaTela();
 
-    qint64 ccf = 0;
+    qint64 ccf = static_cast<qint64>(g.ContadorCCF); // the resumed receipt's, when one was
+
     teclas.rotinas.Enter = [&item] { (void)item.TeclaEnter(); };
     teclas.rotinas.FechaCupom = [&rotinas](Contexto& c) {
         return Comandos_Impressora::FechaCupom(c, false, rotinas);
@@ -180,7 +210,7 @@ int main(int argc, char** argv) {
     teclas.RegistraItem = [&item] { return item.RegistraItem(); };
 
     for (int c = 0; c < 100000; ++c) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = c == 0 ? retomados : 0; i < 4; ++i) {
             const int antes = g.QuantidadeItens;
             tela.definirTexto(QStringLiteral("txtCodigo"), QString::number(7001 + (c + i) % 5));
             int tecla = CodigosTecla::Enter;

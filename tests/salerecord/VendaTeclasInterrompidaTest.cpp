@@ -1,7 +1,8 @@
 // The sale road from the keys killed (SIGKILL) at random instants: in an item, in the payment,
 // in the close or in the change window. After each kill the local file holds every item the
 // screen showed, no receipt is half closed, and each closed receipt reaches the server once, by
-// the close's own copy or by the next copy.
+// the close's own copy or by the next copy. On NFC-e the next start puts the sale in progress
+// back on the screen with exactly the items the file accepted.
 #include "salerecord/ReplicacaoTeste.h"
 
 #include <QDir>
@@ -53,6 +54,19 @@ protected:
     // One run of the selling program, killed after `esperaMs` if still running; true if killed.
     bool roda(int esperaMs, Saida& saida) {
         const ServidorConfig& s = servidor->config();
+        // What a fresh start must put back on the screen: the live items of the sale in progress.
+        QSet<QPair<qint64, int>> emAndamento;
+        for (const QVariantMap& i : linhasVenda(
+                 pasta().banco(),
+                 QStringLiteral("SELECT i.CCF, i.Id_Item FROM Tb_ItemXCupom i JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom "
+                                "WHERE i.Status = 0 AND c.Status = 0 AND COALESCE(c.Protocolo, '') = ''")))
+            emAndamento.insert({i["CCF"].toLongLong(), i["ID_ITEM"].toInt()});
+        Banco::fechar(pasta().local());
+        struct {
+            qint64 ccf = 0;
+            QSet<QPair<qint64, int>> itens;
+        } retomada;
+        const QSet<QPair<qint64, int>> mostradosAntes = saida.itens;
         QProcess p;
         p.start(QStringLiteral(LUMIVO_PEERS_DIR "/venda_teclas_interrompida"),
                 {QString::fromLatin1(GetParam()), pasta().caminho(), impressora.path(), s.host,
@@ -74,16 +88,36 @@ protected:
                 saida.pagos.insert(c[1].toLongLong());
             else if (c.size() == 2 && c[0] == "FECHADO")
                 saida.fechados.insert(c[1].toLongLong());
+            else if (c.size() == 3 && c[0] == "TELA")
+                retomada.itens.insert({c[1].toLongLong(), c[2].toInt()});
+            else if (c.size() == 2 && c[0] == "RETOMADO") {
+                retomada.ccf = c[1].toLongLong();
+                recuperando = false;
+            }
             else if (c[0] == "RECUPERANDO" || c[0] == "RECUPERADO")
                 recuperando = c[0] == "RECUPERANDO";
             else if (c[0] == "CAIXA") {
                 // A box would have stopped the cashier. Only the start-up's cancellation of a receipt
                 // the kill left on the printer before its row was written may say the total found
                 // no row.
-                EXPECT_TRUE(recuperando && linha.trimmed() == "CAIXA Erro ao Gravar Total do Cupom Fiscal!")
+                // On NFC-e a sale killed before its first item cannot be resumed and is deleted.
+                EXPECT_TRUE(recuperando && (linha.trimmed() == "CAIXA Erro ao Gravar Total do Cupom Fiscal!" ||
+                                            linha.trimmed() == "CAIXA Erro ao Recuperar NFC-e"))
                     << linha.toStdString() << "\nafter:\n"
                     << texto.right(1500).toStdString();
             }
+        }
+        // NFC-e: a sale in progress comes back with exactly the items the file accepted, every
+        // one the screen showed before the stop among them.
+        if (QString::fromLatin1(GetParam()) == QLatin1String("NFC-e")) {
+            EXPECT_EQ(retomada.itens, emAndamento) << "receipt " << retomada.ccf;
+            for (const auto& i : mostradosAntes) {
+                if (i.first == retomada.ccf) {
+                    EXPECT_TRUE(retomada.itens.contains(i)) << "item " << i.second << " of receipt " << i.first;
+                }
+            }
+            if (retomada.ccf != 0)
+                ++retomadas;
         }
         // Where the kill fell: in an item, after the payment (the close and the change window), or
         // after a close (the next receipt's first item).
@@ -158,6 +192,7 @@ protected:
     std::optional<TerminalReplicacao> terminal; // its data folder is the selling program's
     QTemporaryDir impressora;
     QHash<QByteArray, int> fases; // last line of each killed run -> kills
+    int retomadas = 0;            // NFC-e runs that started by resuming a sale
 };
 
 TEST_P(VendaTeclasInterrompida, CadaItemNaTelaGravadoECadaCupomFechadoNoServidorUmaVez) {
@@ -179,6 +214,9 @@ TEST_P(VendaTeclasInterrompida, CadaItemNaTelaGravadoECadaCupomFechadoNoServidor
     EXPECT_TRUE(todasAsFases()) << "kills in items " << fases.value("ITEM") << ", in the close "
                                 << fases.value("PAGO") << ", after a close " << fases.value("FECHADO");
     EXPECT_GE(saida.fechados.size(), 3);
+    if (QString::fromLatin1(GetParam()) == QLatin1String("NFC-e")) {
+        EXPECT_GE(retomadas, 1) << "no kill left a sale in progress";
+    }
 
     // The next copy takes what a kill left between the close and its copy. An NFC-e receipt
     // killed before its note was issued is a sale in progress: it stays for the resumption.

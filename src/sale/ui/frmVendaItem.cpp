@@ -8,6 +8,7 @@
 #include "ecf/Balanca.h"
 #include "ecf/DriverECF.h"
 #include "nfce/ui/Frm_NFCeStatus.h"
+#include "sale/RecuperaNFCe.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
 #include "sale/ui/TeclasVendaQt.h"
@@ -157,6 +158,7 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx), m_logica(ctx) {
     setObjectName(QStringLiteral("frmVendaItem"));
     m_ctx.vendaItem = &m_cursores;
+    Funcoes_Genericas::RegistraTelaRecuperacao(m_ctx, &m_logica);
     setModal(true);
     m_janelas = std::make_unique<JanelasVendaQt>(*this, m_ctx);
     m_logica.definirJanelas(m_janelas.get());
@@ -220,6 +222,7 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
 }
 
 frmVendaItem::~frmVendaItem() {
+    Funcoes_Genericas::RegistraTelaRecuperacao(m_ctx, nullptr);
     m_logica.aoMudar = nullptr;
     m_logica.focar = nullptr;
     m_logica.definirJanelas(nullptr);
