@@ -8,6 +8,7 @@
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
 #include "ecf/GavetaNaoFiscal.h"
+#include "sale/CancelamentosVenda.h"
 #include "sale/VendaItem.h"
 
 #include <Qt>
@@ -69,7 +70,13 @@ RotinasTeclas RotinasTeclas::padrao() {
     return r;
 }
 
-TeclasVenda::TeclasVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {}
+TeclasVenda::TeclasVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {
+    // The cancellation keys on this screen, unless a test puts its own.
+    rotinas.CancelaItemAnterior = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaItemAnterior(); };
+    rotinas.CancelaItemSelecionado = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaItemSelecionado(); };
+    rotinas.CancelaUltimoCupom = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaUltimoCupom(); };
+    rotinas.CancelaVenda = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaVenda(); };
+}
 
 void TeclasVenda::caixaSimples(const QString& texto) {
     m_ctx.msg->mostrar({QString(), texto, Icone::Nenhum, Botoes::Ok, 1});
@@ -169,6 +176,9 @@ void TeclasVenda::Form_KeyDown(int& tecla, int shift) {
         move(tecla == g.TeclaAcima ? -1 : 1);
         tecla = 0;
     } else if (tecla == g.TeclaE) {
+        // Cancelling the last item needs the right, as the other cancellations do.
+        if (!cancelamentoLivre && !autoriza(QStringLiteral("bCancelamento"), false))
+            return;
         if (rotinas.CancelaItemAnterior)
             rotinas.CancelaItemAnterior();
         tecla = 0;

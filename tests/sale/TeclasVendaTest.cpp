@@ -123,6 +123,7 @@ TEST(TeclasVenda, TabelaDeTeclas) {
         {"Abaixo sem itens", Abaixo, 0, {}, {}, false},
         {"E", 'E', 0, {}, {"CancelaItemAnterior", Foco}, true},
         {"I", 'I', 0, {}, {"CancelaItemSelecionado", Foco}, true},
+        {"E sem direito, recusado", 'E', 0, semDireito, {"Frm_Login bCancelamento"}, false},
         {"I sem direito, recusado", 'I', 0, semDireito, {"Frm_Login bCancelamento"}, false},
         {"I sem direito, autorizado", 'I', 0,
          [&](TecladoGravado& k) {

@@ -1,0 +1,136 @@
+#include "sale/CancelamentosVenda.h"
+
+#include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/Mensagens.h"
+#include "base/NumeroBrasil.h"
+#include "ecf/Comandos_Impressora.h"
+#include "sale/VendaItem.h"
+
+namespace lumivo {
+
+namespace {
+
+const QString TituloCancelaVenda = QStringLiteral("CANCELA VENDA");
+
+bool eh(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
+
+} // namespace
+
+CancelamentosVenda::CancelamentosVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {
+    cancelaItemAnterior = [](Contexto& c) { return Comandos_Impressora::CancelaItemAnterior(c); };
+    cancelaItemGenerico = [](Contexto& c, qint16 numero, const QString& descricao, const QString& codigo,
+                             const QString& valor, const QString& tributo) {
+        return Comandos_Impressora::CancelaItemGenerico(c, numero, descricao, codigo, valor, tributo);
+    };
+    cancelaUltimoCupom = [](Contexto& c) { return Comandos_Impressora::CancelaUltimoCupom(c); };
+    cancelaCupomAtual = [](Contexto& c) { return Comandos_Impressora::CancelaCupomAtual(c); };
+}
+
+void CancelamentosVenda::mostraSubTotal() {
+    m_tela.definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(m_ctx.g->SubTotalCupom, false));
+}
+
+void CancelamentosVenda::novoCupom() {
+    m_tela.IniciaCupomTela();
+    m_tela.LimpaTela();
+}
+
+void CancelamentosVenda::CancelaItemAnterior() {
+    EstadoGlobal& g = *m_ctx.g;
+    if (m_ctx.msg->mostrar({TituloCancelaVenda, QStringLiteral("Cancela Último Item de Venda ?"), Icone::Nenhum,
+                            Botoes::SimNaoCancelar, 1}) != Resposta::Sim)
+        return;
+    m_tela.AguardeOn();
+    const QString r = cancelaItemAnterior(m_ctx);
+    if (r != QLatin1String("OK")) {
+        m_ctx.msg->mostrar({QString(), r, Icone::Nenhum, Botoes::Ok, 1});
+        m_tela.AguardeOff();
+        return;
+    }
+    g.SubTotalCupom = g.SubTotalCupom - g.ValorUltimoItem;
+    mostraSubTotal();
+    const int casas = std::max(0, g.CasasDecimais);
+    const QString valor = QStringLiteral("-") + textoDecimalBrasil(Exato::arredonda(g.ValorUltimoItem.emCentavos(), 2, casas), casas);
+    m_tela.AdicionaLinhasCupom({LinhaCupom{QStringLiteral("     ITEM ANT. CANCELADO  ") + valor.rightJustified(22, u' '), 0}});
+    // A second E subtracts nothing more.
+    g.ValorUltimoItem = {};
+    m_tela.AguardeOff();
+}
+
+void CancelamentosVenda::CancelaItemSelecionado() {
+    EstadoGlobal& g = *m_ctx.g;
+    if (m_ctx.msg->mostrar({TituloCancelaVenda, QStringLiteral("Cancela Item de Venda selecionado ?"), Icone::Nenhum,
+                            Botoes::SimNao, 1}) != Resposta::Sim)
+        return;
+    const QList<LinhaCupom>& lista = m_tela.lstCupom();
+    const int sel = m_tela.lstCupomSelecionada();
+    // Only an item's first line names an item: not a header, a second line or a cancellation line.
+    if (sel < 0 || sel >= lista.size() || lista[sel].dado < 1)
+        return;
+    m_tela.AguardeOn();
+    QString s = lista[sel].texto;
+    QString n;
+    if (lista[sel].dado == 2 && sel + 1 < lista.size()) {
+        n = lista[sel + 1].texto;
+        const QString total = n.mid(n.lastIndexOf(u'=') + 2, 15).trimmed();
+        s = s.left(35) + QString(5, u' ') + total;
+    }
+    const qint16 numero = static_cast<qint16>(s.left(3).toInt());
+    const QString codigo = s.mid(4, 14);
+    const QString descricao = s.mid(18, 16).trimmed();
+    const QString tributo = n.mid(44, 3);
+
+    QString r = cancelaItemGenerico(m_ctx, numero, descricao, codigo, QStringLiteral("000"), tributo);
+    if (!g.ItemCancelado) {
+        if (eh(m_ctx, "BEMATECH"))
+            r = Funcoes_Genericas::StatusBematechTexto(r);
+        if (!r.trimmed().isEmpty())
+            m_ctx.msg->erro(QStringLiteral("Erro!\r\nItem não pode ser Cancelado!"), g.TituloSistema);
+        m_tela.AguardeOff();
+        return;
+    }
+    m_tela.AdicionaLinhasCupom(
+        {LinhaCupom{QStringLiteral("     C A N C E L A M E N T O   I T E M"), 0}, LinhaCupom{s, 0}});
+    g.SubTotalCupom = g.SubTotalCupom - g.BaseDescontoSubTotal;
+    mostraSubTotal();
+    m_tela.AguardeOff();
+}
+
+void CancelamentosVenda::CancelaUltimoCupom() {
+    if (!eh(m_ctx, "YANCO"))
+        return;
+    if (m_ctx.msg->mostrar({QStringLiteral("CANCELA CUPOM"), QStringLiteral("Cancela Último Cupom ?"), Icone::Nenhum,
+                            Botoes::SimNaoCancelar, 1}) != Resposta::Sim)
+        return;
+    m_tela.AguardeOn();
+    const QString r = cancelaUltimoCupom(m_ctx);
+    if (r != QLatin1String("OK")) {
+        m_ctx.msg->mostrar({QString(), r, Icone::Nenhum, Botoes::Ok, 1});
+        m_tela.AguardeOff();
+        return;
+    }
+    novoCupom();
+    m_tela.AguardeOff();
+}
+
+void CancelamentosVenda::CancelaVenda() {
+    EstadoGlobal& g = *m_ctx.g;
+    if (!m_ctx.msg->pergunta(QStringLiteral("Cancela Venda Atual ?"), g.TituloSistema))
+        return;
+    m_tela.AguardeOn();
+    const QString r = cancelaCupomAtual(m_ctx);
+    // Daruma answers its own result: 1 is done.
+    const bool ok = eh(m_ctx, "DARUMA") ? r == QLatin1String("1") : r == QLatin1String("OK");
+    if (!ok) {
+        m_ctx.msg->erro(QStringLiteral("Cupom não pode ser Cancelado!"), g.TituloSistema);
+        m_tela.AguardeOff();
+        return;
+    }
+    g.ValorEconomizado = 0;
+    g.InformacaoAdicional.clear();
+    novoCupom();
+    m_tela.AguardeOff();
+}
+
+} // namespace lumivo

@@ -1,0 +1,179 @@
+// The cancellation keys of the sale screen on real devices (library stand-ins, the Yanco
+// simulator, the NFC-e pseudo-device): E twice, I on an item, a header and a second line, C per
+// technology (Daruma succeeds on "1"), U on Yanco; the questions, the lines added, the subtotal.
+
+#include "TerminalVenda.h"
+
+namespace lumivo::teste {
+namespace {
+
+using namespace CodigosTecla;
+
+void tecla(TerminalVenda& t, int codigo) {
+    int k = codigo;
+    t.teclas.Form_KeyDown(k, 0);
+}
+
+void vende(TerminalVenda& t, int codigo, const QString& quantidade = QStringLiteral("1")) {
+    if (!t.teclas.rotinas.Enter)
+        t.teclas.rotinas.Enter = [&t] { (void)t.item.TeclaEnter(); };
+    t.tela.definirTexto(QStringLiteral("txtQuantidade"), quantidade);
+    t.tela.definirTexto(QStringLiteral("txtCodigo"), QString::number(codigo));
+    tecla(t, Enter);
+}
+
+class CancelaItemAnterior : public ::testing::TestWithParam<const char*> {};
+
+// E: the question, the cancellation line with the value in 22 columns, the subtotal; a second E
+// asks the printer layer again and subtracts nothing more.
+TEST_P(CancelaItemAnterior, DuasVezes) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    g.CasasDecimais = 2;
+    vende(t, 7001);
+    vende(t, 7002, QStringLiteral("2"));
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    t.a.msg.caixas.clear();
+
+    tecla(t, 'E');
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(t.a.msg.caixas.first(), (Caixa{QStringLiteral("CANCELA VENDA"), QStringLiteral("Cancela Último Item de Venda ?"),
+                                             Icone::Nenhum, Botoes::SimNaoCancelar, 1}));
+    EXPECT_EQ(t.a.msg.caixas.size(), 1) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(t.cupomTela().last(), QStringLiteral("     ITEM ANT. CANCELADO  ") + QString(17, u' ') + QStringLiteral("-2,00"));
+    EXPECT_EQ(t.cupomTela().last().size(), 48);
+    EXPECT_EQ(t.tela.lstCupomSelecionada(), t.cupomTela().size() - 1);
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "1,00");
+    EXPECT_TRUE(g.ValorUltimoItem.zero());
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Cod_Produto = 7002 AND Status = 0").isEmpty());
+
+    // The second E: the subtotal stays, whatever the printer layer answers.
+    t.a.msg.caixas.clear();
+    tecla(t, 'E');
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "1,00");
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "1,00");
+
+    // Answered No: nothing asked of the printer, nothing added.
+    const QStringList antes = t.cupomTela();
+    t.a.msg.responder(Resposta::Nao);
+    tecla(t, 'E');
+    EXPECT_EQ(t.cupomTela(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, CancelaItemAnterior, ::testing::Values("BEMATECH", "YANCO"));
+
+// The NFC-e driver has no previous-item cancellation: its empty answer is shown and nothing changes.
+TEST(CancelaItemAnteriorNFCe, RecusadoNadaMuda) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    t.a.g.PermissaoCancelamento = 1;
+    vende(t, 7001);
+    vende(t, 7002);
+    const QStringList antes = t.cupomTela();
+    t.a.msg.caixas.clear();
+    tecla(t, 'E');
+    ASSERT_EQ(t.a.msg.caixas.size(), 2);
+    EXPECT_EQ(t.a.msg.caixas[1], (Caixa{QString(), QString(), Icone::Nenhum, Botoes::Ok, 1}));
+    EXPECT_EQ(t.cupomTela(), antes);
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "2,00");
+    EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Status = 0").size(), 2);
+}
+
+// I on the first line of a two-line item: the cancellation line, then the item's first 35
+// characters, five blanks and its total; the subtotal loses the item's net value. On a header
+// line or an item's second line: nothing after the question.
+TEST(CancelaItemSelecionado, ItemDeDuasLinhasCabecalhoESegundaLinha) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    vende(t, 7001, QStringLiteral("3"));
+    vende(t, 7002);
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    const QList<LinhaCupom> linhas = t.tela.lstCupom();
+    ASSERT_EQ(linhas[5].dado, 2);
+
+    for (int linha : {2, 6}) {
+        SCOPED_TRACE(linha);
+        t.tela.SelecionaLinhaCupom(linha);
+        t.a.msg.caixas.clear();
+        tecla(t, 'I');
+        ASSERT_EQ(t.a.msg.caixas.size(), 1);
+        EXPECT_EQ(t.a.msg.caixas.first(), (Caixa{QStringLiteral("CANCELA VENDA"), QStringLiteral("Cancela Item de Venda selecionado ?"),
+                                                 Icone::Nenhum, Botoes::SimNao, 1}));
+        EXPECT_EQ(t.tela.lstCupom(), linhas);
+    }
+
+    t.tela.SelecionaLinhaCupom(5);
+    tecla(t, 'I');
+    EXPECT_TRUE(g.ItemCancelado) << t.a.msg.textos().join(" | ").toStdString();
+    const QStringList tela = t.cupomTela();
+    ASSERT_EQ(tela.size(), linhas.size() + 2);
+    EXPECT_EQ(tela[tela.size() - 2], "     C A N C E L A M E N T O   I T E M");
+    const QString total = linhas[6].texto.mid(linhas[6].texto.lastIndexOf(u'=') + 2, 15).trimmed();
+    EXPECT_EQ(tela.last(), linhas[5].texto.left(35) + QString(5, u' ') + total);
+    EXPECT_TRUE(tela.last().startsWith(QLatin1String("001-00000000007001")));
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "1,00");
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Cod_Produto = 7001 AND Status = 0").isEmpty());
+}
+
+// C: the question; a refusal (no receipt in progress) says so; a cancellation clears the screen.
+// Daruma's own answer is "1".
+class CancelaVenda : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CancelaVenda, CupomCanceladoTelaLimpaSemCupomRecusa) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    vende(t, 7001);
+    vende(t, 7002);
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    g.ValorEconomizado = 3.5;
+    t.a.msg.caixas.clear();
+
+    tecla(t, 'C');
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(t.a.msg.caixas.first(),
+              (Caixa{QStringLiteral("Lumivo"), QStringLiteral("Cancela Venda Atual ?"), Icone::Pergunta, Botoes::SimNao, 1}));
+    EXPECT_FALSE(t.a.msg.textos().contains(QStringLiteral("Cupom não pode ser Cancelado!")))
+        << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(t.cupomTela().size(), 5);
+    EXPECT_EQ(g.QuantidadeItens, 0);
+    EXPECT_EQ(g.ValorEconomizado, 0);
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "0,00");
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Status = 0").isEmpty());
+
+    // Nothing in progress any more.
+    t.a.msg.caixas.clear();
+    tecla(t, 'C');
+    EXPECT_TRUE(t.a.msg.textos().contains(QStringLiteral("Cupom não pode ser Cancelado!")))
+        << t.a.msg.textos().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, CancelaVenda, ::testing::Values("NFC-e", "BEMATECH", "DARUMA"), [](const auto& p) {
+    return std::string(p.param) == "NFC-e" ? std::string("NFCe") : std::string(p.param);
+});
+
+// U on Yanco: the last receipt, closed, is cancelled after the question; the screen is cleared.
+TEST(CancelaUltimoCupom, Yanco) {
+    TerminalVenda t("YANCO", yanco());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    vende(t, 7001);
+    t.paga(g.TeclaF1, QStringLiteral("500"));
+    ASSERT_EQ(g.QuantidadeItens, 0) << t.a.msg.textos().join(" | ").toStdString();
+    t.a.msg.caixas.clear();
+    tecla(t, 'U');
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(t.a.msg.caixas.first(), (Caixa{QStringLiteral("CANCELA CUPOM"), QStringLiteral("Cancela Último Cupom ?"),
+                                             Icone::Nenhum, Botoes::SimNaoCancelar, 1}));
+    EXPECT_EQ(t.a.msg.caixas.size(), 1) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(t.cupomTela().size(), 5);
+}
+
+} // namespace
+} // namespace lumivo::teste
