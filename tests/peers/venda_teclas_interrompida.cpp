@@ -10,7 +10,7 @@
 // on the printer is cancelled first, as the start-up does, between "RECUPERANDO" and
 // "RECUPERADO <answer>". On NFC-e a sale in progress an earlier run left is put back on the
 // screen, as the start-up does: "TELA <CCF> <item number>" for each item it shows, then
-// "RETOMADO <CCF>"; that receipt is filled up to its four items and closed.
+// "RETOMADO <CCF>"; "PRONTO" once the start is over; that receipt is filled up to its four items and closed.
 #include "TerminalPar.h"
 #include "base/Banco.h"
 #include "base/Instalacao.h"
@@ -174,6 +174,8 @@ int main(int argc, char** argv) {
         linha("RETOMADO", retomado);
         retomados = g.QuantidadeItens;
     }
+    std::fprintf(stdout, "PRONTO\n");
+    std::fflush(stdout);
     // The sale screen is on show: the NFC-e receipt is open while its subtotal is.
     t.driver.vendaVisivel = [] { return true; };
     t.driver.subTotalVenda = [&tela] { return tela.texto(QStringLiteral("txtSubTotal")); };

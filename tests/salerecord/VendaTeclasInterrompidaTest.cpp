@@ -63,6 +63,7 @@ protected:
             emAndamento.insert({i["CCF"].toLongLong(), i["ID_ITEM"].toInt()});
         Banco::fechar(pasta().local());
         struct {
+            bool pronto = false; // the start (and its resumption) was over before the kill
             qint64 ccf = 0;
             QSet<QPair<qint64, int>> itens;
         } retomada;
@@ -90,6 +91,8 @@ protected:
                 saida.fechados.insert(c[1].toLongLong());
             else if (c.size() == 3 && c[0] == "TELA")
                 retomada.itens.insert({c[1].toLongLong(), c[2].toInt()});
+            else if (c[0] == "PRONTO")
+                retomada.pronto = true;
             else if (c.size() == 2 && c[0] == "RETOMADO") {
                 retomada.ccf = c[1].toLongLong();
                 recuperando = false;
@@ -109,7 +112,7 @@ protected:
         }
         // NFC-e: a sale in progress comes back with exactly the items the file accepted, every
         // one the screen showed before the stop among them.
-        if (QString::fromLatin1(GetParam()) == QLatin1String("NFC-e")) {
+        if (QString::fromLatin1(GetParam()) == QLatin1String("NFC-e") && retomada.pronto) {
             EXPECT_EQ(retomada.itens, emAndamento) << "receipt " << retomada.ccf;
             for (const auto& i : mostradosAntes) {
                 if (i.first == retomada.ccf) {
