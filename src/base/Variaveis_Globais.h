@@ -268,6 +268,8 @@ struct EstadoGlobal {
     // order and the salesperson (the order's code, the e-mail and the subtotal discount above)
     int ClienteSelecionado = 0;  // byte: the customer block was shown for the receipt
     double CodigoClienteCupom = 0;
+    int TipoDocumentoConsumidor = 0; // byte: CLIENTES.Tipo_Cli as stored
+    QString DocumentoCliente;        // the receipt's document, trimmed
     QString ConsumidorDocumento, ConsumidorNome, ConsumidorEndereco, ConsumidorNumero, ConsumidorComplemento;
     QString ConsumidorBairro, ConsumidorCidade, ConsumidorUF, ConsumidorCEP, ConsumidorFone;
     QString ConsumidorCodigoMunicipio, ConsumidorCodigoUF, ConsumidorCodigoPais, ConsumidorIE;

@@ -298,6 +298,7 @@ bool TeclasVenda::teclaEspaco(int shift) {
         g.CodigoClienteCupom = 0;
         g.ClienteSelecionado = 0;
         m_tela.MostraCli(0);
+        g.DocumentoCliente.clear();
     } else {
         m_tela.MostraCli(0);
         if (shift == CodigosTecla::Alt) {

@@ -11,6 +11,7 @@
 #include "sale/RecuperaNFCe.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
+#include "sale/ui/AjustesClienteQt.h"
 #include "sale/ui/TeclasVendaQt.h"
 
 #include <QApplication>
@@ -202,6 +203,7 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
         janela.exec();
     };
     ligarTeclasVenda(m_teclas, m_ctx, this);
+    ligarAjustesCliente(m_teclas, m_logica, m_ctx, this);
     // S: the service status and contingency window, over this screen's status box and Txt_Rede.
     m_teclas.janelas.Frm_NFCeStatus = [this] {
         Funcoes_NFCe::TelaVendaStatus tela;
