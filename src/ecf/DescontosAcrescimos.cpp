@@ -57,12 +57,10 @@ qint64 percentualDoSubTotal(const EstadoGlobal& g, const QString& percentual) {
     return Exato::arredonda(qRound64(g.SubTotalECF * 100.0) * p, 4, 0);
 }
 
-// The subtotal the device reports now, recorded once per receipt before the first discount or
-// surcharge (on every technology: Yanco and NCR receipts have their row too).
-void registraSubTotal(Contexto& ctx) {
-    (void)SubTotal(ctx);
-    (void)PAF::Grava_Total_Cupom(ctx);
-}
+// The subtotal before the first discount or surcharge is recorded once per receipt (on every
+// technology: Yanco and NCR receipts have their row too), and only once the device took the
+// adjustment: a refused one leaves the receipt untotalised, so it may be tried again.
+void registraSubTotal(Contexto& ctx) { (void)PAF::Grava_Total_Cupom(ctx); }
 
 } // namespace
 
@@ -71,7 +69,7 @@ QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo) {
     const bool conhecida = eh(ctx, "YANCO") || eh(ctx, "NCR") || eh(ctx, "BEMATECH") || eh(ctx, "DARUMA") || eh(ctx, "NFC-e");
     if (!conhecida)
         return {};
-    registraSubTotal(ctx);
+    (void)SubTotal(ctx);
     QString r;
     if (eh(ctx, "YANCO")) {
         r = yanco(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, true));
@@ -96,6 +94,7 @@ QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo) {
     }
     if (r != QLatin1String("OK"))
         return {};
+    registraSubTotal(ctx);
     g.DescontoSubTotalTexto = valor;
     g.TipoDescontoSubTotal = tipo == 0 ? QStringLiteral("V") : QStringLiteral("P");
     if (!Sintegra::Grava_Acrescimo_SubTotal(ctx))
@@ -108,7 +107,7 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
     const bool conhecida = eh(ctx, "YANCO") || eh(ctx, "NCR") || eh(ctx, "BEMATECH") || eh(ctx, "DARUMA") || eh(ctx, "NFC-e");
     if (!conhecida)
         return {};
-    registraSubTotal(ctx);
+    (void)SubTotal(ctx);
     // The money value of a percentage: the caller's, else the one kept, else worked out here.
     qint64 dinheiro = Exato::ler(valor, 2).value_or(0);
     if (tipo != 0) {
@@ -141,6 +140,7 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
     }
     if (r != QLatin1String("OK"))
         return r;
+    registraSubTotal(ctx);
     g.DescontoSubTotalTexto = registrado;
     g.DescontoSubTotalEnviado = double(Exato::ler(registrado, 2).value_or(0)) / 100.0;
     g.TipoDescontoSubTotal = tipo == 0 ? QStringLiteral("V") : QStringLiteral("P");

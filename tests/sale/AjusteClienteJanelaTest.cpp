@@ -124,7 +124,7 @@ TEST(JanelasAjuste, TeclasDaTelaDeVendaAbremOsDialogos) {
                                     "frmDescontoSubTotal"}));
     QTest::keyClick(codigo, Qt::Key_Space);
     EXPECT_EQ(t.a.msg.textos(), QStringList{"Favor configurar PDV em rede!"});
-    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "32,10") << "every dialog was left with Esc";
+    EXPECT_EQ(tela.logica().texto(QStringLiteral("txtSubTotal")), "32,10") << "every dialog was left with Esc";
 }
 
 // The customer search against the server: the name box in upper case narrowing the list, Down

@@ -346,6 +346,7 @@ TEST_F(DialogoAjuste, NFCeRateiaODescontoComOEstadoDoDialogo) {
     // A spreading that failed is told; the discount the sale took stays.
     SetUp();
     chamadas.clear();
+    t.a.g.TecnologiaECF = QStringLiteral("NFC-e");
     rateio = ResultadoOperacao::recusa(QStringLiteral("Erro ao gravar o rateio do desconto: x"));
     auto r = abre(T::DescontoSubTotal);
     digita(*r, QStringLiteral("500"));
@@ -476,6 +477,8 @@ TEST(AjusteNoDispositivo, RecusaDaImpressoraNaoMudaNada) {
     const auto cupom = t.linhas("SELECT * FROM Tb_Cupom").value(0);
     EXPECT_TRUE(cupom["DESCONTO_ST"].isNull());
     EXPECT_TRUE(cupom["TP_DESC"].isNull());
+    EXPECT_TRUE(cupom["SUBTOTAL"].isNull() || cupom["SUBTOTAL"].toDouble() == 0) << "not totalised";
+    EXPECT_EQ(g.CupomTotalizado, 0) << "the discount may be tried again";
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST(BuscaClienteSemServidor, ErroDeConexaoSemDadosDoServidor) {
     EXPECT_EQ(c.icone, Icone::Critico);
     EXPECT_TRUE(c.texto.startsWith(QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!"))) << c.texto.toStdString();
     EXPECT_TRUE(c.texto.contains(QStringLiteral("Rotina: frmMostraClientes_onLoad()")));
-    for (const char* segredo : {"127.0.0.1", "secreto", "port"})
+    for (const char* segredo : {"127.0.0.1", "secreto", "port=", "host"})
         EXPECT_FALSE(c.texto.contains(QLatin1String(segredo), Qt::CaseInsensitive)) << segredo << ": " << c.texto.toStdString();
     EXPECT_FALSE(l.Command1Habilitado());
     EXPECT_EQ(l.linhas(), 0);

@@ -75,7 +75,7 @@ frmMostraClientes::frmMostraClientes(MostraClientesLogica& logica, QWidget* pai)
     DtG_MostraClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DtG_MostraClientes->verticalHeader()->setDefaultSectionSize(22);
     DtG_MostraClientes->horizontalHeader()->setStretchLastSection(true);
-    const int larguras[] = {130, 240, 240, 130, 130, 40, 110, 110};
+    const int larguras[] = {135, 210, 190, 120, 110, 32, 110, 110};
     for (int i = 0; i < 8; ++i)
         DtG_MostraClientes->setColumnWidth(i, larguras[i]);
 
@@ -112,7 +112,7 @@ frmMostraClientes::frmMostraClientes(MostraClientesLogica& logica, QWidget* pai)
     m_logica.listaMudou = [this] { religa(); };
     religa();
 
-    resize(1000, 520);
+    resize(1080, 520);
     setFixedSize(size());
     CentralizaJanela(*this);
     Txt_Cons_RSocial->setFocus();
