@@ -2,6 +2,7 @@
 // screen's keys opening them; and their photographs (scripts/screenshot-ajustes.sh runs them
 // under Xvfb).
 
+#include "TelaLogica.h"
 #include "TerminalVenda.h"
 #include "base/Mod_ICMP.h"
 #include "sale/ClienteVenda.h"
@@ -22,16 +23,8 @@
 namespace lumivo::teste {
 namespace {
 
-// A sale screen's logic over a fresh terminal.
-struct Tela {
-    QString t(const char* nome) const { return v.texto(QString::fromLatin1(nome)); }
-    void sql(const QSqlDatabase& db, const QString& texto) { executaSql(db, texto); }
-    AmbienteTeste a;
-    VendaItem v{a.ctx};
-};
-
 TEST(JanelasAjuste, DescontoComTeclasReais) {
-    Tela t;
+    TelaLogica t;
     t.a.g.TecnologiaECF = QStringLiteral("DARUMA");
     t.a.g.SimboloMoeda = QStringLiteral("R$");
     t.v.definirTexto(QStringLiteral("txtSubTotal"), QStringLiteral("32,10"));
@@ -75,7 +68,7 @@ TEST(JanelasAjuste, DescontoComTeclasReais) {
 }
 
 TEST(JanelasAjuste, EscNaoMudaNada) {
-    Tela t;
+    TelaLogica t;
     t.a.g.SubTotalCupom = Dinheiro::centavos(1000);
     AjusteLogica logica(t.a.ctx, t.v, TipoAjuste::AcrescimoSubTotal);
     logica.Form_Load();
@@ -133,7 +126,7 @@ TEST(JanelasCliente, BuscaComTeclasReais) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
     ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
-    Tela t;
+    TelaLogica t;
     t.a.g.ModoRede = true;
     t.a.g.ServidorBD = servidor.config();
     t.sql(servidor.banco(), QStringLiteral("INSERT INTO CLIENTES (CPF, NOME, ENDERECO, BAIRRO, CIDADE, UF, Telefone) VALUES "
@@ -168,7 +161,7 @@ TEST(JanelasCliente, BuscaComTeclasReais) {
 }
 
 TEST(JanelasCliente, CliTempEmMaiusculas) {
-    Tela t;
+    TelaLogica t;
     CliTempLogica logica(t.a.ctx);
     logica.Form_Load();
     frmCliTemp janela(logica);
@@ -190,7 +183,7 @@ TEST(JanelasAjuste, Fotografias) {
     const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_AJUSTES");
     if (pasta.isEmpty())
         GTEST_SKIP() << "LUMIVO_TELAS_AJUSTES não definido";
-    Tela t;
+    TelaLogica t;
     t.a.g.SimboloMoeda = QStringLiteral("R$");
     t.a.g.SubTotalCupom = Dinheiro::centavos(3210);
     t.a.g.ValorUltimoItem = Dinheiro::centavos(1000);

@@ -3,19 +3,12 @@
 // shared state, with the driver scripted; then, on each technology's real device through the
 // sale keys, a discount and a surcharge reaching the device and the receipt row.
 
+#include "TelaLogica.h"
 #include "TerminalVenda.h"
 #include "sale/AjusteVenda.h"
 
 namespace lumivo::teste {
 namespace {
-
-// A sale screen's logic over a fresh terminal.
-struct Tela {
-    QString t(const char* nome) const { return v.texto(QString::fromLatin1(nome)); }
-    void sql(const QSqlDatabase& db, const QString& texto) { executaSql(db, texto); }
-    AmbienteTeste a;
-    VendaItem v{a.ctx};
-};
 
 using namespace CodigosTecla;
 
@@ -171,7 +164,7 @@ protected:
         EXPECT_EQ(t.a.g.ValorAuxiliar, 0);
     }
 
-    Tela t;
+    TelaLogica t;
     qsizetype linhasAntes = 0;
     QStringList chamadas;
     int fechamentoIniciado = 0;

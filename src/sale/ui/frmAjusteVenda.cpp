@@ -1,6 +1,7 @@
 #include "sale/ui/frmAjusteVenda.h"
 
 #include "base/ui/CentralizaJanela.h"
+#include "base/ui/CorVB.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -16,9 +17,6 @@
 namespace lumivo {
 
 namespace {
-
-// VB colour values are 0x00BBGGRR.
-QColor corVB(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 void corTexto(QWidget* w, int bgr) {
     QPalette p = w->palette();

@@ -1,6 +1,7 @@
 #include "sale/ui/frmFinalizadora.h"
 
 #include "base/ui/CentralizaJanela.h"
+#include "base/ui/CorVB.h"
 #include "sale/TeclasVenda.h"
 
 #include <QGridLayout>
@@ -13,9 +14,6 @@
 namespace lumivo {
 
 namespace {
-
-// VB colour values are 0x00BBGGRR.
-QColor corVB(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 void pinta(QPushButton* b, int cor) {
     QPalette p = b->palette();
