@@ -309,7 +309,9 @@ QString AjusteLogica::valorEnviado(Dinheiro base, Dinheiro total) const {
     if (eh(m_ctx, "BEMATECH") && !noItem())
         return m_figura;
     Decimal valor = absoluto(lerDecimalBrasil(m_figura).value_or(Decimal()));
-    if (eh(m_ctx, "NCR") && m_percentual)
+    // The NCR commands take money. The driver's subtotal surcharge turns a percentage into money
+    // itself (and records the percentage), so only the discounts are handed their money here.
+    if (eh(m_ctx, "NCR") && m_percentual && m_tipo != TipoAjuste::AcrescimoSubTotal)
         valor = (desconto() ? base - total : total - base).decimal();
     return FinalizadoraLogica::NumeroSimples(Dinheiro::centavos(centavosMetadePar(valor)));
 }

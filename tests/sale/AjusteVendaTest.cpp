@@ -361,6 +361,17 @@ TEST_F(DialogoAjuste, AcrescimoNaoTocaOEstadoDoDesconto) {
     EXPECT_EQ(t.a.g.TipoDescontoSubTotal, "V");
 }
 
+// The driver's NCR surcharge turns a percentage into money itself: it is handed the percentage.
+TEST_F(DialogoAjuste, AcrescimoPercentualNaNCR) {
+    t.a.g.TecnologiaECF = QStringLiteral("NCR");
+    auto l = abre(T::AcrescimoSubTotal);
+    l->optPercent_Click();
+    digita(*l, QStringLiteral("1000"));
+    l->Command1_Click();
+    EXPECT_EQ(chamadas.last(), "AcrescimoSubTotal 10 1");
+    EXPECT_EQ(t.t("txtSubTotal"), "35,31");
+}
+
 TEST_F(DialogoAjuste, ItemDezPorCento) {
     t.a.g.TecnologiaECF = QStringLiteral("NCR");
     auto l = abre(T::DescontoItem);
