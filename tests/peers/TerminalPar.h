@@ -4,6 +4,7 @@
 
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "ecf/DriverECF.h"
 
@@ -18,6 +19,14 @@ public:
         return respostaPadrao(c);
     }
     std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
+};
+
+// The server is taken as answering: the peers test the sale and the copy, not the network.
+class SondaResponde : public Mod_ICMP::Sonda {
+public:
+    bool iniciar() override { return true; }
+    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
+    void finalizar() override {}
 };
 
 struct TerminalPar {

@@ -14,18 +14,6 @@
 
 using namespace lumivo;
 
-namespace {
-
-// The server is taken as answering: these runs test the copy, not the network.
-class SondaResponde : public Mod_ICMP::Sonda {
-public:
-    bool iniciar() override { return true; }
-    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
-    void finalizar() override {}
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();

@@ -37,14 +37,6 @@ using namespace lumivo;
 
 namespace {
 
-// The server is taken as answering: these runs test the sale, not the network.
-class SondaResponde : public Mod_ICMP::Sonda {
-public:
-    bool iniciar() override { return true; }
-    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
-    void finalizar() override {}
-};
-
 // A box would have stopped the cashier: told on both outputs, so the test sees where it came.
 class MensagensVenda : public MensagensErro {
 public:
