@@ -1,12 +1,9 @@
 // The close of a receipt as the cashier feels it: 20 items already sold on the Bematech
 // stand-in, then two payment keys (part in cash, the rest), the close on the printer with the
 // copy of the sale to the server, the drawer, the change window and the clean screen, all driven
-// through the sale keys. Needs the PostgreSQL server of scripts/test.sh (LUMIVO_PG_HOST,
-// LUMIVO_PG_PORT, LUMIVO_PG_USER); each run uses a throw-away database.
-#include "SuporteBench.h"
-#include "base/Contexto.h"
-#include "base/Mod_ICMP.h"
-#include "base/Relogio.h"
+// through the sale keys. Needs the PostgreSQL server of scripts/test.sh; each run uses a
+// throw-away database.
+#include "TerminalServidorBench.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
@@ -17,27 +14,15 @@
 #include "sale/VendaItem.h"
 #include "salerecord/Sincroniza_Rede.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace lumivo;
 
 namespace {
 
-using bench::SondaResponde;
-
-bool roda(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
+using bench::roda;
 
 // Types the amount into the payment dialog as a cashier does and presses Enter.
 void digita(FinalizadoraLogica& f, const QString& teclas) {
@@ -49,9 +34,8 @@ void digita(FinalizadoraLogica& f, const QString& teclas) {
     (void)f.Form_KeyDown(CodigosTecla::Enter);
 }
 
-struct Caixa {
-    Caixa() : amb(Ambiente::padrao(dir.path())) {
-        bench::criaArquivoLocal(dir.path());
+struct Caixa : bench::TerminalServidor {
+    Caixa() : TerminalServidor(QStringLiteral("lumivo_bench_fecho_")) {
         const QString lib = QStringLiteral("libBemaFI32.so");
         if (!QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(lib), dir.filePath(lib)))
             qFatal("biblioteca Bematech não encontrada");
@@ -64,39 +48,9 @@ struct Caixa {
         bema = std::make_unique<BibliotecaBematech>(dir.path(), dir.filePath(QStringLiteral("C")));
         driver.bematech = bema.get();
 
-        g.ServidorBD.host = qEnvironmentVariable("LUMIVO_PG_HOST", QStringLiteral("127.0.0.1"));
-        g.ServidorBD.porta = qEnvironmentVariable("LUMIVO_PG_PORT").toInt();
-        g.ServidorBD.usuario = qEnvironmentVariable("LUMIVO_PG_USER", QStringLiteral("lumivo"));
-        g.ServidorBD.modoSsl = QStringLiteral("disable");
-        g.ServidorBD.banco = QStringLiteral("postgres");
-        ErroBanco e;
-        {
-            QSqlDatabase admin = Banco::conexao(FonteDados::doServidor(g.ServidorBD), &e);
-            if (!admin.isOpen())
-                qFatal("servidor: %s", qPrintable(e.descricao));
-            banco = QStringLiteral("lumivo_bench_fecho_%1").arg(QCoreApplication::applicationPid());
-            roda(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + banco);
-            roda(admin, QStringLiteral("CREATE DATABASE ") + banco);
-        }
-        Banco::fechar(FonteDados::doServidor(g.ServidorBD));
-        g.ServidorBD.banco = banco;
-        if (!Banco::executarScript(Banco::conexao(FonteDados::doServidor(g.ServidorBD)),
-                                   QStringLiteral(LUMIVO_DB_DIR "/server"), &e))
-            qFatal("esquema do servidor: %s", qPrintable(e.descricao));
-
-        ctx.g = &g;
-        ctx.amb = &amb;
-        ctx.msg = &msg;
-        ctx.relogio = &relogio;
-        ctx.form2 = &form2;
-        ctx.vendaItem = &vendaItem;
         ctx.driverECF = &driver;
-        const FonteDados local = FonteDados::local(dir.path());
-        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.BD_Geral, &form2.BD_Geral1, &form2.Ado_Totais,
-                          &form2.Ado_NFCe, &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
-            c->apontar(local);
-        g.TecnologiaECF = QStringLiteral("BEMATECH");
-        g.ModoRede = true;
+        for (Cursor* c : {&form2.Ado_Parametros, &form2.BD, &form2.Ado_Totais, &form2.Ado_NFCe})
+            c->apontar(FonteDados::local(dir.path()));
         g.IPServidor = QStringLiteral("127.0.0.1");
         g.TituloSistema = QStringLiteral("Lumivo");
         g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
@@ -113,7 +67,7 @@ struct Caixa {
             g.ValorAliquota[static_cast<size_t>(i)] = QStringLiteral("18,00");
         }
         (void)Comandos_Impressora::DataHoraImpressora(ctx);
-        QSqlDatabase db = Banco::conexao(local);
+        QSqlDatabase db = local();
         for (int n = 1; n <= 20; ++n)
             roda(db, QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ST, UN, DEP, IAT, IPPT, PRECO) VALUES "
                                     "(%1, 'PRODUTO %1', '01', 'UN', 1, 'A', 'T', 1.5)")
@@ -129,16 +83,6 @@ struct Caixa {
         };
         tela.IniciaCupomTela();
     }
-    ~Caixa() {
-        bema.reset();
-        Banco::fecharTodas();
-        ServidorConfig admin = g.ServidorBD;
-        admin.banco = QStringLiteral("postgres");
-        roda(Banco::conexao(FonteDados::doServidor(admin)),
-             QStringLiteral("DROP DATABASE IF EXISTS ") + banco + QStringLiteral(" WITH (FORCE)"));
-        Banco::fecharTodas();
-    }
-
     void vende20Itens() {
         for (int n = 1; n <= 20; ++n) {
             if (Comandos_Impressora::VendeItem(ctx, QString::number(n), QStringLiteral("PRODUTO %1").arg(n),
@@ -149,23 +93,9 @@ struct Caixa {
         }
     }
     void tecla(int codigo) { teclas.Form_KeyDown(codigo, 0); }
-    int servidorCupons() {
-        QSqlQuery q(Banco::conexao(FonteDados::doServidor(g.ServidorBD)));
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom")) && q.next() ? q.value(0).toInt() : -1;
-    }
 
-    QTemporaryDir dir;
-    QString banco;
-    EstadoGlobal g;
-    Ambiente amb;
-    bench::MensagensMudas msg;
-    Relogio relogio;
-    CursoresForm2 form2;
-    CursoresVendaItem vendaItem;
-    Contexto ctx;
     DriverECF driver;
     std::unique_ptr<BibliotecaBematech> bema;
-    SondaResponde sonda;
     VendaItem tela{ctx};
     TeclasVenda teclas{ctx, tela};
     QString pagamento;

@@ -1,79 +1,22 @@
 // The copies to the server as the cashier meets them: one closed 10-item sale copied right after
 // its close, 1,000 receipts queued during an outage copied once the server is back, and the
-// upload of a stand-alone terminal's closed day of 2,000 receipts at its Z reduction. Needs the PostgreSQL server of scripts/test.sh (LUMIVO_PG_HOST, LUMIVO_PG_PORT,
-// LUMIVO_PG_USER); each run uses a throw-away database.
-#include "SuporteBench.h"
+// upload of a stand-alone terminal's closed day of 2,000 receipts at its Z reduction. Needs the
+// PostgreSQL server of scripts/test.sh; each run uses a throw-away database.
+#include "TerminalServidorBench.h"
 #include "base/Banco.h"
-#include "base/Contexto.h"
-#include "base/Mensagens.h"
-#include "base/Mod_ICMP.h"
-#include "base/Relogio.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "salerecord/Sincroniza_Rede.h"
 
-#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace lumivo;
 
 namespace {
 
-using bench::SondaResponde;
-
-bool roda(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
-
-struct Terminal {
-    Terminal() : amb(Ambiente::padrao(dir.path())) {
-        ErroBanco e;
-        if (!Banco::criarArquivoLocal(dir.path(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
-            qFatal("if.db: %s", qPrintable(e.descricao));
-        g.ServidorBD.host = qEnvironmentVariable("LUMIVO_PG_HOST", QStringLiteral("127.0.0.1"));
-        g.ServidorBD.porta = qEnvironmentVariable("LUMIVO_PG_PORT").toInt();
-        g.ServidorBD.usuario = qEnvironmentVariable("LUMIVO_PG_USER", QStringLiteral("lumivo"));
-        g.ServidorBD.modoSsl = QStringLiteral("disable");
-        g.ServidorBD.banco = QStringLiteral("postgres");
-        {
-            QSqlDatabase admin = Banco::conexao(FonteDados::doServidor(g.ServidorBD), &e);
-            if (!admin.isOpen())
-                qFatal("servidor: %s", qPrintable(e.descricao));
-            banco = QStringLiteral("lumivo_bench_%1").arg(QCoreApplication::applicationPid());
-            roda(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + banco);
-            roda(admin, QStringLiteral("CREATE DATABASE ") + banco);
-        }
-        Banco::fechar(FonteDados::doServidor(g.ServidorBD));
-        g.ServidorBD.banco = banco;
-        if (!Banco::executarScript(servidor(), QStringLiteral(LUMIVO_DB_DIR "/server"), &e))
-            qFatal("esquema do servidor: %s", qPrintable(e.descricao));
-        ctx.g = &g;
-        ctx.amb = &amb;
-        ctx.msg = &msg;
-        ctx.relogio = &relogio;
-        ctx.form2 = &form2;
-        ctx.vendaItem = &vendaItem;
-        for (Cursor* c : {&form2.BD_Geral, &form2.BD_Geral1, &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
-            c->apontar(FonteDados::local(dir.path()));
-        g.TecnologiaECF = QStringLiteral("BEMATECH");
-        g.ModoRede = true;
-    }
-    ~Terminal() {
-        Banco::fecharTodas();
-        ServidorConfig admin = g.ServidorBD;
-        admin.banco = QStringLiteral("postgres");
-        roda(Banco::conexao(FonteDados::doServidor(admin)), QStringLiteral("DROP DATABASE IF EXISTS ") + banco +
-                                                               QStringLiteral(" WITH (FORCE)"));
-        Banco::fecharTodas();
-    }
-    QSqlDatabase local() { return Banco::conexao(FonteDados::local(dir.path())); }
-    QSqlDatabase servidor() { return Banco::conexao(FonteDados::doServidor(g.ServidorBD)); }
+struct Terminal : bench::TerminalServidor {
+    Terminal() : TerminalServidor(QStringLiteral("lumivo_bench_")) {}
 
     // Closed receipts as the writers leave them, `itens` items each.
     void vendas(int cupons, int itens) {
@@ -159,21 +102,6 @@ struct Terminal {
         if (!t.commit())
             qFatal("dia não gravado");
     }
-    int servidorCupons() {
-        QSqlQuery q(servidor());
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom")) && q.next() ? q.value(0).toInt() : -1;
-    }
-
-    QTemporaryDir dir;
-    QString banco;
-    EstadoGlobal g;
-    Ambiente amb;
-    bench::MensagensMudas msg;
-    Relogio relogio;
-    CursoresForm2 form2;
-    CursoresVendaItem vendaItem;
-    Contexto ctx;
-    SondaResponde sonda;
     qint64 proximoCCF = 0;
     int proximoZ = 0;
 };

@@ -5,18 +5,17 @@
 # (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RAIZ="$(pwd)"
-BUILD_DIR="${LUMIVO_BUILD_DIR:-build}"
-SAIDA="$(realpath -m "${1:-$RAIZ/$BUILD_DIR/console-1024x768.png}")"
+source scripts/xvfb-comum.sh ""
+ARQUIVO="$(realpath -m "${1:-$SAIDA/console-1024x768.png}")"
 PROGRAMA="$RAIZ/$BUILD_DIR/src/lumivo"
-[ -x "$PROGRAMA" ] || { echo "Programa não encontrado: $PROGRAMA (rode scripts/build.sh)" >&2; exit 1; }
+exige_programa "$PROGRAMA"
 
 DADOS="$(mktemp -d /tmp/lumivo-tela.XXXXXX)"
 trap 'rm -rf "$DADOS"' EXIT
 
 # Inside the virtual display: start the program, wait until its window is mapped, photograph the
 # whole screen, then stop the program we started.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+na_tela 1024x768 bash -c '
   set -eu
   "$1" --dados "$2" &
   pid=$!
@@ -28,5 +27,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   import -window root "$3"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-' _ "$PROGRAMA" "$DADOS" "$SAIDA"
-echo "$SAIDA"
+' _ "$PROGRAMA" "$DADOS" "$ARQUIVO"
+echo "$ARQUIVO"

@@ -7,14 +7,9 @@
 # xvfb-run (scripts/setup.sh installs it). Writes teclas-<picture>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RAIZ="$(pwd)"
-BUILD_DIR="${LUMIVO_BUILD_DIR:-build}"
-SAIDA="$(realpath -m "${1:-$RAIZ/$BUILD_DIR}")"
+source scripts/xvfb-comum.sh "${1:-}"
 PROGRAMA="${LUMIVO_TESTE_VENDA:-$RAIZ/$BUILD_DIR/tests/test_sale}"
-[ -x "$PROGRAMA" ] || { echo "Programa de testes não encontrado: $PROGRAMA (rode scripts/build.sh)" >&2; exit 1; }
-mkdir -p "$SAIDA"
-
-# The windows are drawn by the real X platform plugin, not the offscreen one the tests use.
-xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" env QT_QPA_PLATFORM=xcb LUMIVO_TELAS_TECLAS="$SAIDA" \
+exige_programa "$PROGRAMA"
+na_tela 1024x768 LUMIVO_TELAS_TECLAS="$SAIDA" \
   "$PROGRAMA" --gtest_filter='JanelasTeclas.Fotografias' >/dev/null
 ls "$SAIDA"/teclas-*.png

@@ -7,16 +7,12 @@
 # xvfb-run (scripts/setup.sh installs it). Prints the pictures written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RAIZ="$(pwd)"
 FILTRO="$1"
 VARIAVEL="$2"
-BUILD_DIR="${LUMIVO_BUILD_DIR:-build}"
-SAIDA="$(realpath -m "${3:-$RAIZ/$BUILD_DIR}")"
+source scripts/xvfb-comum.sh "${3:-}"
 PROGRAMA="${LUMIVO_TESTE_CONSOLE:-$RAIZ/$BUILD_DIR/tests/test_console}"
-[ -x "$PROGRAMA" ] || { echo "Programa de testes não encontrado: $PROGRAMA (rode scripts/build.sh)" >&2; exit 1; }
-mkdir -p "$SAIDA"
+exige_programa "$PROGRAMA"
 ANTES="$(mktemp)"
 trap 'rm -f "$ANTES"' EXIT
-xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb "$VARIAVEL=$SAIDA" \
-  "$PROGRAMA" --gtest_filter="$FILTRO" >/dev/null
+na_tela 1024x768 "$VARIAVEL=$SAIDA" "$PROGRAMA" --gtest_filter="$FILTRO" >/dev/null
 find "$SAIDA" -maxdepth 1 -name '*.png' -newer "$ANTES" | sort

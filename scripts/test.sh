@@ -8,15 +8,7 @@ RAIZ="$(pwd)"
 bash scripts/setup.sh
 bash scripts/build.sh
 
-PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
-PG_DIR="$(mktemp -d /tmp/lumivo-pg.XXXXXX)"
-chmod 755 "$PG_DIR"
-COMO=()
-if [ "$(id -u)" -eq 0 ]; then
-  # PostgreSQL refuses to run as root.
-  chown postgres:postgres "$PG_DIR"
-  COMO=(runuser -u postgres --)
-fi
+source scripts/servidor-pg.sh
 
 parar() {
   "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
@@ -25,7 +17,7 @@ parar() {
 }
 trap parar EXIT INT TERM
 
-PORTA="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+PORTA="$(porta_livre)"
 "${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
 "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/pg.log" -w \
   -o "-p $PORTA -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null
@@ -34,7 +26,7 @@ export LUMIVO_PG_HOST=127.0.0.1 LUMIVO_PG_PORT="$PORTA" LUMIVO_PG_USER=lumivo
 
 # A second server for the outage tests, which stop and start it with these commands (they hold
 # the CTest resource lock "servidor_queda", so only one of them at a time).
-PORTA2="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+PORTA2="$(porta_livre)"
 "${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data2" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
 INICIAR2="${COMO[*]} $PG_BIN/pg_ctl -D $PG_DIR/data2 -l $PG_DIR/pg2.log -w -o '-p $PORTA2 -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=100 -c fsync=off' start"
 sh -c "$INICIAR2" >/dev/null

@@ -1,4 +1,5 @@
 #include "base/Banco.h"
+#include "base/BancoDatas.h"
 
 #include <QDir>
 #include <QHash>
@@ -172,6 +173,12 @@ bool tabelaExiste(const QSqlDatabase& db, const QString& tabela) {
         if (n.compare(tabela, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString comoData(const QSqlDatabase& db, const QString& coluna) {
+    // SQLite keeps a bound QDate as "yyyy-MM-dd" text; date() brings a stored date and time to
+    // the same form. PostgreSQL casts a DATE to itself and cuts a timestamp to its day.
+    return ehPostgres(db) ? QStringLiteral("CAST(%1 AS DATE)").arg(coluna) : QStringLiteral("date(%1)").arg(coluna);
 }
 
 QString limitar(const QString& sql, int linhas) {

@@ -433,10 +433,12 @@ bool Le_Xml_Contingencia(Contexto& ctx) {
     return ok;
 }
 
-bool Transmite_Contingencia(Contexto& ctx) {
+bool Transmite_Contingencia(Contexto& ctx, EmissaoNFCe* desfecho) {
     EstadoGlobal& g = *ctx.g;
     const QString& titulo = g.TituloSistema;
     g.MotivoRetornoNFCe.clear();
+    if (desfecho)
+        *desfecho = EmissaoNFCe::Indefinida;
     if (!g.ComponenteNFCe || !nfce::FormatoChave(g.ChaveNFCe.trimmed()) || !QFile::exists(ArquivoXmlContingencia(ctx))) {
         ctx.msg->erro(QStringLiteral("Arquivo XML não encontrado!"), titulo);
         return false;
@@ -452,12 +454,16 @@ bool Transmite_Contingencia(Contexto& ctx) {
         if (d.tipo != Desfecho::Tipo::Respondida) {
             descricao = d.descricao.isEmpty() ? d.motivo : d.descricao;
         } else if (classifica(d.cStat) == Classe::Autorizada) {
+            if (desfecho)
+                *desfecho = EmissaoNFCe::Autorizada;
             LeDadosAutorizacao(g, d.resposta);
             QString erro;
             gravado = Atualiza_Cupom_Autorizado(ctx, &erro, OcorrenciaAutorizada);
             if (!gravado)
                 descricao = erro.isEmpty() ? QStringLiteral("Cupom da NFC-e não encontrado no servidor.") : erro;
         } else {
+            if (desfecho && classifica(d.cStat) == Classe::RejeicaoDevolve)
+                *desfecho = EmissaoNFCe::NaoEmitida;
             ctx.msg->erro(QStringLiteral("NFC-e não Autorizada!\n") + d.motivo, titulo);
         }
     }

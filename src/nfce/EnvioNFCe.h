@@ -51,7 +51,9 @@ EmissaoNFCe Imprime_Danfe_Contingencia(Contexto& ctx, bool reimpressao = false);
 
 // Sends a stored contingency note (ChaveNFCe, NumeroNFCe and NumeroSerieECF set by the query
 // window) and records an authorisation, or a duplicity consulted by key, on the server's row
-// with Mod_Emissao 1. True when an authorisation was recorded.
-bool Transmite_Contingencia(Contexto& ctx);
+// with Mod_Emissao 1. True when an authorisation was recorded. `desfecho`, when given, tells
+// Autorizada (recorded or not), NaoEmitida (the note itself refused: the authority holds nothing
+// of its number) or Indefinida (anything else: unreachable, denied, number already used).
+bool Transmite_Contingencia(Contexto& ctx, EmissaoNFCe* desfecho = nullptr);
 
 } // namespace lumivo::Funcoes_NFCe

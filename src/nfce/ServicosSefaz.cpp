@@ -140,7 +140,7 @@ void Consulta_NFCe(Contexto& ctx) {
         ctx.msg->erro(QStringLiteral("Erro: "), titulo);
 }
 
-bool Inutiliza_Numeracao(Contexto& ctx) {
+bool Inutiliza_Numeracao(Contexto& ctx, const QString& justificativa) {
     EstadoGlobal& g = *ctx.g;
     g.ProtocoloInutilizacao.clear();
     g.CStatInutilizacao.clear();
@@ -152,7 +152,7 @@ bool Inutiliza_Numeracao(Contexto& ctx) {
         DefineAmbienteSefaz(ctx);
         g.RetornoXmlNFCe = ComponenteCarregado(ctx).InutilizaNumeracao(
             QString(), ano, g.EmitenteCNPJ, QStringLiteral("65"), g.SerieNFCe, g.NumeroInicialInutilizar.trimmed(),
-            g.NumeroFinalInutilizar.trimmed(), QStringLiteral("Numero nao sera utilizado"));
+            g.NumeroFinalInutilizar.trimmed(), justificativa);
     } catch (const ErroComponenteNFCe& e) {
         ctx.msg->erro(QStringLiteral("Erro: ") + e.descricao(), g.TituloSistema);
         return false;

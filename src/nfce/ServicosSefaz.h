@@ -26,8 +26,10 @@ void Carrega_Config_Componente(Contexto& ctx);
 // server row of NumeroNFCe and NumeroSerieECF.
 void Consulta_NFCe(Contexto& ctx);
 
-// Voids NumeroInicialInutilizar..NumeroFinalInutilizar of SerieNFCe; true on cStat 102.
-[[nodiscard]] bool Inutiliza_Numeracao(Contexto& ctx);
+// Voids NumeroInicialInutilizar..NumeroFinalInutilizar of SerieNFCe with that justification
+// (15 to 255 characters, the caller's to check); true on cStat 102.
+[[nodiscard]] bool Inutiliza_Numeracao(Contexto& ctx,
+                                       const QString& justificativa = QStringLiteral("Numero nao sera utilizado"));
 
 // Writes the authorisation of the shared state on the server's Tb_Cupom row of NumeroNFCe and
 // NumeroSerieECF when exactly one such row exists. False when nothing was written; `erro` then

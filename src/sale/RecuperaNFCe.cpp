@@ -5,11 +5,16 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
+#include "ecf/Comandos_Impressora.h"
+#include "ecf/RetomadaImpressora.h"
 #include "nfce/CupomLocal.h"
 #include "sale/VendaItem.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -34,6 +39,70 @@ QString tributoDoItem(const QString& tpST) {
 
 QString zeros(qint64 valor, int largura) { return QStringLiteral("%1").arg(valor, largura, 10, QLatin1Char('0')); }
 
+bool eNFCe(const EstadoGlobal& g) { return g.TecnologiaECF.compare(QLatin1String("NFC-e"), Qt::CaseInsensitive) == 0; }
+
+bool mostraFalha(Contexto& ctx) {
+    ctx.msg->mostrar({ctx.g->TituloSistema, QStringLiteral("Erro ao Recuperar NFC-e"), Icone::Nenhum, Botoes::Ok, 1});
+    return false;
+}
+
+// The newest sale in progress back on the screen; with `ccf`, only this device's receipt of that
+// number.
+bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccf);
+
+// A fiscal printer keeps its own copy of the receipt, so only what it still agrees with comes
+// back: the receipt it holds open, still taking items, recorded in the file under its number,
+// with the items the file holds. A stop between the printer's sale of an item and the item's row
+// leaves one item on the printer that the screen never showed: the printer takes it off, and
+// the numbers go on after it, as the printer counts. Anything else is a failure, and the start
+// cancels the receipt on both.
+bool retomaDaImpressora(Contexto& ctx, VendaItem& tela) {
+    EstadoGlobal& g = *ctx.g;
+    const bool bematech = g.TecnologiaECF == QLatin1String("BEMATECH");
+    // A closing begun (subtotal adjustment or payment) takes no further item, and payments the
+    // printer holds would be dropped from the file.
+    g.FechamentoIniciadoECF = 0;
+    (void)Comandos_Impressora::StatusCupom(ctx);
+    if (g.FechamentoIniciadoECF == 1) {
+        g.FechamentoIniciadoECF = 0;
+        return mostraFalha(ctx);
+    }
+    // A stop before the receipt's row was written must not bring back an older receipt.
+    if (!recupera(ctx, tela, Comandos_Impressora::CCFCupomAberto(ctx)))
+        return false;
+
+    // The printer numbers every item it took, cancelled ones too.
+    QSqlDatabase db = Banco::conexao(Funcoes_NFCe::cupom_local::arquivoLocal(ctx));
+    QSqlQuery maior(db);
+    maior.prepare(QStringLiteral("SELECT MAX(Id_Item) FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"));
+    maior.addBindValue(g.CodigoCupom);
+    if (!maior.exec() || !maior.next())
+        return mostraFalha(ctx);
+    int ultimo = std::max(g.QuantidadeItens, maior.value(0).toInt());
+    maior.finish();
+
+    if (bematech) {
+        const auto naImpressora = [&] {
+            g.SubTotalECF = 0;
+            (void)Comandos_Impressora::SubTotal(ctx);
+            return std::llround(g.SubTotalECF * 100.0);
+        };
+        const qint64 arquivo = g.SubTotalCupom.emCentavos();
+        qint64 impressora = naImpressora();
+        if (impressora > arquivo) {
+            if (!Comandos_Impressora::CancelaItemNaoGravado(ctx))
+                return mostraFalha(ctx);
+            ++ultimo;
+            impressora = naImpressora();
+        }
+        if (impressora != arquivo)
+            return mostraFalha(ctx);
+    }
+    g.QuantidadeItens = ultimo;
+    g.NumeroItem = QString::number(ultimo + 1);
+    return true;
+}
+
 } // namespace
 
 void RegistraTelaRecuperacao(const Contexto& ctx, VendaItem* tela) {
@@ -45,27 +114,35 @@ void RegistraTelaRecuperacao(const Contexto& ctx, VendaItem* tela) {
 
 bool RecuperaNFCe(Contexto& ctx) {
     VendaItem* tela = telas().value(&ctx);
-    return tela && RecuperaNFCe(ctx, *tela);
+    if (!tela)
+        return false;
+    return eNFCe(*ctx.g) ? recupera(ctx, *tela, std::nullopt) : retomaDaImpressora(ctx, *tela);
 }
 
-bool RecuperaNFCe(Contexto& ctx, VendaItem& tela) {
+bool RecuperaNFCe(Contexto& ctx, VendaItem& tela) { return recupera(ctx, tela, std::nullopt); }
+
+namespace {
+
+bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressora) {
     EstadoGlobal& g = *ctx.g;
-    const auto falha = [&] {
-        ctx.msg->mostrar({g.TituloSistema, QStringLiteral("Erro ao Recuperar NFC-e"), Icone::Nenhum, Botoes::Ok, 1});
-        return false;
-    };
+    const auto falha = [&] { return mostraFalha(ctx); };
     QSqlDatabase db = Banco::conexao(Funcoes_NFCe::cupom_local::arquivoLocal(ctx));
     if (!db.isOpen())
         return falha();
-    const bool nfce = g.TecnologiaECF.compare(QLatin1String("NFC-e"), Qt::CaseInsensitive) == 0;
+    const bool nfce = eNFCe(g);
 
     // The newest sale in progress; issued notes waiting for the copy are not touched.
     QSqlQuery q(db);
-    if (!q.exec(Banco::limitar(QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto FROM Tb_Cupom WHERE ") +
-                                   Funcoes_NFCe::cupom_local::condicaoEmAndamento(nfce) +
-                               QStringLiteral(" ORDER BY Cod_Cupom DESC"),
-                               1)) ||
-        !q.next())
+    QString sql = QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto FROM Tb_Cupom WHERE ") +
+                  Funcoes_NFCe::cupom_local::condicaoEmAndamento(nfce);
+    if (ccfImpressora)
+        sql += QStringLiteral(" AND CCF = ? AND TRIM(S_Fiscal) = ?");
+    q.prepare(Banco::limitar(sql + QStringLiteral(" ORDER BY Cod_Cupom DESC"), 1));
+    if (ccfImpressora) {
+        q.addBindValue(*ccfImpressora);
+        q.addBindValue(g.NumeroSerieECF.trimmed());
+    }
+    if (!q.exec() || !q.next())
         return falha();
     const QVariant codigo = q.value(0);
     const qint64 ccf = q.value(1).toLongLong();
@@ -146,5 +223,7 @@ bool RecuperaNFCe(Contexto& ctx, VendaItem& tela) {
     g.NumeroItem = QString::number(g.QuantidadeItens + 1);
     return true;
 }
+
+} // namespace
 
 } // namespace lumivo::Funcoes_Genericas

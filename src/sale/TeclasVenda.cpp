@@ -8,7 +8,9 @@
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
 #include "ecf/GavetaNaoFiscal.h"
+#include "sale/AtacadoVenda.h"
 #include "sale/CancelamentosVenda.h"
+#include "sale/PedidoVenda.h"
 #include "sale/VendaItem.h"
 
 #include <Qt>
@@ -76,6 +78,15 @@ TeclasVenda::TeclasVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(te
     rotinas.CancelaItemSelecionado = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaItemSelecionado(); };
     rotinas.CancelaUltimoCupom = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaUltimoCupom(); };
     rotinas.CancelaVenda = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaVenda(); };
+    rotinas.Aplica_Preco_Atacado = [this] { AtacadoVenda(m_ctx, m_tela).Aplica_Preco_Atacado(); };
+    rotinas.BaixaPreVenda = [this] { PedidoVenda(m_ctx, m_tela).BaixaPreVenda(); };
+}
+
+void TeclasVenda::Venda_Pedido() {
+    PedidoVenda pedido(m_ctx, m_tela);
+    pedido.MostraProduto = MostraProduto;
+    pedido.RegistraItem = RegistraItem;
+    pedido.Venda_Pedido();
 }
 
 void TeclasVenda::caixaSimples(const QString& texto) {
@@ -344,19 +355,9 @@ const QList<TeclasVenda::RoteiroItem>& TeclasVenda::Roteiro(int numero) {
 }
 
 void TeclasVenda::RoteiroTeste(int numero) {
-    const QString descricao = QStringLiteral("txtDescricao");
-    for (const RoteiroItem& item : Roteiro(numero)) {
-        m_tela.definirTexto(CaixaCodigo, QString::number(item.codigo).rightJustified(4, u'0'));
-        m_tela.definirTexto(QStringLiteral("txtQuantidade"), QString::number(item.quantidade));
-        QString codigo = m_tela.texto(CaixaCodigo);
-        if (MostraProduto)
-            (void)MostraProduto(codigo);
-        if (m_tela.texto(descricao).isEmpty())
-            continue;
-        if (RegistraItem)
-            (void)RegistraItem();
-        m_tela.definirTexto(descricao, QString());
-    }
+    for (const RoteiroItem& item : Roteiro(numero))
+        (void)VendeComoDigitado(m_tela, QString::number(item.codigo).rightJustified(4, u'0'),
+                                QString::number(item.quantidade), MostraProduto, RegistraItem);
 }
 
 namespace Funcoes_Genericas {

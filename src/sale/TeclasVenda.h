@@ -99,6 +99,9 @@ public:
     void RoteiroTeste2() { RoteiroTeste(2); }
     void RoteiroTeste3() { RoteiroTeste(3); }
     void RoteiroTeste4() { RoteiroTeste(4); }
+    // The sale screen's Venda_Pedido: the pre-sale order item in the shared state onto the
+    // receipt through the same road.
+    void Venda_Pedido();
 
 private:
     bool autoriza(const QString& direito, bool zeraAntes);

@@ -204,6 +204,17 @@ void VendaItem::DesativaTimersTef() {
     telaMudou();
 }
 
+void VendaItem::DefineTimerTef(const QString& nome, bool ligado) {
+    bool* timer = nome == QLatin1String("Tmp_Tef")             ? &m_timers.Tmp_Tef
+                  : nome == QLatin1String("Tmp_Checa_Retorno") ? &m_timers.Tmp_Checa_Retorno
+                  : nome == QLatin1String("Tmp_Gerenciador")   ? &m_timers.Tmp_Gerenciador
+                                                               : nullptr;
+    if (!timer || *timer == ligado)
+        return;
+    *timer = ligado;
+    mudou(nome);
+}
+
 // ---- customer block ----
 
 void VendaItem::MostraCli(int flag) {

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -115,11 +116,21 @@ public:
     void CabecalhoEmpresa(const QString& empresa, const QString& endereco1, const QString& endereco2,
                           const QString& fone, const QString& loja, const QString& caixa);
     void DesativaTimersTef();
+    // One card-payment timer ("Tmp_Tef", "Tmp_Checa_Retorno", "Tmp_Gerenciador") switched by the
+    // TEF client; the window's QTimer follows.
+    void DefineTimerTef(const QString& nome, bool ligado);
 
     // ---- customer block ----
     void MostraCli(int flag);
 
     // ---- on-screen receipt ----
+    // Codes of a pre-sale order's items that did not reach this receipt (not found or refused)
+    // and the order they belong to; the clearing forgets them.
+    struct ItensForaPedido {
+        double pedido = 0;
+        QStringList codigos;
+    };
+    ItensForaPedido ForaPedido;
     void IniciaCupomTela();
     void AdicionaItemCupomTela(const CupomTela::ItemCodificado& item);
     void LimpaTela();

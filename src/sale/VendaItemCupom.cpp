@@ -70,6 +70,7 @@ void VendaItem::LimpaTela() {
 
     g.CodigoPrevenda = 0;
     g.PrecoItemPrevenda.clear();
+    ForaPedido = {};
     g.CupomTotalizado = 0;
 
     g.BaseDescontoSubTotal = {};

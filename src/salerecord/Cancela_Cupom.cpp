@@ -74,20 +74,13 @@ QList<Item> lerItens(QSqlQuery& q) {
     return r;
 }
 
-// The tax code of the day's sum the item sale added to: F, I, N, or the situation without the
-// slot's type letter ("T01" -> "01").
-QString stDoDia(const QString& tpST) {
-    if (tpST.size() > 1 && tpST.front().isLetter())
-        return tpST.mid(1);
-    return tpST;
-}
 
 // Takes back what the item sale added: its day's sum by the whole key, and, when the stock was
 // not moved at the sale, the quantity waiting in Movimento.
 bool desfazItem(Comandos& c, const Item& i) {
     if (!c.rodar(QStringLiteral("SELECT ID, QD, Val_Liq FROM Tb_60D "
                                 "WHERE Data_Mov = :d AND Cod_Prod = :k AND ST = :t AND Serie_IF = :s"),
-                 {{":d", i.data}, {":k", i.produto}, {":t", stDoDia(i.tpST)}, {":s", i.serie}}))
+                 {{":d", i.data}, {":k", i.produto}, {":t", Sintegra::SituacaoDoDia(i.tpST)}, {":s", i.serie}}))
         return false;
     if (c.q().next()) {
         const QVariant id = c.q().value(0);
@@ -169,6 +162,12 @@ bool conclui(Contexto& ctx, Transacao& t, Comandos& c, const QSqlDatabase& db, c
 } // namespace
 
 namespace Sintegra {
+
+QString SituacaoDoDia(const QString& tpST) {
+    if (tpST.size() > 1 && tpST.front().isLetter())
+        return tpST.mid(1);
+    return tpST;
+}
 
 bool Cancela_Item(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;

@@ -14,6 +14,10 @@ struct Contexto;
 
 namespace Sintegra {
 
+// The tax code of the day's sum (Tb_60D.ST) an item sale added to, from the item's Tp_ST: F, I, N
+// as they are, a rate slot without its type letter ("T01" -> "01").
+QString SituacaoDoDia(const QString& tpST);
+
 // The item ItemCancelamento of the receipt in progress (NumeroSerieECF, CodigoCupom): its row
 // leaves the file, its day's sum (its own day, product, tax code and device) loses the quantity
 // and the price times quantity it added, and its stock goes back where the sale took it

@@ -138,9 +138,13 @@ ProgramaGerenciador Programa_Gerenciador(Contexto& ctx, bool hipercard) {
     return p;
 }
 
-void Ativa_Gerenciador(Contexto& ctx) { (void)interno::ativaGerenciador(ctx, true); }
+void Ativa_Gerenciador(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
+    (void)interno::ativaGerenciador(ctx, true);
+}
 
 void Ativa_Gerenciador_TecBan(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
     g.GerenciadorTEFAtivo = QStringLiteral("0");
     // Its acknowledgement is asked afresh every time.

@@ -139,6 +139,19 @@ bool fecha(Contexto& ctx) {
     return CI::FechaCupom(ctx, false) == QLatin1String("OK");
 }
 
+// However the card or cheque payment ends here, it no longer belongs to the card client: a later
+// "05" asks for a new transaction instead of being registered at once.
+class PagamentoEncerrado {
+public:
+    explicit PagamentoEncerrado(EstadoGlobal& g) : m_g(g) {}
+    ~PagamentoEncerrado() { m_g.PagamentoTEF = 0; }
+    PagamentoEncerrado(const PagamentoEncerrado&) = delete;
+    PagamentoEncerrado& operator=(const PagamentoEncerrado&) = delete;
+
+private:
+    EstadoGlobal& m_g;
+};
+
 // ---- the answer and IMPRIME.TXT ----
 
 // A receipt line's text: from its 12th character to the one before the last (the value without
@@ -362,7 +375,9 @@ void liberaConsole(Contexto& ctx, Entrada& e) {
 // ---- A: the card receipt ----
 
 void Imprime_Comprovante(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
+    const PagamentoEncerrado encerrado(g);
     Entrada e(ctx);
     g.FalhaImpressaoTEF = QStringLiteral("0");
     e.bloqueia();
@@ -476,6 +491,7 @@ void Imprime_Comprovante(Contexto& ctx) {
 // ---- B: the management-report fallback ----
 
 void Imprime_Gerencial(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     Entrada e(ctx);
     // A printer that answers again after "Sim" starts the report over, as many times as it takes.
     while (gerencialUmaVez(ctx, e) == Fim::Repassada) {
@@ -487,6 +503,7 @@ void Imprime_Gerencial(Contexto& ctx) {
 // ---- C: the administrative or cancellation receipt ----
 
 void Imprime_Comprovante_ADM(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
     Entrada e(ctx);
     txtMsg(ctx, QStringLiteral("Aguarde Impressão..."));
@@ -542,6 +559,7 @@ void Imprime_Comprovante_ADM(Contexto& ctx) {
 // ---- row 5 of the decision: an approval without receipt lines ----
 
 void interno::registraSemComprovante(Contexto& ctx) {
+    const PagamentoEncerrado encerrado(*ctx.g);
     Entrada e(ctx);
     if (!registra(ctx)) {
         abandonoAntesRegistro(ctx, e);

@@ -74,6 +74,7 @@ std::optional<QString> textoAviso(const Cancelada& c) {
 } // namespace
 
 void Mostra_Cancelamento(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
     // Every enabled manager's answer is read in turn, a later one's fields replacing the
     // earlier's; the undo then goes to the manager whose answer was read last. With none read the
@@ -112,6 +113,7 @@ void Mostra_Cancelamento(Contexto& ctx) {
 }
 
 void Verifica_Pendente(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
     const bool padrao = interno::habilitado(ctx, Gerente::Padrao);
     const bool hiper = interno::habilitado(ctx, Gerente::Hiper);

@@ -108,16 +108,6 @@ AcoesResposta AcoesResposta::padrao() {
     return {Tef::Imprime_Comprovante, Tef::Imprime_Comprovante_ADM, registraSemComprovante};
 }
 
-void Tmp_Tef(Contexto& ctx, bool ligado) {
-    if (ctx.temporizadoresTef && ctx.temporizadoresTef->Tmp_Tef)
-        ctx.temporizadoresTef->Tmp_Tef(ligado);
-}
-
-void Tmp_Checa_Retorno(Contexto& ctx, bool ligado) {
-    if (ctx.temporizadoresTef && ctx.temporizadoresTef->Tmp_Checa_Retorno)
-        ctx.temporizadoresTef->Tmp_Checa_Retorno(ligado);
-}
-
 void decide(Contexto& ctx, const AcoesResposta& acoes) {
     EstadoGlobal& g = *ctx.g;
     const QString comando = g.ComandoRespostaTEF.toString();
@@ -139,6 +129,9 @@ void decide(Contexto& ctx, const AcoesResposta& acoes) {
 
     if (em({"CRT", "ADM", "CNC"}) && !aprovada) {
         Tmp_Tef(ctx, false);
+        // A declined card leaves no payment with the card client: a later "05" asks again.
+        if (comando == QLatin1String("CRT"))
+            g.PagamentoTEF = 0;
         if (comMensagem) {
             mostraMensagem(ctx, g.MensagemOperadorTEF);
             limpaCSNM(g);
@@ -229,6 +222,9 @@ void leResposta(Contexto& ctx, const AcoesResposta& acoes) {
 
 } // namespace interno
 
-void Le_Resposta(Contexto& ctx) { interno::leResposta(ctx, interno::AcoesResposta::padrao()); }
+void Le_Resposta(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
+    interno::leResposta(ctx, interno::AcoesResposta::padrao());
+}
 
 } // namespace lumivo::Tef

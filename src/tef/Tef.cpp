@@ -21,11 +21,6 @@ const QString kTextoCRT = QStringLiteral("LUMIVO PDV - AUTOMAÇÃO COMERCIAL");
 
 bool ativo(const EstadoGlobal& g) { return g.GerenciadorTEFAtivo.trimmed() == QLatin1String("1"); }
 
-void liga(const std::function<void(bool)>& temporizador) {
-    if (temporizador)
-        temporizador(true);
-}
-
 QString linha(const char* campo, const QString& valor) { return QLatin1String(campo) + QStringLiteral(" = ") + valor; }
 
 // The request lines with CR LF between them and none after the last.
@@ -62,6 +57,8 @@ std::optional<QByteArray> copiaResposta(Contexto& ctx, const char* comando) {
         if (campo == "001" || campo == "010" || campo == "012" || campo == "027" || campo == "999")
             r += l + "\r\n";
     }
+    // The check that follows clears this answer once the manager acknowledged it.
+    interno::notaTratada(ctx, interno::identificacao(resposta));
     return r;
 }
 
@@ -114,48 +111,71 @@ namespace {
 // ADM, CRT and CHQ once their manager is active: the identification, the lines after it (CRT
 // and CHQ carry the receipt counter and the amount first), the hand-over, and the transaction
 // under way. ADM and CRT start the answer timer; the payment routine does it for CHQ.
-void solicita(Contexto& ctx, const QString& comando, const QStringList& linhasFinais, bool venda, bool apagaCopia,
+bool solicita(Contexto& ctx, const QString& comando, const QStringList& linhasFinais, bool venda, bool apagaCopia,
               bool temporizador) {
     EstadoGlobal& g = *ctx.g;
     if (!interno::pastaRequisicaoPronta(ctx))
-        return;
+        return false;
     if (venda)
         Comandos_Impressora::NumeroCupom(ctx);
     const auto id = tomaIdentificacao(ctx);
     if (!id)
-        return;
+        return false;
     QStringList linhas{linha("000-000", comando), linha("001-000", *id)};
     if (venda)
         linhas << linha("002-000", g.NumeroCOO.toString()) << linha("003-000", g.ValorTEFCentavos);
     linhas << linhasFinais << kLinhaFinal;
     if (!interno::entrega(ctx, compoe(linhas), apagaCopia))
-        return;
+        return false;
     g.TransacaoTEFEmCurso = 1;
-    if (temporizador && ctx.temporizadoresTef)
-        liga(ctx.temporizadoresTef->Tmp_Tef);
+    if (temporizador)
+        interno::Tmp_Tef(ctx, true);
+    return true;
 }
 
 } // namespace
 
-void Solicita_ADM(Contexto& ctx) { solicita(ctx, QStringLiteral("ADM"), {}, false, true, true); }
+void Solicita_ADM(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
+    (void)solicita(ctx, QStringLiteral("ADM"), {}, false, true, true);
+}
 
-void Solicita_CRT(Contexto& ctx) {
+bool Solicita_CRT(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
     if (g.ModoTEF == QLatin1String("PADRAO"))
         Ativa_Gerenciador(ctx);
     else if (g.ModoTEF == QLatin1String("TECBAN"))
         Ativa_Gerenciador_TecBan(ctx);
-    if (ativo(g))
-        solicita(ctx, QStringLiteral("CRT"), {linha("777-000", kTextoCRT)}, true, false, true);
+    return ativo(g) && solicita(ctx, QStringLiteral("CRT"), {linha("777-000", kTextoCRT)}, true, false, true);
 }
 
 void Solicita_CHQ(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     Ativa_Gerenciador_TecBan(ctx);
     if (ativo(*ctx.g))
-        solicita(ctx, QStringLiteral("CHQ"), {}, true, false, false);
+        (void)solicita(ctx, QStringLiteral("CHQ"), {}, true, false, false);
+}
+
+bool Solicita_CNC(Contexto& ctx, const DadosCNC& d) {
+    interno::RotinaTef rotina(ctx);
+    if (!interno::pastaRequisicaoPronta(ctx))
+        return false;
+    const auto id = tomaIdentificacao(ctx);
+    if (!id)
+        return false;
+    const QStringList linhas{linha("000-000", QStringLiteral("CNC")), linha("001-000", *id),
+                             linha("003-000", d.valor),              linha("010-000", d.rede),
+                             linha("012-000", d.documento),          linha("022-000", d.data),
+                             linha("023-000", d.hora),               kLinhaFinal};
+    if (!interno::entrega(ctx, compoe(linhas), false))
+        return false;
+    ctx.g->TransacaoTEFEmCurso = 1;
+    return true;
 }
 
 void Confirma_Transacao(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     if (!interno::pastaRequisicaoPronta(ctx))
         return;
     if (const auto r = copiaResposta(ctx, "CNF"))
@@ -163,6 +183,7 @@ void Confirma_Transacao(Contexto& ctx) {
 }
 
 void Nao_Confirma_Transacao(Contexto& ctx) {
+    interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
     if (g.GerenciadorTEFAtivo.trimmed() == QLatin1String("0")) {
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("TEF: desfazimento adiado, gerenciador inativo (") +
@@ -175,8 +196,7 @@ void Nao_Confirma_Transacao(Contexto& ctx) {
     if (!r || !interno::entrega(ctx, *r, false))
         return;
     g.CodigoFinalizadora = QStringLiteral("05");
-    if (ctx.temporizadoresTef)
-        liga(ctx.temporizadoresTef->Tmp_Checa_Retorno);
+    interno::Tmp_Checa_Retorno(ctx, true);
 }
 
 // ---- internals shared by the activation and the recovery ----

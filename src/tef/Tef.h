@@ -5,6 +5,8 @@
 // under a temporary name in the request folder and renamed over intpos.001, so a manager never
 // reads half a request.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -14,11 +16,18 @@ namespace lumivo {
 
 struct Contexto;
 
-// The sale screen's TEF timers (frmVendaItem.Tmp_Tef and Tmp_Checa_Retorno): the screen gives
-// its switches through Contexto::temporizadoresTef; unset switches are skipped.
+// The sale screen's TEF timers (frmVendaItem.Tmp_Tef, Tmp_Checa_Retorno and Tmp_Gerenciador): the
+// screen gives its switches through Contexto::temporizadoresTef; unset switches are skipped.
 struct TemporizadoresTef {
     std::function<void(bool)> Tmp_Tef;
     std::function<void(bool)> Tmp_Checa_Retorno;
+    std::function<void(bool)> Tmp_Gerenciador;
+    // TEF routines running now. A tick that comes while one runs (its box or banner let events
+    // run) returns at once; the next tick tries again.
+    int rotinasEmCurso = 0;
+    // The answers whose exchange the confirmation check may clear: by response folder (local
+    // path), the identifications lying there when the check was started. Forgotten when it stops.
+    QHash<QString, QSet<QString>> respostasTratadas;
 };
 
 // The rest of the sale screen (frmVendaItem) that the card-receipt printing touches: the wait
@@ -64,12 +73,19 @@ bool Grava_ID_TEF(Contexto& ctx);
 // Requests. Each writes nothing, after a message, when the request folder in use or (CNF, NCN)
 // the response is missing.
 void Solicita_ADM(Contexto& ctx);
-// Activates by ModoTEF ("PADRAO" dial-up, "TECBAN" TecBan, else none) and writes the card sale.
-void Solicita_CRT(Contexto& ctx);
+// Activates by ModoTEF ("PADRAO" dial-up, "TECBAN" TecBan, else none) and writes the card sale;
+// true when the request went out.
+bool Solicita_CRT(Contexto& ctx);
 // Activates the manager in use with the TecBan routine and writes the cheque consultation; the
 // payment routine starts Tmp_Tef itself.
 void Solicita_CHQ(Contexto& ctx);
 void Confirma_Transacao(Contexto& ctx);
+// The card-sale cancellation request (CNC) to the folders in use, the texts as the window took
+// them, without a wait; false (after a message) when it was not written.
+struct DadosCNC {
+    QString valor, rede, documento, data, hora;
+};
+bool Solicita_CNC(Contexto& ctx, const DadosCNC& dados);
 // The undo request; not written while GerenciadorTEFAtivo is "0" (the cancellation notice was
 // left for later, or the manager is not running): the transaction then stays pending.
 void Nao_Confirma_Transacao(Contexto& ctx);
@@ -92,6 +108,14 @@ void Imprime_Comprovante(Contexto& ctx);
 void Imprime_Gerencial(Contexto& ctx);
 // The administrative or cancellation receipt twice in a management report, then confirmed.
 void Imprime_Comprovante_ADM(Contexto& ctx);
+
+// The sale screen's timer ticks. Tmp_Tef polls each enabled manager's answer (dial-up, TecBan,
+// Hipercard) and leaves the folders in use on the last; Tmp_Checa_Retorno clears the exchange of
+// a handled answer once its manager acknowledged it; Tmp_Gerenciador activates every enabled
+// manager once. Each returns at once while another TEF routine runs.
+void Tmp_Tef_Timer(Contexto& ctx);
+void Tmp_Checa_Retorno_Timer(Contexto& ctx);
+void Tmp_Gerenciador_Timer(Contexto& ctx);
 
 // Start-up recovery of a card transaction a stop left unconfirmed (dial-up or Hipercard answer
 // lying in its response folder), run first by every printer initialisation.

@@ -61,9 +61,32 @@ void leResposta(Contexto& ctx, const AcoesResposta& acoes);
 
 void registraSemComprovante(Contexto& ctx);
 
-// The sale screen's TEF timers.
+// The sale screen's TEF timers. Starting the check notes the answer lying in the response
+// folder in use as handled: the check clears no other answer.
 void Tmp_Tef(Contexto& ctx, bool ligado);
 void Tmp_Checa_Retorno(Contexto& ctx, bool ligado);
+void Tmp_Gerenciador(Contexto& ctx, bool ligado);
+
+// Held by every TEF routine while it runs; the timer ticks do nothing meanwhile.
+class RotinaTef {
+public:
+    explicit RotinaTef(Contexto& ctx);
+    ~RotinaTef();
+    RotinaTef(const RotinaTef&) = delete;
+    RotinaTef& operator=(const RotinaTef&) = delete;
+    // Whether a TEF routine runs now (this one not counted when asked from inside it).
+    static bool emCurso(const Contexto& ctx);
+
+private:
+    Contexto& m_ctx;
+};
+
+// The identification of an exchange file (field 001) as compared: the number without its leading
+// zeros, the trimmed text when it is not a number, empty when there is none.
+QString identificacao(const QString& caminho);
+QString normalizaIdentificacao(const QString& texto);
+// Notes an answer of the response folder in use, by its identification, as handled.
+void notaTratada(Contexto& ctx, const QString& id);
 
 // A PARAMETROS time limit in milliseconds, its default when missing or not a positive number.
 std::chrono::milliseconds limite(Contexto& ctx, const QString& nome, std::chrono::milliseconds padrao);

@@ -6,7 +6,7 @@
 #include "nfce/DanfeNFCe.h"
 #include "nfce/FluxoNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
-#include "nfce/ServicosSefazFixture.h"
+#include "nfce/NotasSefazTeste.h"
 #include "nfce/SumidouroSmtp.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
 
@@ -69,40 +69,9 @@ QString espacos(const QString& s) {
     return QString(s).replace(brancos, QStringLiteral(" "));
 }
 
-class DanfeEmailTeste : public ServicosSefazTeste {
+class DanfeEmailTeste : public NotasSefazTeste {
 protected:
-    void SetUp() override {
-        ServicosSefazTeste::SetUp();
-        comp().PastaEsquemas = QStringLiteral(LUMIVO_ESQUEMAS_NFE);
-        comp().DefineIdCsc("000001");
-        comp().DefineCsc(kCscTeste);
-    }
     void TearDown() override { nfce::DefineImpressoraDanfce(nullptr); }
-
-    static FluxoNFCe fluxo(int nNF, int tpAmb) {
-        FluxoNFCe f = FluxoBase();
-        f.troca("nNF_B08", QString::number(nNF));
-        f.troca("tpAmb_B24", QString::number(tpAmb));
-        return f;
-    }
-    QString assina(const FluxoNFCe& f) {
-        ConversorNFCe c;
-        c.DefineVersaoEsquema("PL_009k");
-        c.DefineFonteCodigoNumerico([] { return 27180465u; });
-        f.aplica(c);
-        c.FechaNota();
-        return comp().AssinaXml(c.XmlGerado());
-    }
-    // Signs and sends; the kept "<key>-nfce.xml" (note and protocol).
-    QString autoriza(const FluxoNFCe& f, int tpAmb) {
-        const QString nota = assina(f);
-        comp().DefineAmbiente(tpAmb);
-        const QString resposta = comp().TransmiteNota("1", nota, 0);
-        EXPECT_EQ(Le_Tag_Xml("cStat", resposta), "100") << resposta.toStdString();
-        QFile kept(comp().DiretorioXml() + Le_Tag_Xml("chNFe", resposta) + "-nfce.xml");
-        EXPECT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
-        return QString::fromUtf8(kept.readAll());
-    }
 };
 
 TEST_F(DanfeEmailTeste, PdfDeNotaAutorizadaContingenciaEHomologacao) {
@@ -227,15 +196,7 @@ protected:
         DanfeEmailTeste::SetUp();
         xml = autoriza(fluxo(123, 2), 2);
         chave = nfce::LeNotaDanfe(xml.toUtf8()).dados->chave;
-        Arq_INI::gravar(t.g.CaminhoNfceConfig, "MAIL", "CertificadosAC", sim.ca());
-        Arq_INI::gravar(t.g.CaminhoNfceConfig, "MAIL", "TempoLimiteMs", "4000");
-        Carrega_Config_Componente(t.ctx);
-        t.g.EmitenteRazaoSocial = "LOJA EXEMPLO COMERCIO LTDA";
-        t.g.EmitenteEmailResponsavel = "loja@exemplo.com.br";
-        t.g.SMTPServidor = "127.0.0.1";
-        t.g.SMTPSenha = OpcoesSumidouro().senha;
-        t.g.SMTPAutenticacao = true;
-        t.g.DesenvolvedorFone = "(11) 4000-1234";
+        configuraEmail();
         t.g.ChaveNFCe = chave;
         t.g.CCFTexto = "123";
         t.g.DataAuxiliar = QDate(2026, 12, 16);

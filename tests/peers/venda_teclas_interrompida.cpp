@@ -6,16 +6,19 @@
 // like a calculator and entered, the change window is closed with Enter. It prints
 // "ITEM <CCF> <item number>" for each item on screen, "PAGO <CCF>" when the payment was taken
 // and "FECHADO <CCF>" when the change window closed; "CAIXA <text>" for any box, in order. With a server it
-// works in network mode and the close copies the sale there. A receipt an earlier run left open
-// on the printer is cancelled first, as the start-up does, between "RECUPERANDO" and
-// "RECUPERADO <answer>". On NFC-e a sale in progress an earlier run left is put back on the
-// screen, as the start-up does: "TELA <CCF> <item number>" for each item it shows, then
-// "RETOMADO <CCF>"; "PRONTO" once the start is over; that receipt is filled up to its four items and closed.
+// works in network mode and the close copies the sale there.
+// It starts as the console does: a receipt an earlier run left in progress (on the printer, or in
+// the local file on NFC-e) is put back on the screen, "RECUPERANDO", then "TELA <CCF> <item
+// number>" for each item it shows and "RETOMADO <CCF>"; one that cannot be put back is cancelled,
+// "RECUPERADO <answer>". On the printer "IMPRESSORA <CCF> <item number>" follows for each live item
+// of the receipt the printer then holds open. "PRONTO" once the start is over; a resumed receipt
+// is filled up to its four items and closed.
 #include "TerminalPar.h"
 #include "base/Banco.h"
 #include "base/Instalacao.h"
 #include "base/Mod_ICMP.h"
 #include "base/Variaveis_Globais.h"
+#include "Persistencia.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/RotinasVenda.h"
@@ -29,6 +32,7 @@
 #include "salerecord/Sincroniza_Rede.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlQuery>
 #include <cstdio>
 #include <memory>
@@ -41,7 +45,7 @@ namespace {
 class MensagensVenda : public MensagensErro {
 public:
     Resposta mostrar(const Caixa& c) override {
-        std::fprintf(stdout, "CAIXA %s\n", c.texto.toUtf8().constData());
+        std::fprintf(stdout, "CAIXA %s\n", QString(c.texto).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).toUtf8().constData());
         std::fflush(stdout);
         return MensagensErro::mostrar(c);
     }
@@ -130,27 +134,32 @@ int main(int argc, char** argv) {
         return q.exec() ? Funcoes_NFCe::EmissaoNFCe::Autorizada : Funcoes_NFCe::EmissaoNFCe::NaoEmitida;
     };
 
-    if (bema && Comandos_Impressora::StatusCupom(ctx).toInt() == 2) {
-        std::fprintf(stdout, "RECUPERANDO\n");
-        std::fflush(stdout);
-        const QString r = Comandos_Impressora::CancelaCupomAtual(ctx, rotinas);
-        std::fprintf(stdout, "RECUPERADO %s\n", r.toUtf8().constData());
-        std::fflush(stdout);
-    }
-
     VendaItem tela(ctx);
     ItemVenda item(ctx, tela);
     TeclasVenda teclas(ctx, tela);
     item.pausaEstoqueMs = 0;
     tela.IniciaCupomTela();
     tela.LimpaTela();
+    Funcoes_Genericas::RegistraTelaRecuperacao(ctx, &tela);
     int retomados = 0;
-    // The screen is still hidden: the receipt state reads the local file.
-    if (!bema && Comandos_Impressora::StatusCupom(ctx).toInt() == 2) {
+    // As the start: the screen is still hidden, so on NFC-e the receipt state reads the local file.
+    if (Comandos_Impressora::StatusCupom(ctx).toInt() == 2) {
         std::fprintf(stdout, "RECUPERANDO\n");
         std::fflush(stdout);
-        // A receipt killed before its first item has nothing to show: deleted, as the start-up does.
-        if (!Funcoes_Genericas::RecuperaNFCe(ctx, tela)) {
+        g.SubTotalECF = 0;
+        (void)Comandos_Impressora::SubTotal(ctx);
+        g.SubTotalCupom = Dinheiro::deReais(g.SubTotalECF).value_or(Dinheiro());
+        if (Funcoes_Genericas::RecuperaNFCe(ctx)) {
+            const qint64 retomado = static_cast<qint64>(g.ContadorCCF);
+            for (const LinhaCupom& l : tela.lstCupom()) {
+                if (l.dado != 0) {
+                    linha("TELA", retomado, l.texto.left(3).toInt());
+                    ++retomados;
+                }
+            }
+            linha("RETOMADO", retomado);
+        } else {
+            ctx.msg->erro(QStringLiteral("Erro ao Recuperar NFC-e!\r\nA mesma será Excluída!"), g.TituloSistema);
             const QString r = Comandos_Impressora::CancelaCupomAtual(ctx, rotinas);
             std::fprintf(stdout, "RECUPERADO %s\n", r.toUtf8().constData());
             std::fflush(stdout);
@@ -158,13 +167,14 @@ int main(int argc, char** argv) {
             tela.LimpaTela();
         }
     }
-    if (g.QuantidadeItens > 0) {
-        const qint64 retomado = static_cast<qint64>(g.ContadorCCF);
-        for (const LinhaCupom& l : tela.lstCupom())
-            if (l.dado != 0)
-                linha("TELA", retomado, l.texto.left(3).toInt());
-        linha("RETOMADO", retomado);
-        retomados = g.QuantidadeItens;
+    // What the printer holds open now, read from its memory.
+    if (bema) {
+        if (const auto m = ecfvirtual::lerMemoria(QDir(a[3]).filePath(QStringLiteral("BemaFI32.mem")));
+            m && m->cupom.estado != ecfvirtual::EstadoCupom::Fechado) {
+            for (const ecfvirtual::Item& i : m->cupom.itens)
+                if (!i.cancelado)
+                    linha("IMPRESSORA", m->cupom.ccf, i.numero);
+        }
     }
     std::fprintf(stdout, "PRONTO\n");
     std::fflush(stdout);

@@ -9,19 +9,6 @@ namespace {
 
 using namespace CodigosTecla;
 
-void tecla(TerminalVenda& t, int codigo) {
-    int k = codigo;
-    t.teclas.Form_KeyDown(k, 0);
-}
-
-void vende(TerminalVenda& t, int codigo, const QString& quantidade = QStringLiteral("1")) {
-    if (!t.teclas.rotinas.Enter)
-        t.teclas.rotinas.Enter = [&t] { (void)t.item.TeclaEnter(); };
-    t.tela.definirTexto(QStringLiteral("txtQuantidade"), quantidade);
-    t.tela.definirTexto(QStringLiteral("txtCodigo"), QString::number(codigo));
-    tecla(t, Enter);
-}
-
 class CancelaItemAnterior : public ::testing::TestWithParam<const char*> {};
 
 // E: the question, the cancellation line with the value in 22 columns, the subtotal; a second E

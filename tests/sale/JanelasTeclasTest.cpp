@@ -7,6 +7,7 @@
 #include "sale/ui/frmFechaCupom.h"
 #include "sale/ui/frmFinalizadora.h"
 #include "sale/ui/frmVendaItem.h"
+#include "support/JanelasModais.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -113,30 +114,26 @@ TEST(JanelasTeclas, TelaDeVendaDespachaAsTeclas) {
     EXPECT_EQ(codigo->text(), "12") << "G reaches the box, whose filter drops it";
 }
 
-// S opens the service status window over the sale screen (closed here as soon as it shows).
-TEST(JanelasTeclas, TeclaSAbreStatusNFCe) {
-    TerminalVenda t("NFC-e", nfce());
-    frmVendaItem tela(t.a.ctx);
-    tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
-    tela.logica().metrica() = MetricaTela::pixels(1024, 768);
-    tela.logica().Form_Load();
-    QString aberta;
-    QTimer fecha;
-    QObject::connect(&fecha, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            aberta = QString::fromLatin1(w->metaObject()->className());
-            w->close();
-        }
-    });
-    fecha.start(20);
-    auto* codigo = tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
-    ASSERT_TRUE(codigo);
-    QTest::keyClick(codigo, Qt::Key_S);
-    fecha.stop();
-    EXPECT_EQ(aberta, "lumivo::Frm_NFCeStatus");
+// S opens the service status window and V the NFC-e query window over the sale screen (each
+// closed here as soon as it shows).
+TEST(JanelasTeclas, TeclasAbremJanelasNFCe) {
+    const struct {
+        Qt::Key tecla;
+        const char* janela;
+    } casos[] = {{Qt::Key_S, "lumivo::Frm_NFCeStatus"}, {Qt::Key_V, "lumivo::Frm_Consultas_NFCe"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.janela);
+        TerminalVenda t("NFC-e", nfce());
+        frmVendaItem tela(t.a.ctx);
+        tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
+        tela.logica().metrica() = MetricaTela::pixels(1024, 768);
+        tela.logica().Form_Load();
+        auto* codigo = tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+        ASSERT_TRUE(codigo);
+        EXPECT_EQ(JanelasModaisAbertas([&] { QTest::keyClick(codigo, c.tecla); }), QStringList{QLatin1String(c.janela)});
+    }
 }
 
-// Photographs: the sale screen mid-sale, the payment dialog, the change window and the help.
 TEST(JanelasTeclas, Fotografias) {
     const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_TECLAS");
     if (pasta.isEmpty())

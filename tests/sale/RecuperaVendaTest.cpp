@@ -9,19 +9,15 @@
 #include "sale/RecuperaNFCe.h"
 #include "salerecord/ReplicacaoTeste.h"
 
+#include "Persistencia.h"
+
+#include <QDir>
+#include <algorithm>
+
 namespace lumivo::teste {
 namespace {
 
 using namespace CodigosTecla;
-
-// Types a code into the code box and enters it.
-void vende(TerminalVenda& t, int codigo) {
-    if (!t.teclas.rotinas.Enter)
-        t.teclas.rotinas.Enter = [&t] { (void)t.item.TeclaEnter(); };
-    t.tela.definirTexto(QStringLiteral("txtCodigo"), QString::number(codigo));
-    int tecla = Enter;
-    t.teclas.Form_KeyDown(tecla, 0);
-}
 
 // An issued note of an earlier sale, not yet copied: receipt, one item, one payment.
 void notaEmitida(const QSqlDatabase& db, qint64 ccf, const QString& campoEmissao) {
@@ -112,6 +108,116 @@ TEST_P(Recuperacao, ItensVivosNosSeusNumerosSubtotalProprioPagamentosDescartados
 INSTANTIATE_TEST_SUITE_P(Tecnologias, Recuperacao, ::testing::Values("NFC-e", "BEMATECH"), [](const auto& p) {
     return std::string(p.param) == "NFC-e" ? std::string("NFCe") : std::string(p.param);
 });
+
+// The start on the Bematech stand-in, after a stop with the receipt open on the printer.
+class RetomadaNaImpressora : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(t.ok);
+        Funcoes_Genericas::RegistraTelaRecuperacao(t.a.ctx, &t.tela);
+    }
+    void TearDown() override { Funcoes_Genericas::RegistraTelaRecuperacao(t.a.ctx, nullptr); }
+
+    BibliotecaBematech& bema() { return *t.a.ctx.driverECF->bematech; }
+    // The printer's receipt: its live item numbers, and whether it is still taking items.
+    QList<int> vivosNaImpressora(bool* vendendo = nullptr) {
+        const auto m = ecfvirtual::lerMemoria(
+            QDir(dynamic_cast<BibliotecaVenda&>(*t.disp).pasta()).filePath(QStringLiteral("BemaFI32.mem")));
+        QList<int> r;
+        if (!m)
+            return r;
+        if (vendendo)
+            *vendendo = m->cupom.estado == ecfvirtual::EstadoCupom::Vendendo;
+        for (const ecfvirtual::Item& i : m->cupom.itens)
+            if (!i.cancelado)
+                r << i.numero;
+        return r;
+    }
+    // An item the printer took before the stop, with no row written.
+    void vendeSoNaImpressora() {
+        ASSERT_EQ(bema().Bematech_FI_VendeItemDepartamento("00000000007009", "PRODUTO 7009", "01", "1,000", "1,000",
+                                                          "0", "0", "01", "UN"),
+                  1);
+    }
+    // The stop: the program's state and screen are gone.
+    void para() {
+        t.tela.IniciaCupomTela();
+        EstadoGlobal& g = t.a.g;
+        g.ContadorCCF = 0;
+        g.CodigoCupom = {};
+        g.CupomAberto = false;
+        g.NumeroItem = QStringLiteral("1");
+    }
+
+    TerminalVenda t{"BEMATECH", dispositivo(QStringLiteral("BEMATECH"))};
+};
+
+// Killed between the printer's sale of item 3 and its row: the screen shows 001 and 002, the
+// printer takes item 3 off, and the next item is 004 on both, with the same subtotal.
+TEST_F(RetomadaNaImpressora, ItemSoNaImpressoraSaiDelaEANumeracaoSegue) {
+    EstadoGlobal& g = t.a.g;
+    for (int c : {7001, 7002})
+        vende(t, c);
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    vendeSoNaImpressora();
+    const qint64 ccf = static_cast<qint64>(g.ContadorCCF);
+    para();
+
+    ASSERT_TRUE(Funcoes_Genericas::RecuperaNFCe(t.a.ctx)) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(static_cast<qint64>(g.ContadorCCF), ccf);
+    EXPECT_EQ(vivosNaImpressora(), (QList<int>{1, 2}));
+    EXPECT_EQ(g.QuantidadeItens, 3);
+    EXPECT_EQ(g.NumeroItem, "4");
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "2,00");
+
+    vende(t, 7003);
+    bool vendendo = false;
+    EXPECT_EQ(vivosNaImpressora(&vendendo), (QList<int>{1, 2, 4})) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(vendendo);
+    QStringList numeros;
+    for (const LinhaCupom& l : t.tela.lstCupom())
+        if (l.dado != 0)
+            numeros << l.texto.left(3);
+    EXPECT_EQ(numeros, (QStringList{"001", "002", "004"}));
+    const auto itens = t.linhas("SELECT Id_Item FROM Tb_ItemXCupom WHERE Status = 0 ORDER BY Id_Item");
+    ASSERT_EQ(itens.size(), 3);
+    EXPECT_EQ(itens[2]["ID_ITEM"].toInt(), 4);
+    g.SubTotalECF = 0;
+    (void)Comandos_Impressora::SubTotal(t.a.ctx);
+    EXPECT_DOUBLE_EQ(g.SubTotalECF, 3.0);
+}
+
+// Not put back, so the start cancels on both: a receipt whose closing the printer began (it takes
+// no more items and may hold payments), and a receipt the printer opened before its row was
+// written while an older one, closed on the printer but not in the file, is still open there. The
+// box, false, and the printer and the older receipt's rows left as they were.
+TEST_F(RetomadaNaImpressora, FechamentoIniciadoOuCupomSemLinhaNaoVolta) {
+    EstadoGlobal& g = t.a.g;
+    vende(t, 7001);
+    ASSERT_EQ(g.QuantidadeItens, 1) << t.a.msg.textos().join(" | ").toStdString();
+    ASSERT_EQ(bema().Bematech_FI_IniciaFechamentoCupomMFD("D", "%", "0000", "0000"), 1);
+    para();
+    EXPECT_FALSE(Funcoes_Genericas::RecuperaNFCe(t.a.ctx));
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(t.a.msg.caixas.last().texto, "Erro ao Recuperar NFC-e");
+    bool vendendo = true;
+    EXPECT_EQ(vivosNaImpressora(&vendendo), (QList<int>{1}));
+    EXPECT_FALSE(vendendo);
+
+    // Paid and closed on the printer; the row keeps no total, as a stop before it was written.
+    ASSERT_EQ(bema().Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000000100"), 1);
+    ASSERT_EQ(bema().Bematech_FI_TerminaFechamentoCupom("obrigado"), 1);
+    ASSERT_EQ(bema().Bematech_FI_AbreCupomMFD("", "", ""), 1);
+    const auto antes = t.linhas("SELECT * FROM Tb_ItemXCupom");
+    t.a.msg.caixas.clear();
+    EXPECT_FALSE(Funcoes_Genericas::RecuperaNFCe(t.a.ctx));
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(t.a.msg.caixas.last().texto, "Erro ao Recuperar NFC-e");
+    EXPECT_TRUE(t.tela.lstCupom().isEmpty() || std::none_of(t.tela.lstCupom().cbegin(), t.tela.lstCupom().cend(),
+                                                             [](const LinhaCupom& l) { return l.dado != 0; }));
+    EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom"), antes);
+    EXPECT_EQ(t.linhas("SELECT * FROM Tb_Cupom WHERE Valor_Liquido IS NULL").size(), 1);
+}
 
 // A subtotal discount of 2,50: two lines after the items, the value ending at column 46, and the
 // receipt totalised.

@@ -149,6 +149,21 @@ public:
 
 };
 
+// A key pressed on the sale screen.
+inline void tecla(TerminalVenda& t, int codigo) {
+    int k = codigo;
+    t.teclas.Form_KeyDown(k, 0);
+}
+
+// A code typed into the code box with its quantity, and Enter.
+inline void vende(TerminalVenda& t, int codigo, const QString& quantidade = QStringLiteral("1")) {
+    if (!t.teclas.rotinas.Enter)
+        t.teclas.rotinas.Enter = [&t] { (void)t.item.TeclaEnter(); };
+    t.tela.definirTexto(QStringLiteral("txtQuantidade"), quantidade);
+    t.tela.definirTexto(QStringLiteral("txtCodigo"), QString::number(codigo));
+    tecla(t, CodigosTecla::Enter);
+}
+
 inline std::unique_ptr<Dispositivo> dispositivo(const QString& tecnologia) {
     if (tecnologia == QLatin1String("BEMATECH"))
         return bematech();

@@ -1,8 +1,11 @@
 // The sale road from the keys killed (SIGKILL) at random instants: in an item, in the payment,
 // in the close or in the change window. After each kill the local file holds every item the
 // screen showed, no receipt is half closed, and each closed receipt reaches the server once, by
-// the close's own copy or by the next copy. On NFC-e the next start puts the sale in progress
-// back on the screen with exactly the items the file accepted.
+// the close's own copy or by the next copy. The next start puts the sale in progress back on
+// the screen with exactly the items the file accepted; on the printer stand-in the printer's
+// receipt then holds the same items, and a receipt whose closing the printer had begun is
+// cancelled.
+#include "Persistencia.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 #include <QDir>
@@ -51,22 +54,38 @@ protected:
 
     PastaDados& pasta() { return terminal->a.pasta; }
 
+    bool nfce() const { return QString::fromLatin1(GetParam()) == QLatin1String("NFC-e"); }
+
     // One run of the selling program, killed after `esperaMs` if still running; true if killed.
     bool roda(int esperaMs, Saida& saida) {
         const ServidorConfig& s = servidor->config();
-        // What a fresh start must put back on the screen: the live items of the sale in progress.
+        // The receipt the printer holds open after the last kill (none on NFC-e).
+        std::optional<ecfvirtual::Cupom> naImpressora;
+        if (!nfce()) {
+            if (const auto m = ecfvirtual::lerMemoria(impressora.filePath(QStringLiteral("BemaFI32.mem")));
+                m && m->cupom.estado != ecfvirtual::EstadoCupom::Fechado)
+                naImpressora = m->cupom;
+        }
+        // What a fresh start must put back on the screen: the live items of the sale in progress
+        // (on the printer, of the receipt it holds open).
         QSet<QPair<qint64, int>> emAndamento;
-        for (const QVariantMap& i : linhasVenda(
-                 pasta().banco(),
-                 QStringLiteral("SELECT i.CCF, i.Id_Item FROM Tb_ItemXCupom i JOIN Tb_Cupom c ON c.Cod_Cupom "
-                                "= i.Cod_Cupom "
-                                "WHERE i.Status = 0 AND c.Status = 0 AND COALESCE(c.Protocolo, '') = ''")))
-            emAndamento.insert({i["CCF"].toLongLong(), i["ID_ITEM"].toInt()});
+        if (nfce() || naImpressora) {
+            for (const QVariantMap& i : linhasVenda(
+                     pasta().banco(),
+                     QStringLiteral("SELECT i.CCF, i.Id_Item FROM Tb_ItemXCupom i JOIN Tb_Cupom c ON c.Cod_Cupom "
+                                    "= i.Cod_Cupom "
+                                    "WHERE i.Status = 0 AND c.Status = 0 AND COALESCE(c.Protocolo, '') = ''") +
+                         (nfce() ? QString()
+                                 : QStringLiteral(" AND c.Valor_Liquido IS NULL AND c.CCF = %1").arg(naImpressora->ccf))))
+                emAndamento.insert({i["CCF"].toLongLong(), i["ID_ITEM"].toInt()});
+        }
         Banco::fechar(pasta().local());
         struct {
             bool pronto = false; // the start (and its resumption) was over before the kill
             qint64 ccf = 0;
             QSet<QPair<qint64, int>> itens;
+            QSet<QPair<qint64, int>> impressora; // the printer's open receipt after the start
+            bool cancelado = false;
         } retomada;
         const QSet<QPair<qint64, int>> mostradosAntes = saida.itens;
         QProcess p;
@@ -92,37 +111,65 @@ protected:
                 saida.fechados.insert(c[1].toLongLong());
             else if (c.size() == 3 && c[0] == "TELA")
                 retomada.itens.insert({c[1].toLongLong(), c[2].toInt()});
+            else if (c.size() == 3 && c[0] == "IMPRESSORA")
+                retomada.impressora.insert({c[1].toLongLong(), c[2].toInt()});
             else if (c[0] == "PRONTO")
                 retomada.pronto = true;
             else if (c.size() == 2 && c[0] == "RETOMADO") {
                 retomada.ccf = c[1].toLongLong();
                 recuperando = false;
-            } else if (c[0] == "RECUPERANDO" || c[0] == "RECUPERADO")
+            } else if (c[0] == "RECUPERANDO" || c[0] == "RECUPERADO") {
                 recuperando = c[0] == "RECUPERANDO";
+                retomada.cancelado = retomada.cancelado || c[0] == "RECUPERADO";
+            }
             else if (c[0] == "CAIXA") {
-                // A box would have stopped the cashier. Only the start-up's cancellation of a receipt
-                // the kill left on the printer before its row was written may say the total found
-                // no row.
-                // On NFC-e a sale killed before its first item cannot be resumed and is deleted.
+                // A box would have stopped the cashier. Only a receipt the start cannot put back
+                // (killed before its first item, or on the printer in its closing) is told and
+                // cancelled; the cancellation of one killed before its row was written may say the
+                // total found no row.
                 EXPECT_TRUE(recuperando &&
                             (linha.trimmed() == "CAIXA Erro ao Gravar Total do Cupom Fiscal!" ||
-                             linha.trimmed() == "CAIXA Erro ao Recuperar NFC-e"))
+                             linha.trimmed() == "CAIXA Erro ao Recuperar NFC-e" ||
+                             linha.trimmed() == "CAIXA Erro ao Recuperar NFC-e! A mesma será Excluída!"))
                     << linha.toStdString() << "\nafter:\n"
                     << texto.right(1500).toStdString();
             }
         }
-        // NFC-e: a sale in progress comes back with exactly the items the file accepted, every
-        // one the screen showed before the stop among them.
-        if (QString::fromLatin1(GetParam()) == QLatin1String("NFC-e") && retomada.pronto) {
-            EXPECT_EQ(retomada.itens, emAndamento) << "receipt " << retomada.ccf;
-            for (const auto& i : mostradosAntes) {
-                if (i.first == retomada.ccf) {
-                    EXPECT_TRUE(retomada.itens.contains(i))
-                        << "item " << i.second << " of receipt " << i.first;
+        // A sale in progress comes back with exactly the items the file accepted, every one the
+        // screen showed before the stop among them. On the printer only a receipt still taking
+        // items comes back (one whose closing had begun is cancelled), and the printer then
+        // holds the screen's items.
+        const bool noFechamento = naImpressora && naImpressora->estado != ecfvirtual::EstadoCupom::Vendendo;
+        if (naImpressora && !noFechamento &&
+            std::count_if(naImpressora->itens.cbegin(), naImpressora->itens.cend(),
+                          [](const ecfvirtual::Item& i) { return !i.cancelado; }) > emAndamento.size())
+            ++soNaImpressora;
+        if (retomada.pronto) {
+            const std::string aqui = "kill at: " + texto.right(600).toStdString();
+            if (noFechamento || emAndamento.isEmpty()) {
+                EXPECT_EQ(retomada.ccf, 0) << aqui;
+                EXPECT_TRUE(retomada.itens.isEmpty()) << aqui;
+                if (naImpressora) {
+                    EXPECT_TRUE(retomada.cancelado) << aqui;
                 }
-            }
-            if (retomada.ccf != 0)
+                if (noFechamento)
+                    ++canceladasNoFechamento;
+            } else {
+                EXPECT_EQ(retomada.itens, emAndamento) << "receipt " << retomada.ccf << "\n" << aqui;
+                for (const auto& i : mostradosAntes) {
+                    if (i.first == retomada.ccf) {
+                        EXPECT_TRUE(retomada.itens.contains(i))
+                            << "item " << i.second << " of receipt " << i.first << "\n" << aqui;
+                    }
+                }
+                if (naImpressora) {
+                    EXPECT_EQ(retomada.ccf, naImpressora->ccf) << aqui;
+                }
                 ++retomadas;
+            }
+            if (!nfce()) {
+                EXPECT_EQ(retomada.impressora, retomada.itens) << "the printer's receipt\n" << aqui;
+            }
         }
         // Where the kill fell: in an item, after the payment (the close and the change window), or
         // after a close (the next receipt's first item).
@@ -197,15 +244,18 @@ protected:
     std::optional<TerminalReplicacao> terminal; // its data folder is the selling program's
     QTemporaryDir impressora;
     QHash<QByteArray, int> fases; // last line of each killed run -> kills
-    int retomadas = 0;            // NFC-e runs that started by resuming a sale
+    int retomadas = 0;            // runs that started by resuming a sale
+    int canceladasNoFechamento = 0; // printer receipts killed in their closing, cancelled at the start
+    int soNaImpressora = 0; // kills between the printer's sale of an item and its row
 };
 
 TEST_P(VendaTeclasInterrompida, CadaItemNaTelaGravadoECadaCupomFechadoNoServidorUmaVez) {
     Saida saida;
     QRandomGenerator aleatorio(20261216);
     // Each run sells a few receipts before its kill; rounds go on, each a little longer, until
-    // kills fell in items and in closes, and receipts were closed. A kill between receipts (a
-    // window of a few milliseconds) is sought for a while longer, not required.
+    // kills fell in items and in closes, a fresh start resumed a sale, and receipts were closed.
+    // A kill between receipts (a window of a few milliseconds) is sought for a while longer, not
+    // required.
     const auto essenciais = [this] { return fases.value("ITEM") >= 2 && fases.value("PAGO") >= 2; };
     const auto todasAsFases = [&] { return essenciais() && fases.value("FECHADO") >= 1; };
     for (int rodada = 0; rodada < 40; ++rodada) {
@@ -213,15 +263,16 @@ TEST_P(VendaTeclasInterrompida, CadaItemNaTelaGravadoECadaCupomFechadoNoServidor
         confere(saida);
         if (HasFailure())
             return;
-        if (saida.fechados.size() >= 3 && ((rodada >= 7 && todasAsFases()) || (rodada >= 15 && essenciais())))
+        if (saida.fechados.size() >= 3 && retomadas >= 1 &&
+            ((rodada >= 7 && todasAsFases()) || (rodada >= 15 && essenciais())))
             break;
     }
     EXPECT_TRUE(essenciais()) << "kills in items " << fases.value("ITEM") << ", in the close "
                               << fases.value("PAGO") << ", after a close " << fases.value("FECHADO");
     EXPECT_GE(saida.fechados.size(), 3);
-    if (QString::fromLatin1(GetParam()) == QLatin1String("NFC-e")) {
-        EXPECT_GE(retomadas, 1) << "no kill left a sale in progress";
-    }
+    EXPECT_GE(retomadas, 1) << "no kill left a sale in progress";
+    std::printf("resumed %d (%d with an item only on the printer), cancelled in the closing %d\n", retomadas,
+                soNaImpressora, canceladasNoFechamento);
 
     // The next copy takes what a kill left between the close and its copy. An NFC-e receipt
     // killed before its note was issued is a sale in progress: it stays for the resumption.

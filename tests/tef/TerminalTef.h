@@ -54,7 +54,89 @@ bool espera(F&& condicao, int ms = 30000) {
     return true;
 }
 
-class TerminalTef {
+// The manager simulator in processes of its own, over the managers' folders under a Windows root.
+class SimuladorTefProcessos {
+public:
+    SimuladorTefProcessos() { EXPECT_TRUE(logs.isValid()); }
+    ~SimuladorTefProcessos() { para(); }
+    SimuladorTefProcessos(const SimuladorTefProcessos&) = delete;
+    SimuladorTefProcessos& operator=(const SimuladorTefProcessos&) = delete;
+
+    static QString programaSimulador() { return QStringLiteral(LUMIVO_PEERS_DIR "/simulador_tef"); }
+    QString arquivoCenario() const { return QDir(logs.path()).filePath(QStringLiteral("cenario.txt")); }
+    QStringList argumentos(const QString& gerentes, int duracao = 20000) const {
+        return {QStringLiteral("--raiz"), m_raiz, QStringLiteral("--cenario"), arquivoCenario(),
+                QStringLiteral("--log"), logs.path(), QStringLiteral("--gerentes"), gerentes,
+                QStringLiteral("--duracao"), QString::number(duracao)};
+    }
+    void cenario(const QByteArray& tabela) { gravaArquivo(arquivoCenario(), tabela); }
+    // The command line of a manager program that is this simulator.
+    QString comandoSimulador(const QString& gerentes) const {
+        QStringList partes{programaSimulador()};
+        partes << argumentos(gerentes, 15000);
+        for (QString& p : partes)
+            p = QLatin1Char('"') + p + QLatin1Char('"');
+        return partes.join(QLatin1Char(' '));
+    }
+    void inicia(const QString& gerentes, int duracao = 20000) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(programaSimulador(), argumentos(gerentes, duracao));
+        ASSERT_TRUE(p->waitForStarted()) << programaSimulador().toStdString();
+        for (const QString& g : gerentes.split(QLatin1Char(',')))
+            ASSERT_TRUE(espera([&] { return iniciado(g); })) << g.toStdString();
+        processos.push_back(std::move(p));
+    }
+    bool iniciado(const QString& gerente) const {
+        return QFile::exists(QDir(logs.path()).filePath(gerente + QStringLiteral(".iniciado")));
+    }
+    void para() {
+        gravaArquivo(QDir(logs.path()).filePath(QStringLiteral("parar")), "1");
+        for (auto& p : processos) {
+            if (!p->waitForFinished(5000))
+                p->kill();
+        }
+        processos.clear();
+        // Programs the checkout started see the same stop file; give them time to end.
+        QThread::msleep(50);
+    }
+    // How many times a manager was started (the test's own start included).
+    int inicios(const QString& gerente) const {
+        return lerArquivo(QDir(logs.path()).filePath(gerente + QStringLiteral(".iniciado"))).count('\n');
+    }
+    // Requests the simulator took from a manager, by file name (<manager>-<NNN>-<command>.001).
+    QStringList requisicoes(const QString& gerente) const {
+        return QDir(logs.path()).entryList({gerente + QStringLiteral("-*.001")}, QDir::Files, QDir::Name);
+    }
+    // The commands a manager took, in order.
+    QStringList comandos(const QString& gerente) const {
+        QStringList r;
+        for (const QString& n : requisicoes(gerente))
+            r << n.section(u'-', 2, 2).section(u'.', 0, 0);
+        return r;
+    }
+    // A request as the simulator kept it; a file just listed may not be written yet.
+    QByteArray requisicao(const QString& nome) const {
+        const QString c = QDir(logs.path()).filePath(nome);
+        (void)espera([&] { return !lerArquivo(c).isEmpty(); });
+        return lerArquivo(c);
+    }
+    // Waits until the manager took `n` requests.
+    bool esperaRequisicoes(const QString& gerente, int n) const {
+        return espera([&] { return requisicoes(gerente).size() >= n; });
+    }
+
+    // The Windows root the managers' folders lie under.
+    void usaRaiz(const QString& r) { m_raiz = r; }
+
+    QTemporaryDir logs;
+    std::vector<std::unique_ptr<QProcess>> processos;
+
+private:
+    QString m_raiz;
+};
+
+class TerminalTef : public SimuladorTefProcessos {
 public:
     // The managers' folders as the simulator makes them.
     static constexpr const char* kReqPadrao = "tef_dial/req";
@@ -65,7 +147,7 @@ public:
     static constexpr const char* kRespHiper = "hipertef/RESP";
 
     TerminalTef() {
-        EXPECT_TRUE(logs.isValid());
+        usaRaiz(a.amb.raizWindows);
         for (Cursor* c : {&a.form2.BD_Geral, &a.form2.Ado_Parametros, &a.form2.BD})
             c->apontar(a.pasta.local());
         a.g.TituloSistema = QStringLiteral("Lumivo PDV");
@@ -78,6 +160,7 @@ public:
         for (const char* p : {kReqPadrao, kRespPadrao, kReqTecBan, kRespTecBan, kReqHiper, kRespHiper})
             QDir().mkpath(raiz(p));
     }
+
     ~TerminalTef() { para(); }
 
     void sql(const QString& s) {
@@ -154,71 +237,11 @@ public:
         return lerArquivo(resposta);
     }
 
-    // ---- the simulator ----
-    static QString programaSimulador() { return QStringLiteral(LUMIVO_PEERS_DIR "/simulador_tef"); }
-    QString arquivoCenario() const { return QDir(logs.path()).filePath(QStringLiteral("cenario.txt")); }
-    QStringList argumentos(const QString& gerentes, int duracao = 20000) const {
-        return {QStringLiteral("--raiz"), a.amb.raizWindows, QStringLiteral("--cenario"), arquivoCenario(),
-                QStringLiteral("--log"), logs.path(), QStringLiteral("--gerentes"), gerentes,
-                QStringLiteral("--duracao"), QString::number(duracao)};
-    }
-    void cenario(const QByteArray& tabela) { gravaArquivo(arquivoCenario(), tabela); }
-    // The command line of a manager program that is this simulator.
-    QString comandoSimulador(const QString& gerentes) const {
-        QStringList partes{programaSimulador()};
-        partes << argumentos(gerentes, 15000);
-        for (QString& p : partes)
-            p = QLatin1Char('"') + p + QLatin1Char('"');
-        return partes.join(QLatin1Char(' '));
-    }
-    void inicia(const QString& gerentes) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(programaSimulador(), argumentos(gerentes));
-        ASSERT_TRUE(p->waitForStarted()) << programaSimulador().toStdString();
-        for (const QString& g : gerentes.split(QLatin1Char(',')))
-            ASSERT_TRUE(espera([&] { return iniciado(g); })) << g.toStdString();
-        processos.push_back(std::move(p));
-    }
-    bool iniciado(const QString& gerente) const {
-        return QFile::exists(QDir(logs.path()).filePath(gerente + QStringLiteral(".iniciado")));
-    }
-    void para() {
-        gravaArquivo(QDir(logs.path()).filePath(QStringLiteral("parar")), "1");
-        for (auto& p : processos) {
-            if (!p->waitForFinished(5000))
-                p->kill();
-        }
-        processos.clear();
-        // Programs the checkout started see the same stop file; give them time to end.
-        QThread::msleep(50);
-    }
-    // How many times a manager was started (the test's own start included).
-    int inicios(const QString& gerente) const {
-        return lerArquivo(QDir(logs.path()).filePath(gerente + QStringLiteral(".iniciado"))).count('\n');
-    }
-    // Requests the simulator took from a manager, by file name (<manager>-<NNN>-<command>.001).
-    QStringList requisicoes(const QString& gerente) const {
-        return QDir(logs.path()).entryList({gerente + QStringLiteral("-*.001")}, QDir::Files, QDir::Name);
-    }
-    // A request as the simulator kept it; a file just listed may not be written yet.
-    QByteArray requisicao(const QString& nome) const {
-        const QString c = QDir(logs.path()).filePath(nome);
-        (void)espera([&] { return !lerArquivo(c).isEmpty(); });
-        return lerArquivo(c);
-    }
-    // Waits until the manager took `n` requests.
-    bool esperaRequisicoes(const QString& gerente, int n) const {
-        return espera([&] { return requisicoes(gerente).size() >= n; });
-    }
-
     QStringList textos() const { return a.msg.textos(); }
 
     AmbienteTeste a;
-    QTemporaryDir logs;
     TemporizadoresTef temporizadores;
     QStringList eventos;
-    std::vector<std::unique_ptr<QProcess>> processos;
 };
 
 } // namespace lumivo::teste

@@ -23,6 +23,7 @@ public:
     void Frm_ChamadoON() override; // console/ui/Frm_ChamadoON.cpp
     void frmSuprimento() override; // sale/ui/frmMovimentoCaixa.cpp
     void frmSangria() override;    // sale/ui/frmMovimentoCaixa.cpp
+    void Frm_Inutilizar_NFCe() override; // nfce/ui/Frm_Inutilizar_NFCe.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;
@@ -31,6 +32,9 @@ public:
     lumivo::frmVendaItem* vendaItem = nullptr;
     // The card-payment answer, read by the console's pending-answer routine.
     void Tef_Le_Resposta() override; // console/ui/JanelasForm2Tef.cpp
+    // The network choice (administrative functions) and the card-sale cancellation, tef/ui.
+    void Frm_Tipo_Tef() override;          // console/ui/JanelasForm2Tef.cpp
+    void frmCancelaVendaCartao() override; // console/ui/JanelasForm2Tef.cpp
     void btAtualizaSistema_Click() override {
         if (atualizaSistema)
             atualizaSistema();

@@ -27,11 +27,7 @@ void corTexto(QWidget* w, int bgr) {
 } // namespace
 
 frmAjusteVenda::frmAjusteVenda(AjusteLogica& logica, QWidget* pai)
-    : QDialog(pai, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_logica(logica) {
-    setObjectName(m_logica.nomeJanela());
-    setWindowTitle(m_logica.legenda());
-    setModal(true);
+    : DialogoValor(logica.nomeJanela(), logica.legenda(), pai), m_logica(logica) {
 
     QFont grande;
     grande.setPointSize(18);
@@ -131,12 +127,7 @@ void frmAjusteVenda::refletir() {
     Label7->setText(m_logica.Label7());
     txtSubTotal->setText(m_logica.txtSubTotal());
     txtTotal->setText(m_logica.txtTotal());
-    if (txtFigura->text() != m_logica.txtFigura())
-        txtFigura->setText(m_logica.txtFigura());
-    if (m_logica.figuraSelecionada())
-        txtFigura->selectAll();
-    else
-        txtFigura->setCursorPosition(int(txtFigura->text().size()));
+    mostraFigura(*txtFigura, m_logica.txtFigura(), m_logica.figuraSelecionada());
 }
 
 void frmAjusteVenda::reject() {

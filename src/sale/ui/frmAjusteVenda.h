@@ -5,7 +5,7 @@
 
 #include "sale/AjusteVenda.h"
 
-#include <QDialog>
+#include "sale/ui/DialogoValor.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +14,7 @@ class QRadioButton;
 
 namespace lumivo {
 
-class frmAjusteVenda : public QDialog {
+class frmAjusteVenda : public DialogoValor {
     Q_OBJECT
 public:
     explicit frmAjusteVenda(AjusteLogica& logica, QWidget* pai = nullptr);

@@ -27,11 +27,7 @@ void pinta(QPushButton* b, int cor) {
 } // namespace
 
 frmFinalizadora::frmFinalizadora(FinalizadoraLogica& logica, QWidget* pai)
-    : QDialog(pai, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_logica(logica) {
-    setObjectName(QStringLiteral("frmFinalizadora"));
-    setWindowTitle(m_logica.legenda());
-    setModal(true);
+    : DialogoValor(QStringLiteral("frmFinalizadora"), logica.legenda(), pai), m_logica(logica) {
 
     QFont grande;
     grande.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
@@ -94,12 +90,7 @@ frmFinalizadora::frmFinalizadora(FinalizadoraLogica& logica, QWidget* pai)
 
 void frmFinalizadora::refletir() {
     txtTipo->setText(m_logica.txtTipo());
-    if (txtValor->text() != m_logica.txtValor())
-        txtValor->setText(m_logica.txtValor());
-    if (m_logica.valorSelecionado())
-        txtValor->selectAll();
-    else
-        txtValor->setCursorPosition(int(txtValor->text().size()));
+    mostraFigura(*txtValor, m_logica.txtValor(), m_logica.valorSelecionado());
     Opt_credito->setVisible(m_logica.opcoesCartaoVisiveis());
     Opt_debito->setVisible(m_logica.opcoesCartaoVisiveis());
     pinta(Opt_credito, m_logica.corCredito());

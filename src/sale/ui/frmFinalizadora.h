@@ -4,7 +4,7 @@
 
 #include "sale/Finalizadora.h"
 
-#include <QDialog>
+#include "sale/ui/DialogoValor.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace lumivo {
 
-class frmFinalizadora : public QDialog {
+class frmFinalizadora : public DialogoValor {
     Q_OBJECT
 public:
     explicit frmFinalizadora(FinalizadoraLogica& logica, QWidget* pai = nullptr);

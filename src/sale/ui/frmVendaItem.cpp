@@ -7,12 +7,17 @@
 #include "console/ui/JanelasForm2.h"
 #include "ecf/Balanca.h"
 #include "ecf/DriverECF.h"
+#include "nfce/AcoesNFCe.h"
+#include "nfce/ui/Frm_Consultas_NFCe.h"
+#include "nfce/ui/Frm_Danfe_Email.h"
 #include "nfce/ui/Frm_NFCeStatus.h"
 #include "sale/RecuperaNFCe.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
 #include "sale/ui/AjustesClienteQt.h"
 #include "sale/ui/TeclasVendaQt.h"
+#include "tef/TipoTef.h"
+#include "tef/ui/Frm_Tipo_Tef.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -170,13 +175,17 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
     connect(&tmrTempo, &QTimer::timeout, this, [this] {
         m_logica.tmrTempo_Timer(m_ctx.relogio ? m_ctx.relogio->agora() : QDateTime::currentDateTime());
     });
-    // The card-payment polls belong to the TEF client, which connects their ticks.
+    // The card-payment timers: their states are the logic's, their ticks the TEF client's.
     Tmp_Tef.setObjectName(QStringLiteral("Tmp_Tef"));
     Tmp_Tef.setInterval(3000);
     Tmp_Checa_Retorno.setObjectName(QStringLiteral("Tmp_Checa_Retorno"));
     Tmp_Checa_Retorno.setInterval(2000);
     Tmp_Gerenciador.setObjectName(QStringLiteral("Tmp_Gerenciador"));
     Tmp_Gerenciador.setInterval(1000);
+    connect(&Tmp_Tef, &QTimer::timeout, this, [this] { m_tef.Tmp_Tef_Timer(); });
+    connect(&Tmp_Checa_Retorno, &QTimer::timeout, this, [this] { m_tef.Tmp_Checa_Retorno_Timer(); });
+    connect(&Tmp_Gerenciador, &QTimer::timeout, this, [this] { m_tef.Tmp_Gerenciador_Timer(); });
+    m_tef.Frm_Tipo_Tef = [this](TipoTef& l) { MostraFrm_Tipo_Tef(l, this); };
 
     montar();
     m_logica.aoMudar = [this](const QString& nome) { refletir(nome); };
@@ -215,6 +224,13 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
             m_logica.definirCorFrente(QStringLiteral("Txt_Rede"), verde ? 0x008000 : 0xFF0000);
         };
         MostraNFCeStatus(m_ctx, tela, this);
+    };
+    // V: this till's notes on the server and the actions on them.
+    m_teclas.janelas.Frm_Consultas_NFCe = [this] {
+        // The actions ask for a supervisor as the sale keys do; the address dialog sits over the query window.
+        AcoesNFCe acoes(m_ctx, {m_teclas.janelas.Frm_Login,
+                                [this] { MostraDanfeEmail(*m_ctx.g, QApplication::activeModalWidget()); }});
+        MostraConsultasNFCe(m_ctx, &acoes, this);
     };
     // The item road behind Enter and the scale behind B.
     m_teclas.rotinas.Enter = [this] { (void)m_item.TeclaEnter(); };
@@ -361,6 +377,8 @@ void frmVendaItem::refletir(const QString& nome) {
         refletirLista();
     } else if (nome == QLatin1String("lstCupom")) {
         refletirLista();
+    } else if (nome.startsWith(QLatin1String("Tmp_"))) {
+        refletirTimers();
     } else {
         refletirControle(m_logica.controle(nome));
     }
@@ -380,6 +398,12 @@ void frmVendaItem::refletirJanela() {
     setPalette(p);
     setAutoFillBackground(true);
 
+    refletirTimers();
+    if (!m_logica.visivel() && isVisible())
+        QDialog::hide();
+}
+
+void frmVendaItem::refletirTimers() {
     const TimersVenda& t = m_logica.timers();
     const std::pair<QTimer*, bool> timers[] = {
         {&tmrTempo, t.tmrTempo}, {&Tmp_Tef, t.Tmp_Tef}, {&Tmp_Checa_Retorno, t.Tmp_Checa_Retorno},
@@ -390,8 +414,6 @@ void frmVendaItem::refletirJanela() {
         else if (!ligado)
             timer->stop();
     }
-    if (!m_logica.visivel() && isVisible())
-        QDialog::hide();
 }
 
 void frmVendaItem::refletirControle(const ControleVenda& c) {

@@ -6,6 +6,7 @@
 #include "base/Contexto.h"
 #include "sale/ItemVenda.h"
 #include "sale/TeclasVenda.h"
+#include "sale/TefVenda.h"
 #include "sale/VendaItem.h"
 
 #include <QDialog>
@@ -29,6 +30,7 @@ public:
     VendaItem& logica() { return m_logica; }
     ItemVenda& item() { return m_item; }
     TeclasVenda& teclas() { return m_teclas; }
+    TefVenda& tef() { return m_tef; }
 
     // Shows the screen modally, loading it first when it is not loaded; returns when it hides.
     void mostrar();
@@ -56,6 +58,7 @@ private:
     void refletirControle(const ControleVenda& c);
     void refletirJanela();
     void refletirLista();
+    void refletirTimers();
     QRect geometria(const ControleVenda& c) const;
     bool teclaCodigo(QKeyEvent* tecla);
 
@@ -64,6 +67,7 @@ private:
     VendaItem m_logica;
     ItemVenda m_item{m_ctx, m_logica};
     TeclasVenda m_teclas{m_ctx, m_logica};
+    TefVenda m_tef{m_ctx, m_logica};
     std::unique_ptr<JanelasVenda> m_janelas;
     QHash<QString, QWidget*> m_widgets;
     QListWidget* m_lista = nullptr;

@@ -1,0 +1,14 @@
+#pragma once
+// Dates in SQL, the engine difference kept beside the others in Banco.cpp: a date column is
+// compared as a date whatever the engine stores (SQLite keeps text, PostgreSQL a DATE or a
+// timestamp), against values bound as QDate.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace lumivo::Banco {
+
+// The column as a date for comparisons: "CAST(Data AS DATE)" on PostgreSQL, "date(Data)" on SQLite.
+QString comoData(const QSqlDatabase& db, const QString& coluna);
+
+} // namespace lumivo::Banco

@@ -1,0 +1,41 @@
+#pragma once
+// The logic of Frm_Inutilizar_NFCe: a range of this series' note numbers voided at the
+// authority with the typed justification, the protocol shown after a success. It writes nothing
+// into the local tables.
+
+#include <QString>
+#include <functional>
+
+namespace lumivo {
+
+struct Contexto;
+
+class InutilizarNFCe {
+public:
+    explicit InutilizarNFCe(Contexto& ctx);
+
+    // Load: year, model and series; the range of the shared state emptied; the justification.
+    void Form_Load();
+    // "&Inutilizar": checks the boxes, voids the range, shows "OK" or "Erro!".
+    void Cmd_Inutilizar_Click();
+    // The message label: `texto` shown and painted at once; AguardeOff empties it.
+    void AguardeOn(const QString& texto);
+    void AguardeOff();
+    // The number boxes' key filter: digits and Backspace.
+    static bool Somente_Numeros(QChar tecla);
+
+    QString Lbl_Ano, Lbl_Modelo, Lbl_Serie;
+    QString Txt_Inicial, Txt_Final, Txt_Justificativa, Txt_Protocolo;
+    QString Lbl_Mensagem;
+
+    // The window: reflect the texts, let the label be painted, copy the boxes in.
+    std::function<void()> aoMudar;
+    std::function<void()> pintar;
+    std::function<void()> leCaixas;
+
+private:
+    void mudou();
+    Contexto& m_ctx;
+};
+
+} // namespace lumivo

@@ -1,0 +1,172 @@
+// The number-voiding window against the tax-authority simulator: what reaches the authority from
+// the boxes, the refusals before anything is sent, and the protocol box across two voidings.
+
+#include "ServicosSefazFixture.h"
+#include "nfce/InutilizarNFCe.h"
+#include "console/Console.h"
+#include "console/ui/Form2.h"
+#include "nfce/ui/Frm_Inutilizar_NFCe.h"
+#include "support/JanelasModais.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace lumivo::teste {
+namespace {
+
+class InutilizarNFCeTeste : public ServicosSefazTeste {
+protected:
+    // The voiding requests the simulator received since `desde`.
+    QList<QByteArray> voidings(qsizetype desde) const {
+        QList<QByteArray> r;
+        const QList<QByteArray> p = sim.pedidos();
+        const QStringList nomes = sim.arquivosPedidos();
+        for (qsizetype i = desde; i < p.size(); ++i)
+            if (nomes[i].contains("NFeInutilizacao4"))
+                r << SimuladorSefaz::dados(p[i]);
+        return r;
+    }
+};
+
+TEST_F(InutilizarNFCeTeste, PelaTabela) {
+    struct Caso {
+        const char* regras;
+        const char* inicial;
+        const char* final_;
+        const char* justificativa;
+        const char* caixa;       // the window's own box; "" when none
+        const char* faixa;       // what reaches the authority; nullptr: nothing sent
+        const char* mensagem;    // Lbl_Mensagem afterwards
+        bool protocoloNovo;
+    };
+    const Caso casos[] = {
+        {"", "007", "9", "NUMERACAO PULADA NA VIRADA", "", "<nNFIni>7</nNFIni><nNFFin>9</nNFFin>", "OK", true},
+        {"", " 12 ", "12", "Numero da NFC-e nao sera utilizado", "", "<nNFIni>12</nNFIni><nNFFin>12</nNFFin>", "OK", true},
+        // A failed voiding keeps the protocol of the last good one.
+        {"NFeInutilizacao4 * 241", "20", "21", "NUMERACAO PULADA NA VIRADA", "", "<nNFIni>20</nNFIni>", "Erro!", false},
+        {"", "   ", "5", "NUMERACAO PULADA NA VIRADA", "Favor informar número da NFC-e!", nullptr,
+         "Aguarde... Inutilizando NFC-e", false},
+        {"", "5", "", "NUMERACAO PULADA NA VIRADA", "Favor informar número da NFC-e!", nullptr,
+         "Aguarde... Inutilizando NFC-e", false},
+        {"", "10", "9", "NUMERACAO PULADA NA VIRADA", "Número inicial maior que final\r\nErro!", nullptr,
+         "Aguarde... Inutilizando NFC-e", false},
+        // Pasted text passes the key filter; the click refuses it. Zero is no note number.
+        {"", "1a", "3", "NUMERACAO PULADA NA VIRADA", "Favor informar número da NFC-e!", nullptr,
+         "Aguarde... Inutilizando NFC-e", false},
+        {"", "0", "3", "NUMERACAO PULADA NA VIRADA", "Favor informar número da NFC-e!", nullptr,
+         "Aguarde... Inutilizando NFC-e", false},
+        {"", "3", "4", "  CURTA DEMAIS ", "Favor informar justificativa entre 15 e 255 caracteres!", nullptr,
+         "Aguarde... Inutilizando NFC-e", false},
+    };
+    t.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    t.g.SerieNFCe = QStringLiteral("3");
+    t.g.NumeroInicialInutilizar = QStringLiteral("99");
+    InutilizarNFCe l(t.ctx);
+    l.Form_Load();
+    EXPECT_EQ(l.Lbl_Ano, "2026");
+    EXPECT_EQ(l.Lbl_Modelo, "NFC-e");
+    EXPECT_EQ(l.Lbl_Serie, "3");
+    EXPECT_EQ(l.Txt_Justificativa, "Numero da NFC-e nao sera utilizado");
+    EXPECT_TRUE(t.g.NumeroInicialInutilizar.isEmpty());
+    QString protocolo;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.inicial) + ".." + c.final_ + " " + c.regras);
+        sim.forcar(QString::fromLatin1(c.regras));
+        t.msg.caixas.clear();
+        const qsizetype antes = sim.pedidos().size();
+        l.Txt_Inicial = QLatin1String(c.inicial);
+        l.Txt_Final = QLatin1String(c.final_);
+        l.Txt_Justificativa = QLatin1String(c.justificativa);
+        l.Cmd_Inutilizar_Click();
+        EXPECT_EQ(l.Lbl_Mensagem, QString::fromUtf8(c.mensagem));
+        const QList<QByteArray> enviados = voidings(antes);
+        if (!c.faixa) {
+            EXPECT_TRUE(enviados.isEmpty());
+            ASSERT_EQ(t.msg.caixas.size(), 1);
+            EXPECT_EQ(t.msg.caixas[0].texto, QString::fromUtf8(c.caixa));
+            EXPECT_EQ(t.msg.caixas[0].titulo, "Lumivo");
+            EXPECT_EQ(t.msg.caixas[0].icone,
+                      QString::fromUtf8(c.caixa).contains("maior") ? Icone::Critico : Icone::Informacao);
+        } else {
+            ASSERT_EQ(enviados.size(), 1);
+            EXPECT_TRUE(enviados[0].contains(c.faixa)) << enviados[0].constData();
+            EXPECT_TRUE(enviados[0].contains("<serie>3</serie>"));
+            EXPECT_TRUE(enviados[0].contains(QByteArray("<xJust>" + QByteArray(c.justificativa) + "</xJust>")));
+        }
+        if (c.protocoloNovo) {
+            EXPECT_FALSE(l.Txt_Protocolo.isEmpty());
+            EXPECT_NE(l.Txt_Protocolo, protocolo);
+            protocolo = l.Txt_Protocolo;
+        }
+        EXPECT_EQ(l.Txt_Protocolo, protocolo);
+    }
+}
+
+TEST_F(InutilizarNFCeTeste, JanelaPeloNome) {
+    Frm_Inutilizar_NFCe janela(t.ctx);
+    janela.show();
+    auto* ini = janela.findChild<QLineEdit*>("Txt_Inicial");
+    auto* fim = janela.findChild<QLineEdit*>("Txt_Final");
+    auto* just = janela.findChild<QPlainTextEdit*>("Txt_Justificativa");
+    auto* prot = janela.findChild<QLineEdit*>("Txt_Protocolo");
+    auto* msg = janela.findChild<QLabel*>("Lbl_Mensagem");
+    ASSERT_TRUE(ini && fim && just && prot && msg);
+    EXPECT_EQ(janela.windowTitle(), " Inutilizar NFC-e");
+    EXPECT_EQ(janela.findChild<QLabel*>("Lbl_Modelo")->text(), "NFC-e");
+    EXPECT_EQ(janela.findChild<QPushButton*>("Cmd_Inutilizar")->toolTip(), "Inutilizar NFC-e(s)");
+    EXPECT_TRUE(prot->isReadOnly());
+
+    QTest::keyClicks(ini, "0a4-");
+    QTest::keyClicks(fim, "x5");
+    EXPECT_EQ(ini->text(), "04");
+    EXPECT_EQ(fim->text(), "5");
+    just->setFocus();
+    just->clear();
+    QTest::keyClicks(just, "numeros sem uso na serie");
+    EXPECT_EQ(just->toPlainText(), "NUMEROS SEM USO NA SERIE");
+
+    // Enter in a number box runs "&Inutilizar".
+    const qsizetype antes = sim.pedidos().size();
+    QTest::keyClick(fim, Qt::Key_Return);
+    const QList<QByteArray> enviados = voidings(antes);
+    ASSERT_EQ(enviados.size(), 1);
+    EXPECT_TRUE(enviados[0].contains("<nNFIni>4</nNFIni><nNFFin>5</nNFFin>"));
+    EXPECT_TRUE(enviados[0].contains("<xJust>NUMEROS SEM USO NA SERIE</xJust>"));
+    EXPECT_EQ(msg->text(), "OK");
+    EXPECT_FALSE(prot->text().isEmpty());
+    EXPECT_TRUE(janela.isVisible());
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    EXPECT_FALSE(janela.isVisible());
+}
+
+// The console's "Inutilizar NFC-e", once confirmed, opens this window (closed as soon as it shows).
+TEST(InutilizarNFCe, MenuDoConsoleAbreAJanela) {
+    AmbienteTeste a;
+    a.g.PermissaoCancelamento = 1;
+    Form2 form(a.ctx);
+    a.msg.responder(Resposta::Sim);
+    EXPECT_EQ(JanelasModaisAbertas([&] { form.console().mnu_Operacoes_Inutilizar_Click(); }),
+              QStringList{"lumivo::Frm_Inutilizar_NFCe"});
+    EXPECT_EQ(a.msg.textos(), QStringList{"Deseja realmente inutilizar numeração de NFC-e ?"});
+}
+
+TEST_F(InutilizarNFCeTeste, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    Frm_Inutilizar_NFCe janela(t.ctx);
+    janela.findChild<QLineEdit*>("Txt_Inicial")->setText("41");
+    janela.findChild<QLineEdit*>("Txt_Final")->setText("45");
+    janela.show();
+    janela.findChild<QPushButton*>("Cmd_Inutilizar")->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_Inutilizar_NFCe.png")));
+}
+
+} // namespace
+} // namespace lumivo::teste
