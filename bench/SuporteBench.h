@@ -6,10 +6,12 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
+#include "base/Relogio.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -32,6 +34,30 @@ inline void criaArquivoLocal(const QString& pasta) {
     if (!Banco::criarArquivoLocal(pasta, QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
         qFatal("if.db: %s", qPrintable(e.descricao));
 }
+
+// A terminal of one fresh if.db in a temporary folder, the context wired to it.
+struct TerminalLocal {
+    TerminalLocal() : amb(Ambiente::padrao(dir.path())) {
+        criaArquivoLocal(dir.path());
+        ctx.g = &g;
+        ctx.amb = &amb;
+        ctx.msg = &msg;
+        ctx.relogio = &relogio;
+        ctx.form2 = &form2;
+        ctx.vendaItem = &vendaItem;
+    }
+    TerminalLocal(const TerminalLocal&) = delete;
+    TerminalLocal& operator=(const TerminalLocal&) = delete;
+
+    QTemporaryDir dir;
+    EstadoGlobal g;
+    Ambiente amb;
+    MensagensMudas msg;
+    Relogio relogio;
+    CursoresForm2 form2;
+    CursoresVendaItem vendaItem;
+    Contexto ctx;
+};
 
 // The first product code of produtosNFCe; product i (from 1) is PrimeiroCodigo + i.
 inline constexpr qint64 PrimeiroCodigo = 7890000000000LL;

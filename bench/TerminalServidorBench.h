@@ -1,18 +1,15 @@
 #pragma once
-// A network terminal for the benchmarks that copy to the server: a fresh if.db in a temporary
-// folder, a throw-away database with the server schema on the PostgreSQL server of
+// A network terminal for the benchmarks that copy to the server: a local terminal, a throw-away database with the server schema on the PostgreSQL server of
 // scripts/test.sh (LUMIVO_PG_HOST, LUMIVO_PG_PORT, LUMIVO_PG_USER), dropped at the end, and the
 // context wired to both. The run stops when the server or a schema cannot be had.
 
 #include "SuporteBench.h"
 #include "base/Banco.h"
 #include "base/Contexto.h"
-#include "base/Relogio.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace lumivo::bench {
 
@@ -24,10 +21,9 @@ inline bool roda(QSqlDatabase db, const QString& sql) {
     return false;
 }
 
-struct TerminalServidor {
+struct TerminalServidor : TerminalLocal {
     // `prefixoBanco` names the server database, with the process id after it.
-    explicit TerminalServidor(const QString& prefixoBanco) : amb(Ambiente::padrao(dir.path())) {
-        criaArquivoLocal(dir.path());
+    explicit TerminalServidor(const QString& prefixoBanco) {
         g.ServidorBD.host = qEnvironmentVariable("LUMIVO_PG_HOST", QStringLiteral("127.0.0.1"));
         g.ServidorBD.porta = qEnvironmentVariable("LUMIVO_PG_PORT").toInt();
         g.ServidorBD.usuario = qEnvironmentVariable("LUMIVO_PG_USER", QStringLiteral("lumivo"));
@@ -47,12 +43,6 @@ struct TerminalServidor {
         if (!Banco::executarScript(servidor(), QStringLiteral(LUMIVO_DB_DIR "/server"), &e))
             qFatal("esquema do servidor: %s", qPrintable(e.descricao));
 
-        ctx.g = &g;
-        ctx.amb = &amb;
-        ctx.msg = &msg;
-        ctx.relogio = &relogio;
-        ctx.form2 = &form2;
-        ctx.vendaItem = &vendaItem;
         for (Cursor* c : {&form2.BD_Geral, &form2.BD_Geral1, &vendaItem.Ado_Cupom, &vendaItem.Ado_Item})
             c->apontar(FonteDados::local(dir.path()));
         g.TecnologiaECF = QStringLiteral("BEMATECH");
@@ -67,8 +57,6 @@ struct TerminalServidor {
              QStringLiteral("DROP DATABASE IF EXISTS ") + banco + QStringLiteral(" WITH (FORCE)"));
         Banco::fecharTodas();
     }
-    TerminalServidor(const TerminalServidor&) = delete;
-    TerminalServidor& operator=(const TerminalServidor&) = delete;
 
     QSqlDatabase local() { return Banco::conexao(FonteDados::local(dir.path())); }
     QSqlDatabase servidor() { return Banco::conexao(FonteDados::doServidor(g.ServidorBD)); }
@@ -77,15 +65,7 @@ struct TerminalServidor {
         return q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom")) && q.next() ? q.value(0).toInt() : -1;
     }
 
-    QTemporaryDir dir;
     QString banco;
-    EstadoGlobal g;
-    Ambiente amb;
-    MensagensMudas msg;
-    Relogio relogio;
-    CursoresForm2 form2;
-    CursoresVendaItem vendaItem;
-    Contexto ctx;
     SondaResponde sonda;
 };
 

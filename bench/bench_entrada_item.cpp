@@ -8,7 +8,6 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
-#include "base/Relogio.h"
 #include "sale/ItemVenda.h"
 #include "sale/VendaItem.h"
 
@@ -16,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "SuporteBench.h"
@@ -29,22 +27,14 @@ using namespace lumivo;
 
 namespace {
 
-using bench::MensagensMudas;
 using bench::PrimeiroCodigo;
 
 constexpr int ItensPorCupom = 200;
 
-struct Terminal {
-    explicit Terminal(int produtos) : amb(Ambiente::padrao(dir.path())), total(produtos) {
-        bench::criaArquivoLocal(dir.path());
+struct Terminal : bench::TerminalLocal {
+    explicit Terminal(int produtos) : total(produtos) {
         bench::produtosNFCe(dir.path(), produtos);
-        ctx.g = &g;
-        ctx.amb = &amb;
-        ctx.msg = &msg;
-        ctx.relogio = &relogio;
         ctx.status = &status;
-        ctx.form2 = &form2;
-        ctx.vendaItem = &vendaItem;
         bench::vendaNFCe(ctx, dir.path());
         g.VendaLiberada = 1;
         if (!form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")))
@@ -70,15 +60,7 @@ struct Terminal {
         return g.QuantidadeItens == antes + 1;
     }
 
-    QTemporaryDir dir;
-    EstadoGlobal g;
-    Ambiente amb;
-    MensagensMudas msg;
-    Relogio relogio;
     LinhaStatusMemoria status;
-    CursoresForm2 form2;
-    CursoresVendaItem vendaItem;
-    Contexto ctx;
     std::unique_ptr<VendaItem> tela;
     std::unique_ptr<ItemVenda> item;
     int total;

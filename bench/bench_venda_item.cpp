@@ -4,12 +4,10 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
-#include "base/Relogio.h"
 #include "ecf/Comandos_Impressora.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "SuporteBench.h"
@@ -18,20 +16,11 @@ using namespace lumivo;
 
 namespace {
 
-using bench::MensagensMudas;
-
 constexpr int ItensPorCupom = 200;
 
-struct Terminal {
-    Terminal() : amb(Ambiente::padrao(dir.path())) {
-        bench::criaArquivoLocal(dir.path());
+struct Terminal : bench::TerminalLocal {
+    Terminal() {
         bench::produtosNFCe(dir.path(), ItensPorCupom);
-        ctx.g = &g;
-        ctx.amb = &amb;
-        ctx.msg = &msg;
-        ctx.relogio = &relogio;
-        ctx.form2 = &form2;
-        ctx.vendaItem = &vendaItem;
         bench::vendaNFCe(ctx, dir.path());
     }
     void novoCupom() {
@@ -45,14 +34,6 @@ struct Terminal {
                                               QStringLiteral("01"), QStringLiteral("0")) == QLatin1String("OK");
     }
 
-    QTemporaryDir dir;
-    EstadoGlobal g;
-    Ambiente amb;
-    MensagensMudas msg;
-    Relogio relogio;
-    CursoresForm2 form2;
-    CursoresVendaItem vendaItem;
-    Contexto ctx;
     int item = 0;
 };
 
