@@ -78,7 +78,8 @@ bool checa(Contexto& ctx, Gerente gr, const QSet<QString>& tratadas) {
         apaga(resp);
     apaga(ctx.amb->caminhoWindows(kResposta));
     apaga(ctx.amb->caminhoWindows(QStringLiteral("IMPRIME.TXT")));
-    if (gr == Gerente::Padrao)
+    // The log copy goes with the dial-up manager's part of the check, whichever manager answered.
+    if (interno::habilitado(ctx, Gerente::Padrao))
         apaga(ctx.amb->caminhoWindows(QStringLiteral("TEF_Log\\intpos.001")));
     // A handled confirmation or undo takes its acknowledgement with it, so that it never passes
     // for a manager that runs; TecBan's goes with every command.

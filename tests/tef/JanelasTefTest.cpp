@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -300,6 +301,14 @@ TEST(CancelaVendaCartao, JanelaLevaOQueSeDigitouALogica) {
     CancelaVendaCartao c(t.a.ctx);
     frmCancelaVendaCartao janela(c);
     EXPECT_EQ(janela.windowTitle(), "Cancela Venda Cartão");
+    QStringList rotulos;
+    for (const QLabel* l : janela.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        rotulos << l->text();
+    EXPECT_EQ(rotulos, (QStringList{"Valor da Compra:", " Sem ponto Decimal", "Nome da Rede:", "", "Número do DOC:",
+                                    "Conforme Documento", "Data da Transação:", "(DDMMAAAA)", "Hora da Transação:",
+                                    "(HHMMSS)"}));
+    EXPECT_EQ(janela.cmdOK->text(), "&OK");
+    EXPECT_EQ(janela.cmdCancelar->text(), "&Cancelar");
     auto* rede = janela.findChild<QComboBox*>(QStringLiteral("Cmb_Rede"));
     ASSERT_NE(rede, nullptr);
     EXPECT_EQ(rede->currentText(), " ");

@@ -99,6 +99,8 @@ TEST(TemporizadoresTef, ChecagemApagaSoATrocaTratadaDepoisDoReconhecimento) {
         {"TecBan: CRT tratado leva resposta e status", {"tecban"}, {"tecban"},
          com({{"tecban/resp", troca("CRT", 41)}, {"tecban/sts", troca("CRT", 41)}}), true,
          outros + QStringList{"prog/TEF_Log\\intpos.001"}},
+        {"TecBan com o discado habilitado: o reconhecimento leva também a cópia do registro", {"padrao", "tecban"},
+         {"tecban"}, com({{"tecban/resp", troca("CRT", 41)}, {"tecban/sts", troca("CRT", 41)}}), true, outros},
         {"TecBan que já tirou a resposta reconhece pelo status", {"tecban"}, {"tecban"},
          com({{"tecban/sts", troca("CNF", 41)}}), true, outros + QStringList{"prog/TEF_Log\\intpos.001"}},
         {"Hipercard: CRT tratado leva a resposta, o status fica", {"hiper"}, {"hiper"},
