@@ -177,7 +177,10 @@ TEST(DocumentoNaoFiscal, CadaTipoGuardaSeuContador) {
         EXPECT_EQ(r["GRG"].isNull(), !c.grg);
         EXPECT_EQ(r["COO"].toString(), "000321");
         EXPECT_EQ(r["N_USUARIO"].toString(), "03");
-        EXPECT_EQ(r["DATA_FIM"].toDate(), QDate(2026, 12, 16));
+        // The printer's own date, as it reported it for this document.
+        const QDate dataImpressora = QDate::fromString(v.a.g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        ASSERT_TRUE(dataImpressora.isValid()) << v.a.g.DataECF.toStdString();
+        EXPECT_EQ(r["DATA_FIM"].toDate(), dataImpressora);
     }
     v.a.g.NumeroUsuarioECF.clear();
     ASSERT_TRUE(PAF::Grava_Documento_Nao_Fiscal(v.a.ctx));

@@ -30,6 +30,14 @@ bool validaEsquema(const QString& arquivo, const char* xsd, QString* saida) {
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The day the authority received the note, in its own time zone, as dd/mm/yyyy: near midnight
+// it is not the test machine's day.
+QString dataRecebimento(const QString& resposta) {
+    const QDateTime dh = QDateTime::fromString(Le_Tag_Xml("dhRecbto", resposta).trimmed(), Qt::ISODate);
+    EXPECT_TRUE(dh.isValid()) << resposta.toStdString();
+    return dh.toString("dd/MM/yyyy");
+}
+
 
 TEST(LeTagXml, UltimaOcorrenciaComOuSemAtributos) {
     const QString xml = QStringLiteral("<r><cStat>104</cStat><xMotivo>Lote processado</xMotivo><protNFe versao=\"4.00\">"
@@ -331,7 +339,7 @@ TEST_F(ServicosSefazTeste, ConsultaDeNotaAutorizadaLeProtocolo) {
     EXPECT_EQ(t.g.MotivoRetornoNFCe, "Autorizado o uso da NF-e");
     EXPECT_EQ(t.g.ProtocoloNFCe, Le_Tag_Xml("nProt", resposta));
     EXPECT_EQ(t.g.DigValNFCe, Le_Tag_Xml("DigestValue", QString::fromUtf8(nota.xml)));
-    EXPECT_EQ(t.g.DataEntregaNFCe, QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(t.g.DataEntregaNFCe, dataRecebimento(resposta));
     ASSERT_FALSE(t.msg.caixas.isEmpty());
     EXPECT_EQ(t.msg.caixas[0], (Caixa{"Lumivo", "Autorizado o uso da NF-e", Icone::Nenhum, Botoes::Ok, 1}));
 }
@@ -545,7 +553,7 @@ TEST_F(ServicosSefazTeste, ConsultaGravaAAutorizacaoNaLinhaDoServidor) {
     EXPECT_EQ(t.msg.textos(), QStringList{"Autorizado o uso da NF-e"});
     EXPECT_EQ(s.linhas("NFCE-001", 41),
               QStringList{"Autorizado o uso da NF-e|" + t.g.DigValNFCe + "|" + Le_Tag_Xml("nProt", resposta) + "|" +
-                          QDate::currentDate().toString("dd/MM/yyyy") + "|1"});
+                          dataRecebimento(resposta) + "|1"});
 
     // A note the authority does not know records nothing.
     ASSERT_TRUE(s.insere("NFCE-001", 42, "42"));
