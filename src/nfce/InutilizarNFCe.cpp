@@ -55,6 +55,15 @@ void InutilizarNFCe::AguardeOff() {
 bool InutilizarNFCe::Somente_Numeros(QChar tecla) { return (tecla >= u'0' && tecla <= u'9') || tecla == u'\b'; }
 
 void InutilizarNFCe::Cmd_Inutilizar_Click() {
+    // The message label lets events run while the authority is asked: a second click then must
+    // not send the range again.
+    if (m_ocupada)
+        return;
+    m_ocupada = true;
+    struct Libera {
+        bool& b;
+        ~Libera() { b = false; }
+    } libera{m_ocupada};
     EstadoGlobal& g = *m_ctx.g;
     const QString& titulo = g.TituloSistema;
     if (leCaixas)

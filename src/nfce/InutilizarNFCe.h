@@ -16,7 +16,8 @@ public:
 
     // Load: year, model and series; the range of the shared state emptied; the justification.
     void Form_Load();
-    // "&Inutilizar": checks the boxes, voids the range, shows "OK" or "Erro!".
+    // "&Inutilizar": checks the boxes, voids the range, shows "OK" or "Erro!". A click while one
+    // runs does nothing.
     void Cmd_Inutilizar_Click();
     // The message label: `texto` shown and painted at once; AguardeOff empties it.
     void AguardeOn(const QString& texto);
@@ -36,6 +37,7 @@ public:
 private:
     void mudou();
     Contexto& m_ctx;
+    bool m_ocupada = false;
 };
 
 } // namespace lumivo

@@ -107,6 +107,30 @@ TEST_F(InutilizarNFCeTeste, PelaTabela) {
     }
 }
 
+// The label lets events run while the authority is asked: a second click then sends nothing.
+TEST_F(InutilizarNFCeTeste, CliqueDuranteAInutilizacaoNaoReenvia) {
+    InutilizarNFCe l(t.ctx);
+    l.Form_Load();
+    l.Txt_Inicial = QStringLiteral("30");
+    l.Txt_Final = QStringLiteral("31");
+    int cliques = 0;
+    l.pintar = [&] {
+        if (cliques++ < 2)
+            l.Cmd_Inutilizar_Click();
+    };
+    const qsizetype antes = sim.pedidos().size();
+    l.Cmd_Inutilizar_Click();
+    EXPECT_EQ(voidings(antes).size(), 1);
+    EXPECT_EQ(l.Lbl_Mensagem, "OK");
+    EXPECT_FALSE(l.Txt_Protocolo.isEmpty());
+    // Once it ended, the next click runs again.
+    l.pintar = nullptr;
+    l.Txt_Inicial = QStringLiteral("32");
+    l.Txt_Final = QStringLiteral("32");
+    l.Cmd_Inutilizar_Click();
+    EXPECT_EQ(voidings(antes).size(), 2);
+}
+
 TEST_F(InutilizarNFCeTeste, JanelaPeloNome) {
     Frm_Inutilizar_NFCe janela(t.ctx);
     janela.show();
