@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QEventLoop>
+#include <QHash>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -62,7 +63,8 @@ struct Linha {
 struct Produto {
     qint64 codigo = 0;
     QString descricao;
-    qint64 quantidade = 0;
+    // Quantity sold under each description of the product: each is tested on its own.
+    QHash<QString, qint64> quantidades;
     QList<Linha> linhas;
     Dinheiro atacado;
     Dinheiro diferenca; // old net minus new net, each to the nearest cent
@@ -122,7 +124,7 @@ std::optional<QList<Produto>> produtosDoCupom(Contexto& ctx, QSqlDatabase db) {
         const qint64 codigo = q.value(1).toLongLong();
         auto p = std::find_if(produtos.begin(), produtos.end(), [codigo](const Produto& x) { return x.codigo == codigo; });
         if (p == produtos.end()) {
-            produtos << Produto{codigo, q.value(2).toString().trimmed(), 0, {}, {}, {}};
+            produtos << Produto{codigo, q.value(2).toString().trimmed(), {}, {}, {}, {}};
             p = produtos.end() - 1;
         }
         Linha l;
@@ -133,7 +135,7 @@ std::optional<QList<Produto>> produtosDoCupom(Contexto& ctx, QSqlDatabase db) {
         l.data = q.value(6).toDate();
         l.tpST = q.value(7).toString().trimmed();
         l.serie = q.value(8).toString();
-        p->quantidade += l.qd;
+        p->quantidades[q.value(2).toString()] += l.qd;
         p->linhas << l;
     }
     return produtos;
@@ -200,8 +202,11 @@ void AtacadoVenda::Aplica_Preco_Atacado() {
     {
         Transacao t(db);
         for (Produto& p : *lidos) {
-            const std::optional<Dinheiro> preco =
-                Funcoes_NFCe::PrecoAtacado(m_ctx, QString::number(p.codigo), p.quantidade);
+            // A product sold under two descriptions qualifies when one of them reaches the
+            // threshold; all of its rows are then re-priced.
+            std::optional<Dinheiro> preco;
+            for (auto q = p.quantidades.cbegin(); q != p.quantidades.cend() && !preco; ++q)
+                preco = Funcoes_NFCe::PrecoAtacado(m_ctx, QString::number(p.codigo), q.value());
             if (!preco)
                 continue;
             p.atacado = *preco;

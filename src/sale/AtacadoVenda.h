@@ -1,7 +1,7 @@
 #pragma once
 // Key F in NFC-e mode: wholesale prices over the receipt in progress. Each product whose summed
-// quantity on the receipt reaches its wholesale threshold is re-priced at its wholesale price in
-// every live item row of the receipt, and the day's sums (Tb_60D) lose what the rows lost, in
+// quantity on the receipt (summed per description, as sold) reaches its wholesale threshold is
+// re-priced at its wholesale price in every live item row of the receipt, and the day's sums (Tb_60D) lose what the rows lost, in
 // one transaction. The wait banner names each product re-priced for a while, then states the
 // sale's whole saving, which goes into the note's additional information; the screen is then
 // rebuilt from the re-priced rows. Keys are refused while the banner shows.

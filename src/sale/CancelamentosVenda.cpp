@@ -27,6 +27,13 @@ CancelamentosVenda::CancelamentosVenda(Contexto& ctx, VendaItem& tela) : m_ctx(c
     cancelaCupomAtual = [](Contexto& c) { return Comandos_Impressora::CancelaCupomAtual(c); };
 }
 
+// The cancellation right, or a holder of it who authorised it now.
+bool CancelamentosVenda::autorizado(bool zeraAntes) {
+    if (m_ctx.g->PermissaoCancelamento != 0)
+        return true;
+    return autoriza && autoriza(zeraAntes);
+}
+
 void CancelamentosVenda::mostraSubTotal() {
     m_tela.definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(m_ctx.g->SubTotalCupom, false));
 }
@@ -36,17 +43,20 @@ void CancelamentosVenda::novoCupom() {
     m_tela.LimpaTela();
 }
 
-void CancelamentosVenda::CancelaItemAnterior() {
+bool CancelamentosVenda::CancelaItemAnterior() {
     EstadoGlobal& g = *m_ctx.g;
     if (m_ctx.msg->mostrar({TituloCancelaVenda, QStringLiteral("Cancela Último Item de Venda ?"), Icone::Nenhum,
                             Botoes::SimNaoCancelar, 1}) != Resposta::Sim)
-        return;
+        return false;
+    // The last item is cancelled under the same right as the others.
+    if (!autorizado(false))
+        return false;
     m_tela.AguardeOn();
     const QString r = cancelaItemAnterior(m_ctx);
     if (r != QLatin1String("OK")) {
         m_ctx.msg->mostrar({QString(), r, Icone::Nenhum, Botoes::Ok, 1});
         m_tela.AguardeOff();
-        return;
+        return false;
     }
     g.SubTotalCupom = g.SubTotalCupom - g.ValorUltimoItem;
     mostraSubTotal();
@@ -56,18 +66,21 @@ void CancelamentosVenda::CancelaItemAnterior() {
     // A second E subtracts nothing more.
     g.ValorUltimoItem = {};
     m_tela.AguardeOff();
+    return true;
 }
 
-void CancelamentosVenda::CancelaItemSelecionado() {
+bool CancelamentosVenda::CancelaItemSelecionado() {
     EstadoGlobal& g = *m_ctx.g;
     if (m_ctx.msg->mostrar({TituloCancelaVenda, QStringLiteral("Cancela Item de Venda selecionado ?"), Icone::Nenhum,
                             Botoes::SimNao, 1}) != Resposta::Sim)
-        return;
+        return false;
+    if (!autorizado(false))
+        return false;
     const QList<LinhaCupom>& lista = m_tela.lstCupom();
     const int sel = m_tela.lstCupomSelecionada();
     // Only an item's first line names an item: not a header, a second line or a cancellation line.
     if (sel < 0 || sel >= lista.size() || lista[sel].dado < 1)
-        return;
+        return false;
     m_tela.AguardeOn();
     QString s = lista[sel].texto;
     QString n;
@@ -88,36 +101,40 @@ void CancelamentosVenda::CancelaItemSelecionado() {
         if (!r.trimmed().isEmpty())
             m_ctx.msg->erro(QStringLiteral("Erro!\r\nItem não pode ser Cancelado!"), g.TituloSistema);
         m_tela.AguardeOff();
-        return;
+        return false;
     }
     m_tela.AdicionaLinhasCupom(
         {LinhaCupom{QStringLiteral("     C A N C E L A M E N T O   I T E M"), 0}, LinhaCupom{s, 0}});
     g.SubTotalCupom = g.SubTotalCupom - g.BaseDescontoSubTotal;
     mostraSubTotal();
     m_tela.AguardeOff();
+    return true;
 }
 
-void CancelamentosVenda::CancelaUltimoCupom() {
+bool CancelamentosVenda::CancelaUltimoCupom() {
     if (!eh(m_ctx, "YANCO"))
-        return;
+        return true;
     if (m_ctx.msg->mostrar({QStringLiteral("CANCELA CUPOM"), QStringLiteral("Cancela Último Cupom ?"), Icone::Nenhum,
                             Botoes::SimNaoCancelar, 1}) != Resposta::Sim)
-        return;
+        return false;
     m_tela.AguardeOn();
     const QString r = cancelaUltimoCupom(m_ctx);
     if (r != QLatin1String("OK")) {
         m_ctx.msg->mostrar({QString(), r, Icone::Nenhum, Botoes::Ok, 1});
         m_tela.AguardeOff();
-        return;
+        return false;
     }
     novoCupom();
     m_tela.AguardeOff();
+    return true;
 }
 
-void CancelamentosVenda::CancelaVenda() {
+bool CancelamentosVenda::CancelaVenda() {
     EstadoGlobal& g = *m_ctx.g;
     if (!m_ctx.msg->pergunta(QStringLiteral("Cancela Venda Atual ?"), g.TituloSistema))
-        return;
+        return false;
+    if (!autorizado(true))
+        return false;
     m_tela.AguardeOn();
     const QString r = cancelaCupomAtual(m_ctx);
     // Daruma answers its own result: 1 is done.
@@ -125,12 +142,13 @@ void CancelamentosVenda::CancelaVenda() {
     if (!ok) {
         m_ctx.msg->erro(QStringLiteral("Cupom não pode ser Cancelado!"), g.TituloSistema);
         m_tela.AguardeOff();
-        return;
+        return false;
     }
     g.ValorEconomizado = 0;
     g.InformacaoAdicional.clear();
     novoCupom();
     m_tela.AguardeOff();
+    return true;
 }
 
 } // namespace lumivo

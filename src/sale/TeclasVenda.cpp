@@ -74,10 +74,10 @@ RotinasTeclas RotinasTeclas::padrao() {
 
 TeclasVenda::TeclasVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {
     // The cancellation keys on this screen, unless a test puts its own.
-    rotinas.CancelaItemAnterior = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaItemAnterior(); };
-    rotinas.CancelaItemSelecionado = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaItemSelecionado(); };
-    rotinas.CancelaUltimoCupom = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaUltimoCupom(); };
-    rotinas.CancelaVenda = [this] { CancelamentosVenda(m_ctx, m_tela).CancelaVenda(); };
+    rotinas.CancelaItemAnterior = [this] { return cancelamentos().CancelaItemAnterior(); };
+    rotinas.CancelaItemSelecionado = [this] { return cancelamentos().CancelaItemSelecionado(); };
+    rotinas.CancelaUltimoCupom = [this] { return cancelamentos().CancelaUltimoCupom(); };
+    rotinas.CancelaVenda = [this] { return cancelamentos().CancelaVenda(); };
     rotinas.Aplica_Preco_Atacado = [this] { AtacadoVenda(m_ctx, m_tela).Aplica_Preco_Atacado(); };
     rotinas.BaixaPreVenda = [this] { PedidoVenda(m_ctx, m_tela).BaixaPreVenda(); };
 }
@@ -125,6 +125,20 @@ bool TeclasVenda::autoriza(const QString& direito, bool zeraAntes) {
     return g.AutorizacaoConcedida == 1;
 }
 
+CancelamentosVenda TeclasVenda::cancelamentos() {
+    CancelamentosVenda c(m_ctx, m_tela);
+    c.autoriza = [this](bool zeraAntes) { return autoriza(QStringLiteral("bCancelamento"), zeraAntes); };
+    return c;
+}
+
+void TeclasVenda::teclaCancelamento(int& tecla, const std::function<bool()>& rotina) {
+    tecla = 0;
+    Funcoes_Genericas::DeixaEventos();
+    if (rotina && !rotina())
+        return;
+    FinalComum(tecla);
+}
+
 void TeclasVenda::Form_KeyDown(int& tecla, int shift) {
     EstadoGlobal& g = *m_ctx.g;
     using namespace CodigosTecla;
@@ -158,7 +172,6 @@ void TeclasVenda::Form_KeyDown(int& tecla, int shift) {
         if (janela)
             janela();
     };
-    const bool cancelamentoLivre = g.PermissaoCancelamento != 0;
     const bool descontoLivre = !(g.ControleAcesso == 1 && g.PermissaoDesconto == 0);
 
     if (tecla == g.TeclaY) {
@@ -187,29 +200,18 @@ void TeclasVenda::Form_KeyDown(int& tecla, int shift) {
         move(tecla == g.TeclaAcima ? -1 : 1);
         tecla = 0;
     } else if (tecla == g.TeclaE) {
-        // Cancelling the last item needs the right, as the other cancellations do.
-        if (!cancelamentoLivre && !autoriza(QStringLiteral("bCancelamento"), false))
-            return;
-        if (rotinas.CancelaItemAnterior)
-            rotinas.CancelaItemAnterior();
-        tecla = 0;
+        // The question comes first; the right (or an authorisation) is asked by the routine.
+        teclaCancelamento(tecla, rotinas.CancelaItemAnterior);
+        return;
     } else if (tecla == g.TeclaI) {
-        if (!cancelamentoLivre && !autoriza(QStringLiteral("bCancelamento"), false))
-            return;
-        if (rotinas.CancelaItemSelecionado)
-            rotinas.CancelaItemSelecionado();
-        tecla = 0;
+        teclaCancelamento(tecla, rotinas.CancelaItemSelecionado);
+        return;
     } else if (tecla == g.TeclaU && g.TecnologiaECF == QLatin1String("YANCO")) {
-        if (rotinas.CancelaUltimoCupom)
-            rotinas.CancelaUltimoCupom();
-        tecla = 0;
+        teclaCancelamento(tecla, rotinas.CancelaUltimoCupom);
+        return;
     } else if (tecla == g.TeclaC) {
-        g.AutorizacaoConcedida = 0;
-        if (!cancelamentoLivre && !autoriza(QStringLiteral("bCancelamento"), true))
-            return;
-        if (rotinas.CancelaVenda)
-            rotinas.CancelaVenda();
-        tecla = 0;
+        teclaCancelamento(tecla, rotinas.CancelaVenda);
+        return;
     } else if (tecla == g.TeclaD) {
         if (g.CupomTotalizado == 1) {
             caixaCritica(QStringLiteral("Venda Totalizada!"));

@@ -18,6 +18,7 @@ namespace lumivo {
 struct Contexto;
 class VendaItem;
 class FechaCupomLogica;
+class CancelamentosVenda;
 
 // The modal windows the keys show. Unset: the window closes at once, as left with its exit.
 struct JanelasTeclas {
@@ -34,10 +35,11 @@ struct JanelasTeclas {
 // Routines of the other sale roads and of the devices, by their names there.
 struct RotinasTeclas {
     std::function<void()> Enter;                 // the item road
-    std::function<void()> CancelaItemAnterior;   // E
-    std::function<void()> CancelaItemSelecionado; // I
-    std::function<void()> CancelaUltimoCupom;    // U (Yanco)
-    std::function<void()> CancelaVenda;          // C
+    // The cancellation keys: false when the key stopped (no common ending).
+    std::function<bool()> CancelaItemAnterior;    // E
+    std::function<bool()> CancelaItemSelecionado; // I
+    std::function<bool()> CancelaUltimoCupom;     // U (Yanco)
+    std::function<bool()> CancelaVenda;           // C
     std::function<void()> LePesoBalanca;         // B, at the common ending
     std::function<void()> Aplica_Preco_Atacado;  // F in NFC-e mode
     std::function<void()> BaixaPreVenda;         // after the close of a billed pre-sale order
@@ -105,6 +107,9 @@ public:
 
 private:
     bool autoriza(const QString& direito, bool zeraAntes);
+    CancelamentosVenda cancelamentos();
+    // The cancellation keys consume themselves first; a routine that stopped skips the ending.
+    void teclaCancelamento(int& tecla, const std::function<bool()>& rotina);
     void teclaF();
     // False when the receipt already started refuses a customer.
     bool teclaEspaco(int shift);

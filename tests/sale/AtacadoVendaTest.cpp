@@ -158,6 +158,35 @@ TEST(AplicaPrecoAtacado, SomaPorProdutoEconomiaDeTresECinquentaReconstroiATela) 
     EXPECT_EQ(g.InformacaoAdicional, "Você economizou R$ 3,50 nessa compra!");
 }
 
+// A product sold under two descriptions (renamed in the middle of the sale): each description's
+// quantity is tested on its own, 3 and 2 against 5 do not qualify; against 3 the product does,
+// and every row of it is re-priced.
+TEST(AplicaPrecoAtacado, DuasDescricoesTestadasCadaUmaPorSi) {
+    CaixaAtacado c;
+    TerminalVenda& t = c.t;
+    ASSERT_TRUE(t.ok);
+    atacado(t, 7001, 1, 0.70, 5);
+    vende(t, 7001, QStringLiteral("3"));
+    vende(t, 7001, QStringLiteral("2"));
+    ASSERT_EQ(t.a.g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    executaSql(t.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET Descricao = 'PRODUTO 7001 NOVO' WHERE Id_Item = 2"));
+    const auto precos = [&] {
+        QList<double> r;
+        for (const QVariantMap& l : t.linhas("SELECT Valor_Venda FROM Tb_ItemXCupom ORDER BY Id_Item"))
+            r << l["VALOR_VENDA"].toDouble();
+        return r;
+    };
+
+    tecla(t, 'F');
+    EXPECT_TRUE(c.esperas.isEmpty());
+    EXPECT_EQ(precos(), (QList<double>{1, 1}));
+
+    atacado(t, 7001, 1, 0.70, 3);
+    tecla(t, 'F');
+    EXPECT_EQ(precos(), (QList<double>{0.70, 0.70}));
+    EXPECT_EQ(t.a.g.InformacaoAdicional, "Você economizou R$ 1,50 nessa compra!");
+}
+
 // One product's eligibility in the product list, by its three columns and the quantity.
 TEST(AplicaPrecoAtacado, VerificaAtacado) {
     TerminalVenda t("NFC-e", nfce());

@@ -144,6 +144,76 @@ INSTANTIATE_TEST_SUITE_P(Tecnologias, CancelaVenda, ::testing::Values("NFC-e", "
     return std::string(p.param) == "NFC-e" ? std::string("NFCe") : std::string(p.param);
 });
 
+// Without the cancellation right the cashier is asked first and the authorisation comes after the
+// question: a No asks nobody; a refused authorisation cancels nothing; a granted one cancels. C
+// clears an earlier authorisation before asking.
+TEST(CancelamentosSemDireito, PerguntaAntesDaAutorizacao) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    vende(t, 7001);
+    vende(t, 7002);
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    g.PermissaoCancelamento = 0;
+    struct Pedido {
+        QString direito;
+        qsizetype caixasAntes;
+        int autorizacaoAntes;
+    };
+    QList<Pedido> pedidos;
+    bool concede = false;
+    t.teclas.janelas.Frm_Login = [&](const QString& direito) {
+        pedidos << Pedido{direito, t.a.msg.caixas.size(), g.AutorizacaoConcedida};
+        g.AutorizacaoConcedida = concede ? 1 : 0;
+    };
+    const auto vivos = [&] { return t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Status = 0").size(); };
+
+    struct Caso {
+        const char* nome;
+        int tecla;
+        Resposta resposta;
+        bool concede;
+        qsizetype vivosDepois;
+    };
+    const QList<Caso> casos = {
+        {"E, Não", 'E', Resposta::Nao, true, 2},
+        {"E, recusada", 'E', Resposta::Sim, false, 2},
+        {"I, recusada", 'I', Resposta::Sim, false, 2},
+        {"I, autorizada", 'I', Resposta::Sim, true, 1},
+        {"C, Não", 'C', Resposta::Nao, true, 1},
+        {"C, recusada", 'C', Resposta::Sim, false, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pedidos.clear();
+        t.a.msg.caixas.clear();
+        t.a.msg.responder(c.resposta);
+        concede = c.concede;
+        g.AutorizacaoConcedida = 1;
+        t.tela.SelecionaLinhaCupom(5);
+        tecla(t, c.tecla);
+        ASSERT_EQ(t.a.msg.caixas.size(), 1) << t.a.msg.textos().join(" | ").toStdString();
+        if (c.resposta == Resposta::Nao) {
+            EXPECT_TRUE(pedidos.isEmpty());
+        } else {
+            ASSERT_EQ(pedidos.size(), 1);
+            EXPECT_EQ(pedidos[0].direito, "bCancelamento");
+            EXPECT_EQ(pedidos[0].caixasAntes, 1) << "the question comes first";
+            EXPECT_EQ(pedidos[0].autorizacaoAntes, c.tecla == 'C' ? 0 : 1);
+        }
+        EXPECT_EQ(vivos(), c.vivosDepois);
+    }
+
+    // C authorised: the sale goes.
+    pedidos.clear();
+    concede = true;
+    tecla(t, 'C');
+    EXPECT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(vivos(), 0);
+    EXPECT_EQ(t.cupomTela().size(), 5);
+}
+
 // U on Yanco: the last receipt, closed, is cancelled after the question; the screen is cleared.
 TEST(CancelaUltimoCupom, Yanco) {
     TerminalVenda t("YANCO", yanco());

@@ -49,10 +49,17 @@ struct TecladoGravado {
         j.Frm_Finalizadora_DAV = grava("Frm_Finalizadora_DAV");
         RotinasTeclas& r = t.teclas.rotinas;
         r.Enter = grava("Enter");
-        r.CancelaItemAnterior = grava("CancelaItemAnterior");
-        r.CancelaItemSelecionado = grava("CancelaItemSelecionado");
-        r.CancelaUltimoCupom = grava("CancelaUltimoCupom");
-        r.CancelaVenda = grava("CancelaVenda");
+        // The cancellation routines go on to the common ending unless `paraCancelamento`.
+        auto gravaCancelamento = [this](const char* nome) {
+            return [this, nome] {
+                chamadas << QString::fromLatin1(nome);
+                return !paraCancelamento;
+            };
+        };
+        r.CancelaItemAnterior = gravaCancelamento("CancelaItemAnterior");
+        r.CancelaItemSelecionado = gravaCancelamento("CancelaItemSelecionado");
+        r.CancelaUltimoCupom = gravaCancelamento("CancelaUltimoCupom");
+        r.CancelaVenda = gravaCancelamento("CancelaVenda");
         r.LePesoBalanca = [this] {
             chamadas << QStringLiteral("LePesoBalanca") + (t.tela.aguardeVisivel() ? QString() : QStringLiteral(" sem faixa"));
         };
@@ -69,6 +76,7 @@ struct TecladoGravado {
 
     QStringList chamadas;
     bool concede = false;
+    bool paraCancelamento = false;
     TerminalVenda t;
     JanelasGravadas janelas{chamadas};
 };
@@ -123,17 +131,12 @@ TEST(TeclasVenda, TabelaDeTeclas) {
         {"Abaixo sem itens", Abaixo, 0, {}, {}, false},
         {"E", 'E', 0, {}, {"CancelaItemAnterior", Foco}, true},
         {"I", 'I', 0, {}, {"CancelaItemSelecionado", Foco}, true},
-        {"E sem direito, recusado", 'E', 0, semDireito, {"Frm_Login bCancelamento"}, false},
-        {"I sem direito, recusado", 'I', 0, semDireito, {"Frm_Login bCancelamento"}, false},
-        {"I sem direito, autorizado", 'I', 0,
-         [&](TecladoGravado& k) {
-             semDireito(k);
-             k.concede = true;
-         },
-         {"Frm_Login bCancelamento", "CancelaItemSelecionado", Foco}, true},
+        // The right is asked by the routine, after its question.
+        {"E sem direito", 'E', 0, semDireito, {"CancelaItemAnterior", Foco}, true},
+        {"I que parou", 'I', 0, [](TecladoGravado& k) { k.paraCancelamento = true; }, {"CancelaItemSelecionado"}, true},
         {"U fora da Yanco", 'U', 0, {}, {Foco}, false},
         {"C", 'C', 0, {}, {"CancelaVenda", Foco}, true},
-        {"C sem direito", 'C', 0, semDireito, {"Frm_Login bCancelamento"}, false},
+        {"C que parou", 'C', 0, [](TecladoGravado& k) { k.paraCancelamento = true; }, {"CancelaVenda"}, true},
         {"D sem item", 'D', 0, {}, {Foco}, false},
         {"D", 'D', 0, comItem, {"frmDescontoSubTotal", Foco}, true},
         {"D totalizada", 'D', 0, [](TecladoGravado& k) { k.t.a.g.CupomTotalizado = 1; }, {}, false, {"Venda Totalizada!"}},
