@@ -6,6 +6,7 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
+#include "base/Ocupado.h"
 #include "base/Relogio.h"
 #include "nfce/BancoCaixa.h"
 #include "nfce/ChaveAcessoNFCe.h"
@@ -40,21 +41,6 @@ bool temProtocolo(const NotaSelecionada& n) {
 bool temChave(const NotaSelecionada& n) {
     return !n.Chave_NFCe.trimmed().isEmpty();
 }
-
-// One action at a time: a click that arrives while labels let events run is dropped.
-class Ocupado {
-public:
-    explicit Ocupado(bool& flag) : m_flag(flag), m_livre(!flag) { m_flag = true; }
-    ~Ocupado() {
-        if (m_livre)
-            m_flag = false;
-    }
-    bool livre() const { return m_livre; }
-
-private:
-    bool& m_flag;
-    bool m_livre;
-};
 
 // The services find the server row by NumeroNFCe and NumeroSerieECF: for a listed note that is
 // the row's own series, whatever this terminal's is now.

@@ -4,6 +4,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
+#include "base/Ocupado.h"
 #include "base/Relogio.h"
 
 namespace lumivo {
@@ -312,13 +313,9 @@ void ConsultasNFCe::selecionaLinha(int linha) {
 }
 
 bool ConsultasNFCe::executa(const std::function<void()>& acao) {
-    if (m_ocupada)
+    const Ocupado ocupado(m_ocupada);
+    if (!ocupado.livre())
         return false;
-    m_ocupada = true;
-    struct Libera {
-        bool& b;
-        ~Libera() { b = false; }
-    } libera{m_ocupada};
     acao();
     return true;
 }

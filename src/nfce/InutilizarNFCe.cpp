@@ -2,6 +2,7 @@
 
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/Ocupado.h"
 #include "base/Relogio.h"
 #include "nfce/ServicosSefaz.h"
 
@@ -57,13 +58,9 @@ bool InutilizarNFCe::Somente_Numeros(QChar tecla) { return (tecla >= u'0' && tec
 void InutilizarNFCe::Cmd_Inutilizar_Click() {
     // The message label lets events run while the authority is asked: a second click then must
     // not send the range again.
-    if (m_ocupada)
+    const Ocupado ocupado(m_ocupada);
+    if (!ocupado.livre())
         return;
-    m_ocupada = true;
-    struct Libera {
-        bool& b;
-        ~Libera() { b = false; }
-    } libera{m_ocupada};
     EstadoGlobal& g = *m_ctx.g;
     const QString& titulo = g.TituloSistema;
     if (leCaixas)
