@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, starts a throw-away PostgreSQL server on a free loopback port
 # as an unprivileged user, runs every test headless, and stops the server on every exit path.
+# For a developer's partial run: LUMIVO_ALVOS names the targets to build (see build.sh) and the
+# arguments after the script go to ctest (for example -R 'TransmissaoNFCe').
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ="$(pwd)"
@@ -36,4 +38,4 @@ export LUMIVO_PG2_PARAR="${COMO[*]} $PG_BIN/pg_ctl -D $PG_DIR/data2 -m immediate
 export QT_QPA_PLATFORM=offscreen
 
 cd "${LUMIVO_BUILD_DIR:-build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
