@@ -1,6 +1,7 @@
 // What a cashier feels on every scan: one product read by its barcode through the sale's
 // named cursor. The lookup must stay flat as the product table grows.
 #include "base/Banco.h"
+#include "CaminhosCompilacao.h"
 #include "base/Cursor.h"
 
 #include <QCoreApplication>

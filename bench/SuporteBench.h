@@ -3,6 +3,7 @@
 // and counts them (a benchmark run that showed a box measured a failure), and a fresh if.db.
 
 #include "base/Banco.h"
+#include "CaminhosCompilacao.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"

@@ -3,6 +3,7 @@
 // device row, the issuer's settings and a component signing with a fresh certificate.
 
 #include "base/Banco.h"
+#include "CaminhosCompilacao.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"

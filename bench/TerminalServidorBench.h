@@ -4,6 +4,7 @@
 // context wired to both. The run stops when the server or a schema cannot be had.
 
 #include "SuporteBench.h"
+#include "CaminhosCompilacao.h"
 #include "base/Banco.h"
 #include "base/Contexto.h"
 

@@ -4,6 +4,7 @@
 // through the sale keys. Needs the PostgreSQL server of scripts/test.sh; each run uses a
 // throw-away database.
 #include "TerminalServidorBench.h"
+#include "CaminhosCompilacao.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"

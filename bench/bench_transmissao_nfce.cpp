@@ -3,6 +3,7 @@
 // authorisation recorded on the server copy of its receipt row. Target: under 15 ms a note with
 // the connection reused, flat from 100 to 1,000 notes.
 #include "nfce/EmissaoNFCe.h"
+#include "CaminhosCompilacao.h"
 #include "nfce/EnvioNFCe.h"
 #include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"

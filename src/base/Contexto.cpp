@@ -1,4 +1,5 @@
 #include "base/Contexto.h"
+#include "CaminhosCompilacao.h"
 
 #include <QDir>
 #include <QFileInfo>

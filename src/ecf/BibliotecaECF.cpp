@@ -1,4 +1,5 @@
 #include "ecf/BibliotecaECF.h"
+#include "CaminhosCompilacao.h"
 
 #include "base/Contexto.h"
 

@@ -10,7 +10,7 @@ using namespace lumivo::teste;
 
 namespace {
 
-QByteArray conteudo(const QString& caminho) {
+QByteArray conteudoIni(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -41,9 +41,9 @@ TEST(ArqINI, GravarCriaArquivoSecaoEChave) {
     const QString ini = p.arquivo(QStringLiteral("sub/atualizador.ini"));
     Arq_INI::GravaINI(g, ini, QStringLiteral("MODULO"), QStringLiteral("WHO"), QStringLiteral("LUMIVO"));
     EXPECT_EQ(g.ResultadoGravaIni, 1);
-    EXPECT_EQ(conteudo(ini), QByteArray("[MODULO]\r\nWHO=LUMIVO\r\n"));
+    EXPECT_EQ(conteudoIni(ini), QByteArray("[MODULO]\r\nWHO=LUMIVO\r\n"));
     Arq_INI::GravaINI(g, ini, QStringLiteral("MODULO"), QStringLiteral("DONE"), QStringLiteral("0"));
-    EXPECT_EQ(conteudo(ini), QByteArray("[MODULO]\r\nWHO=LUMIVO\r\nDONE=0\r\n"));
+    EXPECT_EQ(conteudoIni(ini), QByteArray("[MODULO]\r\nWHO=LUMIVO\r\nDONE=0\r\n"));
 }
 
 TEST(ArqINI, GravarMantemOutrasChavesSecoesEComentarios) {
@@ -60,7 +60,7 @@ TEST(ArqINI, GravarMantemOutrasChavesSecoesEComentarios) {
     ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("sistema"), QStringLiteral("PORTA"), QStringLiteral("USB")));
     ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("Sistema"), QStringLiteral("Log"), QStringLiteral("1")));
     ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("Nova"), QStringLiteral("Chave"), QStringLiteral("v")));
-    EXPECT_EQ(conteudo(ini), QByteArray("; configuracao\r\n"
+    EXPECT_EQ(conteudoIni(ini), QByteArray("; configuracao\r\n"
                                         "[Sistema]\r\n"
                                         "Porta=USB\r\n"
                                         "Path=C:\\\r\n"
@@ -97,7 +97,7 @@ TEST(ArqINI, ValorLongoCortadoEm254) {
         valor += QChar(QLatin1Char(static_cast<char>('a' + i % 26)));
     ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("S"), QStringLiteral("K"), valor));
     // The whole value is written; the read gives what the 255-character buffer held.
-    EXPECT_TRUE(conteudo(ini).contains(valor.toLatin1()));
+    EXPECT_TRUE(conteudoIni(ini).contains(valor.toLatin1()));
     EXPECT_EQ(Arq_INI::LeINI(g, ini, QStringLiteral("S"), QStringLiteral("K")), valor.left(254));
     EXPECT_EQ(g.ValorIni.size(), 254);
 }
@@ -106,7 +106,7 @@ TEST(ArqINI, ValorComAcentoEQuebraDeLinha) {
     PastaDados p(false);
     const QString ini = p.arquivo(QStringLiteral("c.ini"));
     ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("S"), QStringLiteral("Nome"), QString::fromUtf8("Padaria São João")));
-    EXPECT_TRUE(conteudo(ini).contains("Padaria S\xe3o Jo\xe3o")); // ANSI on disk
+    EXPECT_TRUE(conteudoIni(ini).contains("Padaria S\xe3o Jo\xe3o")); // ANSI on disk
     EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("S"), QStringLiteral("Nome")), QString::fromUtf8("Padaria São João"));
     // A line break cannot smuggle another key into the file.
     ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("S"), QStringLiteral("X"), QStringLiteral("a\r\nDONE=1")));

@@ -1,6 +1,7 @@
 // Registration of the connected device (PAF.Cadastra_ECF) over the Bematech library stand-in.
 
 #include "console/ConsoleTeste.h"
+#include "CaminhosCompilacao.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/DriverECF.h"
 #include "fiscalday/Cadastra_ECF.h"

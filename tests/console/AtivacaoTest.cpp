@@ -3,6 +3,7 @@
 // console's device table.
 
 #include "base/Mod_ICMP.h"
+#include "CaminhosCompilacao.h"
 #include "console/Ativacao.h"
 #include "console/ConsoleTeste.h"
 #include "ecf/BibliotecaECF.h"

@@ -3,6 +3,7 @@
 // registration, and the Bematech printer test over the library stand-in.
 
 #include "base/Arq_INI.h"
+#include "CaminhosCompilacao.h"
 #include "console/PrimeiraExecucao.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/DriverECF.h"

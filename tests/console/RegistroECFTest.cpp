@@ -4,6 +4,7 @@
 // nothing behind. The next read of the settings no longer takes the first-run road.
 
 #include "base/Mod_ICMP.h"
+#include "CaminhosCompilacao.h"
 #include "base/ParametrosBD.h"
 #include "console/PrimeiraExecucao.h"
 #include "console/RegistroECF.h"

@@ -3,6 +3,7 @@
 // screen received, or the box shown with the quantity left as it was.
 
 #include "ImpressoraBiblioteca.h"
+#include "CaminhosCompilacao.h"
 #include "ParPty.h"
 #include "SimuladorBalanca.h"
 #include "base/Arq_INI.h"

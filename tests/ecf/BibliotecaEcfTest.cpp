@@ -2,6 +2,7 @@
 // test copies the built libraries into its own folder, so each has a printer memory of its own.
 
 #include "ecf/BibliotecaECF.h"
+#include "CaminhosCompilacao.h"
 
 #include <QDir>
 #include <QFile>

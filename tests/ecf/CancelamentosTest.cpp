@@ -199,7 +199,7 @@ TEST(CancelaCupomAtual, PrevendaSemBaixaNaoCopiaENFCeEntregaACancelamentoDaVenda
     }
     {
         Venda v("NFC-e", nfce());
-        TelaVenda tela(v.a.ctx, QStringLiteral("24,50"));
+        TelaSubtotalVenda tela(v.a.ctx, QStringLiteral("24,50"));
         EXPECT_EQ(CI::CancelaCupomAtual(v.a.ctx), "OK") << "the NFC-e sale cancellation runs";
         EXPECT_TRUE(v.a.msg.caixas.isEmpty());
         v.a.g.CupomTotalizado = 1;

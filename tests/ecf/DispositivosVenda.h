@@ -4,6 +4,7 @@
 // and the NFC-e pseudo-device row. Each tells what it printed or was sent.
 
 #include "ParPty.h"
+#include "CaminhosCompilacao.h"
 #include "Simuladores.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
@@ -162,8 +163,8 @@ inline std::unique_ptr<Dispositivo> ncr() { return std::make_unique<SerialVenda<
 inline std::unique_ptr<Dispositivo> nfce() { return std::make_unique<NFCeVenda>(); }
 
 // The NFC-e sale screen shown with its subtotal box.
-struct TelaVenda {
-    explicit TelaVenda(Contexto& ctx, const QString& subtotal) {
+struct TelaSubtotalVenda {
+    explicit TelaSubtotalVenda(Contexto& ctx, const QString& subtotal) {
         d.vendaVisivel = [] { return true; };
         d.subTotalVenda = [subtotal] { return subtotal; };
         ctx.driverECF = &d;

@@ -219,7 +219,7 @@ TEST(FechaCupom, NFCeSegueOResultadoDaEmissao) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(int(c.emissao));
         Venda v("NFC-e", nfce());
-        TelaVenda tela(v.a.ctx, QStringLiteral("24,50"));
+        TelaSubtotalVenda tela(v.a.ctx, QStringLiteral("24,50"));
         v.a.g.ModoRede = true;
         v.a.g.CupomAdicional = 1;
         v.a.g.SerieNFCe = QStringLiteral("002");
@@ -243,7 +243,7 @@ TEST(FechaCupom, NFCeSegueOResultadoDaEmissao) {
 
 TEST(FechaCupom, NFCeSemEmissaoNaoMostraVendaEmitida) {
     Venda v("NFC-e", nfce());
-    TelaVenda tela(v.a.ctx, QStringLiteral("24,50"));
+    TelaSubtotalVenda tela(v.a.ctx, QStringLiteral("24,50"));
     ASSERT_EQ(CI::Finalizadora(v.a.ctx, "24,50", "01", true).toString(), "OK");
     v.a.g.ValorPago = Dinheiro::centavos(2450);
     EXPECT_EQ(CI::FechaCupom(v.a.ctx, false), "Erro");
@@ -251,7 +251,7 @@ TEST(FechaCupom, NFCeSemEmissaoNaoMostraVendaEmitida) {
 
     // A receipt whose taxes cannot be worked out is not issued.
     Venda s("NFC-e", nfce());
-    TelaVenda tela2(s.a.ctx, QStringLiteral("24,50"));
+    TelaSubtotalVenda tela2(s.a.ctx, QStringLiteral("24,50"));
     executaSql(s.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET CFOP_ECF = '5929'"));
     Roteiro r;
     EXPECT_EQ(CI::FechaCupom(s.a.ctx, false, r.rotinas), "Erro");

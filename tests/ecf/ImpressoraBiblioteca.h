@@ -5,6 +5,7 @@
 // clock of the context is 16/12/2026 10:00.
 
 #include "ecf/BibliotecaECF.h"
+#include "CaminhosCompilacao.h"
 #include "ecf/DriverECF.h"
 #include "support/Fixtures.h"
 

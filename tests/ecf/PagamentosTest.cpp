@@ -54,7 +54,7 @@ TEST(DescontoAcrescimo, CadaTecnologiaEnviaERegistraOValorEmDinheiro) {
     {
         SCOPED_TRACE("NFC-e, 10 % de 50,00");
         Venda v("NFC-e", nfce());
-        TelaVenda tela(v.a.ctx, QStringLiteral("50,00"));
+        TelaSubtotalVenda tela(v.a.ctx, QStringLiteral("50,00"));
         EXPECT_EQ(CI::DescontoSubTotal(v.a.ctx, "10", 1), "OK");
         EXPECT_EQ(v.a.g.DescontoSubTotalTexto, "5,00");
         EXPECT_DOUBLE_EQ(v.cupom()["VALOR_DESCONTO"].toDouble(), 5);
@@ -148,7 +148,7 @@ TEST(Pagamento, NCRTotalizaAntesDoPrimeiroPagamento) {
 
 TEST(Pagamento, NFCeRegistraNoMaximoORestante) {
     Venda v("NFC-e", nfce());
-    TelaVenda tela(v.a.ctx, QStringLiteral("24,50"));
+    TelaSubtotalVenda tela(v.a.ctx, QStringLiteral("24,50"));
     v.a.g.ValorPago = Dinheiro::centavos(450);
     EXPECT_EQ(CI::Finalizadora(v.a.ctx, "30,00", "07", true).toString(), "OK");
     ASSERT_EQ(v.pagamentos().size(), 1);

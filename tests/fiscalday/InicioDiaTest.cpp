@@ -13,7 +13,7 @@
 namespace lumivo::teste {
 namespace {
 
-const QString kSerie = QStringLiteral("SERIE0000000000001");
+const QString kSerieInicio = QStringLiteral("SERIE0000000000001");
 
 class InicioDia : public ImpressoraBiblioteca {
 protected:
@@ -65,7 +65,7 @@ protected:
     void linhaZ(const QString& z, const QVariant& cooFin, const QDate& data = QDate(2026, 12, 16)) {
         executaSql(local(), QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, COO_INI, COO_Fin) VALUES (?, ?, ?, "
                                            "'000001', ?)"),
-                   {z, kSerie, data, cooFin});
+                   {z, kSerieInicio, data, cooFin});
     }
     QString retorno() const { return a.amb.caminhoWindows(QStringLiteral("C:\\Retorno.txt")); }
 };
@@ -90,7 +90,7 @@ TEST_P(TabelaInicioDia, CreatesTheNextReductionsRowOnce) {
     usarBematech();
     a.g.NumeroSerieECF.clear();
     Sintegra::Inicio_Dia(a.ctx);
-    const QStringList esperado{QLatin1String(c.esperado) + u'|' + kSerie};
+    const QStringList esperado{QLatin1String(c.esperado) + u'|' + kSerieInicio};
     EXPECT_EQ(linhasZ(), esperado);
     EXPECT_EQ(a.status.historico, QStringList({"Aguarde... Gravando Inicio do Dia", "OK"}));
     // A second start on the same printer day writes nothing.
@@ -111,7 +111,7 @@ TEST_F(InicioDia, AnyRowOfTheNextReductionStopsTheInsert) {
     usarBematech();
     linhaZ(QStringLiteral("3"), QStringLiteral("000020")); // closed already
     Sintegra::Inicio_Dia(a.ctx);
-    EXPECT_EQ(linhasZ(), QStringList({"3|2026-12-16||000001|000020||" + kSerie}));
+    EXPECT_EQ(linhasZ(), QStringList({"3|2026-12-16||000001|000020||" + kSerieInicio}));
 }
 
 TEST_F(InicioDia, FailedReadingsWriteNoRowAndSaySo) {
@@ -143,7 +143,7 @@ TEST_F(InicioDia, FailedReadingsWriteNoRowAndSaySo) {
 TEST_F(InicioDia, PendingReductionByModel) {
     contadores(30, 0, 7);
     usarBematech();
-    a.g.NumeroSerieECF = kSerie;
+    a.g.NumeroSerieECF = kSerieInicio;
     linhaZ(QStringLiteral("7"), semValor());
 
     // The detail-memory models ask the library for the reduction's data; this memory holds a
@@ -181,11 +181,11 @@ QString registro(std::initializer_list<std::pair<int, QString>> campos) {
 }
 
 QString m60(const QString& data) {
-    return registro({{1, "60M"}, {4, data}, {12, kSerie}, {37, "000031"}, {43, "000044"}, {49, "000017"}, {55, "002"},
+    return registro({{1, "60M"}, {4, data}, {12, kSerieInicio}, {37, "000031"}, {43, "000044"}, {49, "000017"}, {55, "002"},
                      {58, "0000000000000975"}, {74, "0000000001234567"}});
 }
 QString a60(const QString& st, const QString& valor) {
-    return registro({{1, "60A"}, {4, "20261216"}, {12, "  " + kSerie}, {32, st}, {36, valor}});
+    return registro({{1, "60A"}, {4, "20261216"}, {12, "  " + kSerieInicio}, {32, st}, {36, valor}});
 }
 
 void escreve(const QString& caminho, const QStringList& linhas) {
@@ -199,10 +199,10 @@ void escreve(const QString& caminho, const QStringList& linhas) {
 TEST_F(InicioDia, ReturnFileTable) {
     contadores(45, 0, 17);
     usarBematech();
-    a.g.NumeroSerieECF = kSerie;
+    a.g.NumeroSerieECF = kSerieInicio;
     a.g.DataECF = QStringLiteral("16/12/2026");
     a.g.ModeloECF = QStringLiteral(" MP-2100 TH ");
-    const QString log = a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerie + QStringLiteral("16122026.txt"));
+    const QString log = a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerieInicio + QStringLiteral("16122026.txt"));
 
     // The 60M date differs from the open row's day: the row stays pending and takes no 60A row.
     linhaZ(QStringLiteral("17"), semValor(), QDate(2026, 12, 15));
@@ -242,10 +242,10 @@ TEST_F(InicioDia, ReturnFileTable) {
             c << (r.value(i).isNull() ? QStringLiteral("NULL") : r.value(i).toString());
         rows << c.join(u'|');
     }
-    EXPECT_EQ(rows, QStringList({"2026-12-16|" + kSerie + "|1800|2.5|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerie + "|F   |10|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerie + "|CANC|0|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerie + "|ISS |123.45|NULL|MP-2100 TH|A|03|000017"}));
+    EXPECT_EQ(rows, QStringList({"2026-12-16|" + kSerieInicio + "|1800|2.5|NULL|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerieInicio + "|F   |10|NULL|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerieInicio + "|CANC|0|NULL|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerieInicio + "|ISS |123.45|NULL|MP-2100 TH|A|03|000017"}));
     EXPECT_FALSE(QFile::exists(retorno()));
     // The saved copy is the last file read, byte for byte.
     QFile l(log);
@@ -259,7 +259,7 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     usarBematech();
     a.g.ModeloECF = QStringLiteral("MP-20 FI II");
     ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
-    ASSERT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002||0|" + kSerie}));
+    ASSERT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002||0|" + kSerieInicio}));
     ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
     ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
     ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
@@ -273,14 +273,14 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     Sintegra::Inicio_Dia(a.ctx);
     EXPECT_EQ(a.status.historico, QStringList({"Aguarde... Gravando Inicio do Dia", "OK"}));
     const QString coo = QStringLiteral("%1").arg(z->coo, 6, 10, QLatin1Char('0'));
-    EXPECT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002|" + coo + "|0|" + kSerie,
+    EXPECT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002|" + coo + "|0|" + kSerieInicio,
                                       "2|2026-12-16|0001|" + QStringLiteral("%1").arg(z->coo + 1, 6, 10, QLatin1Char('0')) +
-                                          "||12.5|" + kSerie}));
+                                          "||12.5|" + kSerieInicio}));
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VB FROM Tb_Z WHERE Z = '1'")).toString(), "12.5");
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VT_A FROM Tb_60A WHERE ST_IF = 'F   '")).toString(), "12.5");
 
     // The records the library wrote, as saved in Log: 126 characters each, fields by position.
-    QFile f(a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerie + QStringLiteral("16122026.txt")));
+    QFile f(a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerieInicio + QStringLiteral("16122026.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = f.readAll().split('\n');
     ASSERT_GE(linhas.size(), 3);
@@ -291,7 +291,7 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     const QString m = QString::fromLatin1(linhas[0]);
     EXPECT_EQ(m.mid(0, 3), "60M");
     EXPECT_EQ(m.mid(3, 8), "20261216");
-    EXPECT_EQ(m.mid(11, 20), kSerie.leftJustified(20));
+    EXPECT_EQ(m.mid(11, 20), kSerieInicio.leftJustified(20));
     EXPECT_EQ(m.mid(34, 2), "2D");
     EXPECT_EQ(m.mid(42, 6), coo);
     EXPECT_EQ(m.mid(48, 6), "000001");
@@ -300,7 +300,7 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     EXPECT_EQ(m.mid(89).trimmed(), QString());
     const QString f60 = QString::fromLatin1(linhas[1]);
     EXPECT_EQ(f60.mid(0, 3), "60A");
-    EXPECT_EQ(f60.mid(11, 20), kSerie.leftJustified(20));
+    EXPECT_EQ(f60.mid(11, 20), kSerieInicio.leftJustified(20));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // xmlsec1 against the test certificate.
 
 #include "nfce/ComponenteNFCe.h"
+#include "CaminhosCompilacao.h"
 #include "nfce/ComponenteNFCeCertificado.h"
 #include "nfce/ConversorNFCe.h"
 #include "nfce/FluxoNFCe.h"

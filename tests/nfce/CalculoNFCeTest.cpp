@@ -26,21 +26,21 @@ const std::array<const char*, 5> Bases{"Valor_BC_ICMS", "Valor_BC_ICMS_ST", "Val
                                        "Valor_BC_Cofins"};
 const std::array<const char*, 5> Valores{"Valor_ICMS", "Valor_ICMS_ST", "Valor_IPI", "Valor_PIS", "Valor_Cofins"};
 
-struct Item {
+struct ItemCalculo {
     QVariant liquido;
     int status = 0;
     QString cfop = QStringLiteral("5102");
     std::array<QVariant, 5> percentual{Nulo, Nulo, Nulo, Nulo, Nulo};
     std::array<QVariant, 5> aliquota{Nulo, Nulo, Nulo, Nulo, Nulo};
 
-    Item& com(Tributo t, double base, double taxa) {
+    ItemCalculo& com(Tributo t, double base, double taxa) {
         percentual[t] = base;
         aliquota[t] = taxa;
         return *this;
     }
 };
 
-Item item(double liquido, int status = 0) { return Item{liquido, status}; }
+ItemCalculo item(double liquido, int status = 0) { return ItemCalculo{liquido, status}; }
 
 class CalculoNFCe : public ::testing::Test {
 public:
@@ -93,10 +93,10 @@ public:
     }
 
     // Adds the item rows of a receipt in the order given (the order of sale); their keys.
-    QVariantList itens(const QVariant& codCupom, const std::vector<Item>& lista) {
+    QVariantList itens(const QVariant& codCupom, const std::vector<ItemCalculo>& lista) {
         QVariantList chaves;
         int n = 0;
-        for (const Item& i : lista) {
+        for (const ItemCalculo& i : lista) {
             QStringList colunas{QStringLiteral("Cod_Cupom"), QStringLiteral("S_Fiscal"), QStringLiteral("Id_Item"),
                                 QStringLiteral("Descricao"), QStringLiteral("Status"), QStringLiteral("Valor_Liquido"),
                                 QStringLiteral("CFOP_ECF")};
@@ -161,7 +161,7 @@ public:
 
 Dinheiro R(const char* texto) { return *Dinheiro::deTexto(QString::fromLatin1(texto)); }
 
-// ---- Item taxes ---------------------------------------------------------------------------
+// ---- Item taxes ----------------------------------------------------------------------------------
 
 TEST_F(CalculoNFCe, BaseEValorDeCadaImpostoEmCentavos) {
     struct Caso {
@@ -208,9 +208,9 @@ TEST_F(CalculoNFCe, TotaisDoCupomSobreItensVivos) {
         {{QStringLiteral(":k"), antigo}});
 
     const QVariant cod = cupom(57, 52.75);
-    Item cancelado = item(100.00, 1).com(ICMS, 100, 18).com(IPI, 100, 10);
+    ItemCalculo cancelado = item(100.00, 1).com(ICMS, 100, 18).com(IPI, 100, 10);
     cancelado.cfop = QStringLiteral("5405"); // the first row, but cancelled: not the note's CFOP
-    Item combustivel = item(5.25).com(ICMS, 100, 12).com(IPI, 100, 5);
+    ItemCalculo combustivel = item(5.25).com(ICMS, 100, 12).com(IPI, 100, 5);
     combustivel.cfop = QStringLiteral("5656");
     const QVariantList chaves = itens(cod, {
         cancelado,
@@ -252,7 +252,7 @@ TEST_F(CalculoNFCe, TotaisDoCupomSobreItensVivos) {
 
 // The description is the note's nature of the operation, which holds 60 characters.
 TEST_F(CalculoNFCe, DescricaoDoCFOPCabeNaNaturezaDaOperacao) {
-    Item st = item(4.00);
+    ItemCalculo st = item(4.00);
     st.cfop = QStringLiteral(" 5405 ");
     itens(cupom(57, 4.00), {st});
     ASSERT_TRUE(NFCe::Calcula_Impostos(t.ctx, {}).ok());
@@ -278,14 +278,14 @@ TEST_F(CalculoNFCe, RecusasNaoGravamNada) {
         std::function<void(CalculoNFCe&)> prepara;
         const char* mensagem;
     };
-    const auto umItem = [](Item i) {
+    const auto umItem = [](ItemCalculo i) {
         return [i](CalculoNFCe& f) { f.itens(f.cupom(57, 10.00), {item(1.00), i}); };
     };
-    Item semValor = item(0).com(ICMS, 100, 18);
+    ItemCalculo semValor = item(0).com(ICMS, 100, 18);
     semValor.liquido = Nulo;
-    Item semCfop = item(2.00);
+    ItemCalculo semCfop = item(2.00);
     semCfop.cfop = QStringLiteral("  ");
-    Item cfopDesconhecido = item(2.00);
+    ItemCalculo cfopDesconhecido = item(2.00);
     cfopDesconhecido.cfop = QStringLiteral("5929");
     const Caso casos[] = {
         {"sem cupom", [](CalculoNFCe& f) { f.itens(f.cupom(58, 10.00), {item(10.00)}); },
@@ -362,7 +362,7 @@ TEST_F(RateioDesconto, ProporcionalOUltimoLevaORestante) {
 TEST_F(RateioDesconto, CasosDeRateio) {
     struct Caso {
         const char* nome;
-        std::vector<Item> itens;
+        std::vector<ItemCalculo> itens;
         const char* descontoST;
         const char* subTotal;
         const char* valor;
@@ -423,10 +423,10 @@ TEST_F(RateioDesconto, SemCupomComDescontoNadaMuda) {
 }
 
 TEST_F(RateioDesconto, RecusasNaoGravamNada) {
-    Item semValor = item(0);
+    ItemCalculo semValor = item(0);
     semValor.liquido = Nulo;
     struct Caso {
-        std::vector<Item> itens;
+        std::vector<ItemCalculo> itens;
         const char* valor;
         const char* mensagem;
     };

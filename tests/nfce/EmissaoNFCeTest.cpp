@@ -4,6 +4,7 @@
 // the GTIN check and the answer reader.
 
 #include "nfce/ComponenteNFCe.h"
+#include "CaminhosCompilacao.h"
 #include "nfce/ComponenteNFCeCertificado.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/EmissaoNFCe.h"

@@ -3,6 +3,7 @@
 // tax-authority simulator: what the DANFE, e-mail and query-window tests start from.
 
 #include "nfce/ConversorNFCe.h"
+#include "CaminhosCompilacao.h"
 #include "nfce/FluxoNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/ServicosSefazFixture.h"

@@ -2,6 +2,7 @@
 // against the authority simulator over HTTPS on loopback.
 
 #include "base/Arq_INI.h"
+#include "CaminhosCompilacao.h"
 #include "nfce/ComponenteNFCe.h"
 #include "base/Grava_Config_NFCe.h"
 #include "nfce/Le_Tag_Xml.h"

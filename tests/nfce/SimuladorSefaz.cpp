@@ -1,4 +1,5 @@
 #include "nfce/SimuladorSefaz.h"
+#include "CaminhosCompilacao.h"
 
 #include "base/Arq_INI.h"
 #include "nfce/ProcessoPar.h"

@@ -1,4 +1,5 @@
 #include "nfce/SumidouroSmtp.h"
+#include "CaminhosCompilacao.h"
 
 #include "nfce/ProcessoPar.h"
 #include "nfce/SimuladorSefaz.h"

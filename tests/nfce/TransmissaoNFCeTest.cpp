@@ -3,6 +3,7 @@
 // per sale; the contingency note stored, printed and sent later to the server's row.
 
 #include "base/Arq_INI.h"
+#include "CaminhosCompilacao.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/CupomNFCeTeste.h"

@@ -1,7 +1,8 @@
 // Sells items for the kill test until it is killed:
 //   venda_interrompida BEMATECH|NFC-e <data folder with if.db> <printer library folder> [fecha]
 // After every item the driver answered "OK" for, it prints "ITEM <receipt key> <item number>"
-// and flushes, so the test knows which items were accepted before the kill. A receipt already
+// and flushes, so the test knows which items were accepted before the kill; a receipt near the
+// printer's 999 items prints "CHEIO" and waits to be killed. A receipt already
 // in the local file (from an earlier, killed run) is carried on, as the sale recovery does.
 // With "fecha" it sells whole receipts instead: three items, one of them cancelled now and then,
 // a payment, and the close ("FECHADO <key>") or, every third receipt, the cancellation of the
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
@@ -129,6 +131,14 @@ int main(int argc, char** argv) {
 
     const char* pesos[] = {"0,455", "1,000", "2,700", "0,125"};
     for (int i = 0; i < 100000; ++i) {
+        // A printer receipt holds 999 items: a fast machine reaches that across the runs, so the
+        // full receipt waits for its kill instead of being refused.
+        if (g.NumeroItem.toInt() >= 990) {
+            std::fprintf(stdout, "CHEIO\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        }
         const int produto = 1 + i % 3;
         const QString r = Comandos_Impressora::VendeItem(
             ctx, QString::number(produto), QStringLiteral("PRODUTO %1").arg(produto), QString::fromLatin1(pesos[i % 4]),

@@ -2,6 +2,7 @@
 // receipt and before its local rows went: started again on the same files, every receipt ends
 // on the server exactly once and the stock moved once for each.
 #include "salerecord/ReplicacaoTeste.h"
+#include "CaminhosCompilacao.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -4,6 +4,7 @@
 // sound, every printed item has its row, and the day's sums and the stock movement equal the
 // sums of the items recorded.
 #include "support/VendaTeste.h"
+#include "CaminhosCompilacao.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 // receipt then holds the same items, and a receipt whose closing the printer had begun is
 // cancelled.
 #include "Persistencia.h"
+#include "CaminhosCompilacao.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 #include <QDir>

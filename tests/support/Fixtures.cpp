@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "CaminhosCompilacao.h"
 
 #include <QCoreApplication>
 #include <QDir>

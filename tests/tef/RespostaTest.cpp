@@ -55,7 +55,7 @@ QByteArray answer(const QByteArray& comando, const QByteArrayList& linhas, const
     return l.join("\r\n") + "\r\n";
 }
 
-struct Caso {
+struct CasoResposta {
     const char* nome;
     QByteArray arquivo;
     QStringList eventos;  // timers, printing and MostraCli, in order
@@ -67,7 +67,7 @@ struct Caso {
 TEST(Resposta, CadaLinhaDaTabelaDecideComoDeve) {
     const QString fimT = QStringLiteral("Tmp_Tef=0"), checa = QStringLiteral("Tmp_Checa_Retorno=1");
     const QString neg = QStringLiteral("TRANSACAO NEGADA");
-    const QList<Caso> casos = {
+    const QList<CasoResposta> casos = {
         {"1 CRT recusada com mensagem", answer("CRT", {"009-000 = 5", "028-000 = 0", "030-000 = TRANSACAO NEGADA"}),
          {fimT, checa}, {neg}, "|||||0000000041"},
         {"1 CRT recusada sem mensagem", answer("CRT", {"009-000 = 5", "028-000 = 0"}), {fimT}, {},
@@ -117,7 +117,7 @@ TEST(Resposta, CadaLinhaDaTabelaDecideComoDeve) {
         {"zeros à esquerda na identificação", answer("CRT", {"009-000 = 5", "030-000 = N"}, "41"), {fimT, checa},
          {"N"}, "|||||41"},
     };
-    for (const Caso& c : casos) {
+    for (const CasoResposta& c : casos) {
         SCOPED_TRACE(c.nome);
         Decisao d;
         gravaArquivo(d.resposta(), c.arquivo);

@@ -3,6 +3,7 @@
 // root (spelled as the managers spell them), and the manager simulator in a process of its own.
 
 #include "base/Contexto.h"
+#include "CaminhosCompilacao.h"
 #include "support/Fixtures.h"
 #include "tef/Tef.h"
 
