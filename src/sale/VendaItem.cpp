@@ -187,6 +187,8 @@ void VendaItem::Cmd_Cores_Click() {
 
 void VendaItem::lstCupom_Scroll() { m_ctx.g->CasasDecimais = 2; }
 
+void VendaItem::lstCupom_Click(int indice) { m_lstSelecionada = indice >= 0 && indice < m_lstCupom.size() ? indice : -1; }
+
 void VendaItem::CabecalhoEmpresa(const QString& empresa, const QString& endereco1, const QString& endereco2,
                                  const QString& fone, const QString& loja, const QString& caixa) {
     definirTexto(QStringLiteral("lbEmpresa"), empresa);
