@@ -149,7 +149,10 @@ void VendaItem::Form_Activate() {
     m_legenda = g.TituloSistema;
     telaMudou();
     const bool normal = g.TipoEmissaoNFCe == 0;
-    definirTexto(QStringLiteral("Txt_Rede"), normal ? QStringLiteral("ON-LINE") : QStringLiteral("OFF-LINE"));
+    // A stand-alone terminal has no server to be on-line with: it says so, as the product refresh
+    // does; notes issued in contingency are still shown as such.
+    const QString online = g.ModoRede ? QStringLiteral("ON-LINE") : QStringLiteral("STAND-ALONE");
+    definirTexto(QStringLiteral("Txt_Rede"), normal ? online : QStringLiteral("OFF-LINE"));
     definirCorFrente(QStringLiteral("Txt_Rede"), normal ? Verde : Vermelho);
     if (!g.ModoRede)
         return;
