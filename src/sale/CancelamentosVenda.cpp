@@ -12,6 +12,7 @@ namespace lumivo {
 namespace {
 
 const QString TituloCancelaVenda = QStringLiteral("CANCELA VENDA");
+const QString ItemNaoCancelado = QStringLiteral("Erro!\r\nItem não pode ser Cancelado!");
 
 bool eh(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
 
@@ -54,7 +55,13 @@ bool CancelamentosVenda::CancelaItemAnterior() {
     m_tela.AguardeOn();
     const QString r = cancelaItemAnterior(m_ctx);
     if (r != QLatin1String("OK")) {
-        m_ctx.msg->mostrar({QString(), r, Icone::Nenhum, Botoes::Ok, 1});
+        // Daruma and NFC-e have no such cancellation and answer nothing: an empty box would say
+        // nothing, so the cashier gets the screen's own refusal of an item cancellation (key I
+        // still cancels the item).
+        if (r.trimmed().isEmpty())
+            m_ctx.msg->erro(ItemNaoCancelado, g.TituloSistema);
+        else
+            m_ctx.msg->mostrar({QString(), r, Icone::Nenhum, Botoes::Ok, 1});
         m_tela.AguardeOff();
         return false;
     }
@@ -83,15 +90,18 @@ bool CancelamentosVenda::CancelaItemSelecionado() {
         return false;
     m_tela.AguardeOn();
     QString s = lista[sel].texto;
+    // The number is the line's own: from item 1000 on it is wider than its three columns, and the
+    // code and description move right with it.
+    const qint16 numero = static_cast<qint16>(lista[sel].item);
+    const qsizetype inicio = s.indexOf(u'-') + 1;
     QString n;
     if (lista[sel].dado == 2 && sel + 1 < lista.size()) {
         n = lista[sel + 1].texto;
         const QString total = n.mid(n.lastIndexOf(u'=') + 2, 15).trimmed();
-        s = s.left(35) + QString(5, u' ') + total;
+        s = s.left(inicio + 31) + QString(5, u' ') + total;
     }
-    const qint16 numero = static_cast<qint16>(s.left(3).toInt());
-    const QString codigo = s.mid(4, 14);
-    const QString descricao = s.mid(18, 16).trimmed();
+    const QString codigo = s.mid(inicio, 14);
+    const QString descricao = s.mid(inicio + 14, 16).trimmed();
     const QString tributo = n.mid(44, 3);
 
     QString r = cancelaItemGenerico(m_ctx, numero, descricao, codigo, QStringLiteral("000"), tributo);
@@ -99,7 +109,7 @@ bool CancelamentosVenda::CancelaItemSelecionado() {
         if (eh(m_ctx, "BEMATECH"))
             r = Funcoes_Genericas::StatusBematechTexto(r);
         if (!r.trimmed().isEmpty())
-            m_ctx.msg->erro(QStringLiteral("Erro!\r\nItem não pode ser Cancelado!"), g.TituloSistema);
+            m_ctx.msg->erro(ItemNaoCancelado, g.TituloSistema);
         m_tela.AguardeOff();
         return false;
     }

@@ -70,8 +70,8 @@ std::optional<QList<LinhaCupom>> LinhasItem(int numero, const ItemCodificado& it
     const QString inicio = QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) + QLatin1Char('-') +
                            item.codigo + QLatin1Char(' ') + descricao + QLatin1Char(' ') + unidade;
     if (qMilesimos == 1000)
-        return QList<LinhaCupom>{{inicio + QLatin1Char(' ') + valor, 1}};
-    return QList<LinhaCupom>{{inicio, 2},
+        return QList<LinhaCupom>{{inicio + QLatin1Char(' ') + valor, 1, numero}};
+    return QList<LinhaCupom>{{inicio, 2, numero},
                              {QString(4, QLatin1Char(' ')) + direita(quantidade, 9) + QStringLiteral(" x ") + preco +
                                   QStringLiteral(" = ") + direita(valor, 17),
                               0}};

@@ -15,6 +15,7 @@ struct EstadoGlobal;
 struct LinhaCupom {
     QString texto;
     int dado = 0; // 1: a one-line item; 2: the item goes on in the next line; 0: anything else
+    int item = 0; // on an item's first line, its number; the text's three columns hold no more than 999
 
     bool operator==(const LinhaCupom&) const = default;
 };

@@ -183,6 +183,27 @@ bool FinalizadoraLogica::impressoraFiscal() const {
            t == QLatin1String("NCR");
 }
 
+// The receipt state as each technology gives it: 1 on Bematech and NCR, "0" on Daruma; Yanco
+// answers 5 and leaves the printer's own code in its status texts ("1" closed). A Yanco read that
+// failed leaves those texts as an earlier read left them, so only this read's code counts.
+bool FinalizadoraLogica::cupomFechado() {
+    EstadoGlobal& g = *m_ctx.g;
+    const QString& t = g.TecnologiaECF;
+    if (t == QLatin1String("YANCO")) {
+        const QString anterior = g.StatusCupomECF;
+        g.StatusCupomECF.clear();
+        (void)op.StatusCupom(m_ctx);
+        const bool fechado = g.StatusCupomECF.trimmed() == QLatin1String("1");
+        if (g.StatusCupomECF.isEmpty())
+            g.StatusCupomECF = anterior;
+        return fechado;
+    }
+    const QVariant estado = op.StatusCupom(m_ctx);
+    if (t == QLatin1String("DARUMA"))
+        return estado.toString() == QLatin1String("0");
+    return estado.toInt() == 1;
+}
+
 void FinalizadoraLogica::Enter() {
     EstadoGlobal& g = *m_ctx.g;
     const QString texto = m_valor;
@@ -194,10 +215,7 @@ void FinalizadoraLogica::Enter() {
         return;
     }
 
-    // Closed on the printer: 1 on Bematech and NCR, "0" on Daruma; Yanco tells nothing here.
-    const QVariant estado = op.StatusCupom(m_ctx);
-    const bool fechado = g.TecnologiaECF == QLatin1String("DARUMA") ? estado.toString() == QLatin1String("0")
-                                                                    : estado.toInt() == 1;
+    const bool fechado = cupomFechado();
     if (impressoraFiscal() && (valor->zero() || fechado)) {
         m_ctx.msg->erro(QStringLiteral("Valor não pode ser zero") + u'\n' + QStringLiteral("Ou Cupom Fiscal não está Aberto"),
                         g.TituloSistema);

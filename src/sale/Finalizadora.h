@@ -100,7 +100,7 @@ private:
     void nomeia(const QString& nome);
     void fecha();
     bool impressoraFiscal() const;
-    bool cupomFechado() const;
+    bool cupomFechado();
 
     Contexto& m_ctx;
     VendaItem& m_tela;

@@ -237,6 +237,21 @@ bool ItemVenda::MostraProduto(QString& codigo) {
     }
     lista.irPara(linha);
 
+    // A row without a description, tax code or unit cannot be sold (the item road would stop on
+    // it without a word): the cashier is told what the registration lacks.
+    QStringList faltam;
+    if (lista.texto(QStringLiteral("abreviacao")).trimmed().isEmpty())
+        faltam << QStringLiteral("Descrição");
+    if (lista.texto(QStringLiteral("st")).trimmed().isEmpty())
+        faltam << QStringLiteral("Situação Tributária");
+    if (lista.texto(QStringLiteral("UN")).trimmed().isEmpty())
+        faltam << QStringLiteral("Unidade");
+    if (!faltam.isEmpty()) {
+        caixaCritica(QStringLiteral("Cadastro do Produto Incompleto!\r\nFalta: ") + faltam.join(QStringLiteral(", ")));
+        g.PrecoItemPrevenda.clear();
+        return false;
+    }
+
     m_tela.definirTexto(QStringLiteral("txtDescricao"), lista.texto(QStringLiteral("abreviacao")));
     m_tela.definirTexto(QStringLiteral("txtDEP"), lista.texto(QStringLiteral("dep")));
 

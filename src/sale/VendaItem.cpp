@@ -149,7 +149,10 @@ void VendaItem::Form_Activate() {
     m_legenda = g.TituloSistema;
     telaMudou();
     const bool normal = g.TipoEmissaoNFCe == 0;
-    definirTexto(QStringLiteral("Txt_Rede"), normal ? QStringLiteral("ON-LINE") : QStringLiteral("OFF-LINE"));
+    // A stand-alone terminal has no server to be on-line with: it says so, as the product refresh
+    // does; notes issued in contingency are still shown as such.
+    const QString online = g.ModoRede ? QStringLiteral("ON-LINE") : QStringLiteral("STAND-ALONE");
+    definirTexto(QStringLiteral("Txt_Rede"), normal ? online : QStringLiteral("OFF-LINE"));
     definirCorFrente(QStringLiteral("Txt_Rede"), normal ? Verde : Vermelho);
     if (!g.ModoRede)
         return;
@@ -186,6 +189,8 @@ void VendaItem::Cmd_Cores_Click() {
 }
 
 void VendaItem::lstCupom_Scroll() { m_ctx.g->CasasDecimais = 2; }
+
+void VendaItem::lstCupom_Click(int indice) { m_lstSelecionada = indice >= 0 && indice < m_lstCupom.size() ? indice : -1; }
 
 void VendaItem::CabecalhoEmpresa(const QString& empresa, const QString& endereco1, const QString& endereco2,
                                  const QString& fone, const QString& loja, const QString& caixa) {

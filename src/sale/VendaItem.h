@@ -111,6 +111,8 @@ public:
     void Cmd_Cores_Click();
     void btAtualiza_Click();
     void lstCupom_Scroll();
+    // The cashier selected a line of the list (-1: none); the list already shows it.
+    void lstCupom_Click(int indice);
 
     // The start-up's company header (lbEmpresa, lbEndereco1/2, lbFone) and status boxes.
     void CabecalhoEmpresa(const QString& empresa, const QString& endereco1, const QString& endereco2,

@@ -349,6 +349,43 @@ TEST_F(PrimeiraExecucaoTest, CaixasDaJanelaParaQuemDigita) {
     EXPECT_EQ(loja->text(), QStringLiteral("12345"));
 }
 
+// Tab and Enter pass the store box's digit filter: Tab moves on (the box fills its zeros as it
+// is left), Shift+Tab comes back, and Enter in the box presses OK. Keys go to the window as a
+// keyboard sends them, to its focused box.
+TEST_F(PrimeiraExecucaoTest, TabEEnterSaemDaCaixaDaLoja) {
+    Frm_PortaCOM w(a.ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* cnpj = w.findChild<QLineEdit*>(QStringLiteral("Msk_CNPJ"));
+    auto* tec = w.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    auto* loja = w.findChild<QLineEdit*>(QStringLiteral("Txt_CodNacECF"));
+    auto* ordem = w.findChild<QLineEdit*>(QStringLiteral("Txt_Ordem"));
+    ASSERT_TRUE(cnpj && tec && loja && ordem);
+    cnpj->setText(QStringLiteral("11222333000181"));
+    tec->setCurrentText(QStringLiteral("NFC-e"));
+    QFocusEvent sai(QEvent::FocusOut);
+    QCoreApplication::sendEvent(tec, &sai);
+
+    loja->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(w.focusWidget(), loja);
+    for (char c : {'7', 'a'})
+        QTest::keyClick(w.windowHandle(), c);
+    EXPECT_EQ(loja->text(), QStringLiteral("7"));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(w.focusWidget(), ordem);
+    EXPECT_EQ(loja->text(), QStringLiteral("0007"));
+    QTest::keyClick(w.windowHandle(), '3');
+    QTest::keyClick(w.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(w.focusWidget(), loja);
+    EXPECT_EQ(ordem->text(), QStringLiteral("003"));
+
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(a.g.NumeroLoja, QStringLiteral("0007"));
+    EXPECT_EQ(a.g.NumeroCaixa, QStringLiteral("003"));
+}
+
 // Pictures of the window in printer and NFC-e mode (scripts/screenshot-primeira-execucao.sh).
 TEST_F(PrimeiraExecucaoTest, Telas) {
     const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_PRIMEIRA");

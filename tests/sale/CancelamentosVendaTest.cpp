@@ -51,7 +51,8 @@ TEST_P(CancelaItemAnterior, DuasVezes) {
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, CancelaItemAnterior, ::testing::Values("BEMATECH", "YANCO"));
 
-// The NFC-e driver has no previous-item cancellation: its empty answer is shown and nothing changes.
+// The NFC-e driver has no previous-item cancellation: its empty answer becomes the screen's
+// refusal of an item cancellation, and nothing changes.
 TEST(CancelaItemAnteriorNFCe, RecusadoNadaMuda) {
     TerminalVenda t("NFC-e", nfce());
     ASSERT_TRUE(t.ok);
@@ -62,7 +63,8 @@ TEST(CancelaItemAnteriorNFCe, RecusadoNadaMuda) {
     t.a.msg.caixas.clear();
     tecla(t, 'E');
     ASSERT_EQ(t.a.msg.caixas.size(), 2);
-    EXPECT_EQ(t.a.msg.caixas[1], (Caixa{QString(), QString(), Icone::Nenhum, Botoes::Ok, 1}));
+    EXPECT_EQ(t.a.msg.caixas[1], (Caixa{QStringLiteral("Lumivo"), QStringLiteral("Erro!\r\nItem não pode ser Cancelado!"),
+                                       Icone::Critico, Botoes::Ok, 1}));
     EXPECT_EQ(t.cupomTela(), antes);
     EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "2,00");
     EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Status = 0").size(), 2);

@@ -93,18 +93,21 @@ TEST(ItemVendaJanelas, EnterAndScaleKeysReachTheirRoads) {
     tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
     tela.logica().Form_Load();
     tela.logica().IniciaCupomTela();
+    tela.logica().definirVisivel(true);
     tela.show();
     QApplication::processEvents();
     auto* codigo = tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
     ASSERT_TRUE(codigo);
-    QTest::keyClicks(codigo, QStringLiteral("1"));
-    QTest::keyClick(codigo, Qt::Key_Return);
+    // Keys as the keyboard sends them: to the window, which gives them to its focused box.
+    QTest::keyClick(tela.windowHandle(), '1');
+    QTest::keyClick(tela.windowHandle(), Qt::Key_Return);
     EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
     ASSERT_EQ(tela.logica().lstCupom().size(), 6);
     EXPECT_TRUE(tela.logica().lstCupom()[5].texto.startsWith(QStringLiteral("001-00000000000001 ARROZ")));
     EXPECT_EQ(codigo->text(), QString());
 
-    QTest::keyClick(codigo, Qt::Key_B);
+    EXPECT_EQ(tela.focusWidget(), codigo);
+    QTest::keyClick(tela.windowHandle(), Qt::Key_B);
     EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Balança Pesadora Não Habilitada neste Terminal!")});
     EXPECT_EQ(codigo->text(), QString()); // the letter never reaches the box
     ASSERT_TRUE(driver.txtQuantidade);

@@ -156,6 +156,47 @@ TEST_F(EntradaItem, MessagesCarryTheirBoxes) {
     EXPECT_EQ(t.t("txtDescricao"), QStringLiteral("ARROZ"));
 }
 
+// A row the sale cannot sell (no description, tax code or unit) is refused at once, naming what
+// the registration lacks; nothing reaches the device and the boxes go back for the next code.
+TEST_F(EntradaItem, IncompleteProductSaysWhatIsMissing) {
+    const QSqlDatabase db = t.a.pasta.banco();
+    struct Caso {
+        qint64 codigo;
+        const char* atribuicoes;
+        QString falta;
+    };
+    const QList<Caso> casos = {
+        {31, "ABREVIACAO = NULL", QStringLiteral("Descrição")},
+        {32, "ST = '  '", QStringLiteral("Situação Tributária")},
+        {33, "UN = ''", QStringLiteral("Unidade")},
+        {34, "ABREVIACAO = '', ST = NULL, UN = NULL", QStringLiteral("Descrição, Situação Tributária, Unidade")},
+    };
+    for (const Caso& c : casos) {
+        produto(c.codigo, "INCOMPLETO", 3.00, 0, "UN");
+        executaSql(db, QStringLiteral("UPDATE PRODUTOS SET %1 WHERE CODIGO = ?").arg(QLatin1String(c.atribuicoes)), {c.codigo});
+    }
+    ASSERT_TRUE(t.a.form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        t.a.msg.caixas.clear();
+        enter(QString::number(c.codigo));
+        ASSERT_EQ(t.a.msg.caixas.size(), 1);
+        EXPECT_EQ(t.a.msg.caixas[0], (Caixa{QStringLiteral("Lumivo PDV"),
+                                            QStringLiteral("Cadastro do Produto Incompleto!\r\nFalta: ") + c.falta,
+                                            Icone::Critico, Botoes::Ok, 1}));
+        EXPECT_TRUE(itens().isEmpty());
+        EXPECT_TRUE(linhas().isEmpty());
+        EXPECT_EQ(t.t("txtQuantidade"), QStringLiteral("1,000"));
+        EXPECT_TRUE(t.v.controle(QStringLiteral("txtCodigo")).habilitado);
+        EXPECT_FALSE(t.v.aguardeVisivel());
+    }
+    // A complete row still sells.
+    t.a.msg.caixas.clear();
+    enter(QStringLiteral("1"));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(itens().size(), 1);
+}
+
 TEST_F(EntradaItem, WholesaleChoiceAppliesToOneItem) {
     item.TipoPreco = QStringLiteral("atacado");
     enter(QStringLiteral("1"));

@@ -402,6 +402,44 @@ TEST(Finalizadora, ZeroNaImpressoraFiscalFechaORecusando) {
                                           Icone::Critico, Botoes::Ok, 1}));
 }
 
+// The "no receipt open" check reads each technology's own answer: 1 on Bematech and NCR, "0" on
+// Daruma, the printer's status code "1" on Yanco (whose receipt-state query answers 5). With no
+// receipt open the payment is refused before the device; with one open it is taken.
+class FinalizadoraSemCupom : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FinalizadoraSemCupom, RecusaSemCupomAbertoAceitaComCupom) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoFinalizadora estado;
+    auto paga = [&] {
+        t.a.g.CodigoFinalizadora = QStringLiteral("01");
+        estado.FormataValorFinalizadora = false;
+        FinalizadoraLogica f(t.a.ctx, t.tela, estado);
+        f.Form_Load();
+        f.txtValor_KeyUp();
+        digita(f, QStringLiteral("500"));
+        (void)f.Form_KeyDown(CodigosTecla::Enter);
+        EXPECT_TRUE(f.fechado());
+    };
+    const QString recusa = QStringLiteral("Valor não pode ser zero\nOu Cupom Fiscal não está Aberto");
+
+    estado.FinalizadoraAceita = true;
+    t.a.g.SubTotalCupom = Dinheiro::centavos(500);
+    paga();
+    EXPECT_EQ(t.a.msg.textos(), QStringList{recusa});
+    EXPECT_FALSE(estado.FinalizadoraAceita);
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_FinalizadoraXCupom").isEmpty());
+
+    vende(t, 7001);
+    ASSERT_EQ(t.a.g.QuantidadeItens, 1) << t.a.msg.textos().join(" | ").toStdString();
+    t.a.msg.caixas.clear();
+    paga();
+    EXPECT_FALSE(t.a.msg.textos().contains(recusa)) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(estado.FinalizadoraAceita);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, FinalizadoraSemCupom, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR"));
+
 TEST(Finalizadora, RespostaRecusadaNaoGravaNada) {
     Pagamento p;
     auto f = p.abre("01");

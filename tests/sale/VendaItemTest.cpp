@@ -62,12 +62,14 @@ TEST(VendaItem, CargaNaOrdemDoSistema) {
     EXPECT_EQ(bema.rotinas, QStringList{"ConectaBancos"});
 }
 
+// Activation shows the emission type; a stand-alone terminal issuing normally shows that it is
+// stand-alone, as Ctrl+P does, and contingency still shows as OFF-LINE.
 TEST(VendaItem, AtivacaoMostraOTipoDeEmissao) {
     TelaVenda t;
     t.a.g.TituloSistema = QStringLiteral("Lumivo PDV 2026");
     t.v.Form_Activate();
     EXPECT_EQ(t.v.legenda(), "Lumivo PDV 2026");
-    EXPECT_EQ(t.t("Txt_Rede"), "ON-LINE");
+    EXPECT_EQ(t.t("Txt_Rede"), "STAND-ALONE");
     EXPECT_EQ(t.v.controle(QStringLiteral("Txt_Rede")).frente, 0x008000);
     EXPECT_TRUE(t.rotinas.isEmpty()) << "outside network mode nothing is pinged";
 
@@ -76,11 +78,17 @@ TEST(VendaItem, AtivacaoMostraOTipoDeEmissao) {
     EXPECT_EQ(t.t("Txt_Rede"), "OFF-LINE");
     EXPECT_EQ(t.v.controle(QStringLiteral("Txt_Rede")).frente, 0xFF0000);
 
-    // STAND-ALONE shows only after Ctrl+P.
     t.v.btAtualiza_Click();
     EXPECT_EQ(t.t("Txt_Rede"), "STAND-ALONE");
     t.v.Form_Activate();
     EXPECT_EQ(t.t("Txt_Rede"), "OFF-LINE");
+
+    // In network mode, with the server answering, normal issue is ON-LINE.
+    t.a.g.ModoRede = true;
+    t.a.g.TipoEmissaoNFCe = 0;
+    t.v.Form_Activate();
+    EXPECT_EQ(t.t("Txt_Rede"), "ON-LINE");
+    EXPECT_EQ(t.v.controle(QStringLiteral("Txt_Rede")).frente, 0x008000);
 }
 
 TEST(VendaItem, SaidaSoEscondeEGuardaOCupom) {

@@ -156,9 +156,10 @@ bool Frm_PortaCOM::eventFilter(QObject* alvo, QEvent* evento) {
         if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return QDialog::eventFilter(alvo, evento);
         const QString t = k->text();
-        // Editing keys without text (arrows, delete) pass; of the typed ones only digits and
-        // backspace do.
-        if (!t.isEmpty() && PrimeiraExecucao::SoNumeros(t.at(0).unicode()) == 0)
+        // Only typed characters are filtered, digits and backspace passing: editing keys without
+        // text (arrows, delete), Tab and Enter (which carry control characters) move on or press
+        // the default button as in every other box.
+        if (!t.isEmpty() && t.at(0).isPrint() && PrimeiraExecucao::SoNumeros(t.at(0).unicode()) == 0)
             return true;
     }
     return QDialog::eventFilter(alvo, evento);

@@ -309,6 +309,11 @@ void frmVendaItem::montar() {
                 if (!m_refletindo)
                     m_logica.lstCupom_Scroll();
             });
+            // The line the cashier clicks is the one key I cancels: the list's selection is the logic's.
+            connect(m_lista, &QListWidget::currentRowChanged, this, [this](int linha) {
+                if (!m_refletindo)
+                    m_logica.lstCupom_Click(linha);
+            });
             w = m_lista;
             break;
         case TipoControle::Figura: {
@@ -350,6 +355,9 @@ void frmVendaItem::montar() {
     botao("Command2", &VendaItem::Command2_Click);
     botao("btAtualiza", &VendaItem::btAtualiza_Click);
     botao("Cmd_Cores", &VendaItem::Cmd_Cores_Click);
+    // The window previews every key: with no control focused (the code box disabled after a
+    // refusal) keys come to the window itself, and must still reach the key handler.
+    installEventFilter(this);
     if (QWidget* codigo = m_widgets.value(QStringLiteral("txtCodigo")))
         codigo->setFocus();
 }
@@ -547,8 +555,10 @@ bool frmVendaItem::teclaCodigo(QKeyEvent* tecla) {
 }
 
 bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
-    // A key a control left goes on to its parents: it is handled once, at the focused control.
-    if (evento->type() != QEvent::KeyPress || (focusWidget() && alvo != focusWidget()))
+    // A key goes first to the focused control, or to the window when none has the focus; one the
+    // control left goes on to its parents. It is handled once, where it first arrives.
+    QObject* primeiro = focusWidget() ? static_cast<QObject*>(focusWidget()) : this;
+    if (evento->type() != QEvent::KeyPress || alvo != primeiro)
         return QDialog::eventFilter(alvo, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
     // The screen sees every key before its controls: the key handler first, with the key's

@@ -1,0 +1,178 @@
+// The sale screen as a cashier meets it: keys typed at the top-level window go where a keyboard
+// sends them (the focused box, or the window when nothing has the focus) and the window previews
+// them all; lines are chosen by clicking the receipt list. NFC-e pseudo-device, items sold
+// through the driver into a fresh if.db.
+
+#include "VendaTeste.h"
+#include "base/Instalacao.h"
+#include "base/Variaveis_Globais.h"
+#include "ecf/DriverECF.h"
+#include "sale/Vendedor.h"
+#include "sale/ui/frmVendaItem.h"
+#include "support/VendaTeste.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+namespace lumivo::teste {
+namespace {
+
+// A shown NFC-e sale screen over products 1 to 3 (ARROZ, FEIJAO, ACUCAR at 2,00).
+struct JanelaTeclado {
+    JanelaTeclado() {
+        a.ctx.driverECF = &driver;
+        // The start-up defaults, the sale keys' codes among them.
+        Variaveis_Globais::InicializaVariaveis(a.g, QDate(2026, 12, 16), a.pasta.caminho(), InstalacaoConfig());
+        apontaCursoresVenda(a);
+        identidadeVenda(a.g, QStringLiteral("NFC-e"));
+        a.g.VendaLiberada = 1;
+        a.g.PermissaoCancelamento = 1;
+        executaSql(a.pasta.banco(), QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
+        const char* nomes[] = {"ARROZ", "FEIJAO", "ACUCAR"};
+        for (int c = 1; c <= 3; ++c)
+            produtoVenda(a.pasta.banco(), c, QString::fromLatin1(nomes[c - 1]), QStringLiteral("01"),
+                         {{QStringLiteral("ABREVIACAO"), QString::fromLatin1(nomes[c - 1])}});
+        executaSql(a.pasta.banco(), QStringLiteral("UPDATE PRODUTOS SET PRECO = 2"));
+        EXPECT_TRUE(a.form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")));
+        tela = std::make_unique<frmVendaItem>(a.ctx);
+        tela->cursores().Ado_Cupom.apontar(a.pasta.local());
+        tela->cursores().Ado_Item.apontar(a.pasta.local());
+        tela->logica().op.ConectaBancos = [](Contexto&) { return true; };
+        tela->logica().metrica() = MetricaTela::pixels(1024, 768);
+        tela->logica().Form_Load();
+        tela->logica().IniciaCupomTela();
+        tela->logica().definirVisivel(true);
+        tela->show();
+        QApplication::processEvents();
+        codigo = tela->findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+        lista = tela->findChild<QListWidget*>(QStringLiteral("lstCupom"));
+    }
+    // A key as the keyboard sends it: to the window, which hands it to its focused control.
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(tela->windowHandle(), k, m); }
+    void digita(const char* texto) {
+        for (const char* c = texto; *c; ++c)
+            QTest::keyClick(tela->windowHandle(), *c);
+    }
+    void vende(const char* produto) {
+        digita(produto);
+        tecla(Qt::Key_Return);
+    }
+    void clica(int linha) {
+        ASSERT_LT(linha, lista->count());
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          lista->visualItemRect(lista->item(linha)).center());
+    }
+    QStringList receipt() const {
+        QStringList r;
+        for (const LinhaCupom& l : tela->logica().lstCupom())
+            r << l.texto;
+        return r;
+    }
+    QList<QVariantMap> itens() {
+        return linhasVenda(a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom ORDER BY Id_Item"));
+    }
+
+    AmbienteTeste a;
+    DriverECF driver;
+    std::unique_ptr<frmVendaItem> tela;
+    QLineEdit* codigo = nullptr;
+    QListWidget* lista = nullptr;
+};
+
+// A compulsory salesperson whose window closed without a choice leaves the code box disabled
+// and nothing focused: the next key still reaches the key handler, whose common ending gives
+// the box back, and the sale goes on.
+TEST(TeclasJanelaVenda, SemVendedorATelaContinuaRecebendoTeclas) {
+    JanelaTeclado j;
+    EstadoGlobal& g = j.a.g;
+    g.VendedorObrigatorio = 1;
+    int aberturas = 0;
+    j.tela->item().janelas.Frm_Vendedor = [&](Vendedor&) {
+        // The first time "Fechar"; then a salesperson is chosen.
+        if (++aberturas > 1) {
+            g.VendedorCupom = QStringLiteral("ANA");
+            g.VendedorSelecionado = 1;
+        }
+    };
+    j.vende("1");
+    EXPECT_EQ(j.a.msg.textos(), QStringList{"Favor Selecionar Vendedor!"});
+    ASSERT_FALSE(j.codigo->isEnabled());
+    ASSERT_EQ(j.tela->focusWidget(), nullptr) << "nothing holds the focus";
+
+    j.tecla(Qt::Key_Return);
+    EXPECT_EQ(aberturas, 2) << "Enter reached the item road";
+    EXPECT_EQ(g.QuantidadeItens, 1) << j.a.msg.textos().join(u'|').toStdString();
+    EXPECT_TRUE(j.codigo->isEnabled());
+    EXPECT_EQ(j.tela->focusWidget(), j.codigo);
+    j.vende("2");
+    EXPECT_EQ(g.QuantidadeItens, 2);
+    EXPECT_EQ(j.itens().size(), 2);
+}
+
+// The line clicked is the one key I cancels; E, which NFC-e cannot do, says so.
+TEST(TeclasJanelaVenda, IClicadoCancelaALinhaClicadaEENaoCancelaEmSilencio) {
+    JanelaTeclado j;
+    for (const char* p : {"1", "2", "3"})
+        j.vende(p);
+    ASSERT_EQ(j.a.g.QuantidadeItens, 3) << j.a.msg.textos().join(u'|').toStdString();
+    ASSERT_EQ(j.lista->count(), 8);
+    j.clica(5);
+    EXPECT_EQ(j.tela->logica().lstCupomSelecionada(), 5);
+
+    j.a.msg.responder(Resposta::Sim);
+    j.tecla(Qt::Key_I);
+    const QStringList r = j.receipt();
+    ASSERT_EQ(r.size(), 10) << r.join(u'\n').toStdString();
+    EXPECT_EQ(r[8], "     C A N C E L A M E N T O   I T E M");
+    EXPECT_TRUE(r[9].startsWith(QLatin1String("001-00000000000001 ARROZ"))) << r[9].toStdString();
+    QStringList vendidos;
+    for (const QVariantMap& i : j.itens())
+        vendidos << i.value(QStringLiteral("COD_PRODUTO")).toString();
+    EXPECT_EQ(vendidos, (QStringList{"2", "3"}));
+    EXPECT_EQ(j.tela->logica().texto(QStringLiteral("txtSubTotal")), "4,00");
+
+    j.a.msg.caixas.clear();
+    j.a.msg.responder(Resposta::Sim);
+    j.tecla(Qt::Key_E);
+    ASSERT_EQ(j.a.msg.caixas.size(), 2);
+    EXPECT_EQ(j.a.msg.caixas[1], (Caixa{QStringLiteral("Lumivo"), QStringLiteral("Erro!\r\nItem não pode ser Cancelado!"),
+                                       Icone::Critico, Botoes::Ok, 1}));
+    EXPECT_EQ(j.receipt(), r);
+    EXPECT_EQ(j.itens().size(), 2);
+}
+
+// Past item 999 the number no longer fits the line's three columns: I still cancels the item
+// clicked, by its own number.
+TEST(TeclasJanelaVenda, ICancelaOItemMil) {
+    JanelaTeclado j;
+    EstadoGlobal& g = j.a.g;
+    // The first 999 items down the same item road as Enter, without the keyboard's round trips
+    // and with the window drawn once at the end rather than after each item.
+    VendaItem& v = j.tela->logica();
+    const auto desenha = std::exchange(v.aoMudar, nullptr);
+    for (int i = 0; i < 999; ++i) {
+        v.definirTexto(QStringLiteral("txtCodigo"), QStringLiteral("1"));
+        (void)j.tela->item().TeclaEnter();
+    }
+    v.aoMudar = desenha;
+    v.aoMudar(QString());
+    ASSERT_EQ(g.QuantidadeItens, 999) << j.a.msg.textos().join(u'|').toStdString();
+    j.vende("2");
+    j.vende("3");
+    ASSERT_EQ(g.QuantidadeItens, 1001);
+    const int linhaMil = j.lista->count() - 2;
+    ASSERT_TRUE(j.receipt()[linhaMil].startsWith(QLatin1String("1000-00000000000002 FEIJAO")));
+    j.clica(linhaMil);
+
+    j.a.msg.responder(Resposta::Sim);
+    j.tecla(Qt::Key_I);
+    EXPECT_TRUE(g.ItemCancelado) << j.a.msg.textos().join(u'|').toStdString();
+    EXPECT_TRUE(j.receipt().last().startsWith(QLatin1String("1000-00000000000002 FEIJAO"))) << j.receipt().last().toStdString();
+    EXPECT_TRUE(linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Id_Item = 1000")).isEmpty());
+    EXPECT_EQ(linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Id_Item IN (100, 1001)")).size(), 2);
+}
+
+} // namespace
+} // namespace lumivo::teste
