@@ -5,6 +5,7 @@
 #include "base/AmbienteNFCe.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -158,6 +159,22 @@ private:
 
 QString AjustaFusoHorario(const QString& fuso) {
     return fuso.left(LarguraFusoHorario).leftJustified(LarguraFusoHorario, QLatin1Char(' '));
+}
+
+QDateTime NoFusoHorario(const QDateTime& instante, const QString& fuso) {
+    QString f = fuso.trimmed();
+    if (f.isEmpty())
+        f = QString::fromLatin1(FusoHorarioPadrao);
+    static const QRegularExpression forma(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = forma.match(f);
+    if (!m.hasMatch() || !instante.isValid())
+        return instante;
+    const int horas = m.captured(2).toInt();
+    const int minutos = m.captured(3).toInt();
+    if (horas > 14 || minutos > 59)
+        return instante;
+    const int segundos = (horas * 3600 + minutos * 60) * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+    return instante.toOffsetFromUtc(segundos);
 }
 
 Resultado LeConfiguracaoNFe(Contexto& ctx, std::optional<bool> servidorDisponivel) {

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace lumivo::teste {
@@ -104,6 +106,70 @@ TEST_F(InutilizarNFCeTeste, PelaTabela) {
             protocolo = l.Txt_Protocolo;
         }
         EXPECT_EQ(l.Txt_Protocolo, protocolo);
+    }
+}
+
+// A note's number is never voided under it: contingency notes not yet sent and keys sent without
+// a final answer (on their receipt row or waiting in Tb_NFCePendente) stop the range before
+// anything reaches the authority. Authorised notes, keys found absent and other series pass.
+TEST_F(InutilizarNFCeTeste, FaixaComNotaEmContingenciaOuPendenteEhRecusada) {
+    const QSqlDatabase db = t.pasta.banco();
+    auto chave = [](int serie, int numero) {
+        return QStringLiteral("3526120000000001916500%1%2100000001")
+            .arg(serie)
+            .arg(numero, 9, 10, QLatin1Char('0'))
+            .left(43) + u'0';
+    };
+    auto sql = [&](const QString& texto, const QVariantList& binds) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(texto));
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    };
+    const QString cupom = QStringLiteral("INSERT INTO Tb_Cupom (CCF, Chave_NFCe, Ocorrencia, Protocolo) VALUES (?, ?, ?, ?)");
+    const QVariant nulo(QMetaType(QMetaType::QString));
+    sql(cupom, {41, chave(1, 41), QStringLiteral("CONTINGENCIA"), nulo});
+    sql(cupom, {45, chave(1, 45), nulo, nulo});
+    sql(cupom, {47, chave(1, 47), QStringLiteral("Autorizado o uso da NF-e"), QStringLiteral("135260000000047")});
+    sql(cupom, {55, chave(2, 55), QStringLiteral("CONTINGENCIA"), nulo});
+    const QString pendente = QStringLiteral("INSERT INTO Tb_NFCePendente (Chave_NFCe, nNFCe, Situacao) VALUES (?, ?, ?)");
+    sql(pendente, {chave(1, 50), 50, QStringLiteral("PENDENTE")});
+    sql(pendente, {chave(1, 51), 51, QStringLiteral("CANCELAR")});
+    sql(pendente, {chave(1, 52), 52, QStringLiteral("INUTILIZAR")});
+
+    struct Caso {
+        const char* inicial;
+        const char* final_;
+        const char* numeros; // listed in the refusal; nullptr: the range goes to the authority
+    };
+    const Caso casos[] = {
+        {"40", "41", "41"}, {"30", "60", "41, 45, 50, 51"}, {"44", "46", "45"}, {"48", "50", "50"},
+        {"47", "47", nullptr}, {"52", "52", nullptr}, {"53", "55", nullptr},
+    };
+    InutilizarNFCe l(t.ctx);
+    l.Form_Load();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.inicial) + ".." + c.final_);
+        t.msg.caixas.clear();
+        const qsizetype antes = sim.pedidos().size();
+        l.Txt_Inicial = QLatin1String(c.inicial);
+        l.Txt_Final = QLatin1String(c.final_);
+        l.Cmd_Inutilizar_Click();
+        if (c.numeros) {
+            EXPECT_TRUE(voidings(antes).isEmpty());
+            EXPECT_EQ(t.msg.caixas,
+                      QList<Caixa>{(Caixa{"Lumivo",
+                                          QStringLiteral("NFC-e emitidas em contingência ou aguardando retorno da Sefaz "
+                                                         "usam números da faixa: %1.\r\nTransmita ou consulte essas "
+                                                         "NFC-e; a faixa não foi inutilizada.")
+                                              .arg(QLatin1String(c.numeros)),
+                                          Icone::Critico, Botoes::Ok, 1})});
+            EXPECT_TRUE(t.g.NumeroInicialInutilizar.isEmpty());
+        } else {
+            EXPECT_EQ(voidings(antes).size(), 1);
+            EXPECT_EQ(l.Lbl_Mensagem, "OK") << t.msg.textos().join(" | ").toStdString();
+        }
     }
 }
 
