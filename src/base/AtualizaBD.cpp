@@ -133,8 +133,8 @@ Passo corrigeTaxasItens(const QSqlDatabase& db) {
                                                 "AND Tp_ST IN (:t, :s, :slot)"),
                                  {{QStringLiteral(":certo"), c.certo},
                                   {QStringLiteral(":errado"), c.errado},
-                                  {QStringLiteral(":t"), QStringLiteral("T") + c.slot},
-                                  {QStringLiteral(":s"), QStringLiteral("S") + c.slot},
+                                  {QStringLiteral(":t"), QString(QStringLiteral("T") + c.slot)},
+                                  {QStringLiteral(":s"), QString(QStringLiteral("S") + c.slot)},
                                   {QStringLiteral(":slot"), c.slot}});
         if (!ok)
             return Passo::Falhou;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ protected:
     // receipt of CCF 57 from `v`.
     static std::unique_ptr<AmbienteTeste> terminal(const Venda& v) {
         auto a = std::make_unique<AmbienteTeste>();
+        // The shop's clock at 10:00 in its own zone, whatever zone the test machine runs in.
+        a->relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone(-3 * 3600)));
         apontaCursoresVenda(*a);
         EstadoGlobal& g = a->g;
         identidadeVenda(g, QStringLiteral("NFCE"));

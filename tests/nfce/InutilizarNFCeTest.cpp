@@ -114,11 +114,11 @@ TEST_F(InutilizarNFCeTeste, PelaTabela) {
 // anything reaches the authority. Authorised notes, keys found absent and other series pass.
 TEST_F(InutilizarNFCeTeste, FaixaComNotaEmContingenciaOuPendenteEhRecusada) {
     const QSqlDatabase db = t.pasta.banco();
-    auto chave = [](int serie, int numero) {
-        return QStringLiteral("3526120000000001916500%1%2100000001")
-            .arg(serie)
-            .arg(numero, 9, 10, QLatin1Char('0'))
-            .left(43) + u'0';
+    // cUF, AAMM, CNPJ, model 65, series, number, tpEmis, cNF, cDV.
+    auto chave = [](int serie, int numero) -> QString {
+        return QStringLiteral("352612") + QStringLiteral("00000000000191") + QStringLiteral("65") +
+               QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
+               QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1000000010");
     };
     auto sql = [&](const QString& texto, const QVariantList& binds) {
         QSqlQuery q(db);
