@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/ui/Form2.h"
 #include "nfce/ui/Frm_Inutilizar_NFCe.h"
+#include "base/Mod_ICMP.h"
 #include "support/JanelasModais.h"
 
 #include <QAction>
@@ -171,6 +172,52 @@ TEST_F(InutilizarNFCeTeste, FaixaComNotaEmContingenciaOuPendenteEhRecusada) {
             EXPECT_EQ(l.Lbl_Mensagem, "OK") << t.msg.textos().join(" | ").toStdString();
         }
     }
+}
+
+// In network mode the contingency notes already copied to the server count too; a server that
+// cannot be read leaves the range unchecked, and so unvoided.
+TEST_F(InutilizarNFCeTeste, EmRedeAsNotasDoServidorContamEServidorMudoRecusa) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    QSqlQuery q(servidor.banco());
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (Cod_Cupom, S_Fiscal, CCF, Chave_NFCe, Ocorrencia) "
+                                         "VALUES (1, 'NFCE01', 61, ?, 'CONTINGENCIA')")));
+    q.addBindValue(QStringLiteral("35261200000000000191650010000000611000000010"));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    t.g.ModoRede = true;
+    t.g.ServidorBD = servidor.config();
+    t.g.IPServidor = QStringLiteral("127.0.0.1");
+    t.g.StatusServidor = Mod_ICMP::IP_SUCCESS;
+
+    InutilizarNFCe l(t.ctx);
+    l.Form_Load();
+    const qsizetype antes = sim.pedidos().size();
+    l.Txt_Inicial = QStringLiteral("60");
+    l.Txt_Final = QStringLiteral("62");
+    l.Cmd_Inutilizar_Click();
+    EXPECT_TRUE(voidings(antes).isEmpty());
+    EXPECT_EQ(t.msg.textos(), QStringList{"NFC-e emitidas em contingência ou aguardando retorno da Sefaz usam números "
+                                          "da faixa: 61.\r\nTransmita ou consulte essas NFC-e; a faixa não foi "
+                                          "inutilizada."});
+
+    t.msg.caixas.clear();
+    t.g.IPServidor.clear();
+    t.g.StatusServidor = Mod_ICMP::IP_REQ_TIMED_OUT;
+    l.Txt_Inicial = QStringLiteral("62");
+    l.Txt_Final = QStringLiteral("62");
+    l.Cmd_Inutilizar_Click();
+    EXPECT_TRUE(voidings(antes).isEmpty());
+    EXPECT_EQ(t.msg.textos(), QStringList{"Não foi possível verificar as NFC-e da faixa. Nada foi inutilizado.\r\n"
+                                          "Sem comunicação com Servidor de Banco de Dados!"});
+
+    // The server answering again, a range clear of notes goes out.
+    t.msg.caixas.clear();
+    t.g.IPServidor = QStringLiteral("127.0.0.1");
+    t.g.StatusServidor = Mod_ICMP::IP_SUCCESS;
+    l.Cmd_Inutilizar_Click();
+    EXPECT_EQ(voidings(antes).size(), 1);
+    EXPECT_EQ(l.Lbl_Mensagem, "OK") << t.msg.textos().join(" | ").toStdString();
 }
 
 // The label lets events run while the authority is asked: a second click then sends nothing.
