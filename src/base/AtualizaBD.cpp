@@ -1,10 +1,13 @@
 #include "base/AtualizaBD.h"
 
+#include "base/ErroConfiguracao.h"
 #include "base/Mod_ICMP.h"
 #include "base/ParametrosBD.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -86,6 +89,57 @@ Passo preencheImpressoraNaoFiscal(const QSqlDatabase& db) {
                                             "WHERE Impressora_NFiscal IS NULL OR Impressora_NFiscal = ''"),
                              {{QStringLiteral(":p"), impressora}});
     return ok ? Passo::Feito : Passo::Falhou;
+}
+
+// Item rows recorded while a whole-number rate ("18", the loaded form of "T18,00") was read as
+// hundredths carry ST "0018" where "1800" belongs. Rows still in the local file (not yet copied
+// to the server) are mended from their slot's rate. Only that exact wrong form of the slot's
+// rate is touched, and no real rate is below 1 %, so the step runs at every connect and changes
+// nothing once done.
+Passo corrigeTaxasItens(const QSqlDatabase& db) {
+    const QString itens = QStringLiteral("Tb_ItemXCupom");
+    if (!Banco::tabelaExiste(db, itens) || !Banco::tabelaExiste(db, QStringLiteral("PARAMETROS")) ||
+        !temColuna(db, itens, QStringLiteral("ST")) || !temColuna(db, itens, QStringLiteral("Tp_ST")))
+        return Passo::Dispensado;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT DESCRICAO, VALOR FROM PARAMETROS WHERE DESCRICAO LIKE 'ALIQUOTA%'")))
+        return Passo::Falhou;
+    struct Correcao {
+        QString slot, errado, certo;
+    };
+    QList<Correcao> correcoes;
+    while (q.next()) {
+        const QString chave = q.value(0).toString().trimmed();
+        bool ok = false;
+        const int k = chave.mid(8).toInt(&ok);
+        const QString valor = q.value(1).toString().trimmed();
+        if (!ok || k < 1 || k > 16 || chave != QStringLiteral("ALIQUOTA%1").arg(k) || valor.isEmpty())
+            continue;
+        const auto taxa = numeroDeTexto(valor.mid(1));
+        if (!taxa || *taxa < 1 || *taxa >= 100 || *taxa != std::floor(*taxa))
+            continue;
+        const int inteira = static_cast<int>(*taxa);
+        correcoes << Correcao{QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')),
+                              QString::number(inteira).rightJustified(4, QLatin1Char('0')),
+                              QString::number(inteira * 100).rightJustified(4, QLatin1Char('0'))};
+    }
+    q.finish();
+    if (correcoes.isEmpty())
+        return Passo::Dispensado;
+    Transacao t(db);
+    for (const Correcao& c : correcoes) {
+        const bool ok = executar(db,
+                                 QStringLiteral("UPDATE Tb_ItemXCupom SET ST = :certo WHERE ST = :errado "
+                                                "AND Tp_ST IN (:t, :s, :slot)"),
+                                 {{QStringLiteral(":certo"), c.certo},
+                                  {QStringLiteral(":errado"), c.errado},
+                                  {QStringLiteral(":t"), QString(QStringLiteral("T") + c.slot)},
+                                  {QStringLiteral(":s"), QString(QStringLiteral("S") + c.slot)},
+                                  {QStringLiteral(":slot"), c.slot}});
+        if (!ok)
+            return Passo::Falhou;
+    }
+    return t.commit() ? Passo::Feito : Passo::Falhou;
 }
 
 // Creates the version column with '0' in every row. Nothing to do without the table: the
@@ -198,6 +252,7 @@ void AtualizaBDLocal(Contexto& ctx) {
                     falha |= adicionaColuna(db, c) == Passo::Falhou;
                 marcaVersao(db, falha);
             }
+            (void)corrigeTaxasItens(db);
         }
     }
     Banco::fechar(fonte);

@@ -3,7 +3,9 @@
 // Tb_Usuario.Versao_Dados_Lumivo is their only memory: 0 (or unreadable) means the list of that
 // database still has to run, 1 that it has run. Each step asks the database whether its column
 // is already there, so a list that runs again, on a half-upgraded file or on one whose
-// Tb_Usuario has no row, changes nothing the second time. Both are silent.
+// Tb_Usuario has no row, changes nothing the second time. Both are silent. At every connect the
+// local upgrade also mends item rows whose whole-number rate was recorded as hundredths ("0018"
+// for 18 %), from the rates of their slots; rows already copied to the server are not touched.
 
 #include "base/Contexto.h"
 

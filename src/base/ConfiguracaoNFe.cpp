@@ -5,6 +5,7 @@
 #include "base/AmbienteNFCe.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -160,6 +161,22 @@ QString AjustaFusoHorario(const QString& fuso) {
     return fuso.left(LarguraFusoHorario).leftJustified(LarguraFusoHorario, QLatin1Char(' '));
 }
 
+QDateTime NoFusoHorario(const QDateTime& instante, const QString& fuso) {
+    QString f = fuso.trimmed();
+    if (f.isEmpty())
+        f = QString::fromLatin1(FusoHorarioPadrao);
+    static const QRegularExpression forma(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = forma.match(f);
+    if (!m.hasMatch() || !instante.isValid())
+        return instante;
+    const int horas = m.captured(2).toInt();
+    const int minutos = m.captured(3).toInt();
+    if (horas > 14 || minutos > 59)
+        return instante;
+    const int segundos = (horas * 3600 + minutos * 60) * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+    return instante.toOffsetFromUtc(segundos);
+}
+
 Resultado LeConfiguracaoNFe(Contexto& ctx, std::optional<bool> servidorDisponivel) {
     EstadoGlobal& g = *ctx.g;
     g.NumeroNFCeConfiguracao = 0;
@@ -294,14 +311,12 @@ Resultado GravaConfiguracaoNFCe(Contexto& ctx) {
     Transacao t(db);
     if (!c.abrirTabela(QStringLiteral("Tb_Configuracao_NFCe"), {}, {}, QStringLiteral("ID_Configuracao")))
         return FalhaLeitura::de(c.erro());
-    // No row: nothing to write. The guard still ends by its commit, since a guard that joined the
-    // caller's transaction and rolled back would make the caller's commit fail.
-    if (c.vazio()) {
-        if (!t.commit())
-            return FalhaLeitura{-1, QStringLiteral("Falha ao confirmar a gravação de Tb_Configuracao_NFCe")};
-        return std::nullopt;
-    }
-    c.primeiro();
+    // A file that never had the row gets it now: the dialog's values must not be lost while it
+    // says they were saved.
+    if (c.vazio())
+        c.novo();
+    else
+        c.primeiro();
     ColunasPresentes definir(c);
     auto preenchido = [](const QString& s) { return !s.trimmed().isEmpty(); };
 

@@ -6,6 +6,8 @@
 
 #include "base/ParametrosRede.h"
 
+#include <QDateTime>
+
 namespace lumivo::Funcoes_Genericas {
 
 inline constexpr const char* FusoHorarioPadrao = "-03:00";
@@ -13,6 +15,12 @@ inline constexpr const char* NomeNfceConfig = "nfceconfig.ini";
 
 // The time zone fitted to exactly six characters.
 QString AjustaFusoHorario(const QString& fuso);
+
+// The instant as the shop's clock shows it under the configured time zone ("-03:00"; empty means
+// the default), whatever zone the machine runs in: the note's dates carry that zone's text, so
+// their wall time must be the one of that zone. A zone that cannot be read ("-3") leaves the
+// clock's own wall time.
+QDateTime NoFusoHorario(const QDateTime& instante, const QString& fuso);
 
 // Reads the server row into the shared state, writes the Ambiente key of nfceconfig.ini and
 // refreshes the local copy. A server that is away (`servidorDisponivel` false, or found so when
@@ -22,7 +30,7 @@ QString AjustaFusoHorario(const QString& fuso);
 [[nodiscard]] LeituraConfig::Resultado GravaConfiguracaoNFeLocal(Contexto& ctx);
 // The terminal's settings: no row leaves the values as they are.
 [[nodiscard]] LeituraConfig::Resultado LeConfiguracaoNFCe(Contexto& ctx);
-// Stores the terminal's values into the existing row; never adds one.
+// Stores the terminal's values into its row, adding the row when the file has none.
 [[nodiscard]] LeituraConfig::Resultado GravaConfiguracaoNFCe(Contexto& ctx);
 // One key of nfceconfig.ini (CaminhoNfceConfig); the empty text, as callers ignore it.
 QString GravaNfceConfigIni(Contexto& ctx, const QString& secao, const QString& chave, const QString& valor);

@@ -224,18 +224,10 @@ bool Leitura::aplicar(const QString& chave, const QString& valor) {
         for (int k = 1; k <= 16; ++k) {
             if (chave != QStringLiteral("ALIQUOTA%1").arg(k))
                 continue;
-            const auto i = static_cast<size_t>(k - 1);
-            if (valor.trimmed().isEmpty()) {
-                m_g.TipoAliquota[i].clear();
-                return true;
-            }
-            m_g.TipoAliquota[i] = valor.left(1);
-            const auto taxa = numeroDeTexto(valor.mid(1));
-            if (!taxa) {
+            if (!LeAliquota(m_g, k, valor)) {
                 m_falha = falhaTipoIncompativel();
                 return false;
             }
-            m_g.ValorAliquota[i] = numeroBrasileiro(*taxa);
             return true;
         }
     }
@@ -333,6 +325,22 @@ ServidorConfig MontaServidor(Contexto& ctx, const QString& ip) {
 QString PastaDadosMapeada(const Contexto& ctx) {
     const QString p = ctx.g->PathDados.trimmed();
     return p.isEmpty() ? ctx.amb->raizWindows : ctx.amb->caminhoWindows(p);
+}
+
+bool LeAliquota(EstadoGlobal& g, int slot, const QString& valor) {
+    if (slot < 1 || slot > 16)
+        return false;
+    const auto i = static_cast<size_t>(slot - 1);
+    if (valor.trimmed().isEmpty()) {
+        g.TipoAliquota[i].clear();
+        return true;
+    }
+    const auto taxa = numeroDeTexto(valor.mid(1));
+    if (!taxa)
+        return false;
+    g.TipoAliquota[i] = valor.left(1);
+    g.ValorAliquota[i] = numeroBrasileiro(*taxa);
+    return true;
 }
 
 bool LeParametrosBD(Contexto& ctx) {

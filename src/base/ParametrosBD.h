@@ -14,6 +14,12 @@ namespace lumivo::Funcoes_Genericas {
 // shows the settings error box, leaves the later values as they were and the start goes on.
 bool LeParametrosBD(Contexto& ctx);
 
+// One ALIQUOTAk row (`slot` 1 to 16) into TipoAliquota and ValorAliquota, as the read above takes
+// it: the type letter, then the rate as the system writes a number ("T18,00" gives "18", "S4,50"
+// gives "4,5"); a blank value empties the type and keeps the rate. False, changing nothing, when
+// the rate is not a number.
+[[nodiscard]] bool LeAliquota(EstadoGlobal& g, int slot, const QString& valor);
+
 // Shows the fiscal-device registration window (Frm_Instala) modally.
 void MostraInstalacao(Contexto& ctx);
 

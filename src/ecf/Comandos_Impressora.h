@@ -212,8 +212,8 @@ bool ReducaoZPendente(Contexto& ctx);
 // block off.
 void LiberaConsoleImpressao(Contexto& ctx);
 
-// A daylight-saving switch moved the printer's clock when the two readings lie more than 60
-// minutes apart.
+// A daylight-saving switch moved the printer's clock when the two readings lie about an hour
+// apart (within five minutes), forward or back.
 bool HorarioVeraoExecutado(const QDateTime& antes, const QDateTime& depois);
 
 // The Daruma information read by index: IndiceInformacaoDaruma and RetornoDLL in, the reply in

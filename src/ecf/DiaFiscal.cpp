@@ -201,15 +201,17 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         }
     } else if (eh(ctx, "NFC-e")) {
         (void)NumeroReducoes(ctx);
-        const Funcoes_Genericas::TotaisTurno totais = Funcoes_Genericas::ImprimeFechamentoTurno(ctx).value_or(
-            Funcoes_Genericas::TotaisTurno{});
-        // The close writes the totals the report has just computed. A turn whose close was not
-        // saved is not uploaded; with no open turn at all, the upload still sends what an
-        // earlier close left behind.
-        const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, totais);
-        aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
-        if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou)
-            PAF::Atualiza_Servidor_Reducao_Z(ctx);
+        const Funcoes_Genericas::FechamentoLido lido = Funcoes_Genericas::ImprimeFechamentoTurno(ctx);
+        // The close writes the totals the report has just computed; totals that could not be
+        // read stop it, writing and uploading nothing. A turn whose close was not saved is not
+        // uploaded; with no open turn at all, the upload still sends what an earlier close left
+        // behind.
+        if (lido.leitura != Funcoes_Genericas::FechamentoLido::Leitura::Falhou) {
+            const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, lido.totais);
+            aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
+            if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou)
+                PAF::Atualiza_Servidor_Reducao_Z(ctx);
+        }
     }
     // A refused reduction captures nothing and is not shown as a closed day: the caller shows
     // the answer.

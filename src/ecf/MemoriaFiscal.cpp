@@ -93,11 +93,15 @@ QString ProgramaHorarioVerao(Contexto& ctx) {
 
 namespace Funcoes_Genericas {
 
-// A clock that could not be read on either side shows no move.
+// Entering summer time moves the clock an hour on, leaving it an hour back; the two readings
+// themselves lie seconds apart, so a move within a few minutes of an hour either way is the
+// switch. A clock that could not be read on either side shows no move.
 bool HorarioVeraoExecutado(const QDateTime& antes, const QDateTime& depois) {
     if (!antes.isValid() || !depois.isValid())
         return false;
-    return qAbs(antes.secsTo(depois)) > 60 * 60;
+    constexpr qint64 hora = 60 * 60;
+    constexpr qint64 folga = 5 * 60;
+    return qAbs(qAbs(antes.secsTo(depois)) - hora) <= folga;
 }
 
 } // namespace Funcoes_Genericas

@@ -1,6 +1,7 @@
 #include "nfce/AcoesNFCe.h"
 
 #include "base/Banco.h"
+#include "base/ConfiguracaoNFe.h"
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
@@ -351,7 +352,7 @@ void AcoesNFCe::cancela(JanelaConsultaNFCe& janela, const NotaSelecionada& nota)
 
     g.ChaveNFCe = nota.Chave_NFCe.trimmed();
     g.ProtocoloNFCe = nota.Protocolo->trimmed();
-    const QDateTime agora = m_ctx.relogio->agora();
+    const QDateTime agora = Funcoes_Genericas::NoFusoHorario(m_ctx.relogio->agora(), g.FusoHorario);
     const QString DataHoraCancelamento = agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     janela.informacao(QStringLiteral("CANCELANDO NFC-e ..."));
     QString resposta;

@@ -1,5 +1,6 @@
 #include "nfce/ContingenciaNFCe.h"
 
+#include "base/ConfiguracaoNFe.h"
 #include "base/Contexto.h"
 #include "base/Relogio.h"
 #include "nfce/ComponenteNFCe.h"
@@ -14,8 +15,9 @@ namespace lumivo::Funcoes_NFCe {
 ResultadoOperacao Entra_Contingencia(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     g.TipoEmissaoNFCe = 1;
-    // The stamp comes from the clock, not from a date text in some regional format.
-    const QDateTime agora = ctx.relogio->agora();
+    // The stamp comes from the clock, not from a date text in some regional format, and is the
+    // shop's time under the configured zone that dhCont names.
+    const QDateTime agora = Funcoes_Genericas::NoFusoHorario(ctx.relogio->agora(), g.FusoHorario);
     const QString hora = agora.toString(QStringLiteral("HH:mm:ss"));
     Cursor cfg(QStringLiteral("BD_Geral1"));
     cfg.apontar(cupom_local::arquivoLocal(ctx));

@@ -14,7 +14,8 @@ namespace Funcoes_NFCe {
 
 // Contingency on (TipoEmissaoNFCe 1, Tb_Configuracao_NFCe.Tipo_Emissao 1) and stamped now:
 // Data_Contingencia and Hora_Contingencia on the settings row, DataHoraContingencia
-// ("2024-03-05T14:02:11-03:00", the clock's now with FusoHorario) and HoraContingencia.
+// ("2024-03-05T14:02:11-03:00", the clock's now in the zone FusoHorario names) and
+// HoraContingencia, all in that zone.
 ResultadoOperacao Entra_Contingencia(Contexto& ctx);
 
 // On-line again (TipoEmissaoNFCe 0, Tipo_Emissao 0, both stamps Null, the texts emptied).

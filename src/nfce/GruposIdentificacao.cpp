@@ -3,6 +3,7 @@
 
 #include "nfce/MontaNFCe.h"
 
+#include "base/ConfiguracaoNFe.h"
 #include "base/Contexto.h"
 #include "base/Relogio.h"
 #include "base/AmbienteNFCe.h"
@@ -57,7 +58,7 @@ void CamposNFCe::aplica(ConversorNFCe& conversor) const {
 
 void Grupo_Ide(Contexto& ctx, CamposNFCe& c) {
     const EstadoGlobal& g = *ctx.g;
-    const QDateTime agora = ctx.relogio->agora();
+    const QDateTime agora = Funcoes_Genericas::NoFusoHorario(ctx.relogio->agora(), g.FusoHorario);
     c.campo(QStringLiteral("versao_A02=4.00"));
     c.campo(QStringLiteral("cUF_B02=") + g.EmitenteCodigoUF);
     c.campo(QStringLiteral("natOp_B04=") + g.DescricaoCFOP);

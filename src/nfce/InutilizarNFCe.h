@@ -16,8 +16,9 @@ public:
 
     // Load: year, model and series; the range of the shared state emptied; the justification.
     void Form_Load();
-    // "&Inutilizar": checks the boxes, voids the range, shows "OK" or "Erro!". A click while one
-    // runs does nothing.
+    // "&Inutilizar": checks the boxes, voids the range, shows "OK" or "Erro!". A range holding
+    // the number of a contingency note not yet sent or of a key without a final answer is
+    // refused, as is one that could not be checked. A click while one runs does nothing.
     void Cmd_Inutilizar_Click();
     // The message label: `texto` shown and painted at once; AguardeOff empties it.
     void AguardeOn(const QString& texto);

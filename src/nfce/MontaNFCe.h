@@ -43,8 +43,9 @@ private:
     std::vector<Passo> m_passos;
 };
 
-// Version and identification (B). dhEmi is the clock's now with FusoHorario; in contingency
-// dhCont is DataHoraContingencia. cNF and cDV are the converter's to compose.
+// Version and identification (B). dhEmi is the clock's now in the zone FusoHorario names, with
+// that zone's text; in contingency dhCont is DataHoraContingencia. cNF and cDV are the
+// converter's to compose.
 void Grupo_Ide(Contexto& ctx, CamposNFCe& campos);
 // Issuer (C) and the authorised XML reader (GA).
 void Grupo_Emitente(Contexto& ctx, CamposNFCe& campos);

@@ -135,16 +135,18 @@ bool AbreTurno(Contexto& ctx) {
     return true;
 }
 
-std::optional<TotaisTurno> ImprimeFechamentoTurno(Contexto& ctx) {
+FechamentoLido ImprimeFechamentoTurno(Contexto& ctx) {
+    using Leitura = FechamentoLido::Leitura;
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::NumeroReducoes(ctx);
     ErroBanco e;
     QSqlDatabase db = BancoLocalCaixa(ctx, &e);
     Sql s(db);
+    // Totals that could not be read are not zeros: the close stops here, with the reason.
     if (!db.isOpen() ||
         !s.rodar(QStringLiteral("SELECT Finalizadora, Valor FROM Tb_Finalizadoras ORDER BY ID_Finalizadora"))) {
-        FalhaGravacaoCaixa(ctx, QStringLiteral("Caixa Fechado!"), db.isOpen() ? s.erro() : e);
-        return std::nullopt;
+        FalhaGravacaoCaixa(ctx, kFechamentoNaoGravado, db.isOpen() ? s.erro() : e);
+        return {Leitura::Falhou, {}};
     }
     RelatorioTurnoDados d;
     qint64 soma = 0;
@@ -159,7 +161,7 @@ std::optional<TotaisTurno> ImprimeFechamentoTurno(Contexto& ctx) {
     }
     if (d.linhas.isEmpty()) {
         ctx.msg->erro(QStringLiteral("Caixa Fechado!"), g.TituloSistema);
-        return std::nullopt;
+        return {Leitura::SemTurno, {}};
     }
     TotaisTurno t;
     t.CancelamentoTurno = cancelamento.value_or(0);
@@ -179,7 +181,7 @@ std::optional<TotaisTurno> ImprimeFechamentoTurno(Contexto& ctx) {
     d.rodape = MontaRodapeCaixa(ctx, QStringLiteral("2023"));
     (void)ImprimeRelatorioCaixa(ctx, QStringLiteral("Inicio do Dia"),
                                 [&d](QPagedPaintDevice& p) { return DesenhaRelatorioTurno(p, d); });
-    return t;
+    return {Leitura::Lida, t};
 }
 
 bool GravaAberturaTurno(Contexto& ctx) {

@@ -29,11 +29,20 @@ struct TotaisTurno {
 // False when rows already exist (nothing written) or they could not be written (after a box).
 [[nodiscard]] bool AbreTurno(Contexto& ctx);
 
+// What the turn report read: the totals, no open turn, or a read that failed.
+struct FechamentoLido {
+    enum class Leitura { Lida, SemTurno, Falhou };
+    Leitura leitura = Leitura::Falhou;
+    TotaisTurno totais;
+    explicit operator bool() const { return leitura == Leitura::Lida; }
+};
+
 // Reads the turn counter, computes the totals from Tb_Finalizadoras, sums the floats and
-// withdrawals the server holds for this device and turn, and prints the turn report. Nothing
-// (after "Caixa Fechado!") when no turn is open. A print that did not happen is told in a box;
-// the totals are still given.
-std::optional<TotaisTurno> ImprimeFechamentoTurno(Contexto& ctx);
+// withdrawals the server holds for this device and turn, and prints the turn report. SemTurno
+// (after "Caixa Fechado!") when no turn is open; Falhou, after the close's failure box with the
+// database's message, when the totals could not be read. A print that did not happen is told in
+// a box; the totals are still given.
+FechamentoLido ImprimeFechamentoTurno(Contexto& ctx);
 
 // Adds the Tb_Z row of the new turn, numbered on from the turn counter, with its Z. On failure
 // the turn's fresh rows are taken back as well, so the start of day can be run again.

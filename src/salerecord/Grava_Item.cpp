@@ -33,14 +33,17 @@ QVariantMap produto(Contexto& ctx, qint64 codigo, const QSqlDatabase& db) {
     return r;
 }
 
-// The rate of a printer slot in hundredths of a percent, four digits. A rate text with a decimal
-// mark is the percentage ("18,00"); Daruma's own readings give the hundredths already ("1800").
+// The rate of a printer slot in hundredths of a percent, four digits. The settings loader gives
+// the percentage as the system writes a number, whole ones without decimals ("18", "4,5"), so
+// 18 % is "1800". A Daruma row registered in hundredths ("T1800") loads as "1800": no rate is
+// above 100 %, so there a whole number beyond it is taken as hundredths already.
 QString aliquotaSlot(const EstadoGlobal& g, int slot) {
     if (slot < 1 || slot > 16)
         return QStringLiteral("0000");
     const QString taxa = g.ValorAliquota[static_cast<size_t>(slot - 1)].trimmed();
-    const bool percentual = taxa.contains(u',') || taxa.contains(u'.');
-    const qint64 centesimos = Exato::ler(taxa, percentual ? 2 : 0).value_or(0);
+    qint64 centesimos = Exato::ler(taxa, 2).value_or(0);
+    if (eh(g, "DARUMA") && centesimos > 100 * 100 && centesimos % 100 == 0)
+        centesimos /= 100;
     return QString::number(centesimos).rightJustified(4, u'0');
 }
 

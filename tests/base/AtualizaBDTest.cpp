@@ -119,6 +119,45 @@ TEST_F(AtualizaBDLocalTest, ArquivoAntigoRecebeAListaInteiraEAVersao1) {
     EXPECT_EQ(FG::VersaoDados(db()), 1);
 }
 
+// Items recorded while a whole-number rate was read as hundredths ("0018" for 18 %) are mended
+// from their slot's rate, whatever the version; every other ST stays, and a second run changes
+// nothing.
+TEST_F(AtualizaBDLocalTest, TaxaInteiraGravadaEmCentesimosEhCorrigida) {
+    QSqlDatabase d = db();
+    exec(d, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
+    exec(d, QStringLiteral("DELETE FROM PARAMETROS WHERE DESCRICAO LIKE 'ALIQUOTA%'"));
+    for (const char* linha : {"('ALIQUOTA1', 'T18,00')", "('ALIQUOTA2', 'T07,00')", "('ALIQUOTA3', 'T12,00')",
+                              "('ALIQUOTA4', 'S04,50')", "('ALIQUOTA5', 'T1800')", "('ALIQUOTA6', '')"})
+        exec(d, QStringLiteral("INSERT INTO PARAMETROS (DESCRICAO, VALOR) VALUES %1").arg(QLatin1String(linha)));
+    struct Item {
+        const char* tpSt;
+        const char* st;
+        const char* corrigido;
+    };
+    const Item itens[] = {
+        {"T01", "0018", "1800"}, // 18 % read as hundredths
+        {"T02", "0007", "0700"}, // 7 %
+        {"01", "0018", "1800"},  // slot without its type letter
+        {"T01", "1800", "1800"}, // already right
+        {"T03", "0018", "0018"}, // not the wrong form of this slot's 12 %
+        {"S04", "0450", "0450"}, // 4,5 % was always right
+        {"T05", "1800", "1800"}, // Daruma's hundredths
+        {"F", "F", "F"},
+        {"T06", "0000", "0000"},
+    };
+    int id = 1;
+    for (const Item& i : itens)
+        exec(d, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, Id_Item, Tp_ST, ST) VALUES (1, %1, '%2', '%3')")
+                    .arg(id++)
+                    .arg(QLatin1String(i.tpSt), QLatin1String(i.st)));
+    duasVezes();
+    QStringList esperado;
+    for (const Item& i : itens)
+        esperado << QString::fromLatin1(i.corrigido);
+    EXPECT_EQ(valores(d, QStringLiteral("SELECT ST FROM Tb_ItemXCupom ORDER BY Id_Item")), esperado);
+    EXPECT_EQ(FG::VersaoDados(d), 1);
+}
+
 TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {
     arquivoAntigo();
     comEmpresa();

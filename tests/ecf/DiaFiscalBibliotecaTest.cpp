@@ -190,22 +190,33 @@ TEST_F(DiaBiblioteca, BematechGrandTotalsOfTheDay) {
 }
 
 TEST_F(DiaBiblioteca, DaylightSavingSwitchJudgesTheClockMove) {
-    // The clocks of both readings, more than 60 minutes apart either way.
+    // The clock moves about an hour, on when entering summer time and back when leaving it; the
+    // readings themselves lie seconds apart.
     const QDateTime t(QDate(2026, 12, 16), QTime(10, 0));
-    EXPECT_FALSE(FG::HorarioVeraoExecutado(t, t.addSecs(60 * 60)));
-    EXPECT_TRUE(FG::HorarioVeraoExecutado(t, t.addSecs(61 * 60)));
-    EXPECT_TRUE(FG::HorarioVeraoExecutado(t, t.addSecs(-61 * 60)));
-    EXPECT_FALSE(FG::HorarioVeraoExecutado(QDateTime(), t.addSecs(90 * 60)));
+    struct Caso {
+        qint64 segundos;
+        bool executado;
+    };
+    for (const Caso& c : {Caso{3600, true}, Caso{-3600, true}, Caso{3600 + 4, true}, Caso{-3600 + 4, true},
+                          Caso{3600 + 300, true}, Caso{-3600 - 300, true}, Caso{0, false}, Caso{4, false},
+                          Caso{3600 + 301, false}, Caso{-3600 + 301, false}, Caso{2 * 3600, false}}) {
+        SCOPED_TRACE(c.segundos);
+        EXPECT_EQ(FG::HorarioVeraoExecutado(t, t.addSecs(c.segundos)), c.executado);
+    }
+    EXPECT_FALSE(FG::HorarioVeraoExecutado(QDateTime(), t.addSecs(3600)));
 
-    // The stand-in moves its fixed clock by exactly one hour: not more than 60 minutes.
+    const Caixa executado{"Lumivo", "Comando Executado!", Icone::Nenhum, Botoes::Ok, 1};
+    const Caixa naoExecutado{"Lumivo",
+                             "Comando não Executado!\r\nApós o Fim do Dia (Redução Z)\r\n"
+                             "aguardar 1:10h (uma hora e dez minutos) com o equipamento ligado\r\n"
+                             "e executar o comando novamente",
+                             Icone::Critico, Botoes::Ok, 1};
+    // Entering: the printer's clock goes from 10:00 to 11:00.
     usarBematech();
     EXPECT_TRUE(CI::ProgramaHorarioVerao(a.ctx).isNull());
-    ASSERT_EQ(a.msg.caixas.size(), 1);
-    EXPECT_EQ(a.msg.caixas[0], (Caixa{"Lumivo",
-                                      "Comando não Executado!\r\nApós o Fim do Dia (Redução Z)\r\n"
-                                      "aguardar 1:10h (uma hora e dez minutos) com o equipamento ligado\r\n"
-                                      "e executar o comando novamente",
-                                      Icone::Critico, Botoes::Ok, 1}));
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{executado});
+    EXPECT_TRUE(memoria("BemaFI32")->status().horarioVerao);
+
     // With the day open the printer refuses.
     a.msg.caixas.clear();
     ASSERT_EQ(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
@@ -214,6 +225,20 @@ TEST_F(DiaBiblioteca, DaylightSavingSwitchJudgesTheClockMove) {
     EXPECT_EQ(a.msg.caixas.value(0),
               (Caixa{"Atenção", "Erro ao enviar comando\r\nA Impressora só executará o comando antes do inicio do dia!",
                      Icone::Critico, Botoes::Ok, 1}));
+
+    // Leaving right after the Z: the printer takes the command but keeps its clock.
+    ASSERT_EQ(bema->Bematech_FI_ReducaoZ("", ""), 1);
+    a.msg.caixas.clear();
+    (void)CI::ProgramaHorarioVerao(a.ctx);
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{naoExecutado});
+    EXPECT_TRUE(memoria("BemaFI32")->status().horarioVerao);
+
+    // 71 minutes on, leaving turns the clock an hour back: done, and reported so.
+    configurar(QStringLiteral("2026-12-16T11:11:00"));
+    a.msg.caixas.clear();
+    (void)CI::ProgramaHorarioVerao(a.ctx);
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{executado});
+    EXPECT_FALSE(memoria("BemaFI32")->status().horarioVerao);
 }
 
 TEST_F(DiaBiblioteca, BematechLinkedReceiptNamesTheFormOfTheCardAnswer) {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -105,6 +106,8 @@ protected:
         t.g.NumeroSerieECF = QStringLiteral("NFCE01");
         t.g.PermissaoCancelamento = 1;
         t.g.FusoHorario = QStringLiteral("-03:00");
+        // The shop's clock at 10:00 in its own zone, whatever zone the test machine runs in.
+        t.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone(-3 * 3600)));
         t.g.ImpressoraDANFe = t.pasta.arquivo("danfe.pdf");
         nfce::InstalaImpressoraDanfceQt();
         dialogos.Frm_Login = [this](const QString& direito) {

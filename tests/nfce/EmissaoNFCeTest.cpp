@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ protected:
     // receipt of CCF 57 from `v`.
     static std::unique_ptr<AmbienteTeste> terminal(const Venda& v) {
         auto a = std::make_unique<AmbienteTeste>();
+        // The shop's clock at 10:00 in its own zone, whatever zone the test machine runs in.
+        a->relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone(-3 * 3600)));
         apontaCursoresVenda(*a);
         EstadoGlobal& g = a->g;
         identidadeVenda(g, QStringLiteral("NFCE"));
@@ -164,6 +167,50 @@ TEST_F(EmissaoNFCe, ReceiptWithoutCustomerGivesTheWholeStreamInOrder) {
 
 // Each receipt case: what its stream carries (in order), what it must not carry, and its note
 // checked by the schema and the signature.
+// dhEmi and dhCont are the true instant in the shop's zone, whatever zone the machine runs in:
+// 13:00 UTC is 10:00 at -03:00 on a machine in UTC, in Tokyo or in the shop's own zone.
+TEST_F(EmissaoNFCe, NoteTimesAreTheInstantInTheConfiguredZone) {
+    const QDateTime instante(QDate(2026, 12, 16), QTime(13, 0), Qt::UTC);
+    struct Maquina {
+        const char* zona;
+        QDateTime relogio;
+    };
+    const Maquina maquinas[] = {
+        {"UTC", instante},
+        {"+09:00", instante.toOffsetFromUtc(9 * 3600)},
+        {"-03:00", instante.toOffsetFromUtc(-3 * 3600)},
+    };
+    for (const Maquina& m : maquinas) {
+        SCOPED_TRACE(m.zona);
+        auto a = terminal(Venda{});
+        a->relogio.definir(m.relogio);
+        a->g.NumeroNFCe = 1234;
+        NFCe::CamposNFCe campos;
+        ASSERT_TRUE(NFCe::MontaNFCe(a->ctx, campos).ok());
+        EXPECT_TRUE(campos.texto().contains("dhEmi_B09=2026-12-16T10:00:00-03:00")) << campos.texto().join(" ; ").toStdString();
+
+        ASSERT_TRUE(NFCe::Entra_Contingencia(a->ctx).ok());
+        EXPECT_EQ(a->g.DataHoraContingencia, "2026-12-16T10:00:00-03:00");
+        EXPECT_EQ(consulta(*a, "SELECT Hora_Contingencia FROM Tb_Configuracao_NFCe").toString(), "10:00:00");
+    }
+
+    // The machine's own clock: dhEmi names the shop's zone and lies within a minute of now.
+    auto a = terminal(Venda{});
+    Relogio sistema;
+    a->ctx.relogio = &sistema;
+    a->g.NumeroNFCe = 1234;
+    NFCe::CamposNFCe campos;
+    ASSERT_TRUE(NFCe::MontaNFCe(a->ctx, campos).ok());
+    const QStringList dhEmi = campos.texto().filter(QStringLiteral("dhEmi_B09="));
+    ASSERT_EQ(dhEmi.size(), 1);
+    const QString texto = dhEmi[0].mid(10);
+    EXPECT_TRUE(texto.endsWith("-03:00")) << texto.toStdString();
+    const QDateTime lido = QDateTime::fromString(texto, Qt::ISODate);
+    ASSERT_TRUE(lido.isValid()) << texto.toStdString();
+    EXPECT_LE(qAbs(lido.secsTo(QDateTime::currentDateTimeUtc())), 60) << texto.toStdString();
+    EXPECT_EQ(lido.offsetFromUtc(), -3 * 3600);
+}
+
 TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
     struct Caso {
         const char* nome;
@@ -541,6 +588,9 @@ TEST(LeTagXml, ReadsTheLastElementOfThatName) {
         {"nProt", "<a><cStat>100</cStat></a>", ""},                             // absent
         {"digVal", "<digVal>vFL68WETQ+mvj1aJAMDx+oVi928=</digVal>", "vFL68WETQ+mvj1aJAMDx+oVi928="},
         {"cStat", "", ""},
+        // Only the bare tag: an element of that name with attributes is not the value sought.
+        {"cStat", "<a><cStat>100</cStat></a><cStat x=\"1\"/>", "100"},
+        {"infProt", "<protNFe><infProt Id=\"ID1\"><cStat>100</cStat></infProt></protNFe>", ""},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(NFCe::Le_Tag_Xml(c.tag, QString::fromUtf8(c.xml)), QString::fromUtf8(c.esperado)) << c.xml;

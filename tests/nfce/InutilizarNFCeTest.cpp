@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/ui/Form2.h"
 #include "nfce/ui/Frm_Inutilizar_NFCe.h"
+#include "base/Mod_ICMP.h"
 #include "support/JanelasModais.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace lumivo::teste {
@@ -105,6 +108,116 @@ TEST_F(InutilizarNFCeTeste, PelaTabela) {
         }
         EXPECT_EQ(l.Txt_Protocolo, protocolo);
     }
+}
+
+// A note's number is never voided under it: contingency notes not yet sent and keys sent without
+// a final answer (on their receipt row or waiting in Tb_NFCePendente) stop the range before
+// anything reaches the authority. Authorised notes, keys found absent and other series pass.
+TEST_F(InutilizarNFCeTeste, FaixaComNotaEmContingenciaOuPendenteEhRecusada) {
+    const QSqlDatabase db = t.pasta.banco();
+    // cUF, AAMM, CNPJ, model 65, series, number, tpEmis, cNF, cDV.
+    auto chave = [](int serie, int numero) -> QString {
+        return QStringLiteral("352612") + QStringLiteral("00000000000191") + QStringLiteral("65") +
+               QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
+               QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1000000010");
+    };
+    auto sql = [&](const QString& texto, const QVariantList& binds) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(texto));
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    };
+    const QString cupom = QStringLiteral("INSERT INTO Tb_Cupom (CCF, Chave_NFCe, Ocorrencia, Protocolo) VALUES (?, ?, ?, ?)");
+    const QVariant nulo(QMetaType(QMetaType::QString));
+    sql(cupom, {41, chave(1, 41), QStringLiteral("CONTINGENCIA"), nulo});
+    sql(cupom, {45, chave(1, 45), nulo, nulo});
+    sql(cupom, {47, chave(1, 47), QStringLiteral("Autorizado o uso da NF-e"), QStringLiteral("135260000000047")});
+    sql(cupom, {55, chave(2, 55), QStringLiteral("CONTINGENCIA"), nulo});
+    const QString pendente = QStringLiteral("INSERT INTO Tb_NFCePendente (Chave_NFCe, nNFCe, Situacao) VALUES (?, ?, ?)");
+    sql(pendente, {chave(1, 50), 50, QStringLiteral("PENDENTE")});
+    sql(pendente, {chave(1, 51), 51, QStringLiteral("CANCELAR")});
+    sql(pendente, {chave(1, 52), 52, QStringLiteral("INUTILIZAR")});
+
+    struct Caso {
+        const char* inicial;
+        const char* final_;
+        const char* numeros; // listed in the refusal; nullptr: the range goes to the authority
+    };
+    const Caso casos[] = {
+        {"40", "41", "41"}, {"30", "60", "41, 45, 50, 51"}, {"44", "46", "45"}, {"48", "50", "50"},
+        {"47", "47", nullptr}, {"52", "52", nullptr}, {"53", "55", nullptr},
+    };
+    InutilizarNFCe l(t.ctx);
+    l.Form_Load();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.inicial) + ".." + c.final_);
+        t.msg.caixas.clear();
+        const qsizetype antes = sim.pedidos().size();
+        l.Txt_Inicial = QLatin1String(c.inicial);
+        l.Txt_Final = QLatin1String(c.final_);
+        l.Cmd_Inutilizar_Click();
+        if (c.numeros) {
+            EXPECT_TRUE(voidings(antes).isEmpty());
+            EXPECT_EQ(t.msg.caixas,
+                      QList<Caixa>{(Caixa{"Lumivo",
+                                          QStringLiteral("NFC-e emitidas em contingência ou aguardando retorno da Sefaz "
+                                                         "usam números da faixa: %1.\r\nTransmita ou consulte essas "
+                                                         "NFC-e; a faixa não foi inutilizada.")
+                                              .arg(QLatin1String(c.numeros)),
+                                          Icone::Critico, Botoes::Ok, 1})});
+            EXPECT_TRUE(t.g.NumeroInicialInutilizar.isEmpty());
+        } else {
+            EXPECT_EQ(voidings(antes).size(), 1);
+            EXPECT_EQ(l.Lbl_Mensagem, "OK") << t.msg.textos().join(" | ").toStdString();
+        }
+    }
+}
+
+// In network mode the contingency notes already copied to the server count too; a server that
+// cannot be read leaves the range unchecked, and so unvoided.
+TEST_F(InutilizarNFCeTeste, EmRedeAsNotasDoServidorContamEServidorMudoRecusa) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    QSqlQuery q(servidor.banco());
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (Cod_Cupom, S_Fiscal, CCF, Chave_NFCe, Ocorrencia) "
+                                         "VALUES (1, 'NFCE01', 61, ?, 'CONTINGENCIA')")));
+    q.addBindValue(QStringLiteral("35261200000000000191650010000000611000000010"));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    t.g.ModoRede = true;
+    t.g.ServidorBD = servidor.config();
+    t.g.IPServidor = QStringLiteral("127.0.0.1");
+    t.g.StatusServidor = Mod_ICMP::IP_SUCCESS;
+
+    InutilizarNFCe l(t.ctx);
+    l.Form_Load();
+    const qsizetype antes = sim.pedidos().size();
+    l.Txt_Inicial = QStringLiteral("60");
+    l.Txt_Final = QStringLiteral("62");
+    l.Cmd_Inutilizar_Click();
+    EXPECT_TRUE(voidings(antes).isEmpty());
+    EXPECT_EQ(t.msg.textos(), QStringList{"NFC-e emitidas em contingência ou aguardando retorno da Sefaz usam números "
+                                          "da faixa: 61.\r\nTransmita ou consulte essas NFC-e; a faixa não foi "
+                                          "inutilizada."});
+
+    t.msg.caixas.clear();
+    t.g.IPServidor.clear();
+    t.g.StatusServidor = Mod_ICMP::IP_REQ_TIMED_OUT;
+    l.Txt_Inicial = QStringLiteral("62");
+    l.Txt_Final = QStringLiteral("62");
+    l.Cmd_Inutilizar_Click();
+    EXPECT_TRUE(voidings(antes).isEmpty());
+    EXPECT_EQ(t.msg.textos(), QStringList{"Não foi possível verificar as NFC-e da faixa. Nada foi inutilizado.\r\n"
+                                          "Sem comunicação com Servidor de Banco de Dados!"});
+
+    // The server answering again, a range clear of notes goes out.
+    t.msg.caixas.clear();
+    t.g.IPServidor = QStringLiteral("127.0.0.1");
+    t.g.StatusServidor = Mod_ICMP::IP_SUCCESS;
+    l.Cmd_Inutilizar_Click();
+    EXPECT_EQ(voidings(antes).size(), 1);
+    EXPECT_EQ(l.Lbl_Mensagem, "OK") << t.msg.textos().join(" | ").toStdString();
 }
 
 // The label lets events run while the authority is asked: a second click then sends nothing.

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace lumivo;
 using namespace lumivo::teste;
@@ -41,6 +42,8 @@ protected:
         executaSql(t.pasta.banco(), "INSERT INTO Tb_Configuracao_NFCe (ID_Configuracao, Tipo_Emissao) VALUES (1, 0)");
         t.g.HostTesteInternet = QStringLiteral("127.0.0.1");
         t.g.FusoHorario = QStringLiteral("-03:00");
+        // The shop's clock at 10:00 in its own zone, whatever zone the test machine runs in.
+        t.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone(-3 * 3600)));
     }
 
     NFCe::TelaVendaStatus tela() {

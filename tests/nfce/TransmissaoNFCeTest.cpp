@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -286,7 +287,7 @@ TEST_F(TransmissaoNFCe, PrintErrorAfterTheAuthorisationIsReportedApart) {
 TEST_F(TransmissaoNFCe, ContingencyNotesStampFilePrintAndReprint) {
     auto a = terminal(6000);
     a->g.TipoEmissaoNFCe = 1;
-    a->relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(23, 49, 59)));
+    a->relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(23, 49, 59), QTimeZone(-3 * 3600)));
     EXPECT_EQ(fecha(*a), EmissaoNFCe::Contingencia);
     EXPECT_TRUE(a->g.XMLNFCe.contains("<dhCont>2026-12-16T23:49:59-03:00</dhCont>"));
     const QString primeira = a->g.ChaveNFCe;
@@ -299,7 +300,7 @@ TEST_F(TransmissaoNFCe, ContingencyNotesStampFilePrintAndReprint) {
     nfce::DefineImpressoraDanfce(nullptr);
     a->g.ImpressoraDANFe = QStringLiteral("EPSON TM-T20");
     executaSql(a->pasta.banco(), "UPDATE Tb_Cupom SET Ocorrencia = NULL, Chave_NFCe = NULL");
-    a->relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)));
+    a->relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59), QTimeZone(-3 * 3600)));
     a->g.PagamentosCupom = {QStringLiteral("01|50,00|Dinheiro")};
     EXPECT_EQ(fecha(*a), EmissaoNFCe::Contingencia);
     EXPECT_TRUE(a->g.XMLNFCe.contains("<dhCont>2026-12-16T23:59:59-03:00</dhCont>"));

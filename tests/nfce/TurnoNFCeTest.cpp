@@ -149,6 +149,31 @@ TEST_F(Turno, RefusedWritesLeaveNoHalfWrittenTurn) {
     EXPECT_FALSE(a.status.historico.contains("Caixa Fechado"));
 }
 
+// Totals that cannot be read are not zeros: the end of the turn stops with the database's
+// message, the turn stays open with its rows, and nothing is uploaded.
+TEST_F(Turno, FailedReadOfTheTotalsStopsTheCloseWritingNothing) {
+    ASSERT_EQ(abrir(), "OK");
+    pagamentos({"01|50,00|30,00"});
+    executaSql(local(), QStringLiteral("ALTER TABLE Tb_Finalizadoras RENAME TO Tb_Finalizadoras_Fora"));
+    a.msg.caixas.clear();
+    a.status.historico.clear();
+    EXPECT_EQ(fechar(), "ERRO");
+    ASSERT_EQ(a.msg.caixas.size(), 1);
+    EXPECT_TRUE(a.msg.caixas[0].texto.startsWith("Erro ao Gravar Fechamento de Turno!\r\n") &&
+                a.msg.caixas[0].texto.contains("Tb_Finalizadoras"))
+        << a.msg.caixas[0].texto.toStdString();
+    EXPECT_EQ(linhasLocais("SELECT VB, Data_Mov FROM Tb_Z"), QStringList{"NULL|NULL"}) << "the turn stays open";
+    EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"57"});
+    EXPECT_FALSE(a.status.historico.contains("Caixa Fechado"));
+    EXPECT_EQ(dialogo->legendas.size(), 1) << "no report printed";
+
+    // Once the table reads again, the close takes the real totals.
+    executaSql(local(), QStringLiteral("ALTER TABLE Tb_Finalizadoras_Fora RENAME TO Tb_Finalizadoras"));
+    a.msg.caixas.clear();
+    EXPECT_EQ(fechar(), "OK");
+    EXPECT_EQ(linhasLocais("SELECT VB FROM Tb_Z"), QStringList{"30"});
+}
+
 TEST_F(Turno, PrintThatDidNotHappenIsToldAndTheDataStays) {
     dialogo->resposta = FG::ResultadoDialogo::Cancelado;
     ASSERT_EQ(abrir(), "OK");

@@ -10,6 +10,7 @@
 // first, as the printer initialisation does.
 #include "TerminalPar.h"
 #include "base/Banco.h"
+#include "base/ParametrosBD.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
 
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
     g.TituloSistema = QStringLiteral("Lumivo");
     g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     g.UnidadeProduto = QStringLiteral("KG");
-    g.ValorAliquota[0] = QStringLiteral("18,00");
-    g.TipoAliquota[0] = QStringLiteral("T");
+    if (!Funcoes_Genericas::LeAliquota(g, 1, QStringLiteral("T18,00")))
+        return 2;
     std::unique_ptr<BibliotecaBematech> bema;
     if (g.TecnologiaECF == QLatin1String("BEMATECH")) {
         bema = std::make_unique<BibliotecaBematech>(a[3], a[3] + QStringLiteral("/C"));

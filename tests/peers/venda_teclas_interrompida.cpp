@@ -15,6 +15,7 @@
 // is filled up to its four items and closed.
 #include "TerminalPar.h"
 #include "base/Banco.h"
+#include "base/ParametrosBD.h"
 #include "base/Instalacao.h"
 #include "base/Mod_ICMP.h"
 #include "base/Variaveis_Globais.h"
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
     g.NumeroCaixaECF = QStringLiteral("0005");
     g.UnidadeProduto = QStringLiteral("UN");
     g.SimboloMoeda = QStringLiteral("R$");
-    g.ValorAliquota[0] = QStringLiteral("18,00");
-    g.TipoAliquota[0] = QStringLiteral("T");
+    if (!Funcoes_Genericas::LeAliquota(g, 1, QStringLiteral("T18,00")))
+        return 2;
     g.FormasPagamento[0] = QStringLiteral("Dinheiro");
     g.VendaLiberada = 1;
     SondaResponde sonda;

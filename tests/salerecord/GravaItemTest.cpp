@@ -1,6 +1,7 @@
 // The item writer on a fresh if.db: the item row with its exact values per technology, the
 // day's sum per product, tax code and device, the stock still to take out, and a database
 // failure that leaves nothing behind.
+#include "base/ParametrosBD.h"
 #include "salerecord/Grava_Item.h"
 #include "support/VendaTeste.h"
 
@@ -90,6 +91,68 @@ TEST_F(GravaItem, ValorLiquidoExatoPorTecnologia) {
 }
 
 // The day's sum has one row per day, product, tax code and device; the stock one per product.
+// The item's ST is its slot's rate in hundredths of a percent on every technology, the slots
+// loaded from their settings rows by the start-up's own reader: whole rates ("T18,00" loads as
+// 18) as well as fractional ones. A Daruma row registered in hundredths keeps its value.
+TEST(GravaItemAliquota, TaxaDoSlotEmCentesimosPorTecnologia) {
+    struct Linha {
+        int slot;
+        const char* valor;
+        const char* st;
+    };
+    const Linha linhas[] = {
+        {1, "T18,00", "1800"}, {2, "T07,00", "0700"}, {3, "T12,00", "1200"}, {4, "S04,50", "0450"},
+        {5, "T25,00", "2500"}, {6, "T17,00", "1700"}, {7, "T2,5", "0250"},   {8, "T00,00", "0000"},
+    };
+    struct Tecnologia {
+        const char* nome;
+        const char* quantidade;
+        const char* preco;
+    };
+    const Tecnologia tecnologias[] = {
+        {"BEMATECH", "0001000", "00001370"}, {"YANCO", "0001000", "000001370"}, {"NCR", "1,000", "1,37"},
+        {"NFC-e", "1,000", "1,37"},          {"DARUMA", "1,000", "1,37"},
+    };
+    for (const Tecnologia& t : tecnologias) {
+        SCOPED_TRACE(t.nome);
+        const bool daruma = QByteArray(t.nome) == "DARUMA";
+        AmbienteTeste b;
+        apontaCursoresVenda(b);
+        identidadeVenda(b.g, QString::fromLatin1(t.nome));
+        const QSqlDatabase db = b.pasta.banco();
+        executaSql(db, QStringLiteral("INSERT INTO Tb_ECF (PORTACOM, Marca, CodNacECF) VALUES (1, ?, '990001')"),
+                   {QString::fromLatin1(t.nome)});
+        for (const Linha& l : linhas)
+            executaSql(db, QStringLiteral("INSERT INTO PARAMETROS (DESCRICAO, VALOR) VALUES (?, ?)"),
+                       {QStringLiteral("ALIQUOTA%1").arg(l.slot), QString::fromLatin1(l.valor)});
+        if (daruma)
+            executaSql(db, QStringLiteral("INSERT INTO PARAMETROS (DESCRICAO, VALOR) VALUES ('ALIQUOTA9', 'T1800')"));
+        ASSERT_TRUE(Funcoes_Genericas::LeParametrosBD(b.ctx));
+        ASSERT_TRUE(b.msg.caixas.isEmpty()) << b.msg.textos().join(" | ").toStdString();
+        ASSERT_EQ(b.g.TecnologiaECF, QString::fromLatin1(t.nome));
+        b.g.CodigoCupom = 4;
+        b.g.ContadorCCF = 7;
+        produtoVenda(db, 789, QStringLiteral("tomate"), QStringLiteral("01"));
+
+        QStringList esperado;
+        for (const Linha& l : linhas)
+            esperado << QStringLiteral("%1|%2").arg(l.slot).arg(QLatin1String(l.st));
+        if (daruma)
+            esperado << QStringLiteral("9|1800");
+        for (int slot = 1; slot <= esperado.size(); ++slot) {
+            b.g.ItemCodigo = QStringLiteral("789");
+            b.g.ItemQuantidade = QString::fromLatin1(t.quantidade);
+            b.g.ItemPrecoUnitario = QString::fromLatin1(t.preco);
+            b.g.CodigoSituacaoTributaria = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(Sintegra::Grava_Item(b.ctx)) << slot;
+        }
+        QStringList gravado;
+        for (const QVariantMap& i : linhasVenda(db, QStringLiteral("SELECT Id_Item, ST FROM Tb_ItemXCupom ORDER BY Id_Item")))
+            gravado << i["ID_ITEM"].toString() + u'|' + i["ST"].toString();
+        EXPECT_EQ(gravado, esperado);
+    }
+}
+
 TEST_F(GravaItem, SomaDoDiaEMovimentoPorChave) {
     ASSERT_TRUE(vender(QStringLiteral("789"), QStringLiteral("2,700"), QStringLiteral("1,37"), QStringLiteral("01")));
     ASSERT_TRUE(vender(QStringLiteral("789"), QStringLiteral("2,700"), QStringLiteral("1,37"), QStringLiteral("01")));

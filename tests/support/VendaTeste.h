@@ -2,6 +2,7 @@
 // What the sale-recording tests share: the sale's cursors pointed at the fresh if.db, products
 // to sell, the fiscal identity of the device, and the rows read back by column name.
 
+#include "base/ParametrosBD.h"
 #include "support/Fixtures.h"
 
 #include <QSqlError>
@@ -29,11 +30,13 @@ inline void identidadeVenda(EstadoGlobal& g, const QString& tecnologia) {
     g.NumeroUsuarioECF = QStringLiteral("3");
     g.DataECF = QStringLiteral("16/12/2026");
     g.HoraECF = QStringLiteral("10:00:00");
-    for (int i = 0; i < 16; ++i) {
-        g.TipoAliquota[static_cast<size_t>(i)] = i == 3 ? QStringLiteral("S") : QStringLiteral("T");
-        g.ValorAliquota[static_cast<size_t>(i)] = i < 6 ? QStringLiteral("18,00") : QString();
+    // The rate slots as the settings rows hold them, through the loader's own reading.
+    for (int k = 1; k <= 16; ++k) {
+        g.ValorAliquota[static_cast<size_t>(k - 1)].clear();
+        const QString linha = k > 6 ? QString() : k == 2 ? QStringLiteral("T12,00") : k == 4 ? QStringLiteral("S18,00")
+                                                                                               : QStringLiteral("T18,00");
+        EXPECT_TRUE(Funcoes_Genericas::LeAliquota(g, k, linha)) << k;
     }
-    g.ValorAliquota[1] = QStringLiteral("12,00");
 }
 
 inline void executaSql(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {}) {
