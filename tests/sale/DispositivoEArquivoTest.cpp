@@ -250,9 +250,12 @@ TEST_P(CopiaDeCadaCupom, CadaCupomFechadoChegaAoServidorUmaVez) {
     g.ServidorBD = servidor.config();
     SondaFixa sonda;
     QRandomGenerator aleatorio(20261217);
-    // The close's own copy finds the server away one time in three.
+    // The close's own copy finds the server away one time in two.
+    int fora = 0;
     t.sincroniza = [&](Contexto& ctx) {
-        sonda.status = aleatorio.bounded(3) == 0 ? Mod_ICMP::IP_REQ_TIMED_OUT : Mod_ICMP::IP_SUCCESS;
+        const bool ausente = aleatorio.bounded(2) == 0;
+        fora += ausente ? 1 : 0;
+        sonda.status = ausente ? Mod_ICMP::IP_REQ_TIMED_OUT : Mod_ICMP::IP_SUCCESS;
         Sintegra::Sincroniza_Rede(ctx, sonda);
     };
     const char* const etapas[] = {"cupom", "item", "pagamento", "estoque", "confirma-servidor", "servidor-confirmado",
@@ -270,7 +273,7 @@ TEST_P(CopiaDeCadaCupom, CadaCupomFechadoChegaAoServidorUmaVez) {
         ASSERT_FALSE(fechados.contains(ccf)) << "two receipts under CCF " << ccf;
         fechados.insert(ccf);
         // Now and then a copy of its own, stopped at a random step.
-        if (aleatorio.bounded(4) == 0) {
+        if (aleatorio.bounded(3) == 0) {
             const QString onde = QString::fromLatin1(etapas[aleatorio.bounded(int(std::size(etapas)))]);
             Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
                 if (etapa == onde)
@@ -306,8 +309,9 @@ TEST_P(CopiaDeCadaCupom, CadaCupomFechadoChegaAoServidorUmaVez) {
     }
     EXPECT_EQ(noServidor, fechados);
     EXPECT_EQ(contaLinhas(t.a.pasta.banco(), QStringLiteral("Tb_Cupom")), 0) << "everything closed left the file";
-    std::printf("%s: %d sales, %d receipts on the server, %d copies stopped midway\n", GetParam(), Vendas,
-                int(noServidor.size()), interrompidas);
+    std::printf("%s: %d sales, %d copies found the server away, %d copies stopped midway, %d receipts on the "
+                "server, none twice\n",
+                GetParam(), Vendas, fora, interrompidas, int(noServidor.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Impressoras, CopiaDeCadaCupom, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR"));
