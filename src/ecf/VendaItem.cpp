@@ -151,7 +151,7 @@ bool gravaItemOuCancela(Contexto& ctx, qint64 totalCentavos) {
     const bool cancelado = cancelaItemNoDispositivo(ctx, numero, totalCentavos);
     if (cancelado) {
         g.NumeroItem = QString::number(numero + 1);
-        g.QuantidadeItens = static_cast<decltype(g.QuantidadeItens)>(numero);
+        g.QuantidadeItens = numero;
     }
     g.CodigoSituacaoTributaria.clear();
     avisaDesfeito(ctx, f, QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!"),
