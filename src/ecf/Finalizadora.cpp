@@ -6,10 +6,14 @@
 #include "base/Mensagens.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverInterno.h"
+#include "ecf/PagamentoNaoGravado.h"
 #include "ecf/ProtocoloNCR.h"
 #include "ecf/ProtocoloYanco.h"
 #include "salerecord/Grava_Cupom.h"
 #include "salerecord/Grava_Finalizadora_Cupom.h"
+
+#include <QHash>
+#include <optional>
 
 namespace lumivo::Comandos_Impressora {
 
@@ -28,10 +32,45 @@ void caixaSimples(Contexto& ctx, const QString& texto) {
     ctx.msg->mostrar({QString(), texto, Icone::Nenhum, Botoes::Ok, 1});
 }
 
-// The payment row of the amount the device accepted; the amount goes back to 0 with it.
+// The payment the device took and the file did not record, with the receipt it belongs to.
+struct NaoGravado {
+    QString serie;
+    qint64 ccf = 0;
+    QVariant cupom;
+    QString codigo;
+    qint64 centavos = 0;
+};
+
+QHash<const Contexto*, NaoGravado>& naoGravados() {
+    static QHash<const Contexto*, NaoGravado> n;
+    return n;
+}
+
+// The unrecorded payment of the receipt in progress; one of an earlier receipt is forgotten.
+std::optional<NaoGravado> naoGravadoDoCupom(const Contexto& ctx) {
+    const auto it = naoGravados().constFind(&ctx);
+    if (it == naoGravados().cend())
+        return std::nullopt;
+    const EstadoGlobal& g = *ctx.g;
+    if (it->serie != g.NumeroSerieECF || it->ccf != static_cast<qint64>(g.ContadorCCF) || it->cupom != g.CodigoCupom) {
+        naoGravados().remove(&ctx);
+        return std::nullopt;
+    }
+    return *it;
+}
+
+// The payment row of the amount the device accepted; the amount goes back to 0 with it. A row
+// the file refused is kept for the retry.
 bool registra(Contexto& ctx, qint64 centavos) {
-    ctx.g->ValorAuxiliar = double(centavos) / 100.0;
-    return PAF::Grava_Finalizadora_Cupom(ctx);
+    EstadoGlobal& g = *ctx.g;
+    g.ValorAuxiliar = double(centavos) / 100.0;
+    if (PAF::Grava_Finalizadora_Cupom(ctx)) {
+        naoGravados().remove(&ctx);
+        return true;
+    }
+    naoGravados().insert(&ctx, {g.NumeroSerieECF, static_cast<qint64>(g.ContadorCCF), g.CodigoCupom,
+                                g.CodigoFinalizadora.trimmed(), centavos});
+    return false;
 }
 
 // A payment the device took but the file did not record is not answered as done.
@@ -83,8 +122,24 @@ qint64 valorLimite(Contexto& ctx, qint64 digitado) {
 
 } // namespace
 
+bool TemPagamentoNaoGravado(const Contexto& ctx) { return naoGravadoDoCupom(ctx).has_value(); }
+
 QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo, bool totalizaPrimeiro) {
     EstadoGlobal& g = *ctx.g;
+    // The device already holds a payment of this receipt that the file lacks: its row comes
+    // first, and a retry of that payment sends nothing again (no second card transaction).
+    if (const auto pendente = naoGravadoDoCupom(ctx)) {
+        g.CodigoFinalizadora = pendente->codigo;
+        if (!registra(ctx, pendente->centavos))
+            return ErroGravacao;
+        if (pendente->codigo == codigo.trimmed()) {
+            g.PagamentoTEF = 0;
+            (void)SubTotal(ctx);
+            g.TotalUltimoCupom = QString::number(qRound64(g.SubTotalECF * 100.0));
+            (void)PAF::Grava_Total_Cupom(ctx);
+            return QStringLiteral("OK");
+        }
+    }
     const qint64 centavos = Exato::ler(valor, 2).value_or(0);
     // The row takes the name of the code the device registered.
     g.CodigoFinalizadora = codigo.trimmed();

@@ -7,6 +7,7 @@
 #include "ecf/ProtocoloNCR.h"
 #include "ecf/ProtocoloYanco.h"
 #include "salerecord/Grava_Cupom.h"
+#include "salerecord/GravacaoVenda.h"
 #include "salerecord/Grava_Item.h"
 
 namespace lumivo::Comandos_Impressora {
@@ -69,12 +70,107 @@ bool taxaCadastrada(Contexto& ctx, int situacao) {
     return true;
 }
 
+QString yancoCancela(Contexto& ctx, const QString& comando) {
+    if (!ctx.MSComm1)
+        return QStringLiteral("Impressora não responde");
+    return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
+                                                10, 1, false);
+}
+
+QString ncrCancela(Contexto& ctx, const QString& comando) {
+    if (!ctx.MSComm1)
+        return QStringLiteral("Erro");
+    QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
+    if (r == QLatin1String("OK"))
+        r = statusSerial(ctx, 3);
+    return r;
+}
+
+// Takes off the device the item it has just sold (number `numero`, total in cents) and records
+// nothing: its rows were never written.
+bool cancelaItemNoDispositivo(Contexto& ctx, int numero, qint64 totalCentavos) {
+    if (eh(ctx, "YANCO"))
+        return yancoCancela(ctx, QStringLiteral("1A")) == QLatin1String("OK");
+    if (eh(ctx, "NCR"))
+        return ncrCancela(ctx, QStringLiteral("15") + QString::number(totalCentavos)) == QLatin1String("OK");
+    if (eh(ctx, "BEMATECH"))
+        return chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaItemAnterior) == 1;
+    if (eh(ctx, "DARUMA")) {
+        const QByteArray n = QString::number(numero).rightJustified(4, u'0').toLatin1();
+        return chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_CancelaItemGenerico, n.constData()) == 1;
+    }
+    return true; // NFC-e: no device holds it
+}
+
+// Cancels on the device the receipt it has just opened and records nothing.
+bool cancelaCupomNoDispositivo(Contexto& ctx) {
+    if (eh(ctx, "YANCO"))
+        return yancoCancela(ctx, QStringLiteral("1D")) == QLatin1String("OK");
+    if (eh(ctx, "NCR"))
+        return ncrCancela(ctx, QStringLiteral("18")) == QLatin1String("OK");
+    if (eh(ctx, "BEMATECH"))
+        return chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaCupom) == 1;
+    if (eh(ctx, "DARUMA"))
+        return chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_CancelaCupom) == 1;
+    return true;
+}
+
+// The device took the step but its rows could not be written. The device undoes it, so the two
+// agree and nothing is sold twice, and one box tells the cashier both.
+void avisaDesfeito(Contexto& ctx, const GravacaoVenda::FalhaAdiada& f, const QString& mensagem, const QString& desfeito) {
+    caixaCritica(ctx, (f.houve() ? f.texto() : mensagem) + QStringLiteral("\r\n\r\n") + desfeito);
+}
+
+// The receipt row of a receipt the device has just opened; when it cannot be written the device's
+// receipt is cancelled.
+bool gravaCupomOuCancela(Contexto& ctx) {
+    GravacaoVenda::FalhaAdiada f(ctx);
+    if (Sintegra::Grava_Cupom(ctx))
+        return true;
+    ctx.g->CupomAberto = false;
+    const bool cancelado = cancelaCupomNoDispositivo(ctx);
+    avisaDesfeito(ctx, f, QStringLiteral("Erro ao Gravar Cupom Fiscal!"),
+                  cancelado ? QStringLiteral("O cupom foi cancelado na impressora. Registre a venda novamente.")
+                            : QStringLiteral("O cupom não pôde ser cancelado na impressora: cancele o cupom antes de "
+                                             "continuar."));
+    return false;
+}
+
+// The rows of an item the device has just sold; when they cannot be written the device takes
+// the item off, and the next item takes the number after it, as the device counts.
+bool gravaItemOuCancela(Contexto& ctx, qint64 totalCentavos) {
+    EstadoGlobal& g = *ctx.g;
+    const int numero = qMax(1, g.NumeroItem.trimmed().toInt());
+    GravacaoVenda::FalhaAdiada f(ctx);
+    if (Sintegra::Grava_Item(ctx))
+        return true;
+    if (eh(ctx, "NFC-e")) {
+        caixaCritica(ctx, f.houve() ? f.texto() : QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!"));
+        return false;
+    }
+    const bool cancelado = cancelaItemNoDispositivo(ctx, numero, totalCentavos);
+    if (cancelado) {
+        g.NumeroItem = QString::number(numero + 1);
+        g.QuantidadeItens = numero;
+    }
+    g.CodigoSituacaoTributaria.clear();
+    avisaDesfeito(ctx, f, QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!"),
+                  cancelado ? QStringLiteral("O item foi cancelado na impressora. Registre-o novamente.")
+                            : QStringLiteral("O item não pôde ser cancelado na impressora: cancele o cupom antes de "
+                                             "continuar."));
+    return false;
+}
+
+std::optional<bool> abreCupom(Contexto& ctx, bool& avisado);
+
 // The first item opens the receipt; a refused opening shows its box, and nothing is sold.
 bool abreSeFechado(Contexto& ctx) {
     if (ctx.g->CupomAberto)
         return true;
-    if (AbreCupom(ctx) != std::optional<bool>(true)) {
-        caixaSemIcone(ctx, QStringLiteral("Cupom não pode ser aberto."));
+    bool avisado = false;
+    if (abreCupom(ctx, avisado) != std::optional<bool>(true)) {
+        if (!avisado)
+            caixaSemIcone(ctx, QStringLiteral("Cupom não pode ser aberto."));
         return false;
     }
     ctx.g->CupomAberto = true;
@@ -88,6 +184,13 @@ struct Entrega {
 } // namespace
 
 std::optional<bool> AbreCupom(Contexto& ctx) {
+    bool avisado = false;
+    return abreCupom(ctx, avisado);
+}
+
+namespace {
+
+std::optional<bool> abreCupom(Contexto& ctx, bool& avisado) {
     EstadoGlobal& g = *ctx.g;
     const bool bematech = eh(ctx, "BEMATECH"), darumaT = eh(ctx, "DARUMA"), nfce = eh(ctx, "NFC-e");
     if (bematech) {
@@ -127,9 +230,8 @@ std::optional<bool> AbreCupom(Contexto& ctx) {
                               e.constData());
         if (StatusCupom(ctx).toInt() != 2)
             return false;
-        // The receipt is open on the printer either way; without its row the next item asks
-        // again and the row is made then.
-        return Sintegra::Grava_Cupom(ctx);
+        avisado = true;
+        return gravaCupomOuCancela(ctx);
     }
     if (darumaT) {
         const QByteArray cabecalho = preenche(g.ClienteCupom[0], 29).toLatin1();
@@ -137,17 +239,22 @@ std::optional<bool> AbreCupom(Contexto& ctx) {
         (void)DataHoraImpressora(ctx);
         if (r != 1)
             return std::nullopt;
-        return Sintegra::Grava_Cupom(ctx);
+        avisado = true;
+        return gravaCupomOuCancela(ctx);
     }
     if (nfce && StatusCupom(ctx).toInt() == 1) {
         (void)DataHoraImpressora(ctx);
-        if (!Sintegra::Grava_Cupom(ctx))
+        if (!Sintegra::Grava_Cupom(ctx)) {
+            avisado = true; // the writer's box says why
             return false;
+        }
         g.CupomIniciado = 1;
         return true;
     }
     return std::nullopt;
 }
+
+} // namespace
 
 QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao, const QString& quantidade,
                   const QString& precoUnitario, const QString& total, const QString& situacao,
@@ -210,7 +317,7 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
             if (resposta == QLatin1String("OK")) {
                 g.CupomAberto = true;
                 // The receipt row, as on the library printers, once the printer opened it.
-                if (!Sintegra::Grava_Cupom(ctx))
+                if (!gravaCupomOuCancela(ctx))
                     return QStringLiteral("Erro ao Gravar Cupom Fiscal!");
             }
         }
@@ -305,11 +412,11 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
     g.CodigoSituacaoTributaria = situacao.trimmed();
     // Yanco opens the receipt with its first item: its row comes with that item.
     if (yanco && !g.CupomAberto) {
-        if (!Sintegra::Grava_Cupom(ctx))
+        if (!gravaCupomOuCancela(ctx))
             return QStringLiteral("Erro ao Gravar Cupom Fiscal!");
         g.CupomAberto = true;
     }
-    if (!Sintegra::Grava_Item(ctx))
+    if (!gravaItemOuCancela(ctx, *tot))
         return QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!");
     g.SubTotalCupom += Dinheiro::centavos(*tot);
     return resposta;

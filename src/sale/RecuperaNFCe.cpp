@@ -133,7 +133,7 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
 
     // The newest sale in progress; issued notes waiting for the copy are not touched.
     QSqlQuery q(db);
-    QString sql = QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto FROM Tb_Cupom WHERE ") +
+    QString sql = QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto, COO FROM Tb_Cupom WHERE ") +
                   Funcoes_NFCe::cupom_local::condicaoEmAndamento(nfce);
     if (ccfImpressora)
         sql += QStringLiteral(" AND CCF = ? AND TRIM(S_Fiscal) = ?");
@@ -148,6 +148,7 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
     const qint64 ccf = q.value(1).toLongLong();
     const QString serie = q.value(2).toString().trimmed();
     const qint64 desconto = q.value(3).isNull() ? 0 : Exato::doBanco(q.value(3), 2);
+    const QString coo = q.value(4).toString();
     q.finish();
 
     QSqlQuery itens(db);
@@ -181,7 +182,9 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
         return falha();
 
     tela.IniciaCupomTela();
+    // Every counter the receipt's further rows (items, payments) are keyed by, as its row has them.
     g.ContadorCCF = static_cast<double>(ccf);
+    g.NumeroCOO = coo;
     g.CodigoCupom = codigo;
     qint64 subtotal = 0;
     for (const Linha& l : linhas) {

@@ -3,10 +3,12 @@
 #include "base/Exato.h"
 #include "base/Mod_ICMP.h"
 #include "base/Utilidades.h"
+#include "salerecord/Estoque_Servidor.h"
 #include "salerecord/GravacaoVenda.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 #include <type_traits>
 
 namespace lumivo {
@@ -23,7 +25,7 @@ using Binds = std::initializer_list<std::pair<const char*, QVariant>>;
 // Statements on one connection; the first failure is kept for the message.
 class Comandos {
 public:
-    explicit Comandos(QSqlDatabase db) : m_q(db) {}
+    explicit Comandos(QSqlDatabase db) : m_db(db), m_q(db) {}
     bool rodar(const QString& sql, Binds binds) {
         m_q.prepare(sql);
         for (const auto& [nome, valor] : binds)
@@ -35,9 +37,15 @@ public:
         return false;
     }
     QSqlQuery& q() { return m_q; }
+    const QSqlDatabase& banco() const { return m_db; }
     const ErroBanco& erro() const { return m_erro; }
+    void falhou(const ErroBanco& e) {
+        if (m_erro.ok())
+            m_erro = e;
+    }
 
 private:
+    QSqlDatabase m_db;
     QSqlQuery m_q;
     ErroBanco m_erro;
 };
@@ -101,17 +109,14 @@ bool desfazItem(Comandos& c, const Item& i) {
                    {{":q", Exato::banco(qd, 3)}, {":k", i.produto}});
 }
 
-// Gives quantities back to the server stock, on the product's row, made when missing.
+// Gives quantities (thousandths) back to the server stock in one statement on the row the
+// server locks, so a copy from another terminal in between is never overwritten.
 bool devolveEstoque(Comandos& c, qint64 produto, qint64 qd) {
-    if (!c.rodar(QStringLiteral("SELECT QD FROM Tb_Estoque WHERE Codigo = :k"), {{":k", produto}}))
-        return false;
-    if (c.q().next()) {
-        const qint64 atual = Exato::doBanco(c.q().value(0), 3);
-        return c.rodar(QStringLiteral("UPDATE Tb_Estoque SET QD = :q WHERE Codigo = :k"),
-                       {{":q", double(atual + qd) / 1000.0}, {":k", produto}});
-    }
-    return c.rodar(QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (:k, :q)"),
-                   {{":k", produto}, {":q", double(qd) / 1000.0}});
+    ErroBanco e;
+    if (Sintegra::MoveEstoque(c.banco(), produto, qd * 1000, std::nullopt, &e))
+        return true;
+    c.falhou(e);
+    return false;
 }
 
 // A local receipt's live items taken back and cancelled with the receipt, and its payments
@@ -257,6 +262,22 @@ bool Cancela_Cupom_Atual(Contexto& ctx) {
     return conclui(ctx, t, c, db, ErroCupom, estornaCupomLocal(c, cupons.first().first, g.NumeroSerieECF, ccf));
 }
 
+ErroBanco Desfaz_Dia_Copiado(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local) {
+    Comandos cs(servidor);
+    if (!cs.rodar(QStringLiteral("SELECT ") + ColunasItem +
+                      QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c AND Status = 0"),
+                  {{":c", codCupom}}))
+        return cs.erro();
+    Comandos c(local);
+    // The copy removed the local stock movement: only the day's sums are left.
+    for (Item i : lerItens(cs.q())) {
+        i.bMov = 1;
+        if (!desfazItem(c, i))
+            return c.erro();
+    }
+    return {};
+}
+
 ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom) {
     Transacao t(db);
     Comandos c(db);
@@ -323,6 +344,7 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
     // The server's copy, on the connection the ping points.
     Mod_ICMP::VerificaServidor(ctx);
     bool aplicado = false;
+    std::optional<Transacao> diaLocal; // committed only after the server's
     if (g.StatusServidor == 0) {
         ErroBanco es;
         QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
@@ -334,7 +356,7 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
             QList<std::pair<QVariant, int>> cupons;
             while (ok && cs.q().next())
                 cupons.append({cs.q().value(0), cs.q().value(1).toInt()});
-            QList<Item> itens;
+            bool devolveDia = false;
             if (ok && cupons.size() == 1) {
                 const QVariant cod = cupons.first().first;
                 aplicado = true;
@@ -343,29 +365,42 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
                     ok = cs.rodar(QStringLiteral("SELECT ") + ColunasItem +
                                       QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c AND Status = 0"),
                                   {{":c", cod}});
+                    QList<Item> itens;
                     if (ok)
                         itens = lerItens(cs.q());
+                    // Locked in product order, as the copy does: two terminals never wait on each other.
+                    QMap<qint64, qint64> devolvido;
                     for (const Item& i : std::as_const(itens))
-                        ok = ok && devolveEstoque(cs, i.produto, i.qd);
+                        devolvido[i.produto] += i.qd * 1000;
+                    ErroBanco em;
+                    if (ok && !Sintegra::MoveEstoques(servidor, devolvido, std::nullopt, &em)) {
+                        cs.falhou(em);
+                        ok = false;
+                    }
+                    // The day's sums the copied receipt added are still in the local file.
+                    if (ok && !local && !itens.isEmpty()) {
+                        devolveDia = true;
+                        diaLocal.emplace(db);
+                        const ErroBanco ed = Desfaz_Dia_Copiado(servidor, cod, db);
+                        if (!ed.ok()) {
+                            cs.falhou(ed);
+                            ok = false;
+                        }
+                    }
                     ok = ok &&
                          cs.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", cod}}) &&
                          cs.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", cod}});
                 }
             }
-            if (!conclui(ctx, ts, cs, servidor, ErroCupom, ok))
+            if (!conclui(ctx, ts, cs, servidor, ErroCupom, ok)) {
+                diaLocal.reset();
                 return false;
-            // The day's sums the copied receipt added are still in the local file.
-            if (!local && !itens.isEmpty()) {
-                Transacao t(db);
-                Comandos c(db);
-                bool okDia = true;
-                // The copy removed the local stock movement: only the day's sums are left.
-                for (Item i : std::as_const(itens)) {
-                    i.bMov = 1;
-                    okDia = okDia && desfazItem(c, i);
-                }
-                if (!conclui(ctx, t, c, db, ErroCupom, okDia))
-                    return false;
+            }
+            if (devolveDia && !diaLocal->commit()) {
+                const ErroBanco erro = Banco::erroDe(db.lastError());
+                diaLocal.reset();
+                falha(ctx, ErroCupom, erro);
+                return false;
             }
         }
     }

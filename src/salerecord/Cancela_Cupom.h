@@ -38,6 +38,12 @@ QString SituacaoDoDia(const QString& tpST);
 // cancellation is queued once in Tb_Cancela_CF for the copy to replay.
 [[nodiscard]] bool Cancela_Ultimo_Cupom(Contexto& ctx);
 
+// What a cancellation owes the local file for a receipt already copied (its local rows gone):
+// the day's sums (Tb_60D) its live items added, read from the server's receipt codCupom before
+// it is cancelled there, taken back on `local` in the caller's transaction. The on-line
+// cancellation and the replay of a queued one both use it, so they leave the same rows.
+ErroBanco Desfaz_Dia_Copiado(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local);
+
 // A sale in progress that never became a fiscal document (an NFC-e receipt with no issued note),
 // by its local key: what its live items added to the day's sums and to Movimento is taken back,
 // then its items, its payments and the receipt itself leave the file, in one transaction. Nothing

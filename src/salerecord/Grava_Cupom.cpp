@@ -7,6 +7,8 @@
 #include "ecf/ProtocoloNCR.h"
 #include "salerecord/GravacaoVenda.h"
 
+#include <optional>
+
 namespace lumivo {
 
 using namespace GravacaoVenda;
@@ -17,29 +19,54 @@ bool eh(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin
 
 qint64 centavos(double reais) { return qRound64(reais * 100.0); }
 
+// What a failed counter reading tells the cashier: the printer's own message when the exchange
+// gave one, else that the reply came cut short.
+QString motivoLeitura(const QString& resposta) {
+    const QString r = resposta.trimmed();
+    if (r.isEmpty())
+        return QStringLiteral("Impressora não responde");
+    // The exchange's own words: a printer error "(nn)...", or its communication failures.
+    if (r.startsWith(u'(') || r == QStringLiteral("Impressora não responde") ||
+        r == QStringLiteral("Problema de comunicação") || r == QStringLiteral("Problemas de Comunicação"))
+        return r;
+    return QStringLiteral("Problemas de Comunicação");
+}
+
 // Yanco and NCR: the receipt's COO stands for the CCF they do not have; the date and time are
-// the printer's. A reading that fails leaves the computer's clock, so the row is still made.
-void identificaCupomSerial(Contexto& ctx) {
+// the printer's (a clock reading that fails leaves the computer's). A counter reading that fails
+// gives its reason: the receipt's row must not take the previous receipt's counter.
+//
+// The Yanco counter is the parameter block's four-digit operation counter: after 9999 the
+// printer starts again from 0000, so a key (series, COO as CCF, COO) comes back after ten
+// thousand operations. The server's unique key then finds the old receipt with other content,
+// and the copy stops on that conflict with its message instead of taking one for the other.
+std::optional<QString> identificaCupomSerial(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     const QDateTime agora = ctx.relogio->agora();
     g.DataECF = agora.date().toString(QStringLiteral("dd/MM/yyyy"));
     g.HoraECF = agora.time().toString(QStringLiteral("hh:mm:ss"));
     if (eh(g, "YANCO")) {
         const QString b = Comandos_Impressora::LeParametrosECF(ctx);
-        if (b.size() < 763)
-            return;
-        g.NumeroCOO = b.mid(759, 4);
-        g.ContadorCCF = b.mid(759, 4).toDouble();
+        const QString contador = b.mid(759, 4);
+        bool numero = contador.size() == 4;
+        for (const QChar c : contador)
+            numero = numero && c.isDigit();
+        if (b.size() < 763 || !numero)
+            return motivoLeitura(b);
+        g.NumeroCOO = contador;
+        g.ContadorCCF = contador.toDouble();
         const QDate d = QDate::fromString(b.mid(733, 6), QStringLiteral("ddMMyy")).addYears(100);
         const QTime h = QTime::fromString(b.mid(740, 8), QStringLiteral("hh:mm:ss"));
         if (d.isValid() && h.isValid()) {
             g.DataECF = d.toString(QStringLiteral("dd/MM/yyyy"));
             g.HoraECF = h.toString(QStringLiteral("hh:mm:ss"));
         }
-        return;
+        return std::nullopt;
     }
-    if (!Comandos_Impressora::NumeroCupom(ctx) || !ctx.MSComm1)
-        return;
+    if (!ctx.MSComm1)
+        return QStringLiteral("Impressora não responde");
+    if (!Comandos_Impressora::NumeroCupom(ctx))
+        return QStringLiteral("Problemas de Comunicação");
     g.ContadorCCF = g.NumeroCOO.toString().toDouble();
     const QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("33"), 2, 1, true);
     const QDateTime dh = QDateTime::fromString(r.left(12), QStringLiteral("ddMMyyHHmmss"));
@@ -48,6 +75,7 @@ void identificaCupomSerial(Contexto& ctx) {
         g.DataECF = certo.date().toString(QStringLiteral("dd/MM/yyyy"));
         g.HoraECF = certo.time().toString(QStringLiteral("hh:mm:ss"));
     }
+    return std::nullopt;
 }
 
 // The receipt in progress: the row of this device and CCF.
@@ -99,7 +127,7 @@ qint64 percentual(qint64 base, qint64 centesimosPorcento) {
 
 namespace Sintegra {
 
-void IdentificaCupomSerial(Contexto& ctx) { identificaCupomSerial(ctx); }
+void IdentificaCupomSerial(Contexto& ctx) { (void)identificaCupomSerial(ctx); }
 
 bool Grava_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -112,7 +140,10 @@ bool Grava_Cupom(Contexto& ctx) {
     }
     Transacao t(db);
     if (eh(g, "YANCO") || eh(g, "NCR")) {
-        identificaCupomSerial(ctx);
+        if (const auto motivo = identificaCupomSerial(ctx)) {
+            falha(ctx, mensagem, {-1, *motivo, {}});
+            return false;
+        }
     } else {
         (void)Comandos_Impressora::NumeroCupom(ctx);
         (void)Comandos_Impressora::ContadorCupomFiscal(ctx);

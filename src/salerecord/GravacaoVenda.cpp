@@ -3,6 +3,8 @@
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
 
+#include <QHash>
+
 namespace lumivo::GravacaoVenda {
 
 QSqlDatabase bancoLocal(Contexto& ctx, ErroBanco* erro) { return ctx.vendaItem->Ado_Item.banco(erro); }
@@ -16,10 +18,43 @@ QString usuarioECF(const EstadoGlobal& g) {
 
 QDate dataECF(const EstadoGlobal& g) { return QDate::fromString(g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
+namespace {
+
+QHash<const Contexto*, FalhaAdiada*>& adiadas() {
+    static QHash<const Contexto*, FalhaAdiada*> a;
+    return a;
+}
+
+QString textoFalha(const QString& mensagem, const ErroBanco& erro) {
+    return erro.descricao.isEmpty() ? mensagem : mensagem + QStringLiteral("\r\n") + erro.descricao;
+}
+
+} // namespace
+
+FalhaAdiada::FalhaAdiada(const Contexto& ctx) : m_ctx(&ctx), m_anterior(adiadas().value(&ctx)) {
+    adiadas().insert(&ctx, this);
+}
+
+FalhaAdiada::~FalhaAdiada() {
+    if (m_anterior)
+        adiadas().insert(m_ctx, m_anterior);
+    else
+        adiadas().remove(m_ctx);
+}
+
+QString FalhaAdiada::texto() const { return textoFalha(mensagem, erro); }
+
 void falha(Contexto& ctx, const QString& mensagem, const ErroBanco& erro) {
-    const QString motivo = erro.descricao.isEmpty() ? QString() : QStringLiteral("\r\n") + erro.descricao;
     Funcoes_Genericas::GravaLog(ctx, mensagem + QLatin1Char(' ') + erro.descricao);
-    ctx.msg->erro(mensagem + motivo, ctx.g->TituloSistema);
+    if (FalhaAdiada* a = adiadas().value(&ctx)) {
+        // The first failure is the one that stopped the step.
+        if (!a->houve()) {
+            a->mensagem = mensagem;
+            a->erro = erro;
+        }
+        return;
+    }
+    ctx.msg->erro(textoFalha(mensagem, erro), ctx.g->TituloSistema);
 }
 
 bool acrescentaLinha(Contexto& ctx, Cursor& c, const QString& tabela, const QString& chaveVazia,

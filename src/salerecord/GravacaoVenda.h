@@ -22,6 +22,26 @@ QDate dataECF(const EstadoGlobal& g);
 // both. The caller has already rolled back.
 void falha(Contexto& ctx, const QString& mensagem, const ErroBanco& erro);
 
+// While one lives, the writers' failures on its context are kept here (and logged) instead of
+// shown: the caller, which must first undo the device's step, shows one box with both.
+class FalhaAdiada {
+public:
+    explicit FalhaAdiada(const Contexto& ctx);
+    ~FalhaAdiada();
+    FalhaAdiada(const FalhaAdiada&) = delete;
+    FalhaAdiada& operator=(const FalhaAdiada&) = delete;
+    bool houve() const { return !mensagem.isEmpty(); }
+    // The writer's message and the reason, as the box would have shown them.
+    QString texto() const;
+
+    QString mensagem;
+    ErroBanco erro;
+
+private:
+    const Contexto* m_ctx;
+    FalhaAdiada* m_anterior;
+};
+
 // Adds one row to `tabela` through the cursor, in a transaction of its own (or of the caller's,
 // which it joins); `preencher` sets the columns of the new row. False, rolled back, after the
 // box and the log.

@@ -7,6 +7,7 @@
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "ecf/DriverECF.h"
+#include "salerecord/Cancela_Cupom.h"
 #include "salerecord/CopiaServidor.h"
 #include "salerecord/Estoque_Servidor.h"
 
@@ -247,11 +248,20 @@ struct Execucao {
                 s.falhou(Banco::erroDe(servidor.lastError()), QStringLiteral("BEGIN"));
                 return falha(c, s.erro());
             }
-            if (!s.rodar(QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom WHERE S_Fiscal = ? AND CCF = ? AND COO = ?"),
+            if (!s.rodar(QStringLiteral("SELECT Cod_Cupom, Data, Valor_Liquido, "
+                                        "(SELECT COUNT(*) FROM Tb_ItemXCupom i WHERE i.Cod_Cupom = c.Cod_Cupom) "
+                                        "FROM Tb_Cupom c WHERE S_Fiscal = ? AND CCF = ? AND COO = ?"),
                          {c.serie, c.ccfServidor, c.coo}))
                 return falha(c, s.erro());
             // Already there: an earlier run committed it and stopped before its local rows went.
+            // Its key with other content is another receipt: the local rows are all that is
+            // left of this one, so they stay.
             const bool jaCopiado = s.q().next();
+            if (jaCopiado) {
+                const QString diferenca = diferencaDoServidor(c, itens, s.q().record());
+                if (!diferenca.isEmpty())
+                    return conflito(c, diferenca);
+            }
             if (!jaCopiado && !insereNoServidor(s, c, itens, pagamentos))
                 return falha(c, s.erro());
             etapa("confirma-servidor");
@@ -310,6 +320,36 @@ struct Execucao {
         return true;
     }
 
+    // What tells the server's receipt under this key from the local one (empty when none):
+    // its date, its net total, its number of items.
+    static QString diferencaDoServidor(const CupomLocal& c, const QList<QSqlRecord>& itens, const QSqlRecord& servidor) {
+        QStringList d;
+        if (servidor.value(1).toDate() != c.linha.value(QStringLiteral("Data")).toDate())
+            d << QStringLiteral("data %1 no servidor, %2 aqui")
+                     .arg(servidor.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                          c.linha.value(QStringLiteral("Data")).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        const QVariant totalLocal = c.linha.value(QStringLiteral("Valor_Liquido"));
+        if (servidor.value(2).isNull() != totalLocal.isNull() ||
+            Exato::doBanco(servidor.value(2), 6) != Exato::doBanco(totalLocal, 6))
+            d << QStringLiteral("total %1 no servidor, %2 aqui")
+                     .arg(Exato::texto(Exato::doBanco(servidor.value(2), 2), 2),
+                          Exato::texto(Exato::doBanco(totalLocal, 2), 2));
+        if (servidor.value(3).toLongLong() != itens.size())
+            d << QStringLiteral("%1 itens no servidor, %2 aqui").arg(servidor.value(3).toLongLong()).arg(itens.size());
+        return d.join(QStringLiteral(", "));
+    }
+
+    // A key the server holds for another receipt: nothing is copied or removed, and the copy
+    // stops here, told in the log and on the console, until someone sorts it out.
+    bool conflito(const CupomLocal& c, const QString& diferenca) {
+        const QString texto = QStringLiteral("Cópia das vendas para o servidor parada: o cupom %1 já existe no servidor "
+                                             "com outro conteúdo (%2). O cupom local foi mantido.")
+                                  .arg(c.descricao(), diferenca);
+        registra(texto);
+        Funcoes_Genericas::MostraMensagem(ctx, texto);
+        return false;
+    }
+
     bool falhaLocal(const CupomLocal& c, const ErroBanco& e) {
         localAberta.reset(); // rolled back
         pendentesLocais = 0;
@@ -333,9 +373,13 @@ struct Execucao {
                          .arg(qual, e.descricao, e.fonte));
             return false;
         };
+        // The local day's sums and the queue row go in one local transaction, committed only
+        // after the server's: as the on-line cancellation leaves them.
+        Transacao t(local);
+        Sql l(local);
         {
             etapa("cancelamento");
-            Transacao t(servidor);
+            Transacao ts(servidor);
             Sql s(servidor);
             if (!s.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom "
                                         "WHERE TRIM(S_Fiscal) = ? AND CCF = ? AND TRIM(COO) = ?"),
@@ -360,15 +404,17 @@ struct Execucao {
                 ErroBanco e;
                 if (!MoveEstoques(servidor, devolvido, std::nullopt, &e))
                     return erro(e);
+                // A receipt copied live: its local rows are gone, its day's sums are not.
+                e = Desfaz_Dia_Copiado(servidor, chave, local);
+                if (!e.ok())
+                    return erro(e);
                 if (!s.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}) ||
                     !s.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}))
                     return erro(s.erro());
             }
-            if (!t.commit())
+            if (!ts.commit())
                 return erro(Banco::erroDe(servidor.lastError()));
         }
-        Transacao t(local);
-        Sql l(local);
         if (!l.rodar(QStringLiteral("DELETE FROM Tb_Cancela_CF WHERE S_Fiscal IS ? AND COO IS ? AND CCF IS ?"),
                      {fila.value(QStringLiteral("S_Fiscal")), fila.value(QStringLiteral("COO")), ccf}) ||
             !t.commit())

@@ -7,6 +7,7 @@
 #include "base/Mensagens.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
+#include "ecf/PagamentoNaoGravado.h"
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 #include "tef/ArquivosTef.h"
 #include "tef/Tef.h"
@@ -388,7 +389,11 @@ void Imprime_Comprovante(Contexto& ctx) {
         if (!pergunta(ctx, e, QStringLiteral("Problemas de Comunicação"),
                       QStringLiteral("Impressora não responde\r\nTentar novamente?\r\n"
                                      "Tecle SIM para continuar ou NÃO para cencelar a operação TEF"))) {
-            abandonoAntesRegistro(ctx, e);
+            // A payment the printer holds is undone with the receipt, as after the registration.
+            if (CI::TemPagamentoNaoGravado(ctx))
+                abandonoAposRegistro(ctx, e);
+            else
+                abandonoAntesRegistro(ctx, e);
             return;
         }
         e.bloqueia();
@@ -562,7 +567,10 @@ void interno::registraSemComprovante(Contexto& ctx) {
     const PagamentoEncerrado encerrado(*ctx.g);
     Entrada e(ctx);
     if (!registra(ctx)) {
-        abandonoAntesRegistro(ctx, e);
+        if (CI::TemPagamentoNaoGravado(ctx))
+            abandonoAposRegistro(ctx, e);
+        else
+            abandonoAntesRegistro(ctx, e);
         return;
     }
     if (!fecha(ctx))

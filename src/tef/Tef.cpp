@@ -178,8 +178,9 @@ void Confirma_Transacao(Contexto& ctx) {
     interno::RotinaTef rotina(ctx);
     if (!interno::pastaRequisicaoPronta(ctx))
         return;
-    if (const auto r = copiaResposta(ctx, "CNF"))
-        (void)interno::entrega(ctx, *r, false);
+    // Confirmed, the transaction is over: nothing of it is pending any more.
+    if (const auto r = copiaResposta(ctx, "CNF"); r && interno::entrega(ctx, *r, false))
+        ctx.g->TransacaoTEFEmCurso = 0;
 }
 
 void Nao_Confirma_Transacao(Contexto& ctx) {
@@ -195,6 +196,7 @@ void Nao_Confirma_Transacao(Contexto& ctx) {
     const auto r = copiaResposta(ctx, "NCN");
     if (!r || !interno::entrega(ctx, *r, false))
         return;
+    g.TransacaoTEFEmCurso = 0; // undone with the manager
     g.CodigoFinalizadora = QStringLiteral("05");
     interno::Tmp_Checa_Retorno(ctx, true);
 }

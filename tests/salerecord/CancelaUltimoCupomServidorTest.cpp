@@ -5,6 +5,11 @@
 #include "salerecord/Cancela_Cupom.h"
 #include "support/VendaTeste.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <thread>
+
 using namespace lumivo;
 using namespace lumivo::teste;
 
@@ -76,6 +81,70 @@ TEST(CancelaUltimoCupomServidor, CancelaACopiaEDevolveOEstoque) {
     a.g.ContadorCCF = 46;
     ASSERT_TRUE(Sintegra::Cancela_Ultimo_Cupom(a.ctx));
     EXPECT_EQ(contaLinhas(l, QStringLiteral("Tb_Cancela_CF")), 1);
+}
+
+// Another terminal's copy holds the product's stock row, moved but not committed, while this
+// terminal gives the cancelled receipt's stock back: once it commits, both movements stand.
+TEST(CancelaUltimoCupomServidor, DevolucaoDeEstoqueNaoApagaOMovimentoDeOutroTerminal) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    AmbienteTeste a;
+    apontaCursoresVenda(a);
+    identidadeVenda(a.g, QStringLiteral("BEMATECH"));
+    a.g.ServidorBD = srv.config();
+    a.g.IPServidor = QStringLiteral("127.0.0.1");
+    a.g.NumeroCOO = QStringLiteral("000200");
+    a.g.ContadorCCF = 70;
+
+    const QSqlDatabase s = srv.banco();
+    const QDate dia(2026, 12, 16);
+    executaSql(s, QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Status, Valor_Liquido, Data) "
+                                 "VALUES ('SERIE0000000000001', '000200', 70, 0, 20, ?)"),
+               {dia});
+    const qint64 chave = linhasVenda(s, QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom")).first()["COD_CUPOM"].toLongLong();
+    executaSql(s, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+                                 "Status, Valor_Liquido, Data, Tp_ST, CCF) "
+                                 "VALUES (?, 'SERIE0000000000001', 1, 10, 2, 1, 0, 20, ?, 'T01', 70)"),
+               {chave, dia});
+    executaSql(s, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (1, 100)"));
+
+    std::atomic<int> fase{0}; // 1: the other terminal holds the row; 2: it committed
+    std::thread outro([&fase, cfg = srv.config()] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cancela-outro-terminal"));
+            db.setHostName(cfg.host);
+            db.setPort(cfg.porta);
+            db.setDatabaseName(cfg.banco);
+            db.setUserName(cfg.usuario);
+            db.setPassword(cfg.senha);
+            QSqlQuery q(db);
+            const bool ok = db.open() && db.transaction() &&
+                            q.exec(QStringLiteral("UPDATE Tb_Estoque SET QD = QD - 5 WHERE Codigo = 1"));
+            fase = ok ? 1 : -1;
+            // Commits once this terminal waits on the row (or after a bounded number of looks).
+            for (int i = 0; ok && i < 2000; ++i) {
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND wait_event_type = 'Lock'")) &&
+                    q.next() && q.value(0).toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (ok)
+                db.commit();
+            db.close();
+            fase = 2;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cancela-outro-terminal"));
+    });
+    while (fase == 0)
+        std::this_thread::yield();
+    const bool cancelado = fase == 1 && Sintegra::Cancela_Ultimo_Cupom(a.ctx);
+    outro.join();
+    ASSERT_TRUE(cancelado) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(linhasVenda(s, QStringLiteral("SELECT QD FROM Tb_Estoque WHERE Codigo = 1")).first()["QD"].toDouble(),
+                     105)
+        << "100, less the other terminal's 5, plus the 10 given back";
 }
 
 } // namespace

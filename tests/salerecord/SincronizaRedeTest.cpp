@@ -2,6 +2,7 @@
 // database: the columns the server gets, the receipts that stay (in progress, not yet issued),
 // the stock, the customer's purchase, the queued cancellations, and a run cut at every step
 // between its statements and finished by the next run with nothing lost or doubled.
+#include "salerecord/Cancela_Cupom.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/ReplicacaoTeste.h"
 
@@ -345,6 +346,83 @@ TEST_F(SincronizaRede, CancelamentoDeCupomAindaLocalAplicadoNaMesmaCopia) {
     EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 1);
     EXPECT_EQ(estoqueServidor(srv(), 1), 10000);
     EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cancela_CF")), 0);
+}
+
+// The server holds the receipt's key with other content (another day, total and items, as a
+// counter that started again would give): that is another receipt. The local one keeps its
+// rows, the copy stops there, and the log and the console say why.
+TEST_F(SincronizaRede, ChaveDoServidorComOutroConteudoParaACopiaSemApagar) {
+    executaSql(srv(), QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Status, Valor_Liquido, Data) "
+                                     "VALUES (?, '000001', 1, 0, 99, ?)"),
+               {SerieTeste, QDate(2026, 1, 5)});
+    CupomTeste primeiro;
+    primeiro.itens = {ItemTeste{1, QStringLiteral("2")}, ItemTeste{2, QStringLiteral("1")}};
+    gravaCupomLocal(local(), primeiro);
+    CupomTeste segundo;
+    segundo.ccf = 2;
+    segundo.coo = QStringLiteral("000002");
+    gravaCupomLocal(local(), segundo);
+    t->copia();
+
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 2) << "nothing left the file";
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_ItemXCupom")), 3);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_FinalizadoraXCupom")), 2);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1) << "the copy stopped at the conflict";
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_ItemXCupom")), 0);
+    const QString aviso = QStringLiteral("o cupom COO 000001 (CCF 1, série SERIE0000000000001) já existe no servidor com "
+                                         "outro conteúdo (data 05/01/2026 no servidor, 16/12/2026 aqui, total 99,00 no "
+                                         "servidor, 10,50 aqui, 0 itens no servidor, 2 aqui)");
+    EXPECT_TRUE(t->log().contains(aviso)) << t->log().toStdString();
+    EXPECT_TRUE(t->a.status.texto().contains(aviso)) << t->a.status.texto().toStdString();
+
+    // Sorted out on the server (the stray row removed), the next copy takes both.
+    executaSql(srv(), QStringLiteral("DELETE FROM Tb_Cupom"));
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 2);
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+}
+
+// A copied receipt cancelled while the server answers, and the same receipt cancelled while it
+// is away and replayed by the next copy: the local day's sums end the same, less what the
+// receipt's items added and nothing else.
+TEST_F(SincronizaRede, CancelamentoEmFilaBaixaAsSomasDoDiaComoOOnLine) {
+    auto cenario = [](TerminalReplicacao& term, const QSqlDatabase& banco, bool servidorFora) {
+        estoqueInicial(banco, 1, QStringLiteral("10"));
+        CupomTeste c;
+        c.itens = {ItemTeste{1, QStringLiteral("2")}, ItemTeste{2, QStringLiteral("3")}};
+        gravaCupomLocal(term.local(), c);
+        executaSql(term.local(), QStringLiteral("UPDATE Tb_ItemXCupom SET Tp_ST = 'T01'"));
+        // The day's sums as the item writer left them: this receipt's items and another sale of product 1.
+        executaSql(term.local(), QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) VALUES "
+                                                "(?, 1, 5, 6.85, '01', ?), (?, 2, 3, 4.11, '01', ?)"),
+                   {QDate(2026, 12, 16), SerieTeste, QDate(2026, 12, 16), SerieTeste});
+        term.copia();
+        EXPECT_EQ(contaLinhas(term.local(), QStringLiteral("Tb_Cupom")), 0);
+        term.a.g.NumeroCOO = QStringLiteral("000001");
+        term.a.g.ContadorCCF = 1;
+        const int porta = term.a.g.ServidorBD.porta;
+        if (servidorFora)
+            term.a.g.ServidorBD.porta = 1; // nothing listens: the cancellation is queued
+        EXPECT_TRUE(Sintegra::Cancela_Ultimo_Cupom(term.a.ctx)) << term.a.msg.textos().join(u'|').toStdString();
+        term.a.g.ServidorBD.porta = porta;
+        EXPECT_EQ(contaLinhas(term.local(), QStringLiteral("Tb_Cancela_CF")), servidorFora ? 1 : 0);
+        term.copia();
+        EXPECT_EQ(contaLinhas(term.local(), QStringLiteral("Tb_Cancela_CF")), 0);
+        EXPECT_EQ(valorSql(banco, QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 1);
+        EXPECT_EQ(estoqueServidor(banco, 1), 10000);
+        return linhasVenda(term.local(), QStringLiteral("SELECT Cod_Prod, QD, Val_Liq FROM Tb_60D ORDER BY Cod_Prod"));
+    };
+    const auto online = cenario(*t, srv(), false);
+    BancoServidor outro;
+    ASSERT_TRUE(outro.ok()) << outro.erro().toStdString();
+    TerminalReplicacao fora(outro.config());
+    const auto replay = cenario(fora, outro.banco(), true);
+    ASSERT_EQ(online.size(), 2);
+    EXPECT_DOUBLE_EQ(online[0]["QD"].toDouble(), 3);
+    EXPECT_NEAR(online[0]["VAL_LIQ"].toDouble(), 4.11, 1e-9);
+    EXPECT_DOUBLE_EQ(online[1]["QD"].toDouble(), 0);
+    EXPECT_NEAR(online[1]["VAL_LIQ"].toDouble(), 0, 1e-9);
+    EXPECT_EQ(replay, online);
 }
 
 TEST_F(SincronizaRede, ErroDoBancoDesfazOCupomEAProximaCopiaSegueDele) {

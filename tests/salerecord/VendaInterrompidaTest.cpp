@@ -153,7 +153,10 @@ TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMet
             const auto itens = linhasVenda(
                 db, QStringLiteral("SELECT Status, Valor_Liquido FROM Tb_ItemXCupom WHERE Cod_Cupom = %1").arg(chave));
             const auto pagamentos = linhasVenda(
-                db, QStringLiteral("SELECT ID_Estorno FROM Tb_FinalizadoraXCupom WHERE CCF = %1").arg(c["CCF"].toLongLong()));
+                db, QStringLiteral("SELECT ID_Estorno, COO FROM Tb_FinalizadoraXCupom WHERE CCF = %1").arg(c["CCF"].toLongLong()));
+            // Each payment row carries its receipt's key.
+            for (const QVariantMap& pg : pagamentos)
+                EXPECT_EQ(pg["COO"].toLongLong(), c["COO"].toString().trimmed().toLongLong());
             if (c["STATUS"].toInt() == 1) {
                 EXPECT_FALSE(fechados.contains(chave));
                 for (const QVariantMap& i : itens)

@@ -230,6 +230,16 @@ protected:
             EXPECT_EQ(c["ITENS"].toInt(), 4);
         }
 
+        // Every payment row carries its receipt's key: a resumed sale's payments too.
+        const char* const chaves =
+            "SELECT f.COO AS PAGO, c.COO AS CUPOM, c.CCF FROM Tb_FinalizadoraXCupom f JOIN Tb_Cupom c "
+            "ON TRIM(c.S_Fiscal) = TRIM(f.S_Fiscal) AND c.CCF = f.CCF";
+        for (const QSqlDatabase& banco : {db, srv})
+            for (const QVariantMap& p : linhasVenda(banco, QString::fromLatin1(chaves))) {
+                EXPECT_EQ(p["PAGO"].toLongLong(), p["CUPOM"].toString().trimmed().toLongLong())
+                    << "payment of receipt " << p["CCF"].toLongLong();
+            }
+
         for (const auto& item : saida.itens) {
             if (!noServidor.contains(item.first)) {
                 EXPECT_TRUE(gravados.contains(item))

@@ -12,6 +12,7 @@
 #include "tef/TipoTef.h"
 
 #include <EcfVirtual.h>
+#include <Persistencia.h>
 
 #include <QFileInfo>
 
@@ -184,6 +185,66 @@ TEST(VendaCartao, RecusadoMostraAMensagemEOCupomSegueAberto) {
         EXPECT_EQ(t.cupom(), ecfvirtual::EstadoCupom::Fechado);
         EXPECT_EQ(t.pagamentos(), 1);
     }
+}
+
+// The printer takes the approved card payment, the file refuses its row (disk full), and the
+// operator retries once the file takes rows again: the retry writes the row only. The printer
+// holds one card payment, the manager saw one card request and its confirmation, and the file
+// has the one payment row.
+class RespostasQueLiberamOArquivo : public MensagensRoteiro {
+public:
+    explicit RespostasQueLiberamOArquivo(QSqlDatabase db) : m_db(std::move(db)) {}
+    // "Yes" to the retry question twice at most, then "No".
+    Resposta mostrar(const Caixa& caixa) override {
+        if (caixa.texto.startsWith(QStringLiteral("Impressora não responde"))) {
+            executaSql(m_db, QStringLiteral("UPDATE cartao_disco_cheio SET cheio = 0"));
+            responder(++m_perguntas <= 2 ? Resposta::Sim : Resposta::Nao);
+        }
+        return MensagensRoteiro::mostrar(caixa);
+    }
+
+private:
+    QSqlDatabase m_db;
+    int m_perguntas = 0;
+};
+
+TEST(VendaCartao, PagamentoAprovadoSemLinhaRetentadoNaoPedeOutroCartao) {
+    VendaCartao t;
+    RespostasQueLiberamOArquivo respostas(t.v.a.pasta.banco());
+    t.v.a.ctx.msg = &respostas;
+    t.cenario("padrao CRT aprovada:2\n");
+    t.inicia(QStringLiteral("padrao"));
+    executaSql(t.v.a.pasta.banco(), QStringLiteral("CREATE TABLE cartao_disco_cheio (cheio INTEGER)"));
+    executaSql(t.v.a.pasta.banco(), QStringLiteral("INSERT INTO cartao_disco_cheio VALUES (1)"));
+    executaSql(t.v.a.pasta.banco(), QStringLiteral("CREATE TRIGGER cartao_disco_cheio_t BEFORE INSERT ON Tb_FinalizadoraXCupom "
+                                                   "WHEN (SELECT cheio FROM cartao_disco_cheio) = 1 "
+                                                   "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    t.pagaComCartao(TipoTef::Opcao::Opt_Redes);
+    ASSERT_TRUE(t.roda([&] { return t.parados(); })) << respostas.textos().join(u'|').toStdString();
+    ASSERT_TRUE(espera([&] { return t.comandos(QStringLiteral("padrao")).contains(QStringLiteral("CNF")); }));
+
+    const QStringList comandos = t.comandos(QStringLiteral("padrao"));
+    EXPECT_EQ(comandos.count(QStringLiteral("CRT")), 1) << comandos.join(u',').toStdString();
+    EXPECT_FALSE(comandos.contains(QStringLiteral("NCN"))) << comandos.join(u',').toStdString();
+    EXPECT_EQ(t.cupom(), ecfvirtual::EstadoCupom::Fechado);
+    const auto memoria = ecfvirtual::lerMemoria(
+        QDir(dynamic_cast<BibliotecaVenda&>(*t.v.disp).pasta()).filePath(QStringLiteral("BemaFI32.mem")));
+    ASSERT_TRUE(memoria);
+    EXPECT_EQ(memoria->cupom.pagamentos.size(), 1) << "one card payment on the printer";
+    const auto linhas = t.v.linhas("SELECT COO, CCF, Valor FROM Tb_FinalizadoraXCupom");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_DOUBLE_EQ(linhas[0]["VALOR"].toDouble(), 32.10);
+    EXPECT_EQ(t.v.a.g.TransacaoTEFEmCurso, 0) << "confirmed: nothing of it is pending";
+
+    // A later card payment is a transaction of its own.
+    t.v.eventos.clear();
+    t.cenario("padrao CRT aprovada:2\n");
+    t.pagaComCartao(TipoTef::Opcao::Opt_Redes);
+    ASSERT_TRUE(t.roda([&] { return t.parados(); })) << respostas.textos().join(u'|').toStdString();
+    ASSERT_TRUE(espera([&] { return t.comandos(QStringLiteral("padrao")).count(QStringLiteral("CNF")) == 2; }));
+    EXPECT_EQ(t.comandos(QStringLiteral("padrao")).count(QStringLiteral("CRT")), 2);
+    EXPECT_EQ(t.pagamentos(), 2);
+    t.v.a.ctx.msg = &t.v.a.msg;
 }
 
 TEST(VendaCartao, GerenciadorCaladoSondagemContinuaERespostaTardiaETratada) {
