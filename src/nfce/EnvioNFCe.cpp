@@ -115,7 +115,16 @@ Desfecho consulta(Contexto& ctx, bool podeReenviar) {
         d.descricao = d.motivo;
         return d;
     }
-    d.tipo = Desfecho::Tipo::Respondida;
+    // A denial comes in the note's own protocol: the number is spent.
+    const QString protocolo = GrupoXml(QStringLiteral("protNFe"), resposta);
+    if (classifica(d.cStat) == Classe::Denegada &&
+        Le_Tag_Xml(QStringLiteral("cStat"), protocolo).trimmed() == d.cStat) {
+        d.tipo = Desfecho::Tipo::Respondida;
+        return d;
+    }
+    // Any other answer is about the service, not the note (108, 109, 656, ...): the authority
+    // may hold the note, so nothing is given back and the sale stays pending.
+    d.descricao = QStringLiteral("consulta respondida com %1 - %2").arg(d.cStat, d.motivo.trimmed());
     return d;
 }
 

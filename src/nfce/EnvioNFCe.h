@@ -19,7 +19,9 @@ inline const QString OcorrenciaAutorizada = QStringLiteral("Autorizado o uso da 
 // sent. 100/150: the authorisation is written on the row in one transaction, then the DANFE is
 // printed (asked first with ConfirmaImpressaoFiscal); a print error is reported apart. A
 // refusal shows its two boxes and runs Trata_Rejeicao. No final answer (time-out, connection
-// lost after sending, no cStat, 204): the note is consulted by its key before anything else.
+// lost after sending, no cStat, 204): the note is consulted by its key before anything else;
+// an answer to the consultation that is not about the note (108, 109, 656, ...) leaves the
+// outcome unknown, the key on the row and the number taken.
 EmissaoNFCe Transmite_NFCe(Contexto& ctx);
 
 // Undoes what a note not issued consumed: the number goes back when the authority holds no note

@@ -235,6 +235,51 @@ TEST_F(TransmissaoNFCe, UnreachableConsultationKeepsTheSalePendingUntilTheNextCl
     EXPECT_TRUE(le(a->g.ComponenteNFCe->DiretorioXml() + chave + "-nfce.xml").contains("<nProt>"));
 }
 
+// An answer to the consultation that is not about the note, or a lot received whose result
+// never came, leaves the sale pending with its number and key: the next close finds the note
+// the authority holds instead of issuing a second one with the same or a new number.
+TEST_F(TransmissaoNFCe, ConsultationRefusedOrLotWithoutResultStaysPendingWithOneNotePerSale) {
+    struct Caso {
+        const char* nome;
+        const char* regras;
+        bool reciboNaoSai; // the receipt query's address points at a closed port
+    };
+    const Caso casos[] = {
+        {"108 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 108 1", false},
+        {"109 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 109 1", false},
+        {"656 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 656 1", false},
+    };
+    qint64 numero = 8000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        numero += 10;
+        // Rules by number: a line the simulator served once counts as used.
+        sim.forcar(QString::fromUtf8(c.regras).arg(numero));
+        auto a = terminal(numero, 1500);
+        if (c.reciboNaoSai)
+            Arq_INI::gravar(QDir(a->amb.pastaPrograma).filePath("nfceServidoresHom.ini"), "SP", "NFeRetAutorizacao4",
+                            QStringLiteral("https://127.0.0.1:%1/hom/NFeRetAutorizacao4").arg(portaFechada()));
+        EXPECT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
+        ASSERT_EQ(a->msg.textos().size(), 1);
+        EXPECT_TRUE(a->msg.textos().first().contains("sem resposta final")) << a->msg.textos().first().toStdString();
+        const QString chave = a->g.ChaveNFCe;
+        EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), numero + 1);
+        EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_Cupom WHERE CCF = 57").toString(), chave);
+        EXPECT_TRUE(valor(*a, "SELECT Ocorrencia FROM Tb_Cupom WHERE CCF = 57").isNull());
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_FinalizadoraXCupom WHERE CCF = 57").toInt(), 1);
+
+        // The next close settles this key: one authorised note of the sale, under its first number.
+        a->msg.caixas.clear();
+        a->g.XMLNFCe.clear();
+        a->g.ChaveNFCe.clear();
+        EXPECT_EQ(fecha(*a), EmissaoNFCe::Autorizada);
+        EXPECT_EQ(a->g.ChaveNFCe, chave);
+        EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), numero + 1);
+        EXPECT_EQ(autorizadas(numero), 1);
+        EXPECT_EQ(autorizadas(numero + 1), 0);
+    }
+}
+
 TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     sim.forcar("NFeAutorizacao4 * atraso 1\nNFeConsultaProtocolo4 * queda 2");
     auto a = terminal(3000, 3000);
