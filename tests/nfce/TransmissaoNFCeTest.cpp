@@ -248,6 +248,10 @@ TEST_F(TransmissaoNFCe, ConsultationRefusedOrLotWithoutResultStaysPendingWithOne
         {"108 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 108 1", false},
         {"109 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 109 1", false},
         {"656 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 656 1", false},
+        {"103, consulta do recibo nao sai", "NFeAutorizacao4 %1 103 1\nNFeConsultaProtocolo4 %1 108 1", true},
+        {"103, consulta do recibo sem resposta", "NFeAutorizacao4 %1 103 1\nNFeRetAutorizacao4 %1 atraso 1\n"
+                                                 "NFeConsultaProtocolo4 %1 108 1",
+         false},
     };
     qint64 numero = 8000;
     for (const Caso& c : casos) {
