@@ -74,8 +74,8 @@ QString leArquivo(const QString& caminho, bool* ok = nullptr) {
 Desfecho transmite(Contexto& ctx, bool podeReenviar);
 
 // The note's state asked by its key; 217 (the authority holds no such note) sends the same
-// signed bytes once more.
-Desfecho consulta(Contexto& ctx, bool podeReenviar) {
+// signed bytes once more, or with `ausenteNaoEnviada` ends there as not sent.
+Desfecho consulta(Contexto& ctx, bool podeReenviar, bool ausenteNaoEnviada = false) {
     EstadoGlobal& g = *ctx.g;
     Desfecho d;
     QString resposta;
@@ -103,6 +103,11 @@ Desfecho consulta(Contexto& ctx, bool podeReenviar) {
         return d;
     }
     if (d.cStat == QLatin1String("217")) {
+        if (ausenteNaoEnviada) {
+            d.tipo = Desfecho::Tipo::NaoEnviada;
+            d.descricao = d.motivo;
+            return d;
+        }
         if (g.XMLNFCe.trimmed().isEmpty()) {
             // The authority holds nothing and the signed bytes are gone: nothing can be sent.
             d.tipo = Desfecho::Tipo::NaoEnviada;
@@ -361,6 +366,57 @@ std::optional<EmissaoNFCe> Consulta_Pendente(Contexto& ctx) {
         return std::nullopt;
     }
     return conclui(ctx, d);
+}
+
+ResultadoOperacao Consulta_Antes_Do_Cancelamento(Contexto& ctx, qint64 ccf, const QString& chave,
+                                                EmissaoNFCe* desfecho) {
+    EstadoGlobal& g = *ctx.g;
+    *desfecho = EmissaoNFCe::Indefinida;
+    g.ContadorCCF = static_cast<double>(ccf);
+    g.ChaveNFCe = chave.trimmed();
+    g.NumeroNFCe = static_cast<double>(g.ChaveNFCe.mid(25, 9).toLongLong());
+    g.XMLNFCe = leArquivo(arquivoEnvio(ctx, g.ChaveNFCe));
+    Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e %1 sem resposta final: consulta antes de cancelar a venda")
+                                         .arg(g.ChaveNFCe));
+    Desfecho d;
+    if (g.ComponenteNFCe)
+        d = consulta(ctx, false, true);
+    else
+        d.descricao = QStringLiteral("componente NFC-e não carregado");
+    const Classe classe = d.tipo == Desfecho::Tipo::Respondida ? classifica(d.cStat) : Classe::Indefinida;
+    ResultadoOperacao r = ResultadoOperacao::feito();
+    if (classe == Classe::Autorizada) {
+        // The sale was issued: the row becomes the issued note it is and goes to the copy.
+        LeDadosAutorizacao(g, d.resposta);
+        Cursor c(QStringLiteral("BD_Geral1"));
+        c.apontar(arquivoLocal(ctx));
+        auto ouNulo = [](const QString& s) {
+            return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.trimmed());
+        };
+        if (c.executar(QStringLiteral("UPDATE Tb_Cupom SET Ocorrencia = :estado, Protocolo = :protocolo, Recibo = :recibo, "
+                                      "Data_Entrega_NFCe = :entrega, Mod_Emissao = 0 WHERE CCF = :ccf AND Chave_NFCe = :chave"),
+                       {{QStringLiteral(":estado"), OcorrenciaAutorizada},
+                        {QStringLiteral(":protocolo"), ouNulo(g.ProtocoloNFCe)},
+                        {QStringLiteral(":recibo"), ouNulo(g.DigValNFCe)},
+                        {QStringLiteral(":entrega"), ouNulo(g.DataEntregaNFCe)},
+                        {QStringLiteral(":ccf"), ccf},
+                        {QStringLiteral(":chave"), g.ChaveNFCe}}) != 1)
+            return cupom_local::erroBanco(QStringLiteral("Erro ao gravar a autorização no cupom: "), c);
+        *desfecho = EmissaoNFCe::Autorizada;
+    } else if (d.tipo == Desfecho::Tipo::NaoEnviada || classe == Classe::Denegada) {
+        // The authority holds nothing of it (its number goes back), or denied it (spent).
+        r = Trata_Rejeicao(ctx, d.tipo == Desfecho::Tipo::NaoEnviada,
+                           classe == Classe::Denegada ? d.motivo.trimmed() : QString());
+        if (r.ok())
+            *desfecho = EmissaoNFCe::NaoEmitida;
+    } else {
+        // The authority may hold it: the key waits aside, consulted later, before the row goes.
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e %1 pendente ao cancelar a venda: %2")
+                                             .arg(g.ChaveNFCe, d.descricao.isEmpty() ? d.motivo : d.descricao));
+        r = movePendente(ctx);
+    }
+    g.XMLNFCe.clear();
+    return r;
 }
 
 int Consulta_Pendentes(Contexto& ctx) {

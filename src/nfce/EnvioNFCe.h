@@ -38,6 +38,15 @@ ResultadoOperacao Trata_Rejeicao(Contexto& ctx, bool devolveNumero, const QStrin
 // key is consulted later by Consulta_Pendentes).
 std::optional<EmissaoNFCe> Consulta_Pendente(Contexto& ctx);
 
+// The sale-cancel key on receipt `ccf`, in progress, whose row holds `chave`: a note sent without
+// a final answer, consulted before any row goes. `desfecho` tells Autorizada (the authorisation
+// recorded on the row: the receipt is an issued note now and stays for the copy), NaoEmitida
+// (217: the authority holds nothing, the number goes back; or denied: the number is spent; the
+// key leaves the row) or Indefinida (the key moved to Tb_NFCePendente, off the row, to be
+// consulted later). ContadorCCF is left on `ccf`. A database error comes back refused.
+ResultadoOperacao Consulta_Antes_Do_Cancelamento(Contexto& ctx, qint64 ccf, const QString& chave,
+                                                EmissaoNFCe* desfecho);
+
 // The keys left pending by sales issued otherwise: each is consulted; found authorised it is
 // flagged "CANCELAR" (a second note of a sale), found absent "INUTILIZAR" (its number unused).
 // Answers how many were settled.

@@ -3,6 +3,7 @@
 // per sale; the contingency note stored, printed and sent later to the server's row.
 
 #include "base/Arq_INI.h"
+#include "nfce/CancelaVendaNFCe.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/CupomNFCeTeste.h"
@@ -281,6 +282,57 @@ TEST_F(TransmissaoNFCe, ConsultationRefusedOrLotWithoutResultStaysPendingWithOne
         EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), numero + 1);
         EXPECT_EQ(autorizadas(numero), 1);
         EXPECT_EQ(autorizadas(numero + 1), 0);
+    }
+}
+
+// The sale-cancel key on a receipt whose note was sent without a final answer: the key is
+// consulted before any row goes. Authorised: the receipt stays as the issued note it is.
+// Absent: the number goes back. Unknown: the key waits in Tb_NFCePendente.
+TEST_F(TransmissaoNFCe, SaleCancelKeyConsultsAKeyWithoutAnswerBeforeRemovingTheReceipt) {
+    struct Caso {
+        const char* nome;
+        const char* regras; // the close, then the consultation of the cancel
+        bool fica;          // the receipt stays, authorised
+        bool numeroDevolvido;
+        bool pendente;
+    };
+    const Caso casos[] = {
+        {"autorizada", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 queda 1", true, false, false},
+        {"ausente", "NFeAutorizacao4 %1 perdida 1\nNFeConsultaProtocolo4 %1 queda 1", false, true, false},
+        {"consulta recusada", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 108 2", false, false, true},
+        {"Sefaz fora", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 queda 2", false, false, true},
+    };
+    qint64 numero = 9000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        numero += 10;
+        // Rules by number: a line the simulator served once counts as used.
+        sim.forcar(QString::fromUtf8(c.regras).arg(numero));
+        auto a = terminal(numero, 1500);
+        ASSERT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
+        const QString chave = a->g.ChaveNFCe;
+        a->msg.caixas.clear();
+        int copias = 0;
+        ASSERT_TRUE(NFCe::Cancela_Venda_NFCe(a->ctx, [&](Contexto&) { ++copias; }).ok());
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_Cupom WHERE CCF = 57").toInt(), c.fica ? 1 : 0);
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_FinalizadoraXCupom WHERE CCF = 57").toInt(), c.fica ? 1 : 0);
+        EXPECT_EQ(copias, c.fica ? 1 : 0);
+        EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), c.numeroDevolvido ? numero : numero + 1);
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_NFCePendente WHERE Chave_NFCe = ? AND Situacao = 'PENDENTE'",
+                        {chave})
+                      .toInt(),
+                  c.pendente ? 1 : 0);
+        if (c.fica) {
+            EXPECT_EQ(valor(*a, "SELECT Ocorrencia FROM Tb_Cupom").toString(), "Autorizado o uso da NF-e");
+            EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_Cupom").toString(), chave);
+            EXPECT_FALSE(valor(*a, "SELECT Protocolo FROM Tb_Cupom").toString().isEmpty());
+            ASSERT_EQ(a->msg.textos().size(), 1);
+            EXPECT_TRUE(a->msg.textos().first().startsWith(
+                QStringLiteral("NFC-e %1 autorizada pela Sefaz: a venda foi emitida e não foi cancelada.").arg(numero)));
+        } else {
+            EXPECT_TRUE(a->msg.textos().isEmpty()) << a->msg.textos().join(" | ").toStdString();
+        }
+        EXPECT_EQ(autorizadas(numero), c.fica || c.pendente ? 1 : 0);
     }
 }
 
