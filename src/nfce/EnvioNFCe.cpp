@@ -1,6 +1,7 @@
 #include "nfce/EnvioNFCe.h"
 
 #include "base/Banco.h"
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSqlQuery>
+
+#include <tuple>
 
 namespace lumivo::Funcoes_NFCe {
 
@@ -419,16 +423,64 @@ ResultadoOperacao Consulta_Antes_Do_Cancelamento(Contexto& ctx, qint64 ccf, cons
     return r;
 }
 
-int Consulta_Pendentes(Contexto& ctx) {
+namespace {
+
+// A note found authorised under a key set aside: a row of its own on the server, so that the
+// query window lists it and its cancellation event reaches it. It has no sale of its own (the
+// sale holds another note or was cancelled): no value, no items, no payments. Known by its key,
+// so a second run adds nothing.
+bool gravaNotaPendente(Contexto& ctx, const NFCePendenteResolvida& n, const QDateTime& registro, QString* erro) {
+    const EstadoGlobal& g = *ctx.g;
+    ErroBanco e;
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteServidor(ctx), &e);
+    if (!db.isOpen()) {
+        *erro = e.descricao;
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom WHERE Chave_NFCe = ?"));
+    q.addBindValue(n.chave);
+    if (!q.exec() || !q.next()) {
+        *erro = Banco::erroDe(q.lastError()).descricao;
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    const QString numero = QString::number(n.numero);
+    auto ouNulo = [](const QString& s) {
+        return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.trimmed());
+    };
+    q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, CX, COO, CCF, Data, Hora, Status, Chave_NFCe, Ocorrencia, "
+                             "Protocolo, Recibo, Data_Entrega_NFCe, Mod_Emissao, Tipo_Emissao) "
+                             "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0)"));
+    for (const QVariant& v : {QVariant(n.serie), QVariant(g.NumeroCaixaECF.trimmed()), QVariant(numero),
+                              QVariant(n.numero), QVariant(registro.date()),
+                              QVariant(registro.time().toString(QStringLiteral("HH:mm:ss"))), QVariant(n.chave),
+                              QVariant(OcorrenciaAutorizada), ouNulo(n.protocolo), ouNulo(n.digVal),
+                              ouNulo(n.dataEntrega)})
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *erro = Banco::erroDe(q.lastError()).descricao;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<NFCePendenteResolvida> Consulta_Pendentes(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    QList<NFCePendenteResolvida> resolvidas;
     Cursor c(QStringLiteral("BD_Geral1"));
     c.apontar(arquivoLocal(ctx));
-    if (!c.abrir(QStringLiteral("SELECT Chave_NFCe FROM Tb_NFCePendente WHERE Situacao = 'PENDENTE' ORDER BY Data_Registro")))
-        return 0;
-    QStringList chaves;
+    if (!c.abrir(QStringLiteral("SELECT Chave_NFCe, S_Fiscal, Data_Registro FROM Tb_NFCePendente "
+                                "WHERE Situacao = 'PENDENTE' ORDER BY Data_Registro")))
+        return resolvidas;
+    QList<std::tuple<QString, QString, QDateTime>> pendentes;
     for (c.primeiro(); !c.eof(); c.proximo())
-        chaves << c.texto(QStringLiteral("Chave_NFCe")).trimmed();
-    int resolvidas = 0;
-    for (const QString& chave : std::as_const(chaves)) {
+        pendentes.append({c.texto(QStringLiteral("Chave_NFCe")).trimmed(), c.texto(QStringLiteral("S_Fiscal")).trimmed(),
+                          c.campo(QStringLiteral("Data_Registro")).toDateTime()});
+    for (const auto& [chave, serie, registro] : std::as_const(pendentes)) {
         QString resposta;
         try {
             DefineAmbienteSefaz(ctx);
@@ -438,24 +490,63 @@ int Consulta_Pendentes(Contexto& ctx) {
             continue;
         }
         const QString cStat = PrimeiraTagXml(QStringLiteral("cStat"), resposta);
-        QString situacao;
+        const QString protNFe = GrupoXml(QStringLiteral("protNFe"), resposta);
+        NFCePendenteResolvida n;
+        n.chave = chave;
+        n.serie = serie.isEmpty() ? g.NumeroSerieECF.trimmed() : serie;
+        n.numero = chave.mid(25, 9).toLongLong();
+        n.protocolo = Le_Tag_Xml(QStringLiteral("nProt"), protNFe).trimmed();
+        n.digVal = Le_Tag_Xml(QStringLiteral("digVal"), protNFe).trimmed();
+        n.motivo = PrimeiraTagXml(QStringLiteral("xMotivo"), resposta).trimmed();
         const Classe classe = classifica(cStat);
-        if (classe == Classe::Autorizada)
-            situacao = QStringLiteral("CANCELAR"); // the sale holds another note
-        else if (cStat == QLatin1String("217"))
-            situacao = QStringLiteral("INUTILIZAR");
-        else if (classe == Classe::Denegada)
-            situacao = QStringLiteral("DENEGADA");
-        if (situacao.isEmpty())
-            continue;
-        const QString protocolo = Le_Tag_Xml(QStringLiteral("nProt"), GrupoXml(QStringLiteral("protNFe"), resposta)).trimmed();
+        if (classe == Classe::Autorizada) {
+            n.situacao = QStringLiteral("CANCELAR"); // the sale holds another note, or none
+            n.dataEntrega = Le_Tag_Xml(QStringLiteral("dhRecbto"), protNFe).trimmed();
+            const QDateTime entrega = QDateTime::fromString(n.dataEntrega, Qt::ISODate);
+            if (entrega.isValid())
+                n.dataEntrega = entrega.toString(QStringLiteral("dd/MM/yyyy"));
+            const QDateTime quando = registro.isValid() ? registro : ctx.relogio->agora();
+            n.data = quando.date();
+            QString erro;
+            if (!gravaNotaPendente(ctx, n, quando, &erro)) {
+                // Flagged only once the query window can reach it; consulted again next time.
+                Funcoes_Genericas::GravaLog(
+                    ctx, QStringLiteral("NFC-e pendente %1 autorizada, não gravada no servidor: %2").arg(chave, erro));
+                continue;
+            }
+        } else if (cStat == QLatin1String("217")) {
+            n.situacao = QStringLiteral("INUTILIZAR");
+        } else if (classe == Classe::Denegada && Le_Tag_Xml(QStringLiteral("cStat"), protNFe).trimmed() == cStat) {
+            n.situacao = QStringLiteral("DENEGADA");
+        } else {
+            continue; // not about the note: still pending
+        }
         if (c.executar(QStringLiteral("UPDATE Tb_NFCePendente SET Situacao = :s, Protocolo = :p WHERE Chave_NFCe = :k"),
-                       {{QStringLiteral(":s"), situacao},
-                        {QStringLiteral(":p"), protocolo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : protocolo},
+                       {{QStringLiteral(":s"), n.situacao},
+                        {QStringLiteral(":p"), n.protocolo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : n.protocolo},
                         {QStringLiteral(":k"), chave}}) == 1)
-            ++resolvidas;
+            resolvidas.append(n);
     }
     return resolvidas;
+}
+
+void Limpa_Pendente(Contexto& ctx, const QString& chave) {
+    Cursor c(QStringLiteral("BD_Geral1"));
+    c.apontar(arquivoLocal(ctx));
+    if (c.executar(QStringLiteral("DELETE FROM Tb_NFCePendente WHERE Chave_NFCe = :k AND Situacao <> 'PENDENTE'"),
+                   {{QStringLiteral(":k"), chave.trimmed()}}) < 0)
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e pendente %1 não retirada: %2").arg(chave, c.erro().descricao));
+}
+
+void Limpa_Pendentes_Inutilizadas(Contexto& ctx, const QString& serie, qint64 inicial, qint64 final_) {
+    Cursor c(QStringLiteral("BD_Geral1"));
+    c.apontar(arquivoLocal(ctx));
+    // The key holds the series in its positions 23 to 25.
+    const QString serieChave = QStringLiteral("%1").arg(serie.trimmed().toLongLong(), 3, 10, QLatin1Char('0'));
+    if (c.executar(QStringLiteral("DELETE FROM Tb_NFCePendente WHERE Situacao = 'INUTILIZAR' AND nNFCe BETWEEN :i AND :f "
+                                  "AND SUBSTR(Chave_NFCe, 23, 3) = :s"),
+                   {{QStringLiteral(":i"), inicial}, {QStringLiteral(":f"), final_}, {QStringLiteral(":s"), serieChave}}) < 0)
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e pendentes inutilizadas não retiradas: %1").arg(c.erro().descricao));
 }
 
 EmissaoNFCe Imprime_Danfe_Contingencia(Contexto& ctx, bool reimpressao) {

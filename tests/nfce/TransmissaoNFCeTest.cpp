@@ -351,10 +351,27 @@ TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     EXPECT_EQ(valor(*a, "SELECT Ocorrencia FROM Tb_Cupom").toString(), "CONTINGENCIA");
     EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_NFCePendente WHERE Situacao = 'PENDENTE'").toString(), pendente);
 
-    // Later the batch finds the first note authorised: a second note of the sale, to cancel.
-    EXPECT_EQ(NFCe::Consulta_Pendentes(a->ctx), 1);
+    // Later the batch finds the first note authorised: a second note of the sale, to cancel,
+    // flagged once the server holds its row. While the server is away it stays pending.
+    EXPECT_TRUE(NFCe::Consulta_Pendentes(a->ctx).isEmpty());
+    EXPECT_EQ(valor(*a, "SELECT Situacao FROM Tb_NFCePendente").toString(), "PENDENTE");
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    a->g.ServidorBD = servidor.config();
+    const QList<NFCe::NFCePendenteResolvida> resolvidas = NFCe::Consulta_Pendentes(a->ctx);
+    ASSERT_EQ(resolvidas.size(), 1);
+    EXPECT_EQ(resolvidas[0].chave, pendente);
+    EXPECT_EQ(resolvidas[0].situacao, "CANCELAR");
     EXPECT_EQ(valor(*a, "SELECT Situacao FROM Tb_NFCePendente").toString(), "CANCELAR");
-    EXPECT_FALSE(valor(*a, "SELECT Protocolo FROM Tb_NFCePendente").toString().isEmpty());
+    EXPECT_EQ(valor(*a, "SELECT Protocolo FROM Tb_NFCePendente").toString(), resolvidas[0].protocolo);
+    const QList<QVariantMap> linhas =
+        linhasVenda(servidor.banco(), "SELECT * FROM Tb_Cupom WHERE Chave_NFCe = '" + pendente + "'");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].value("OCORRENCIA").toString(), "Autorizado o uso da NF-e");
+    EXPECT_EQ(linhas[0].value("PROTOCOLO").toString(), resolvidas[0].protocolo);
+    EXPECT_EQ(linhas[0].value("CCF").toLongLong(), 3000);
+    EXPECT_TRUE(linhas[0].value("VALOR_LIQUIDO").isNull());
 }
 
 TEST_F(TransmissaoNFCe, FailureBeforeSendingGivesTheNumberBack) {
