@@ -1,6 +1,7 @@
 -- Keys of notes sent without a final answer whose sale was then issued another way (in
--- contingency). Each waits to be consulted: found authorised it is flagged CANCELAR (the sale
--- holds a second note), absent INUTILIZAR (its number to be voided), denied DENEGADA.
+-- contingency) or cancelled. Each waits to be consulted: found authorised it is flagged CANCELAR
+-- (a server row of its own lets the query window cancel it; the cancellation clears it), absent
+-- INUTILIZAR (its number to be voided; the voiding clears it), denied DENEGADA (told, cleared).
 CREATE TABLE Tb_NFCePendente (
     Chave_NFCe VARCHAR(44) PRIMARY KEY,
     CCF BIGINT,

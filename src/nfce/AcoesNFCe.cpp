@@ -396,6 +396,8 @@ void AcoesNFCe::cancela(JanelaConsultaNFCe& janela, const NotaSelecionada& nota)
                           {QStringLiteral("Data_Cancelamento"), data},
                           {QStringLiteral("Status"), 1}});
     (void)Soma_Cancelamento(nota.Valor_Liquido.value_or(Dinheiro()));
+    // A second note of a sale, set aside earlier, is settled by its cancellation.
+    Funcoes_NFCe::Limpa_Pendente(m_ctx, nota.Chave_NFCe);
     m_ctx.msg->aviso(QStringLiteral("NFC-e Cancelada com sucesso!"), titulo);
     janela.informacao(QString());
 }
@@ -512,23 +514,28 @@ void AcoesNFCe::transmiteUma(JanelaConsultaNFCe& janela, const NotaSelecionada& 
 
 void AcoesNFCe::consultaPendentes() {
     EstadoGlobal& g = *m_ctx.g;
-    (void)Funcoes_NFCe::Consulta_Pendentes(m_ctx);
-    Cursor c(QStringLiteral("Tb_NFCePendente"));
-    c.apontar(Funcoes_NFCe::cupom_local::arquivoLocal(m_ctx));
-    if (!c.abrir(
-            QStringLiteral("SELECT nNFCe, Chave_NFCe, Protocolo FROM Tb_NFCePendente WHERE Situacao = :s "
-                           "ORDER BY Data_Registro"),
-            {{QStringLiteral(":s"), QStringLiteral("CANCELAR")}}) ||
-        c.vazio())
+    const QList<Funcoes_NFCe::NFCePendenteResolvida> resolvidas = Funcoes_NFCe::Consulta_Pendentes(m_ctx);
+    if (resolvidas.isEmpty())
         return;
-    QStringList linhas{
-        QStringLiteral("NFC-e autorizadas na Sefaz cuja venda foi emitida em outra NFC-e (cancelar):")};
-    for (c.primeiro(); !c.eof(); c.proximo())
-        linhas << QStringLiteral("NFC-e %1  Chave: %2  Protocolo: %3")
-                      .arg(c.texto(QStringLiteral("nNFCe")).trimmed(),
-                           c.texto(QStringLiteral("Chave_NFCe")).trimmed(),
-                           c.texto(QStringLiteral("Protocolo")).trimmed());
+    // Each entry is told once, as it is settled, with what the supervisor has to do.
+    QStringList linhas{QStringLiteral("NFC-e pendentes respondidas pela Sefaz:")};
+    for (const Funcoes_NFCe::NFCePendenteResolvida& n : resolvidas) {
+        const QString nota = QStringLiteral("NFC-e %1  Chave: %2").arg(n.numero).arg(n.chave);
+        if (n.situacao == QLatin1String("CANCELAR"))
+            linhas << nota + QStringLiteral("  Protocolo: %1\r\n    Autorizada, mas a venda foi emitida em outra NFC-e "
+                                            "ou cancelada: cancele-a na Consulta NFC-e (data %2).")
+                                 .arg(n.protocolo, n.data.toString(QStringLiteral("dd/MM/yyyy")));
+        else if (n.situacao == QLatin1String("INUTILIZAR"))
+            linhas << nota + QStringLiteral("\r\n    Não consta na Sefaz: inutilize o número %1 na Inutilização de NFC-e.")
+                                 .arg(n.numero);
+        else
+            linhas << nota + QStringLiteral("\r\n    %1: o número está consumido, nada a fazer.").arg(n.motivo);
+    }
     m_ctx.msg->aviso(linhas.join(QStringLiteral("\r\n")), g.TituloSistema, Icone::Exclamacao);
+    // A denial needs nothing more than being told.
+    for (const Funcoes_NFCe::NFCePendenteResolvida& n : resolvidas)
+        if (n.situacao == QLatin1String("DENEGADA"))
+            Funcoes_NFCe::Limpa_Pendente(m_ctx, n.chave);
 }
 
 void AcoesNFCe::mnu_Suporte_ContingenciaLote_Click(JanelaConsultaNFCe& janela) {

@@ -90,7 +90,8 @@ private:
     // The cancellation on the server: the row, the stock of its live items, one transaction.
     bool gravaCancelamento(const NotaSelecionada& nota, const QString& data, QString* erro);
     bool gravaInutilizacao(const NotaSelecionada& nota, QString* erro);
-    // The keys left pending by earlier sales, consulted; the ones found authorised are shown.
+    // The keys left pending by earlier sales, consulted; each one settled now is shown once with
+    // what to do (a denied one is then cleared).
     void consultaPendentes();
 
     Contexto& m_ctx;

@@ -16,7 +16,10 @@ namespace Funcoes_NFCe {
 // day's sums and to Movimento taken back and its rows removed; then, when the file also holds
 // issued notes not yet copied, the server copy runs once (`copia`, by default the network copy).
 // An issued note stays in the file until a copy takes it. ContadorCCF ends on the lowest CCF
-// handled. Done when no sale in progress is left; a database error comes back refused.
+// handled. A sale in progress whose row holds the key of a note sent without a final answer is
+// consulted first (Consulta_Antes_Do_Cancelamento): found authorised it stays as an issued note
+// (the cashier is told how to cancel it), still unknown its key waits in Tb_NFCePendente.
+// Done when no sale in progress is left; a database error comes back refused.
 ResultadoOperacao Cancela_Venda_NFCe(Contexto& ctx);
 ResultadoOperacao Cancela_Venda_NFCe(Contexto& ctx, const std::function<void(Contexto&)>& copia);
 

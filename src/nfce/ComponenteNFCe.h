@@ -98,7 +98,9 @@ public:
     QString StatusServico(); // empty when the authority cannot be reached
     QString ConsultaNota(const QString& chave);
     // Sends the signed note unchanged; the final answer of its lot. On 100 or 150 for this note the
-    // note with its protocol is kept as DiretorioXml() + key + "-nfce.xml".
+    // note with its protocol is kept as DiretorioXml() + key + "-nfce.xml". Once the lot was
+    // received (103) any failure, and an answer without the note's protocol, is an
+    // ErroComunicacaoNFCe that may have been received: the authority holds the lot.
     QString TransmiteNota(const QString& lote, const QString& xml, int modo);
     // Keeps the signed note with the protNFe of an answer (a consultation found it authorised)
     // as DiretorioXml() + key + "-nfce.xml"; false when the protocol is not 100/150 for its key

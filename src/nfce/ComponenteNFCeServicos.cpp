@@ -267,6 +267,7 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
     QByteArray resposta = enviar(ch, ServicoSefaz::Autorizacao, pedido);
 
     // A lot taken for later processing: ask for its result until it comes or the limit passes.
+    bool recebido = false;
     for (int consulta = 0; !resposta.contains("<protNFe"); ++consulta) {
         const QString cStat = texto(resposta, "cStat");
         const QString nRec = texto(resposta, "nRec");
@@ -280,8 +281,21 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
         QThread::msleep(static_cast<unsigned long>(std::max(0, Servicos.intervaloReciboMs)));
         const QByteArray consultaRecibo = "<consReciNFe xmlns=\"" + NsNFe + "\" versao=\"4.00\"><tpAmb>" +
                                           tpAmb(*this) + "</tpAmb><nRec>" + escapa(nRec) + "</nRec></consReciNFe>";
-        resposta = enviar(ch, ServicoSefaz::RetAutorizacao, consultaRecibo);
+        try {
+            resposta = enviar(ch, ServicoSefaz::RetAutorizacao, consultaRecibo);
+        } catch (const ErroComunicacaoNFCe& e) {
+            // The authority holds the lot: whatever became of this query, the outcome is unknown.
+            throw ErroComunicacaoNFCe(QStringLiteral("NFC-e %1: lote recebido pela SEFAZ (recibo %2) sem resultado. %3")
+                                          .arg(chave, nRec, e.descricao()),
+                                      true);
+        }
+        recebido = true;
     }
+    // After "lot received" only the note's protocol is an answer about it.
+    if (recebido && !resposta.contains("<protNFe"))
+        throw ErroComunicacaoNFCe(QStringLiteral("NFC-e %1: lote recebido pela SEFAZ sem resultado (%2 - %3).")
+                                      .arg(chave, texto(resposta, "cStat"), texto(resposta, "xMotivo")),
+                                  true);
 
     const QByteArray protocolo = elemento(resposta, "protNFe", true);
     if (!protocolo.isEmpty()) {

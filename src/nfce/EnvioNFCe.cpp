@@ -1,6 +1,7 @@
 #include "nfce/EnvioNFCe.h"
 
 #include "base/Banco.h"
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSqlQuery>
+
+#include <tuple>
 
 namespace lumivo::Funcoes_NFCe {
 
@@ -74,8 +78,8 @@ QString leArquivo(const QString& caminho, bool* ok = nullptr) {
 Desfecho transmite(Contexto& ctx, bool podeReenviar);
 
 // The note's state asked by its key; 217 (the authority holds no such note) sends the same
-// signed bytes once more.
-Desfecho consulta(Contexto& ctx, bool podeReenviar) {
+// signed bytes once more, or with `ausenteNaoEnviada` ends there as not sent.
+Desfecho consulta(Contexto& ctx, bool podeReenviar, bool ausenteNaoEnviada = false) {
     EstadoGlobal& g = *ctx.g;
     Desfecho d;
     QString resposta;
@@ -103,6 +107,11 @@ Desfecho consulta(Contexto& ctx, bool podeReenviar) {
         return d;
     }
     if (d.cStat == QLatin1String("217")) {
+        if (ausenteNaoEnviada) {
+            d.tipo = Desfecho::Tipo::NaoEnviada;
+            d.descricao = d.motivo;
+            return d;
+        }
         if (g.XMLNFCe.trimmed().isEmpty()) {
             // The authority holds nothing and the signed bytes are gone: nothing can be sent.
             d.tipo = Desfecho::Tipo::NaoEnviada;
@@ -115,7 +124,16 @@ Desfecho consulta(Contexto& ctx, bool podeReenviar) {
         d.descricao = d.motivo;
         return d;
     }
-    d.tipo = Desfecho::Tipo::Respondida;
+    // A denial comes in the note's own protocol: the number is spent.
+    const QString protocolo = GrupoXml(QStringLiteral("protNFe"), resposta);
+    if (classifica(d.cStat) == Classe::Denegada &&
+        Le_Tag_Xml(QStringLiteral("cStat"), protocolo).trimmed() == d.cStat) {
+        d.tipo = Desfecho::Tipo::Respondida;
+        return d;
+    }
+    // Any other answer is about the service, not the note (108, 109, 656, ...): the authority
+    // may hold the note, so nothing is given back and the sale stays pending.
+    d.descricao = QStringLiteral("consulta respondida com %1 - %2").arg(d.cStat, d.motivo.trimmed());
     return d;
 }
 
@@ -354,16 +372,115 @@ std::optional<EmissaoNFCe> Consulta_Pendente(Contexto& ctx) {
     return conclui(ctx, d);
 }
 
-int Consulta_Pendentes(Contexto& ctx) {
+ResultadoOperacao Consulta_Antes_Do_Cancelamento(Contexto& ctx, qint64 ccf, const QString& chave,
+                                                EmissaoNFCe* desfecho) {
+    EstadoGlobal& g = *ctx.g;
+    *desfecho = EmissaoNFCe::Indefinida;
+    g.ContadorCCF = static_cast<double>(ccf);
+    g.ChaveNFCe = chave.trimmed();
+    g.NumeroNFCe = static_cast<double>(g.ChaveNFCe.mid(25, 9).toLongLong());
+    g.XMLNFCe = leArquivo(arquivoEnvio(ctx, g.ChaveNFCe));
+    Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e %1 sem resposta final: consulta antes de cancelar a venda")
+                                         .arg(g.ChaveNFCe));
+    Desfecho d;
+    if (g.ComponenteNFCe)
+        d = consulta(ctx, false, true);
+    else
+        d.descricao = QStringLiteral("componente NFC-e não carregado");
+    const Classe classe = d.tipo == Desfecho::Tipo::Respondida ? classifica(d.cStat) : Classe::Indefinida;
+    ResultadoOperacao r = ResultadoOperacao::feito();
+    if (classe == Classe::Autorizada) {
+        // The sale was issued: the row becomes the issued note it is and goes to the copy.
+        LeDadosAutorizacao(g, d.resposta);
+        Cursor c(QStringLiteral("BD_Geral1"));
+        c.apontar(arquivoLocal(ctx));
+        auto ouNulo = [](const QString& s) {
+            return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.trimmed());
+        };
+        if (c.executar(QStringLiteral("UPDATE Tb_Cupom SET Ocorrencia = :estado, Protocolo = :protocolo, Recibo = :recibo, "
+                                      "Data_Entrega_NFCe = :entrega, Mod_Emissao = 0 WHERE CCF = :ccf AND Chave_NFCe = :chave"),
+                       {{QStringLiteral(":estado"), OcorrenciaAutorizada},
+                        {QStringLiteral(":protocolo"), ouNulo(g.ProtocoloNFCe)},
+                        {QStringLiteral(":recibo"), ouNulo(g.DigValNFCe)},
+                        {QStringLiteral(":entrega"), ouNulo(g.DataEntregaNFCe)},
+                        {QStringLiteral(":ccf"), ccf},
+                        {QStringLiteral(":chave"), g.ChaveNFCe}}) != 1)
+            return cupom_local::erroBanco(QStringLiteral("Erro ao gravar a autorização no cupom: "), c);
+        *desfecho = EmissaoNFCe::Autorizada;
+    } else if (d.tipo == Desfecho::Tipo::NaoEnviada || classe == Classe::Denegada) {
+        // The authority holds nothing of it (its number goes back), or denied it (spent).
+        r = Trata_Rejeicao(ctx, d.tipo == Desfecho::Tipo::NaoEnviada,
+                           classe == Classe::Denegada ? d.motivo.trimmed() : QString());
+        if (r.ok())
+            *desfecho = EmissaoNFCe::NaoEmitida;
+    } else {
+        // The authority may hold it: the key waits aside, consulted later, before the row goes.
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e %1 pendente ao cancelar a venda: %2")
+                                             .arg(g.ChaveNFCe, d.descricao.isEmpty() ? d.motivo : d.descricao));
+        r = movePendente(ctx);
+    }
+    g.XMLNFCe.clear();
+    return r;
+}
+
+namespace {
+
+// A note found authorised under a key set aside: a row of its own on the server, so that the
+// query window lists it and its cancellation event reaches it. It has no sale of its own (the
+// sale holds another note or was cancelled): no value, no items, no payments. Known by its key,
+// so a second run adds nothing.
+bool gravaNotaPendente(Contexto& ctx, const NFCePendenteResolvida& n, const QDateTime& registro, QString* erro) {
+    const EstadoGlobal& g = *ctx.g;
+    ErroBanco e;
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteServidor(ctx), &e);
+    if (!db.isOpen()) {
+        *erro = e.descricao;
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM Tb_Cupom WHERE Chave_NFCe = ?"));
+    q.addBindValue(n.chave);
+    if (!q.exec() || !q.next()) {
+        *erro = Banco::erroDe(q.lastError()).descricao;
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    const QString numero = QString::number(n.numero);
+    auto ouNulo = [](const QString& s) {
+        return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.trimmed());
+    };
+    q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, CX, COO, CCF, Data, Hora, Status, Chave_NFCe, Ocorrencia, "
+                             "Protocolo, Recibo, Data_Entrega_NFCe, Mod_Emissao, Tipo_Emissao) "
+                             "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0)"));
+    for (const QVariant& v : {QVariant(n.serie), QVariant(g.NumeroCaixaECF.trimmed()), QVariant(numero),
+                              QVariant(n.numero), QVariant(registro.date()),
+                              QVariant(registro.time().toString(QStringLiteral("HH:mm:ss"))), QVariant(n.chave),
+                              QVariant(OcorrenciaAutorizada), ouNulo(n.protocolo), ouNulo(n.digVal),
+                              ouNulo(n.dataEntrega)})
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *erro = Banco::erroDe(q.lastError()).descricao;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<NFCePendenteResolvida> Consulta_Pendentes(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    QList<NFCePendenteResolvida> resolvidas;
     Cursor c(QStringLiteral("BD_Geral1"));
     c.apontar(arquivoLocal(ctx));
-    if (!c.abrir(QStringLiteral("SELECT Chave_NFCe FROM Tb_NFCePendente WHERE Situacao = 'PENDENTE' ORDER BY Data_Registro")))
-        return 0;
-    QStringList chaves;
+    if (!c.abrir(QStringLiteral("SELECT Chave_NFCe, S_Fiscal, Data_Registro FROM Tb_NFCePendente "
+                                "WHERE Situacao = 'PENDENTE' ORDER BY Data_Registro")))
+        return resolvidas;
+    QList<std::tuple<QString, QString, QDateTime>> pendentes;
     for (c.primeiro(); !c.eof(); c.proximo())
-        chaves << c.texto(QStringLiteral("Chave_NFCe")).trimmed();
-    int resolvidas = 0;
-    for (const QString& chave : std::as_const(chaves)) {
+        pendentes.append({c.texto(QStringLiteral("Chave_NFCe")).trimmed(), c.texto(QStringLiteral("S_Fiscal")).trimmed(),
+                          c.campo(QStringLiteral("Data_Registro")).toDateTime()});
+    for (const auto& [chave, serie, registro] : std::as_const(pendentes)) {
         QString resposta;
         try {
             DefineAmbienteSefaz(ctx);
@@ -373,24 +490,63 @@ int Consulta_Pendentes(Contexto& ctx) {
             continue;
         }
         const QString cStat = PrimeiraTagXml(QStringLiteral("cStat"), resposta);
-        QString situacao;
+        const QString protNFe = GrupoXml(QStringLiteral("protNFe"), resposta);
+        NFCePendenteResolvida n;
+        n.chave = chave;
+        n.serie = serie.isEmpty() ? g.NumeroSerieECF.trimmed() : serie;
+        n.numero = chave.mid(25, 9).toLongLong();
+        n.protocolo = Le_Tag_Xml(QStringLiteral("nProt"), protNFe).trimmed();
+        n.digVal = Le_Tag_Xml(QStringLiteral("digVal"), protNFe).trimmed();
+        n.motivo = PrimeiraTagXml(QStringLiteral("xMotivo"), resposta).trimmed();
         const Classe classe = classifica(cStat);
-        if (classe == Classe::Autorizada)
-            situacao = QStringLiteral("CANCELAR"); // the sale holds another note
-        else if (cStat == QLatin1String("217"))
-            situacao = QStringLiteral("INUTILIZAR");
-        else if (classe == Classe::Denegada)
-            situacao = QStringLiteral("DENEGADA");
-        if (situacao.isEmpty())
-            continue;
-        const QString protocolo = Le_Tag_Xml(QStringLiteral("nProt"), GrupoXml(QStringLiteral("protNFe"), resposta)).trimmed();
+        if (classe == Classe::Autorizada) {
+            n.situacao = QStringLiteral("CANCELAR"); // the sale holds another note, or none
+            n.dataEntrega = Le_Tag_Xml(QStringLiteral("dhRecbto"), protNFe).trimmed();
+            const QDateTime entrega = QDateTime::fromString(n.dataEntrega, Qt::ISODate);
+            if (entrega.isValid())
+                n.dataEntrega = entrega.toString(QStringLiteral("dd/MM/yyyy"));
+            const QDateTime quando = registro.isValid() ? registro : ctx.relogio->agora();
+            n.data = quando.date();
+            QString erro;
+            if (!gravaNotaPendente(ctx, n, quando, &erro)) {
+                // Flagged only once the query window can reach it; consulted again next time.
+                Funcoes_Genericas::GravaLog(
+                    ctx, QStringLiteral("NFC-e pendente %1 autorizada, não gravada no servidor: %2").arg(chave, erro));
+                continue;
+            }
+        } else if (cStat == QLatin1String("217")) {
+            n.situacao = QStringLiteral("INUTILIZAR");
+        } else if (classe == Classe::Denegada && Le_Tag_Xml(QStringLiteral("cStat"), protNFe).trimmed() == cStat) {
+            n.situacao = QStringLiteral("DENEGADA");
+        } else {
+            continue; // not about the note: still pending
+        }
         if (c.executar(QStringLiteral("UPDATE Tb_NFCePendente SET Situacao = :s, Protocolo = :p WHERE Chave_NFCe = :k"),
-                       {{QStringLiteral(":s"), situacao},
-                        {QStringLiteral(":p"), protocolo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : protocolo},
+                       {{QStringLiteral(":s"), n.situacao},
+                        {QStringLiteral(":p"), n.protocolo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : n.protocolo},
                         {QStringLiteral(":k"), chave}}) == 1)
-            ++resolvidas;
+            resolvidas.append(n);
     }
     return resolvidas;
+}
+
+void Limpa_Pendente(Contexto& ctx, const QString& chave) {
+    Cursor c(QStringLiteral("BD_Geral1"));
+    c.apontar(arquivoLocal(ctx));
+    if (c.executar(QStringLiteral("DELETE FROM Tb_NFCePendente WHERE Chave_NFCe = :k AND Situacao <> 'PENDENTE'"),
+                   {{QStringLiteral(":k"), chave.trimmed()}}) < 0)
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e pendente %1 não retirada: %2").arg(chave, c.erro().descricao));
+}
+
+void Limpa_Pendentes_Inutilizadas(Contexto& ctx, const QString& serie, qint64 inicial, qint64 final_) {
+    Cursor c(QStringLiteral("BD_Geral1"));
+    c.apontar(arquivoLocal(ctx));
+    // The key holds the series in its positions 23 to 25.
+    const QString serieChave = QStringLiteral("%1").arg(serie.trimmed().toLongLong(), 3, 10, QLatin1Char('0'));
+    if (c.executar(QStringLiteral("DELETE FROM Tb_NFCePendente WHERE Situacao = 'INUTILIZAR' AND nNFCe BETWEEN :i AND :f "
+                                  "AND SUBSTR(Chave_NFCe, 23, 3) = :s"),
+                   {{QStringLiteral(":i"), inicial}, {QStringLiteral(":f"), final_}, {QStringLiteral(":s"), serieChave}}) < 0)
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e pendentes inutilizadas não retiradas: %1").arg(c.erro().descricao));
 }
 
 EmissaoNFCe Imprime_Danfe_Contingencia(Contexto& ctx, bool reimpressao) {

@@ -5,6 +5,7 @@
 #include "base/Utilidades.h"
 #include "base/AmbienteNFCe.h"
 #include "nfce/ComponenteNFCe.h"
+#include "nfce/EnvioNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 
 #include <QDir>
@@ -160,8 +161,12 @@ bool Inutiliza_Numeracao(Contexto& ctx, const QString& justificativa) {
     g.ProtocoloInutilizacao = Le_Tag_Xml(QStringLiteral("nProt"), g.RetornoXmlNFCe).trimmed();
     g.CStatInutilizacao = Le_Tag_Xml(QStringLiteral("cStat"), g.RetornoXmlNFCe).trimmed();
     g.MotivoInutilizacao = Le_Tag_Xml(QStringLiteral("xMotivo"), g.RetornoXmlNFCe);
-    if (g.CStatInutilizacao == QLatin1String("102"))
+    if (g.CStatInutilizacao == QLatin1String("102")) {
+        // Numbers of keys set aside that the authority never held are now settled.
+        Limpa_Pendentes_Inutilizadas(ctx, g.SerieNFCe, g.NumeroInicialInutilizar.trimmed().toLongLong(),
+                                     g.NumeroFinalInutilizar.trimmed().toLongLong());
         return true;
+    }
     ctx.msg->erro(QStringLiteral("Erro: ") + (g.CStatInutilizacao.isEmpty()
                                                   ? QStringLiteral("resposta da Sefaz sem código de status.")
                                                   : g.MotivoInutilizacao),

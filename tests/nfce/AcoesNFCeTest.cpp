@@ -4,7 +4,10 @@
 
 #include "nfce/AcoesNFCe.h"
 #include "nfce/ContingenciaNFCe.h"
+#include "nfce/ConsultasNFCe.h"
 #include "nfce/CupomNFCeTeste.h"
+#include "nfce/EnvioNFCe.h"
+#include "nfce/ServicosSefaz.h"
 #include "nfce/DanfeNFCe.h"
 #include "nfce/NotasSefazTeste.h"
 #include "nfce/SumidouroSmtp.h"
@@ -524,9 +527,11 @@ TEST_F(AcoesNFCeTeste, BatchSendsListedNotesAndListsPendingKeysToCancel) {
     EXPECT_EQ(t.msg.textos(),
               (QStringList{"NFC-e já enviada a Sefaz!\r\nProtocolo de entrega: " + aut.protocolo,
                            "Erro ao Transmitir NFC-e à Sefaz",
-                           "NFC-e autorizadas na Sefaz cuja venda foi emitida em outra NFC-e (cancelar):\r\n"
+                           "NFC-e pendentes respondidas pela Sefaz:\r\n"
                            "NFC-e 915  Chave: " +
-                               pendente.chave + "  Protocolo: " + pendente.protocolo}));
+                               pendente.chave + "  Protocolo: " + pendente.protocolo +
+                               "\r\n    Autorizada, mas a venda foi emitida em outra NFC-e ou cancelada: cancele-a na "
+                               "Consulta NFC-e (data 16/12/2026)."}));
     EXPECT_EQ(t.msg.caixas[1].titulo, "Lumivo");
     EXPECT_EQ(janela.pesquisas, 1);
     EXPECT_EQ(janela.rotulos, (QStringList{"Aguarde enviando NFC-e: 911", "Aguarde enviando NFC-e: 912",
@@ -546,6 +551,76 @@ TEST_F(AcoesNFCeTeste, BatchSendsListedNotesAndListsPendingKeysToCancel) {
                                            Icone::Critico, Botoes::Ok, 1}}));
     EXPECT_EQ(janela.rotulos, QStringList{""});
     EXPECT_EQ(janela.pesquisas, 1);
+}
+
+// Keys set aside, answered now: each flag is told once with what to do; the note found
+// authorised is listed by the query window and cancelled from it; handled entries go.
+TEST_F(AcoesNFCeTeste, PendingKeysAreToldOnceListedCancelledAndCleared) {
+    t.g.NumeroCaixaECF = QStringLiteral("001");
+    // Authorised with no row anywhere (its sale was issued in contingency under another number).
+    const QString xmlAutorizada = autoriza(fluxo(931, 2), 2);
+    const QString autorizada = NFCe::Le_Tag_Xml("chNFe", xmlAutorizada).trimmed();
+    const QString protocolo = NFCe::Le_Tag_Xml("nProt", xmlAutorizada).trimmed();
+    // Never reached the authority.
+    const QString ausente = nfce::LeNotaDanfe(assina(fluxo(932, 2)).toUtf8()).dados->chave;
+    // Denied.
+    sim.forcar("NFeAutorizacao4 933 110");
+    const QString denegada =
+        NFCe::Le_Tag_Xml("chNFe", comp().TransmiteNota("1", assina(fluxo(933, 2)), 0)).trimmed();
+    sim.forcar("");
+    int numero = 931;
+    for (const QString& chave : {autorizada, ausente, denegada})
+        insereLinha(t.pasta.banco(), "Tb_NFCePendente",
+                    {{"Chave_NFCe", chave},
+                     {"CCF", 58},
+                     {"S_Fiscal", "NFCE01"},
+                     {"nNFCe", numero++},
+                     {"Situacao", "PENDENTE"},
+                     {"Data_Registro", QDateTime(QDate(2026, 12, 15), QTime(18, 30))}});
+
+    acoes->mnu_Suporte_ContingenciaLote_Click(janela);
+    ASSERT_EQ(t.msg.textos().size(), 1);
+    const QString caixa = t.msg.textos().first();
+    EXPECT_EQ(caixa, "NFC-e pendentes respondidas pela Sefaz:\r\n"
+                     "NFC-e 931  Chave: " + autorizada + "  Protocolo: " + protocolo +
+                         "\r\n    Autorizada, mas a venda foi emitida em outra NFC-e ou cancelada: cancele-a na "
+                         "Consulta NFC-e (data 15/12/2026).\r\n"
+                         "NFC-e 932  Chave: " + ausente +
+                         "\r\n    Não consta na Sefaz: inutilize o número 932 na Inutilização de NFC-e.\r\n"
+                         "NFC-e 933  Chave: " + denegada + "\r\n    Uso Denegado: o número está consumido, nada a fazer.");
+    EXPECT_EQ(local("SELECT nNFCe, Situacao FROM Tb_NFCePendente ORDER BY nNFCe"),
+              (QStringList{"931|CANCELAR", "932|INUTILIZAR"}));
+
+    // Told once: the next batch says nothing of them.
+    t.msg.caixas.clear();
+    acoes->mnu_Suporte_ContingenciaLote_Click(janela);
+    EXPECT_TRUE(t.msg.textos().isEmpty()) << t.msg.textos().join(" | ").toStdString();
+
+    // The query window lists the authorised note on its day; its cancel reaches the authority.
+    ConsultasNFCe consulta(t.ctx);
+    consulta.Form_Load();
+    consulta.Msk_Dt_Inicial = consulta.Msk_Dt_Final = QStringLiteral("15/12/2026");
+    consulta.Cmd_Pesquisar_Click();
+    QVector<NotaSelecionada> listadas;
+    for (const NotaSelecionada& n : consulta.notasListadas())
+        if (n.Chave_NFCe.trimmed() == autorizada)
+            listadas << n;
+    ASSERT_EQ(listadas.size(), 1);
+    EXPECT_EQ(listadas[0].CCF, "931");
+    EXPECT_EQ(listadas[0].Ocorrencia, kAutorizada);
+    janela.notas = listadas;
+    janela.atual = 0;
+    t.msg.responder(Resposta::Sim);
+    acoes->Cmd_Cancelar_NFCe_Click(janela);
+    EXPECT_EQ(t.msg.textos().last(), "NFC-e Cancelada com sucesso!");
+    EXPECT_EQ(remoto("SELECT Ocorrencia, Status FROM Tb_Cupom WHERE Chave_NFCe = '" + autorizada + "'"),
+              QStringList{"CANCELADA|1"});
+    EXPECT_EQ(local("SELECT nNFCe FROM Tb_NFCePendente"), QStringList{"932"});
+
+    // Voiding the unused number settles the last entry.
+    t.g.NumeroInicialInutilizar = t.g.NumeroFinalInutilizar = QStringLiteral("932");
+    ASSERT_TRUE(NFCe::Inutiliza_Numeracao(t.ctx, QStringLiteral("Numero nao utilizado na venda")));
+    EXPECT_TRUE(local("SELECT nNFCe FROM Tb_NFCePendente").isEmpty());
 }
 
 // ---- consult, print, PDF ----

@@ -94,6 +94,13 @@ QStringList SimuladorSefaz::notas() const {
     return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList SimuladorSefaz::forcadas() const {
+    QFile f(m_dir.filePath(QStringLiteral("forcadas.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QByteArray SimuladorSefaz::dados(const QByteArray& corpo) {
     const qsizetype i = corpo.indexOf("<nfeDadosMsg");
     const qsizetype ini = i < 0 ? -1 : corpo.indexOf('>', i) + 1;

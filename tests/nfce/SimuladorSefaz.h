@@ -34,6 +34,8 @@ public:
     QStringList arquivosPedidos() const;
     // The notes the authority decided (authorised or denied), "<key> <cStat>", in order.
     QStringList notas() const;
+    // The forced answers served, "<Service> <number> <action>", in order.
+    QStringList forcadas() const;
     // The message inside nfeDadosMsg of a request body.
     static QByteArray dados(const QByteArray& corpo);
 

@@ -4,6 +4,7 @@
 
 #include "base/Arq_INI.h"
 #include "CaminhosCompilacao.h"
+#include "nfce/CancelaVendaNFCe.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/CupomNFCeTeste.h"
@@ -237,6 +238,106 @@ TEST_F(TransmissaoNFCe, UnreachableConsultationKeepsTheSalePendingUntilTheNextCl
     EXPECT_TRUE(le(a->g.ComponenteNFCe->DiretorioXml() + chave + "-nfce.xml").contains("<nProt>"));
 }
 
+// An answer to the consultation that is not about the note, or a lot received whose result
+// never came, leaves the sale pending with its number and key: the next close finds the note
+// the authority holds instead of issuing a second one with the same or a new number.
+TEST_F(TransmissaoNFCe, ConsultationRefusedOrLotWithoutResultStaysPendingWithOneNotePerSale) {
+    struct Caso {
+        const char* nome;
+        const char* regras;
+        bool reciboNaoSai; // the receipt query's address points at a closed port
+    };
+    const Caso casos[] = {
+        {"108 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 108 1", false},
+        {"109 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 109 1", false},
+        {"656 na consulta", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 656 1", false},
+        {"103, consulta do recibo nao sai", "NFeAutorizacao4 %1 103 1\nNFeConsultaProtocolo4 %1 108 1", true},
+        {"103, consulta do recibo sem resposta", "NFeAutorizacao4 %1 103 1\nNFeRetAutorizacao4 %1 atraso 1\n"
+                                                 "NFeConsultaProtocolo4 %1 108 1",
+         false},
+    };
+    qint64 numero = 8000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        numero += 10;
+        // Rules by number: a line the simulator served once counts as used.
+        sim.forcar(QString::fromUtf8(c.regras).arg(numero));
+        auto a = terminal(numero, 1500);
+        if (c.reciboNaoSai)
+            Arq_INI::gravar(QDir(a->amb.pastaPrograma).filePath("nfceServidoresHom.ini"), "SP", "NFeRetAutorizacao4",
+                            QStringLiteral("https://127.0.0.1:%1/hom/NFeRetAutorizacao4").arg(portaFechada()));
+        EXPECT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
+        ASSERT_EQ(a->msg.textos().size(), 1);
+        EXPECT_TRUE(a->msg.textos().first().contains("sem resposta final")) << a->msg.textos().first().toStdString();
+        const QString chave = a->g.ChaveNFCe;
+        EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), numero + 1);
+        EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_Cupom WHERE CCF = 57").toString(), chave);
+        EXPECT_TRUE(valor(*a, "SELECT Ocorrencia FROM Tb_Cupom WHERE CCF = 57").isNull());
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_FinalizadoraXCupom WHERE CCF = 57").toInt(), 1);
+
+        // The next close settles this key: one authorised note of the sale, under its first number.
+        a->msg.caixas.clear();
+        a->g.XMLNFCe.clear();
+        a->g.ChaveNFCe.clear();
+        EXPECT_EQ(fecha(*a), EmissaoNFCe::Autorizada);
+        EXPECT_EQ(a->g.ChaveNFCe, chave);
+        EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), numero + 1);
+        EXPECT_EQ(autorizadas(numero), 1);
+        EXPECT_EQ(autorizadas(numero + 1), 0);
+    }
+}
+
+// The sale-cancel key on a receipt whose note was sent without a final answer: the key is
+// consulted before any row goes. Authorised: the receipt stays as the issued note it is.
+// Absent: the number goes back. Unknown: the key waits in Tb_NFCePendente.
+TEST_F(TransmissaoNFCe, SaleCancelKeyConsultsAKeyWithoutAnswerBeforeRemovingTheReceipt) {
+    struct Caso {
+        const char* nome;
+        const char* regras; // the close, then the consultation of the cancel
+        bool fica;          // the receipt stays, authorised
+        bool numeroDevolvido;
+        bool pendente;
+    };
+    const Caso casos[] = {
+        {"autorizada", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 queda 1", true, false, false},
+        {"ausente", "NFeAutorizacao4 %1 perdida 1\nNFeConsultaProtocolo4 %1 queda 1", false, true, false},
+        {"consulta recusada", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 108 2", false, false, true},
+        {"Sefaz fora", "NFeAutorizacao4 %1 atraso 1\nNFeConsultaProtocolo4 %1 queda 2", false, false, true},
+    };
+    qint64 numero = 9000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        numero += 10;
+        // Rules by number: a line the simulator served once counts as used.
+        sim.forcar(QString::fromUtf8(c.regras).arg(numero));
+        auto a = terminal(numero, 1500);
+        ASSERT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
+        const QString chave = a->g.ChaveNFCe;
+        a->msg.caixas.clear();
+        int copias = 0;
+        ASSERT_TRUE(NFCe::Cancela_Venda_NFCe(a->ctx, [&](Contexto&) { ++copias; }).ok());
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_Cupom WHERE CCF = 57").toInt(), c.fica ? 1 : 0);
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_FinalizadoraXCupom WHERE CCF = 57").toInt(), c.fica ? 1 : 0);
+        EXPECT_EQ(copias, c.fica ? 1 : 0);
+        EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), c.numeroDevolvido ? numero : numero + 1);
+        EXPECT_EQ(valor(*a, "SELECT COUNT(*) FROM Tb_NFCePendente WHERE Chave_NFCe = ? AND Situacao = 'PENDENTE'",
+                        {chave})
+                      .toInt(),
+                  c.pendente ? 1 : 0);
+        if (c.fica) {
+            EXPECT_EQ(valor(*a, "SELECT Ocorrencia FROM Tb_Cupom").toString(), "Autorizado o uso da NF-e");
+            EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_Cupom").toString(), chave);
+            EXPECT_FALSE(valor(*a, "SELECT Protocolo FROM Tb_Cupom").toString().isEmpty());
+            ASSERT_EQ(a->msg.textos().size(), 1);
+            EXPECT_TRUE(a->msg.textos().first().startsWith(
+                QStringLiteral("NFC-e %1 autorizada pela Sefaz: a venda foi emitida e não foi cancelada.").arg(numero)));
+        } else {
+            EXPECT_TRUE(a->msg.textos().isEmpty()) << a->msg.textos().join(" | ").toStdString();
+        }
+        EXPECT_EQ(autorizadas(numero), c.fica || c.pendente ? 1 : 0);
+    }
+}
+
 TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     sim.forcar("NFeAutorizacao4 * atraso 1\nNFeConsultaProtocolo4 * queda 2");
     auto a = terminal(3000, 3000);
@@ -252,10 +353,27 @@ TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     EXPECT_EQ(valor(*a, "SELECT Ocorrencia FROM Tb_Cupom").toString(), "CONTINGENCIA");
     EXPECT_EQ(valor(*a, "SELECT Chave_NFCe FROM Tb_NFCePendente WHERE Situacao = 'PENDENTE'").toString(), pendente);
 
-    // Later the batch finds the first note authorised: a second note of the sale, to cancel.
-    EXPECT_EQ(NFCe::Consulta_Pendentes(a->ctx), 1);
+    // Later the batch finds the first note authorised: a second note of the sale, to cancel,
+    // flagged once the server holds its row. While the server is away it stays pending.
+    EXPECT_TRUE(NFCe::Consulta_Pendentes(a->ctx).isEmpty());
+    EXPECT_EQ(valor(*a, "SELECT Situacao FROM Tb_NFCePendente").toString(), "PENDENTE");
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    a->g.ServidorBD = servidor.config();
+    const QList<NFCe::NFCePendenteResolvida> resolvidas = NFCe::Consulta_Pendentes(a->ctx);
+    ASSERT_EQ(resolvidas.size(), 1);
+    EXPECT_EQ(resolvidas[0].chave, pendente);
+    EXPECT_EQ(resolvidas[0].situacao, "CANCELAR");
     EXPECT_EQ(valor(*a, "SELECT Situacao FROM Tb_NFCePendente").toString(), "CANCELAR");
-    EXPECT_FALSE(valor(*a, "SELECT Protocolo FROM Tb_NFCePendente").toString().isEmpty());
+    EXPECT_EQ(valor(*a, "SELECT Protocolo FROM Tb_NFCePendente").toString(), resolvidas[0].protocolo);
+    const QList<QVariantMap> linhas =
+        linhasVenda(servidor.banco(), "SELECT * FROM Tb_Cupom WHERE Chave_NFCe = '" + pendente + "'");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].value("OCORRENCIA").toString(), "Autorizado o uso da NF-e");
+    EXPECT_EQ(linhas[0].value("PROTOCOLO").toString(), resolvidas[0].protocolo);
+    EXPECT_EQ(linhas[0].value("CCF").toLongLong(), 3000);
+    EXPECT_TRUE(linhas[0].value("VALOR_LIQUIDO").isNull());
 }
 
 TEST_F(TransmissaoNFCe, FailureBeforeSendingGivesTheNumberBack) {

@@ -22,7 +22,8 @@
 // "queda" (process, close without answer); "outrachave" / "outrafaixa" / "outroevento" (answer
 // for something else).
 //
-// Every note the authority decides (authorised or denied) adds "<key> <cStat>" to DIR/notas.txt.
+// Every note the authority decides (authorised or denied) adds "<key> <cStat>" to DIR/notas.txt;
+// every forced answer served adds "<Service> <number> <action>" to DIR/forcadas.txt.
 // Connections stay open between requests (HTTP/1.1 keep-alive) unless the client asks to close.
 
 #include <QCoreApplication>
@@ -249,6 +250,9 @@ private:
                 if (r.vezes >= 0 && m_usos[r.linha] >= r.vezes)
                     continue;
                 ++m_usos[r.linha];
+                QFile servidas(m_pasta + "/forcadas.txt");
+                if (servidas.open(QIODevice::Append))
+                    servidas.write((servico + ' ' + n + ' ' + r.acao + '\n').toUtf8());
                 return r.acao;
             }
         return {};
