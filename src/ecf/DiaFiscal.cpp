@@ -3,6 +3,7 @@
 
 #include "base/Arq_INI.h"
 #include "base/Instalacao.h"
+#include "base/ParametrosBD.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverInterno.h"
 #include "ecf/EnvioSerial.h"
@@ -180,6 +181,7 @@ QString LeituraXInicioDia(Contexto& ctx) {
 QString ReducaoZ(Contexto& ctx, const QString& texto) {
     EstadoGlobal& g = *ctx.g;
     bool aceita = false;
+    QString pendente; // why the day, closed on the device, is not done here
     if (eh(ctx, "YANCO")) {
         aceita = yanco(ctx, QStringLiteral("221") + texto, 20, 1, false) == kOK;
     } else if (eh(ctx, "NCR")) {
@@ -208,20 +210,22 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         // earlier close left behind.
         const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, totais);
         aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
-        if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou)
-            PAF::Atualiza_Servidor_Reducao_Z(ctx);
+        if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou && !PAF::Atualiza_Servidor_Reducao_Z(ctx) &&
+            Funcoes_Genericas::ServidorConfigurado(g.ServidorBD))
+            pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
     }
     // A refused reduction captures nothing and is not shown as a closed day: the caller shows
     // the answer.
     if (!aceita)
         return QStringLiteral("ERRO");
     if (!eh(ctx, "NFC-e"))
-        Sintegra::Fim_Dia(ctx);
+        pendente = Sintegra::Fim_Dia(ctx);
     if (g.ModoRede) {
         statusConsole(ctx, QStringLiteral("Aguarde:  Atualizando Servidor..."));
         aguardeOn(ctx);
     }
-    statusConsole(ctx, QStringLiteral("Caixa Fechado"));
+    // The printer closed its day either way; the box tells whether this program's day is done.
+    statusConsole(ctx, pendente.isEmpty() ? QStringLiteral("Caixa Fechado") : pendente);
     aguardeOn(ctx);
     return kOK;
 }

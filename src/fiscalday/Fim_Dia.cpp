@@ -5,7 +5,7 @@
 
 namespace lumivo::Sintegra {
 
-void Fim_Dia(Contexto& ctx) {
+QString Fim_Dia(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     if (ctx.status)
         ctx.status->mostrar(QStringLiteral("Aguarde..."));
@@ -15,6 +15,7 @@ void Fim_Dia(Contexto& ctx) {
     // A reduction left pending is not reported as done.
     if (falha.isEmpty() && ctx.status)
         ctx.status->mostrar(QStringLiteral("OK"));
+    return falha;
 }
 
 } // namespace lumivo::Sintegra

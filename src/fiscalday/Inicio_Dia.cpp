@@ -1,6 +1,9 @@
 #include "fiscalday/Inicio_Dia.h"
 
 #include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/FormaFiscal.h"
+#include "base/ParametrosBD.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "ecf/Comandos_Impressora.h"
@@ -101,7 +104,7 @@ QString preparaDia(Contexto& ctx) {
 
     // A reduction the printer made whose row was never closed.
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Z = :z AND COO_Fin IS NULL AND Serie_IF = :serie");
-    if (!bd.abrir(g.SQL_Texto, {{QStringLiteral(":z"), QString::number(l.z)}, {QStringLiteral(":serie"), serie}}))
+    if (!bd.abrir(g.SQL_Texto, {{QStringLiteral(":z"), FormaFiscal::contador(l.z)}, {QStringLiteral(":serie"), serie}}))
         return kNaoGravado + bd.erro().descricao;
     QString pendente;
     if (bd.contagem() == 1) {
@@ -111,7 +114,7 @@ QString preparaDia(Contexto& ctx) {
     }
 
     // The row of the next reduction: any row the device has for it, open or closed, stands.
-    const Parametros chave{{QStringLiteral(":z"), QString::number(l.z + 1)}, {QStringLiteral(":serie"), serie}};
+    const Parametros chave{{QStringLiteral(":z"), FormaFiscal::contador(l.z + 1)}, {QStringLiteral(":serie"), serie}};
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Z = :z AND Serie_IF = :serie");
     if (!bd.abrirTabela(QStringLiteral("Tb_Z"), QStringLiteral("Z = :z AND Serie_IF = :serie"), chave,
                         QStringLiteral("Cod_Z")))
@@ -120,13 +123,13 @@ QString preparaDia(Contexto& ctx) {
         const auto caixa = digitos(g.NumeroCaixaECF);
         g.GTInicial = static_cast<double>(l.gtCentavos) / 100.0;
         bd.novo();
-        bd.definir(QStringLiteral("COO_Ini"), QStringLiteral("%1").arg(l.coo + 1, 6, 10, QLatin1Char('0')));
+        bd.definir(QStringLiteral("COO_Ini"), FormaFiscal::contador(l.coo + 1));
         bd.definir(QStringLiteral("Serie_IF"), serie);
         bd.definir(QStringLiteral("Data_Z"), l.data);
         bd.definir(QStringLiteral("CX"), caixa ? QStringLiteral("%1").arg(*caixa, 4, 10, QLatin1Char('0'))
                                                 : g.NumeroCaixaECF);
-        bd.definir(QStringLiteral("GT_Inicial"), g.GTInicial);
-        bd.definir(QStringLiteral("Z"), QString::number(l.z + 1));
+        bd.definir(QStringLiteral("GT_Inicial"), Exato::banco(l.gtCentavos, 2));
+        bd.definir(QStringLiteral("Z"), FormaFiscal::contador(l.z + 1));
         if (!bd.gravar())
             return kNaoGravado + bd.erro().descricao;
     }
@@ -147,8 +150,10 @@ void Inicio_Dia(Contexto& ctx) {
     }
     if (fim != kOK)
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Inicio do Dia: ") + fim);
-    // Closed days still here go up whether or not the printer answered.
-    if (g.ModoRede && !PAF::Atualiza_Servidor_Pendentes(ctx) && fim == kOK)
+    // Closed days still here go up whether or not the printer answered, in every mode that has
+    // a server to take them.
+    const bool comServidor = g.ModoRede || Funcoes_Genericas::ServidorConfigurado(g.ServidorBD);
+    if (comServidor && !PAF::Atualiza_Servidor_Pendentes(ctx) && fim == kOK)
         fim = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
     status(ctx, fim);
 }

@@ -100,18 +100,18 @@ TEST_P(TabelaInicioDia, CreatesTheNextReductionsRowOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TabelaInicioDia,
-    ::testing::Values(CasoInicio{"NovaImpressora", 0, 0, 0, "2026-12-16T10:00:00", "1|2026-12-16|0001|000001||0"},
+    ::testing::Values(CasoInicio{"NovaImpressora", 0, 0, 0, "2026-12-16T10:00:00", "000001|2026-12-16|0001|000001||0"},
                       // The fifth of March stays the fifth of March; COO 123 opens the day at 124;
                       // an 18-digit grand total ending in 567 is 5.67.
-                      CasoInicio{"Contadores", 123, 567, 4, "2026-03-05T09:00:00", "5|2026-03-05|0001|000124||5.67"}),
+                      CasoInicio{"Contadores", 123, 567, 4, "2026-03-05T09:00:00", "000005|2026-03-05|0001|000124||5.67"}),
     [](const ::testing::TestParamInfo<CasoInicio>& p) { return std::string(p.param.nome); });
 
 TEST_F(InicioDia, AnyRowOfTheNextReductionStopsTheInsert) {
     contadores(10, 0, 2);
     usarBematech();
-    linhaZ(QStringLiteral("3"), QStringLiteral("000020")); // closed already
+    linhaZ(QStringLiteral("000003"), QStringLiteral("000020")); // closed already
     Sintegra::Inicio_Dia(a.ctx);
-    EXPECT_EQ(linhasZ(), QStringList({"3|2026-12-16||000001|000020||" + kSerie}));
+    EXPECT_EQ(linhasZ(), QStringList({"000003|2026-12-16||000001|000020||" + kSerie}));
 }
 
 TEST_F(InicioDia, FailedReadingsWriteNoRowAndSaySo) {
@@ -144,7 +144,7 @@ TEST_F(InicioDia, PendingReductionByModel) {
     contadores(30, 0, 7);
     usarBematech();
     a.g.NumeroSerieECF = kSerie;
-    linhaZ(QStringLiteral("7"), semValor());
+    linhaZ(QStringLiteral("000007"), semValor());
 
     // The detail-memory models ask the library for the reduction's data; this memory holds a
     // counter with no reduction behind it, so the capture finds no reduction date.
@@ -165,7 +165,7 @@ TEST_F(InicioDia, PendingReductionByModel) {
     EXPECT_FALSE(QFile::exists(retorno()));
 
     // Two open rows of that reduction: nothing is completed, not even the library's records.
-    linhaZ(QStringLiteral("7"), semValor());
+    linhaZ(QStringLiteral("000007"), semValor());
     a.g.ModeloECF = QStringLiteral("MP-20 FI II");
     Sintegra::Inicio_Dia(a.ctx);
     EXPECT_FALSE(QFile::exists(retorno()));
@@ -197,6 +197,9 @@ void escreve(const QString& caminho, const QStringList& linhas) {
 }
 
 TEST_F(InicioDia, ReturnFileTable) {
+    // 18 % is programmed as ISS in slot 2 and as ICMS in slot 3: a 60A rate is ICMS.
+    configurar(QStringLiteral("2026-12-16T10:00:00"),
+               QStringLiteral("[Aliquotas]\nAliquota1=T0700\nAliquota2=S1800\nAliquota3=T1800\n"));
     contadores(45, 0, 17);
     usarBematech();
     a.g.NumeroSerieECF = kSerie;
@@ -205,12 +208,13 @@ TEST_F(InicioDia, ReturnFileTable) {
     const QString log = a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerie + QStringLiteral("16122026.txt"));
 
     // The 60M date differs from the open row's day: the row stays pending and takes no 60A row.
-    linhaZ(QStringLiteral("17"), semValor(), QDate(2026, 12, 15));
+    linhaZ(QStringLiteral("000017"), semValor(), QDate(2026, 12, 15));
     escreve(retorno(), {m60("20261216"), a60("1800", "000000000250 ")});
     EXPECT_EQ(Sintegra::Grava_Reducao_Z_Retorno(a.ctx), "Redução Z pendente: registro 60M não confere com o dia aberto");
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z WHERE COO_Fin IS NULL")).toInt(), 1);
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT COUNT(*) FROM Tb_60A")).toInt(), 0);
-    EXPECT_FALSE(QFile::exists(retorno()));
+    // The file is the only source of that reduction's records: it stays until they are in.
+    EXPECT_TRUE(QFile::exists(retorno()));
     EXPECT_TRUE(QFile::exists(log));
 
     // A record that does not read leaves the row pending and the file where it is.
@@ -227,7 +231,7 @@ TEST_F(InicioDia, ReturnFileTable) {
     QSqlQuery z(local());
     ASSERT_TRUE(z.exec(QStringLiteral("SELECT COO_Fin, CRO, VB, GT, Data_Mov, Movimento FROM Tb_Z")) && z.next());
     EXPECT_EQ(z.value(0).toString(), "000044");
-    EXPECT_EQ(z.value(1).toString(), "002");
+    EXPECT_EQ(z.value(1).toString(), "000002");
     EXPECT_EQ(z.value(2).toString(), "9.75");
     EXPECT_EQ(z.value(3).toString(), "12345.67");
     EXPECT_EQ(z.value(4).toDate(), QDate(2026, 12, 16));
@@ -242,10 +246,11 @@ TEST_F(InicioDia, ReturnFileTable) {
             c << (r.value(i).isNull() ? QStringLiteral("NULL") : r.value(i).toString());
         rows << c.join(u'|');
     }
-    EXPECT_EQ(rows, QStringList({"2026-12-16|" + kSerie + "|1800|2.5|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerie + "|F   |10|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerie + "|CANC|0|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerie + "|ISS |123.45|NULL|MP-2100 TH|A|03|000017"}));
+    // Codes and rates in their one form, each with the type the detail-memory capture gives it.
+    EXPECT_EQ(rows, QStringList({"2026-12-16|" + kSerie + "|1800|2.5|T03|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerie + "|F|10|FT|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerie + "|CANC|0|CT|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerie + "|ISS|123.45|ISS|MP-2100 TH|A|03|000017"}));
     EXPECT_FALSE(QFile::exists(retorno()));
     // The saved copy is the last file read, byte for byte.
     QFile l(log);
@@ -259,7 +264,7 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     usarBematech();
     a.g.ModeloECF = QStringLiteral("MP-20 FI II");
     ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
-    ASSERT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002||0|" + kSerie}));
+    ASSERT_EQ(linhasZ(), QStringList({"000001|2026-12-16|0001|000002||0|" + kSerie}));
     ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
     ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
     ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
@@ -273,11 +278,11 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     Sintegra::Inicio_Dia(a.ctx);
     EXPECT_EQ(a.status.historico, QStringList({"Aguarde... Gravando Inicio do Dia", "OK"}));
     const QString coo = QStringLiteral("%1").arg(z->coo, 6, 10, QLatin1Char('0'));
-    EXPECT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002|" + coo + "|0|" + kSerie,
-                                      "2|2026-12-16|0001|" + QStringLiteral("%1").arg(z->coo + 1, 6, 10, QLatin1Char('0')) +
+    EXPECT_EQ(linhasZ(), QStringList({"000001|2026-12-16|0001|000002|" + coo + "|0|" + kSerie,
+                                      "000002|2026-12-16|0001|" + QStringLiteral("%1").arg(z->coo + 1, 6, 10, QLatin1Char('0')) +
                                           "||12.5|" + kSerie}));
-    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VB FROM Tb_Z WHERE Z = '1'")).toString(), "12.5");
-    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VT_A FROM Tb_60A WHERE ST_IF = 'F   '")).toString(), "12.5");
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VB FROM Tb_Z WHERE Z = '000001'")).toString(), "12.5");
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VT_A FROM Tb_60A WHERE ST_IF = 'F'")).toString(), "12.5");
 
     // The records the library wrote, as saved in Log: 126 characters each, fields by position.
     QFile f(a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerie + QStringLiteral("16122026.txt")));
