@@ -64,4 +64,39 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
         EXPECT_NE(t.a.msg.caixas[i].texto, "Exite uma transação TEF pendente e a mesma será cancelada !");
 }
 
+// The program stops after confirming the sale, before the manager took the confirmation: its
+// answer still lies in the folder. The next start confirms that transaction again and undoes
+// nothing.
+TEST(Reinicio, ConfirmedCardSaleIsConfirmedAgainNeverUndone) {
+    TerminalTef t;
+    t.habilitaTodos();
+    t.a.g.UsaTefTecBan = 0;
+    t.a.g.UsaTefHiper = 0;
+    t.cenario("padrao CRT aprovada:2\n");
+    t.inicia(QStringLiteral("padrao"));
+    const QByteArray lida = t.vendaCartaoDiscado();
+    ASSERT_EQ(campoTef(lida, "001-000"), "0000000041");
+    t.para();
+    Tef::Confirma_Transacao(t.a.ctx);
+    const QString requisicao = t.raiz(TerminalTef::kReqPadrao) + QStringLiteral("/intpos.001");
+    const QByteArray cnf = lerArquivo(requisicao);
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n001-000 = 0000000041\r\n"));
+    ASSERT_TRUE(QFile::exists(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001")));
+    t.eventos.clear();
+
+    Tef::Verifica_Pendente(t.a.ctx);
+    EXPECT_TRUE(t.textos().isEmpty()) << t.textos().join(u'|').toStdString();
+    EXPECT_EQ(t.a.g.CancelamentoTEFPendente, 0);
+    EXPECT_EQ(lerArquivo(requisicao), cnf) << "the same confirmation, no undo";
+    EXPECT_EQ(t.eventos, QStringList{QStringLiteral("Tmp_Checa_Retorno=1")});
+
+    // An answer whose transaction the last request did not confirm is still undone.
+    gravaArquivo(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001"),
+                 "000-000 = CRT\r\n001-000 = 0000000042\r\n010-000 = REDECARD\r\n012-000 = 7\r\n999-999 = 0\r\n");
+    gravaArquivo(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/ATIVO.001"), "ATIVO\r\n");
+    Tef::Verifica_Pendente(t.a.ctx);
+    EXPECT_EQ(t.a.g.CancelamentoTEFPendente, 1);
+    EXPECT_TRUE(lerArquivo(requisicao).startsWith("000-000 = NCN\r\n001-000 = 0000000042\r\n"));
+}
+
 } // namespace
