@@ -172,6 +172,74 @@ TEST_F(InicioDia, PendingReductionByModel) {
     EXPECT_EQ(linhasZ().size(), 3) << "the two pending rows and the next day's";
 }
 
+// A day started in the morning whose reduction was made but never captured (the program stopped
+// right after it), made before or after midnight, and the next start of day just before or just
+// after midnight: the pending day is captured either way, by both captures.
+struct CasoMeiaNoite {
+    const char* nome;
+    const char* modelo;
+    const char* reducao; // when the reduction was made
+    const char* inicio;  // the next start of day
+};
+
+class MeiaNoite : public InicioDia, public ::testing::WithParamInterface<CasoMeiaNoite> {
+protected:
+    // The printer's and the computer's clocks at `quando`, the library loaded afresh.
+    void relogio(const char* quando) {
+        if (bema)
+            bema->descarregar();
+        configurar(QLatin1String(quando));
+        a.relogio.definir(QDateTime::fromString(QLatin1String(quando), Qt::ISODate));
+        usarBematech();
+    }
+};
+
+TEST_P(MeiaNoite, PendingDayIsCapturedAtTheNextStart) {
+    const CasoMeiaNoite& c = GetParam();
+    const QString modelo = QLatin1String(c.modelo);
+    relogio("2026-12-16T08:00:00");
+    a.g.ModeloECF = modelo;
+    ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
+    ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+    ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
+    ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
+    ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
+    ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+    relogio(c.reducao);
+    ASSERT_EQ(bema->Bematech_FI_ReducaoZ("", ""), 1);
+
+    // The next run: nothing kept in memory.
+    relogio(c.inicio);
+    a.g = EstadoGlobal{};
+    a.g.TecnologiaECF = QStringLiteral("BEMATECH");
+    a.g.ModeloECF = modelo;
+    a.g.MFAdicional = QStringLiteral("A ");
+    a.g.NumeroUsuarioECF = QStringLiteral(" 3 ");
+    a.g.TituloSistema = QStringLiteral("Lumivo");
+    a.status.historico.clear();
+    ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
+    EXPECT_EQ(a.status.historico.last(), "OK") << a.status.historico.join(" | ").toStdString();
+    const QStringList z = linhasZ();
+    ASSERT_EQ(z.size(), 2) << z.join(u'\n').toStdString();
+    EXPECT_FALSE(z[0].section(u'|', 4, 4).isEmpty()) << "the pending day closed: " << z[0].toStdString();
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT Data_Mov FROM Tb_Z WHERE Z = '000001'")).toDate(),
+              QDate(2026, 12, 16));
+    const QDate hoje = QDateTime::fromString(QLatin1String(c.inicio), Qt::ISODate).date();
+    EXPECT_TRUE(z[1].startsWith(QStringLiteral("000002|") + hoje.toString(Qt::ISODate))) << z[1].toStdString();
+    EXPECT_TRUE(z[1].section(u'|', 4, 4).isEmpty());
+}
+
+const CasoMeiaNoite kMeiaNoite[] = {
+    {"Detalhe_Z2358_Inicio2359", "MP-4000 TH FI", "2026-12-16T23:58:00", "2026-12-16T23:59:00"},
+    {"Detalhe_Z2359_Inicio0001", "MP-4000 TH FI", "2026-12-16T23:59:00", "2026-12-17T00:01:00"},
+    {"Detalhe_Z0001_Inicio0002", "MP-4000 TH FI", "2026-12-17T00:01:00", "2026-12-17T00:02:00"},
+    {"Retorno_Z2358_Inicio2359", "MP-20 FI II", "2026-12-16T23:58:00", "2026-12-16T23:59:00"},
+    {"Retorno_Z2359_Inicio0001", "MP-20 FI II", "2026-12-16T23:59:00", "2026-12-17T00:01:00"},
+    {"Retorno_Z0001_Inicio0002", "MP-20 FI II", "2026-12-17T00:01:00", "2026-12-17T00:02:00"},
+};
+INSTANTIATE_TEST_SUITE_P(Horas, MeiaNoite, ::testing::ValuesIn(kMeiaNoite),
+                         [](const ::testing::TestParamInfo<CasoMeiaNoite>& p) { return std::string(p.param.nome); });
+
 // A 126-character record: the fields at their positions, blanks elsewhere.
 QString registro(std::initializer_list<std::pair<int, QString>> campos) {
     QString r(126, u' ');
