@@ -3,7 +3,6 @@
 
 #include "base/Arq_INI.h"
 #include "base/Instalacao.h"
-#include "base/ParametrosBD.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverInterno.h"
 #include "ecf/EnvioSerial.h"
@@ -210,8 +209,8 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         // earlier close left behind.
         const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, totais);
         aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
-        if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou && !PAF::Atualiza_Servidor_Reducao_Z(ctx) &&
-            Funcoes_Genericas::ServidorConfigurado(g.ServidorBD))
+        // The turn's rows leave the file only through the upload: until then it is not done.
+        if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou && !PAF::Atualiza_Servidor_Reducao_Z(ctx))
             pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
     }
     // A refused reduction captures nothing and is not shown as a closed day: the caller shows

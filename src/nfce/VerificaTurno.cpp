@@ -2,11 +2,29 @@
 
 #include "base/Contexto.h"
 #include "base/Cursor.h"
+#include "base/ParametrosBD.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "base/ServicosConsole.h"
+#include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
+
+#include <optional>
 
 namespace lumivo::Funcoes_Genericas {
+
+namespace {
+
+// Whether a turn is open: its Tb_Z row has no movement date until it is closed. Nothing when the
+// file does not answer (the rows then speak for an open turn, as they always did).
+std::optional<bool> turnoAberto(Contexto& ctx) {
+    Cursor z(QStringLiteral("Tb_Z"));
+    z.apontar(FonteDados::local(ctx.amb->pastaPrograma));
+    if (!z.abrir(QStringLiteral("SELECT Cod_Z FROM Tb_Z WHERE Data_Mov IS NULL")))
+        return std::nullopt;
+    return !z.vazio();
+}
+
+} // namespace
 
 void VerificaTurno(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -19,6 +37,11 @@ void VerificaTurno(Contexto& ctx) {
         texto = turno.erro().descricao;
     } else if (turno.vazio()) {
         texto = QStringLiteral("Caixa Fechado");
+    } else if (!turnoAberto(ctx).value_or(true)) {
+        // The rows of a turn already closed whose upload did not finish: the turn is closed, and
+        // its upload goes again now when there is a server to take it.
+        const bool enviado = ServidorConfigurado(g.ServidorBD) && PAF::Atualiza_Servidor_Reducao_Z(ctx);
+        texto = enviado ? QStringLiteral("Caixa Fechado") : QStringLiteral("Servidor não atualizado! Redução Z pendente.");
     } else {
         turno.primeiro();
         const QDate data = turno.campo(QStringLiteral("Data")).toDate();
