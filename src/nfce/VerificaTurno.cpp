@@ -8,20 +8,23 @@
 #include "base/ServicosConsole.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 
-#include <optional>
 
 namespace lumivo::Funcoes_Genericas {
 
 namespace {
 
-// Whether a turn is open: its Tb_Z row has no movement date until it is closed. Nothing when the
-// file does not answer (the rows then speak for an open turn, as they always did).
-std::optional<bool> turnoAberto(Contexto& ctx) {
+// The totals left by a turn already closed whose upload did not finish: its Tb_Z row has its
+// movement date and no turn row is open. A file that does not answer, or totals with no turn row
+// at all, speak for an open turn as they always did.
+bool fechadoSemEnvio(Contexto& ctx) {
     Cursor z(QStringLiteral("Tb_Z"));
     z.apontar(FonteDados::local(ctx.amb->pastaPrograma));
-    if (!z.abrir(QStringLiteral("SELECT Cod_Z FROM Tb_Z WHERE Data_Mov IS NULL")))
-        return std::nullopt;
-    return !z.vazio();
+    if (!z.abrir(QStringLiteral("SELECT Data_Mov FROM Tb_Z")) || z.vazio())
+        return false;
+    for (z.primeiro(); !z.eof(); z.proximo())
+        if (z.campo(QStringLiteral("Data_Mov")).isNull())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -37,7 +40,7 @@ void VerificaTurno(Contexto& ctx) {
         texto = turno.erro().descricao;
     } else if (turno.vazio()) {
         texto = QStringLiteral("Caixa Fechado");
-    } else if (!turnoAberto(ctx).value_or(true)) {
+    } else if (fechadoSemEnvio(ctx)) {
         // The rows of a turn already closed whose upload did not finish: the turn is closed, and
         // its upload goes again now when there is a server to take it.
         const bool enviado = ServidorConfigurado(g.ServidorBD) && PAF::Atualiza_Servidor_Reducao_Z(ctx);

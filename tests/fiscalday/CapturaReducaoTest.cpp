@@ -152,14 +152,20 @@ TEST(CapturaPosicoes, UserNumberForms) {
         EXPECT_EQ(Sintegra::usuarioECF(QLatin1String(numero)), QLatin1String(esperado)) << numero;
 }
 
-// Only the library printers capture their reduction here.
+// NFC-e captures no reduction here (its turn is closed by the turn's own close); Yanco and NCR
+// close their day from the printer's counters (their day tests run on the serial simulators):
+// with no printer to read, the day is said to stay pending, never "OK".
 TEST(FimDia, OtherTechnologiesCaptureNothing) {
-    for (const char* tecnologia : {"NFC-e", "YANCO", "NCR"}) {
-        AmbienteTeste a;
-        a.g.TecnologiaECF = QLatin1String(tecnologia);
-        Sintegra::Fim_Dia(a.ctx);
-        EXPECT_EQ(a.status.historico, QStringList({"Aguarde...", "OK"})) << tecnologia;
-        EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z")).toInt(), 0);
+    AmbienteTeste a;
+    a.g.TecnologiaECF = QStringLiteral("NFC-e");
+    EXPECT_EQ(Sintegra::Fim_Dia(a.ctx), QString());
+    EXPECT_EQ(a.status.historico, QStringList({"Aguarde...", "OK"}));
+    EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z")).toInt(), 0);
+    for (const char* tecnologia : {"YANCO", "NCR"}) {
+        AmbienteTeste s;
+        s.g.TecnologiaECF = QLatin1String(tecnologia);
+        EXPECT_EQ(Sintegra::Fim_Dia(s.ctx), "Redução Z pendente: contador de reduções não lido") << tecnologia;
+        EXPECT_FALSE(s.status.historico.contains(QStringLiteral("OK"))) << tecnologia;
     }
 }
 

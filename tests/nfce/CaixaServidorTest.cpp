@@ -211,9 +211,9 @@ TEST_F(CaixaServidor, WholeTurnFromTheConsole) {
                           "Sangria: 30,00", "CANCELAMENTO 20,00 DINHEIRO 120,00 CHEQUE 0,00"})
         EXPECT_TRUE(fechamento.contains(QString::fromUtf8(t))) << t << "\n" << fechamento.toStdString();
     EXPECT_EQ(servidor("SELECT Serie_IF, Z, VB, GT, Cancelamento, Venda_Liquida, Data_Mov, Movimento FROM Tb_Z"),
-              QStringList({SerieCaixa + "|57|120|120|20|100|2026-12-17|1"}));
+              QStringList({SerieCaixa + "|000057|120|120|20|100|2026-12-17|1"}));
     EXPECT_EQ(servidor("SELECT Finalizadora, Valor, Z FROM Tb_Finalizadoras ORDER BY ID_Finalizadora"),
-              QStringList({"CANCELAMENTO|20|0057", "DINHEIRO|120|0057", "CHEQUE|0|0057"}));
+              QStringList({"CANCELAMENTO|20|000057", "DINHEIRO|120|000057", "CHEQUE|0|000057"}));
     EXPECT_EQ(valoresServidor(), QStringList({"5", "30", "100", "999"}));
     for (const char* t : {"Tb_Finalizadoras", "Tb_Z", "Tb_NFiscal"})
         EXPECT_EQ(linhasLocais(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t)), QStringList{"0"}) << t;
@@ -234,8 +234,8 @@ TEST_F(CaixaServidor, WholeTurnFromTheConsole) {
     a.msg.caixas.clear();
     console.Cmd_InicioDia_Click();
     EXPECT_EQ(a.status.texto(), "OK");
-    EXPECT_EQ(linhasLocais("SELECT DISTINCT Z FROM Tb_Finalizadoras"), QStringList{"0058"});
-    EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Data_Z FROM Tb_Z"), QStringList{"58|58|2026-12-17"});
+    EXPECT_EQ(linhasLocais("SELECT DISTINCT Z FROM Tb_Finalizadoras"), QStringList{"000058"});
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Data_Z FROM Tb_Z"), QStringList{"58|000058|2026-12-17"});
 }
 
 } // namespace

@@ -41,13 +41,13 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
     // One row for cancellations, one per named payment form, in code order; the blank slot has none.
     EXPECT_EQ(linhasLocais("SELECT Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z FROM Tb_Finalizadoras ORDER BY "
                            "ID_Finalizadora"),
-              QStringList({"CANCELAMENTO|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057",
-                           "DINHEIRO|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057",
-                           "CHEQUE|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057"}));
+              QStringList({"CANCELAMENTO|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057",
+                           "DINHEIRO|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057",
+                           "CHEQUE|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057"}));
     // The turn's row takes the number the last close left, with its Z.
     EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Serie_IF, Data_Z, CX, COO_INI, CRO, GT_Inicial, Modelo, Usuario, CCF_INI, "
                            "Serie_NFCe, Data_Mov FROM Tb_Z"),
-              QStringList({"57|57|" + SerieCaixa + "|2026-12-16|0001|10|1|0|NFC-e|1|200|1|NULL"}));
+              QStringList({"57|000057|" + SerieCaixa + "|2026-12-16|0001|000010|000001|0|NFC-e|1|000200|1|NULL"}));
     ASSERT_EQ(dialogo->textos.size(), 1);
     EXPECT_EQ(dialogo->legendas, QStringList{"Inicio do Dia"});
     const QString abertura = dialogo->textos[0];
