@@ -8,6 +8,7 @@
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "nfce/AcumulaFinalizadoras.h"
 #include "nfce/MovimentoCaixa.h"
+#include "nfce/VerificaTurno.h"
 #include "sale/MovimentoCaixa.h"
 
 namespace lumivo::teste {
@@ -157,6 +158,38 @@ TEST_F(CaixaServidor, StoppedCopiesPutEachRowThereOnce) {
     }
     EXPECT_EQ(valoresServidor(), QStringList({"10", "20", "30", "40"}));
 }
+
+// A turn closed at 23:58 while the server was away. The start's turn check sends it just before
+// midnight and just after alike: the start no longer looks only for a day closed today.
+class TurnoPendenteMeiaNoite : public CaixaServidor, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TurnoPendenteMeiaNoite, ClosedTurnGoesAtTheNextStart) {
+    ASSERT_EQ(abrir(), "OK");
+    a.g.PagamentosCupom = {QStringLiteral("01|12,00|12,00")};
+    FG::AcumulaFinalizadoras(a.ctx);
+    const ServidorConfig noAr = a.g.ServidorBD;
+    a.g.ServidorBD.banco = QStringLiteral("lumivo_inexistente_meia_noite");
+    a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(23, 58)));
+    a.g.TituloOperacaoCaixa = QStringLiteral("Fechamento Turno");
+    EXPECT_EQ(CI::ReducaoZ(a.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(a.status.texto(), "Servidor não atualizado! Redução Z pendente.");
+
+    a.g.ServidorBD = noAr;
+    a.relogio.definir(QDateTime::fromString(QLatin1String(GetParam()), Qt::ISODate));
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado");
+    EXPECT_EQ(servidor(QStringLiteral("SELECT Z, Data_Mov FROM Tb_Z")), QStringList{"000057|2026-12-16"});
+    EXPECT_EQ(linhasLocais(QStringLiteral("SELECT COUNT(*) FROM Tb_Z")), QStringList{"0"});
+    a.msg.caixas.clear();
+    ASSERT_EQ(abrir(), "OK") << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(linhasLocais(QStringLiteral("SELECT Z FROM Tb_Z WHERE Data_Mov IS NULL")), QStringList{"000058"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Horas, TurnoPendenteMeiaNoite,
+                         ::testing::Values("2026-12-16T23:59:00", "2026-12-17T00:01:00"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param[9] == '6' ? "As2359" : "As0001");
+                         });
 
 // A whole turn from the console: the sale menu refuses a closed turn and one of an earlier day,
 // the closing report sums what the server holds of this turn, the close goes to the server with
