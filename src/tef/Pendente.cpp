@@ -89,6 +89,18 @@ bool confirmada(Contexto& ctx) {
 
 } // namespace
 
+bool Reconfirma_Pendente(Contexto& ctx) {
+    if (!confirmada(ctx))
+        return false;
+    // A confirmed sale is never undone: its confirmation goes again, and the check that follows
+    // clears the answer once the manager acknowledged it.
+    Funcoes_Genericas::GravaLog(ctx, QStringLiteral("TEF: confirmação reenviada da transação pendente (") +
+                                         ctx.g->PastaRespTef + QLatin1Char(')'));
+    Confirma_Transacao(ctx);
+    interno::Tmp_Checa_Retorno(ctx, true);
+    return true;
+}
+
 void Mostra_Cancelamento(Contexto& ctx) {
     interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
@@ -152,15 +164,8 @@ void Verifica_Pendente(Contexto& ctx) {
     if (!pendente)
         return;
     interno::usaPastas(ctx, interno::pastasDe(ctx, *pendente));
-    // A confirmed sale is never undone: its confirmation goes again, and the check that follows
-    // clears the answer once the manager acknowledged it.
-    if (confirmada(ctx)) {
-        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("TEF: confirmação reenviada da transação pendente (") +
-                                             g.PastaRespTef + QLatin1Char(')'));
-        Confirma_Transacao(ctx);
-        interno::Tmp_Checa_Retorno(ctx, true);
+    if (Reconfirma_Pendente(ctx))
         return;
-    }
     g.EntradaBloqueada = false;
     ctx.msg->aviso(QStringLiteral("Exite uma transação TEF pendente e a mesma será cancelada !"),
                    QStringLiteral("Atenção"));

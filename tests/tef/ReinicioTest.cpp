@@ -99,4 +99,36 @@ TEST(Reinicio, ConfirmedCardSaleIsConfirmedAgainNeverUndone) {
     EXPECT_TRUE(lerArquivo(requisicao).startsWith("000-000 = NCN\r\n001-000 = 0000000042\r\n"));
 }
 
+// The TecBan manager keeps its answer until the program's check retires it: a stop between the
+// confirmation and that check leaves it there, and the TecBan recovery of the next printer
+// initialisation confirms that transaction again instead of undoing it.
+TEST(Reinicio, ConfirmedTecBanSaleIsConfirmedAgain) {
+    TerminalTef t;
+    t.habilitaTodos();
+    t.a.g.UsaTefPadrao = QStringLiteral("0");
+    t.a.g.UsaTefHiper = QStringLiteral("0");
+    t.cenario("tecban CRT aprovada:2\n");
+    t.inicia(QStringLiteral("tecban"));
+    t.usaTecBan();
+    t.a.g.ModoTEF = QStringLiteral("TECBAN");
+    t.a.g.ValorTEFCentavos = QStringLiteral("1050");
+    t.parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
+    ASSERT_TRUE(Tef::Solicita_CRT(t.a.ctx));
+    const QDir resp(t.raiz(TerminalTef::kRespTecBan));
+    auto resposta = [&] { return resp.entryList({QStringLiteral("*.001")}, QDir::Files).filter(u"intpos", Qt::CaseInsensitive); };
+    ASSERT_TRUE(espera([&] { return !resposta().isEmpty(); }));
+    t.para();
+    Tef::Confirma_Transacao(t.a.ctx);
+    const QString requisicao = t.raiz(TerminalTef::kReqTecBan) + QStringLiteral("/intpos.001");
+    const QByteArray cnf = lerArquivo(requisicao);
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n001-000 = 0000000041\r\n")) << cnf.constData();
+    t.eventos.clear();
+
+    EXPECT_TRUE(Tef::Reconfirma_Pendente(t.a.ctx));
+    EXPECT_EQ(lerArquivo(requisicao), cnf);
+    EXPECT_EQ(t.eventos, QStringList{QStringLiteral("Tmp_Checa_Retorno=1")});
+    EXPECT_TRUE(t.textos().isEmpty()) << t.textos().join(u'|').toStdString();
+    EXPECT_FALSE(resposta().isEmpty()) << "the answer goes only with the manager's acknowledgement";
+}
+
 } // namespace
