@@ -4,6 +4,8 @@
 
 -- One row per tax totalizer of a reduction. Readers take the rows in ID order, and the captures
 -- set ST_IF and VT_A by position: ID, Data_Z, Serie_IF, ST_IF and VT_A stay the first five.
+-- ST_IF holds a rate as four digits ("1800") or a code without blanks ("F", "CANC"); Z here and
+-- in Tb_Totalizadores is the reduction counter in six digits, as in Tb_Z.
 CREATE TABLE Tb_60A (
     ID INTEGER PRIMARY KEY,
     Data_Z DATE,

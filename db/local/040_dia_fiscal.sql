@@ -1,7 +1,8 @@
 -- The fiscal day: one row per Z reduction of a printer or, in NFC-e mode, per cash turn. A row
 -- whose COO_Fin (printer) or Data_Mov (NFC-e turn) is empty is the day or turn still open; the
--- day upload copies the closed rows to the server and removes them here. Z is the reduction or
--- turn number as text without leading zeros.
+-- day upload copies the closed rows to the server and removes them here. The counters (Z, the
+-- reduction or turn number; COO_INI, COO_Fin, CRO, CCF_INI, CCF_Fim) are digits zero-filled to
+-- six, as the fiscal files write them; money is exact.
 
 CREATE TABLE Tb_Z (
     Cod_Z INTEGER PRIMARY KEY,
@@ -15,9 +16,9 @@ CREATE TABLE Tb_Z (
     CCF_INI VARCHAR(10),
     CCF_Fim VARCHAR(10),
     CRO VARCHAR(10),
-    GT_Inicial DOUBLE PRECISION,
-    VB DOUBLE PRECISION,
-    GT DOUBLE PRECISION,
+    GT_Inicial NUMERIC(15,2),
+    VB NUMERIC(15,2),
+    GT NUMERIC(15,2),
     Venda_Liquida DOUBLE PRECISION,
     Cancelamento DOUBLE PRECISION,
     Hora_Emissao VARCHAR(8),

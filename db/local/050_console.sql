@@ -4,7 +4,7 @@
 CREATE TABLE Tb_Finalizadoras (
     ID_Finalizadora INTEGER PRIMARY KEY,
     Finalizadora VARCHAR(50),
-    Tp_Doc VARCHAR(10),
+    Tp_Doc VARCHAR(20),
     Valor DOUBLE PRECISION DEFAULT 0,
     Data DATE,
     NFiscal VARCHAR(20),

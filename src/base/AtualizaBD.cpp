@@ -157,12 +157,106 @@ void criaColunaVersao(QSqlDatabase db, bool servidor) {
         (void)t.commit();
 }
 
-// The list is recorded as run only when no step failed; a step that failed for a passing reason
-// runs again at the next connect, and the steps already done are skipped then.
+// The lists are recorded as run only when no step failed; a step that failed for a passing
+// reason runs again at the next connect, and the steps already done are skipped then.
 void marcaVersao(QSqlDatabase db, bool algumaFalha) {
     if (algumaFalha)
         return;
-    executar(db, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
+    executar(db, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = :v"),
+             {{QStringLiteral(":v"), QString::number(VersaoAtualDados)}});
+}
+
+// ---- version 2: one form for the fiscal-day counters and rates (base/FormaFiscal.h) ----
+
+struct ColunaFiscal {
+    const char* tabela;
+    const char* coluna;
+};
+const ColunaFiscal ContadoresFiscais[] = {
+    {"Tb_Z", "Z"},       {"Tb_Z", "COO_INI"}, {"Tb_Z", "COO_Fin"},          {"Tb_Z", "CRO"},
+    {"Tb_Z", "CCF_INI"}, {"Tb_Z", "CCF_Fim"}, {"Tb_60A", "Z"},              {"Tb_Totalizadores", "Z"},
+    {"Tb_Finalizadoras", "Z"},
+};
+
+bool temTabelaColuna(const QSqlDatabase& db, const char* tabela, const char* coluna) {
+    const QString t = QString::fromLatin1(tabela);
+    return Banco::tabelaExiste(db, t) && temColuna(db, t, QString::fromLatin1(coluna));
+}
+
+// A counter of digits (blanks and any leading zeros allowed) rewritten in six digits, or in all
+// its digits when it has more; anything else is left as it is.
+bool converteContador(QSqlDatabase db, const ColunaFiscal& c, bool servidor) {
+    const QString col = QString::fromLatin1(c.coluna);
+    const QString d = QStringLiteral("ltrim(trim(%1), '0')").arg(col);
+    const QString sql =
+        servidor ? QStringLiteral("UPDATE %1 SET %2 = CASE WHEN length(%3) >= 6 THEN %3 ELSE lpad(%3, 6, '0') END "
+                                  "WHERE trim(%2) ~ '^[0-9]+$' AND %2 <> CASE WHEN length(%3) >= 6 THEN %3 "
+                                  "ELSE lpad(%3, 6, '0') END")
+                 : QStringLiteral("UPDATE %1 SET %2 = CASE WHEN length(%3) >= 6 THEN %3 ELSE "
+                                  "substr('000000' || %3, -6) END WHERE trim(%2) <> '' AND trim(%2) NOT GLOB "
+                                  "'*[^0-9]*' AND %2 <> CASE WHEN length(%3) >= 6 THEN %3 ELSE "
+                                  "substr('000000' || %3, -6) END");
+    return executar(db, sql.arg(QString::fromLatin1(c.tabela), col, d));
+}
+
+// Tb_60A.ST_IF: "18,00" or "5.00" becomes "1800" or "0500", codes lose their blanks; the rows
+// of a code with no type get the type the captures give it.
+bool converteSituacoes(QSqlDatabase db, bool servidor) {
+    if (!temTabelaColuna(db, "Tb_60A", "ST_IF"))
+        return true;
+    const QString taxa =
+        servidor ? QStringLiteral("UPDATE Tb_60A SET ST_IF = lpad(replace(replace(trim(ST_IF), ',', ''), '.', ''), 4, "
+                                  "'0') WHERE trim(ST_IF) ~ '^[0-9]{1,2}[,.][0-9]{2}$'")
+                 : QStringLiteral("UPDATE Tb_60A SET ST_IF = substr('0000' || replace(replace(trim(ST_IF), ',', ''), "
+                                  "'.', ''), -4) WHERE trim(ST_IF) GLOB '[0-9][,.][0-9][0-9]' OR trim(ST_IF) GLOB "
+                                  "'[0-9][0-9][,.][0-9][0-9]'");
+    return executar(db, taxa) && executar(db, QStringLiteral("UPDATE Tb_60A SET ST_IF = trim(ST_IF) WHERE ST_IF <> trim(ST_IF)")) &&
+           (!temTabelaColuna(db, "Tb_60A", "Tp_ST") ||
+            executar(db, QStringLiteral("UPDATE Tb_60A SET Tp_ST = CASE ST_IF WHEN 'I' THEN 'IT' WHEN 'N' THEN 'NT' "
+                                        "WHEN 'F' THEN 'FT' WHEN 'CANC' THEN 'CT' WHEN 'DESC' THEN 'DT' ELSE ST_IF END "
+                                        "WHERE Tp_ST IS NULL AND ST_IF IN ('I', 'N', 'F', 'CANC', 'DESC', 'ISS')")));
+}
+
+// The server keeps one row per device, reduction and slot (a restored local file sends its rows
+// again): exact copies of a row go, then the unique index holds it. Rows that differ in more
+// than their key are left for a person to judge, and the index then waits for the next run.
+bool unico60A(QSqlDatabase db) {
+    if (!temTabelaColuna(db, "Tb_60A", "Tp_ST"))
+        return true;
+    return executar(db, QStringLiteral(
+                            "DELETE FROM Tb_60A a USING Tb_60A b WHERE a.ID > b.ID AND a.Serie_IF = b.Serie_IF "
+                            "AND a.Z = b.Z AND COALESCE(a.Tp_ST, a.ST_IF) = COALESCE(b.Tp_ST, b.ST_IF) "
+                            "AND a.VT_A IS NOT DISTINCT FROM b.VT_A AND a.Data_Z IS NOT DISTINCT FROM b.Data_Z")) &&
+           executar(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_60A_Slot ON Tb_60A "
+                                       "(Serie_IF, Z, (COALESCE(Tp_ST, ST_IF)))"));
+}
+
+// The day row's money exact, and the payment-means document type wide enough for "CUPOM
+// FISCAL". SQLite stores both declared types alike and does not hold VARCHAR lengths: only the
+// server's columns change.
+bool colunasServidor(QSqlDatabase db) {
+    bool ok = true;
+    if (Banco::tabelaExiste(db, QStringLiteral("Tb_Z")))
+        for (const char* c : {"GT_Inicial", "VB", "GT"})
+            ok = ok && executar(db, QStringLiteral("ALTER TABLE Tb_Z ALTER COLUMN %1 TYPE NUMERIC(15,2) USING "
+                                                   "round(%1::numeric, 2)")
+                                        .arg(QString::fromLatin1(c)));
+    if (temTabelaColuna(db, "Tb_Finalizadoras", "Tp_Doc"))
+        ok = ok && executar(db, QStringLiteral("ALTER TABLE Tb_Finalizadoras ALTER COLUMN Tp_Doc TYPE VARCHAR(20)"));
+    return ok;
+}
+
+// All of version 2 or none of it.
+bool formaFiscal(QSqlDatabase db, bool servidor) {
+    Transacao t(db);
+    bool ok = true;
+    for (const ColunaFiscal& c : ContadoresFiscais)
+        if (ok && temTabelaColuna(db, c.tabela, c.coluna))
+            ok = converteContador(db, c, servidor);
+    ok = ok && converteSituacoes(db, servidor);
+    if (servidor)
+        ok = ok && colunasServidor(db) && unico60A(db);
+    return ok && t.commit();
 }
 
 const QString NomeConexaoServidor = QStringLiteral("atualizacao-servidor");
@@ -193,19 +287,24 @@ bool servidorResponde(const QString& host) {
 
 void atualizaServidor(QSqlDatabase db) {
     criaColunaVersao(db, true);
-    if (VersaoDados(db) != 0)
+    const int versao = VersaoDados(db);
+    if (versao >= VersaoAtualDados)
         return;
     bool falha = false;
-    const ColunaNova estoque{"TB_PrevendaXItem", "Estoque_baixado", "DOUBLE PRECISION NOT NULL DEFAULT 0"};
-    falha |= adicionaColuna(db, estoque) == Passo::Falhou;
-    const QString tabela = QStringLiteral("TB_PrevendaXItem");
-    if (Banco::tabelaExiste(db, tabela)) {
-        const QStringList cols = Banco::colunas(db, tabela);
-        if (cols.contains(QStringLiteral("ESTOQUE_BAIXADO")) && cols.contains(QStringLiteral("QD")) &&
-            cols.contains(QStringLiteral("BESTOQUE")))
-            falha |= !executar(db, QStringLiteral("UPDATE TB_PrevendaXItem SET Estoque_baixado = QD "
-                                                  "WHERE bEstoque = 1 AND Estoque_baixado = 0"));
+    if (versao < 1) {
+        const ColunaNova estoque{"TB_PrevendaXItem", "Estoque_baixado", "DOUBLE PRECISION NOT NULL DEFAULT 0"};
+        falha |= adicionaColuna(db, estoque) == Passo::Falhou;
+        const QString tabela = QStringLiteral("TB_PrevendaXItem");
+        if (Banco::tabelaExiste(db, tabela)) {
+            const QStringList cols = Banco::colunas(db, tabela);
+            if (cols.contains(QStringLiteral("ESTOQUE_BAIXADO")) && cols.contains(QStringLiteral("QD")) &&
+                cols.contains(QStringLiteral("BESTOQUE")))
+                falha |= !executar(db, QStringLiteral("UPDATE TB_PrevendaXItem SET Estoque_baixado = QD "
+                                                      "WHERE bEstoque = 1 AND Estoque_baixado = 0"));
+        }
     }
+    if (versao < 2)
+        falha |= !formaFiscal(db, true);
     marcaVersao(db, falha);
 }
 
@@ -243,15 +342,19 @@ void AtualizaBDLocal(Contexto& ctx) {
         QSqlDatabase db = Banco::conexao(fonte);
         if (db.isOpen()) {
             criaColunaVersao(db, false);
-            if (VersaoDados(db) == 0) {
-                bool falha = false;
+            const int versao = VersaoDados(db);
+            bool falha = false;
+            if (versao < 1) {
                 for (const ColunaNova& c : ColunasLocaisAntes)
                     falha |= adicionaColuna(db, c) == Passo::Falhou;
                 falha |= preencheImpressoraNaoFiscal(db) == Passo::Falhou;
                 for (const ColunaNova& c : ColunasLocaisDepois)
                     falha |= adicionaColuna(db, c) == Passo::Falhou;
-                marcaVersao(db, falha);
             }
+            if (versao < 2)
+                falha |= !formaFiscal(db, false);
+            if (versao < VersaoAtualDados)
+                marcaVersao(db, falha);
             (void)corrigeTaxasItens(db);
         }
     }

@@ -115,6 +115,7 @@ OperacoesAtivacao OperacoesAtivacao::padrao() {
     o.Ativa_Gerenciador_TecBan = Tef::Ativa_Gerenciador_TecBan;
     o.Mostra_Cancelamento = Tef::Mostra_Cancelamento;
     o.Nao_Confirma_Transacao = Tef::Nao_Confirma_Transacao;
+    o.Reconfirma_Pendente = Tef::Reconfirma_Pendente;
     o.VerificaImpressora = Comandos_Impressora::VerificaImpressora;
     o.FechaComprovanteNaoFiscalVinculado = Comandos_Impressora::FechaComprovanteNaoFiscalVinculado;
     o.ProgramaFormaPagamento = Comandos_Impressora::ProgramaFormaPagamento;
@@ -270,6 +271,11 @@ void Ativacao::pendenciaTecBan() {
     g.ArquivoLocalizadoAlternativo = QFileInfo::exists(status) ? QFileInfo(status).fileName() : QString();
     if (!QFileInfo::exists(resposta))
         return;
+    // A transaction confirmed before the stop is confirmed again, never undone.
+    if (op.Reconfirma_Pendente && op.Reconfirma_Pendente(m_ctx)) {
+        g.PendenteTEF = 0;
+        return;
+    }
     m_ctx.msg->aviso(QStringLiteral("Exite uma transação TEF pendente e a mesma será cancelada !"),
                      QStringLiteral("Atenção"));
     for (;;) {

@@ -37,6 +37,7 @@ struct OperacoesAtivacao {
     // Card-payment leftovers.
     std::function<void(Contexto&)> Verifica_Pendente, Ativa_Gerenciador_TecBan, Mostra_Cancelamento,
         Nao_Confirma_Transacao;
+    std::function<bool(Contexto&)> Reconfirma_Pendente;
     std::function<QString(Contexto&)> VerificaImpressora, FechaComprovanteNaoFiscalVinculado;
     std::function<bool(Contexto&)> ProgramaFormaPagamento;
     std::function<void(Contexto&)> ConfiguraMensagensPAF;

@@ -43,12 +43,15 @@ QString SimboloMoeda(Contexto& ctx);
 QString NumeroSerie(Contexto& ctx);
 QString ClicheProprietario(Contexto& ctx);
 QString DataHoraImpressora(Contexto& ctx);
+// The last document's COO into NumeroCOO (Yanco: from the parameter block).
 bool NumeroCupom(Contexto& ctx);
 bool ContadorCupomFiscal(Contexto& ctx);
-// Leaves the counter in NumeroReducao and ContadorReducoes and returns ContadorReducoes.
+// Leaves the counter in NumeroReducao and ContadorReducoes and returns ContadorReducoes (Yanco:
+// the parameter block; NCR: reading "39", a failed reading leaving NumeroReducao empty).
 QString NumeroReducoes(Contexto& ctx);
 bool GrandeTotal(Contexto& ctx);
 bool VendaBruta(Contexto& ctx);
+// The restart counter into ContadorReinicios (Yanco: the parameter block; NCR: reading "38").
 bool RetornaCRO(Contexto& ctx);
 bool ContadorComprovantesCredito(Contexto& ctx);
 bool ContadorRelatoriosGerenciais(Contexto& ctx);

@@ -180,6 +180,7 @@ QString LeituraXInicioDia(Contexto& ctx) {
 QString ReducaoZ(Contexto& ctx, const QString& texto) {
     EstadoGlobal& g = *ctx.g;
     bool aceita = false;
+    QString pendente; // why the day, closed on the device, is not done here
     if (eh(ctx, "YANCO")) {
         aceita = yanco(ctx, QStringLiteral("221") + texto, 20, 1, false) == kOK;
     } else if (eh(ctx, "NCR")) {
@@ -209,8 +210,9 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         if (lido.leitura != Funcoes_Genericas::FechamentoLido::Leitura::Falhou) {
             const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, lido.totais);
             aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
-            if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou)
-                PAF::Atualiza_Servidor_Reducao_Z(ctx);
+            // The turn's rows leave the file only through the upload: until then it is not done.
+            if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou && !PAF::Atualiza_Servidor_Reducao_Z(ctx))
+                pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
         }
     }
     // A refused reduction captures nothing and is not shown as a closed day: the caller shows
@@ -218,12 +220,13 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     if (!aceita)
         return QStringLiteral("ERRO");
     if (!eh(ctx, "NFC-e"))
-        Sintegra::Fim_Dia(ctx);
+        pendente = Sintegra::Fim_Dia(ctx);
     if (g.ModoRede) {
         statusConsole(ctx, QStringLiteral("Aguarde:  Atualizando Servidor..."));
         aguardeOn(ctx);
     }
-    statusConsole(ctx, QStringLiteral("Caixa Fechado"));
+    // The printer closed its day either way; the box tells whether this program's day is done.
+    statusConsole(ctx, pendente.isEmpty() ? QStringLiteral("Caixa Fechado") : pendente);
     aguardeOn(ctx);
     return kOK;
 }

@@ -12,6 +12,29 @@ using namespace driver;
 
 namespace {
 
+// Field k (1-based) of an NCR reply, when the "\" that ends it came.
+std::optional<QString> campoNCR(const QString& resposta, int k) {
+    if (resposta == QLatin1String("Erro") || resposta.count(QLatin1Char('\\')) < k)
+        return std::nullopt;
+    return resposta.section(QLatin1Char('\\'), k - 1, k - 1);
+}
+
+// A counter of the Yanco parameter block (1-based position, four digits); nothing when the
+// block did not come whole.
+std::optional<QString> contadorYanco(Contexto& ctx, int inicio) {
+    const QString b = Comandos_Impressora::LeParametrosECF(ctx);
+    const QString v = meio(b, inicio, 4);
+    if (b.size() < inicio + 3 || !numero(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QString> respostaNCR(Contexto& ctx, const char* comando, int k) {
+    if (!ctx.MSComm1)
+        return std::nullopt;
+    return campoNCR(Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QLatin1String(comando), 10, 1, true), k);
+}
+
 // A text getter of the Bematech library: buffer of `largura` blanks, result into RetornoECF,
 // the first `usar` characters.
 template <typename F>
@@ -213,6 +236,14 @@ bool NumeroCupom(Contexto& ctx) {
         g.NumeroCOO = r.mid(1, 6);
         return true;
     }
+    if (eh(ctx, "YANCO")) {
+        // The order of operation of the parameter block is the last document's COO.
+        const auto coo = contadorYanco(ctx, 760);
+        if (!coo)
+            return false;
+        g.NumeroCOO = *coo;
+        return true;
+    }
     if (eh(ctx, "DARUMA")) {
         BufferTexto primeiro(6), ultimo(6);
         const int r = chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_COO, primeiro.dados(), ultimo.dados());
@@ -269,6 +300,12 @@ QString NumeroReducoes(Contexto& ctx) {
         g.RetornoECF = informacaoDaruma(ctx, QStringLiteral("24"), 4);
         g.NumeroReducao = g.RetornoDLL;
         g.ContadorReducoes = g.RetornoDLL;
+    } else if (eh(ctx, "YANCO") || eh(ctx, "NCR")) {
+        const auto crz = eh(ctx, "YANCO") ? contadorYanco(ctx, 755) : respostaNCR(ctx, "39", 1);
+        // No reading leaves no counter, never the one of an earlier reading.
+        g.NumeroReducao = crz.value_or(QString());
+        if (crz)
+            g.ContadorReducoes = *crz;
     } else if (eh(ctx, "NFC-e")) {
         Cursor& z = ctx.form2->BD_Geral;
         if (!consulta(ctx, z, QStringLiteral("SELECT Z FROM Tb_Z")))
@@ -336,6 +373,13 @@ bool VendaBruta(Contexto& ctx) {
 
 bool RetornaCRO(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
+    if (eh(ctx, "YANCO") || eh(ctx, "NCR")) {
+        const auto cro = eh(ctx, "YANCO") ? contadorYanco(ctx, 750) : respostaNCR(ctx, "38", 5);
+        if (!cro)
+            return false;
+        g.ContadorReinicios = *cro;
+        return true;
+    }
     if (eh(ctx, "DARUMA")) {
         BufferTexto b(4);
         g.CodigoRetornoECF = static_cast<qint16>(chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_RetornaCRO, b.dados()));

@@ -181,6 +181,17 @@ private:
                         return false;
                     if (s.q().next())
                         continue;
+                } else if (nome == QLatin1String("Tb_60A")) {
+                    // One row per device, reduction and slot (the server's unique index): a
+                    // restored local file does not send its totalizers twice.
+                    const QVariant tipo = r.value(QStringLiteral("Tp_ST"));
+                    if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_60A WHERE Serie_IF = ? AND Z = ? AND "
+                                                "COALESCE(Tp_ST, ST_IF) = ?"),
+                                 {r.value(QStringLiteral("Serie_IF")), r.value(QStringLiteral("Z")),
+                                  tipo.isNull() ? r.value(QStringLiteral("ST_IF")) : tipo}))
+                        return false;
+                    if (s.q().next())
+                        continue;
                 }
                 LinhaServidor linha;
                 for (const Coluna& c : tab.colunas) {

@@ -8,8 +8,9 @@
 // rows of a run are listed locally under a batch name before the server transaction, and the
 // server records the batch in it: a run stopped between the two commits is finished by the next
 // one, which removes the rows the server took instead of sending them again. A Tb_Z day already
-// on the server (same Serie_IF and Z) is not inserted twice. The server is the configured one
-// whatever the network mode.
+// on the server (same Serie_IF and Z) is not inserted twice, nor a Tb_60A row of the same device,
+// reduction and slot (Tp_ST, or ST_IF without it). The server is the configured one whatever the
+// network mode.
 
 #include <QString>
 #include <functional>

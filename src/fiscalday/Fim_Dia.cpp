@@ -1,20 +1,24 @@
 #include "fiscalday/Fim_Dia.h"
 
 #include "base/Contexto.h"
+#include "fiscalday/FechaDiaContadores.h"
 #include "fiscalday/Grava_Dados_Reducao_Z.h"
 
 namespace lumivo::Sintegra {
 
-void Fim_Dia(Contexto& ctx) {
+QString Fim_Dia(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     if (ctx.status)
         ctx.status->mostrar(QStringLiteral("Aguarde..."));
     QString falha;
     if (g.TecnologiaECF == QLatin1String("BEMATECH") || g.TecnologiaECF == QLatin1String("DARUMA"))
         falha = Grava_Dados_Reducao_Z(ctx);
+    else if (g.TecnologiaECF == QLatin1String("YANCO") || g.TecnologiaECF == QLatin1String("NCR"))
+        falha = Fim_Dia_Contadores(ctx);
     // A reduction left pending is not reported as done.
     if (falha.isEmpty() && ctx.status)
         ctx.status->mostrar(QStringLiteral("OK"));
+    return falha;
 }
 
 } // namespace lumivo::Sintegra

@@ -4,6 +4,8 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/FormaFiscal.h"
+#include "base/ParametrosBD.h"
 #include "base/Utilidades.h"
 #include "ecf/Comandos_Impressora.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
@@ -19,6 +21,7 @@ namespace lumivo::Sintegra {
 namespace {
 
 const QString kPendente = QStringLiteral("Redução Z pendente: ");
+const QString kServidorPendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
 
 // A field of the answer read as cents; the first one that is not digits is the failure.
 class Campos {
@@ -54,14 +57,17 @@ QString tres(qint64 n) {
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
+// The reduction's COO as read, in the stored form when it is a number.
+QString coo(const QString& campo) { return FormaFiscal::contador(campo).value_or(campo); }
+
 } // namespace
 
 std::optional<DadosReducao> LeReducaoBematech(const QString& resposta, const EstadoGlobal& g, qint64 reducao,
                                               QString* erro) {
     Campos c(resposta, "Bematech_FI_DadosUltimaReducaoMFD");
     DadosReducao d;
-    d.cro = tres(c.valor(4, 4));
-    d.coo = posicao(resposta, 14, 6);
+    d.cro = FormaFiscal::contador(c.valor(4, 4));
+    d.coo = coo(posicao(resposta, 14, 6));
     (void)c.valor(14, 6);
     d.gt = c.valor(316, 18);
     if (reducao > 0) {
@@ -69,7 +75,8 @@ std::optional<DadosReducao> LeReducaoBematech(const QString& resposta, const Est
             const QString taxa = g.ValoresAliquotasECF[static_cast<size_t>(i)].trimmed();
             if (taxa.isEmpty() || taxa == QLatin1String("0,00"))
                 continue;
-            d.linhas60A << DadosReducao::Linha60A{taxa, tipoSlot(g, i), c.valor(335 + 14 * (i - 1), 14)};
+            d.linhas60A << DadosReducao::Linha60A{FormaFiscal::situacao(taxa), tipoSlot(g, i),
+                                                  c.valor(335 + 14 * (i - 1), 14)};
         }
         static const Tipo tipos[] = {{560, "I", "IT"},    {605, "IS", "IS"},  {575, "N", "NT"},
                                      {620, "NS", "NS"},   {590, "F", "FT"},   {635, "FS", "FS"},
@@ -95,13 +102,13 @@ std::optional<DadosReducao> LeReducaoDaruma(const QString& resposta, const QStri
     Campos r(resposta, "Daruma_FI_DadosUltimaReducao");
     Campos i140(informacao140, "Daruma_FIMFD_RetornaInformacao 140");
     DadosReducao d;
-    d.cro = tres(digitos(g.ContadorReinicios).value_or(0));
+    d.cro = FormaFiscal::contador(digitos(g.ContadorReinicios).value_or(0));
     d.gt = r.valor(4, 18);
-    d.coo = posicao(resposta, 579, 6);
+    d.coo = coo(posicao(resposta, 579, 6));
     (void)r.valor(579, 6);
     const qint64 n = r.valor(593, 2);
     for (int i = 1; i <= n && i <= 16; ++i)
-        d.linhas60A << DadosReducao::Linha60A{posicao(resposta, 53 + 4 * (i - 1), 4).trimmed(),
+        d.linhas60A << DadosReducao::Linha60A{FormaFiscal::situacao(posicao(resposta, 53 + 4 * (i - 1), 4)),
                                               tipoSlot(g, i), r.valor(118 + 14 * (i - 1), 14)};
     d.linhas60A << DadosReducao::Linha60A{QStringLiteral("I"), QStringLiteral("IT"), r.valor(342, 14)}
                 << DadosReducao::Linha60A{QStringLiteral("IS"), QStringLiteral("IS"), i140.valor(464, 14)}
@@ -180,7 +187,7 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
     if (!roda(QStringLiteral(
                   "SELECT Cod_Z, GT_Inicial FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND COO_Fin IS NULL "
                   "ORDER BY Cod_Z"),
-              {serie, QString::number(z)}))
+              {serie, FormaFiscal::contador(z)}))
         return kPendente + q.lastError().text();
     const bool aberto = q.next();
     const QVariant codigo = aberto ? q.value(0) : QVariant();
@@ -216,7 +223,7 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
             QStringLiteral(
                 "INSERT INTO Tb_Z (COO_Fin, CRO, VB, GT, Data_Z, Data_Mov, Hora_Emissao, Modelo, MF, "
                 "Usuario, Movimento, Z, Serie_IF, CX) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-            valores << QString::number(z) << serie
+            valores << FormaFiscal::contador(z) << serie
                     << (caixa ? QStringLiteral("%1").arg(*caixa, 4, 10, QLatin1Char('0'))
                               : g.NumeroCaixaECF));
     }
@@ -280,7 +287,7 @@ QString captura(Contexto& ctx, bool daruma) {
     if (!local.isOpen())
         return kPendente + e.descricao;
     QString erro;
-    const auto antes = jaCapturada(ctx, local, g.NumeroSerieECF, QString::number(*z), &erro);
+    const auto antes = jaCapturada(ctx, local, g.NumeroSerieECF, FormaFiscal::contador(*z), &erro);
     if (!antes)
         return kPendente + erro;
     if (*antes)
@@ -322,8 +329,14 @@ QString Grava_Dados_Reducao_Z(Contexto& ctx) {
         return falha;
     }
     g.GerandoMovimentoECF = 0;
-    (void)PAF::Atualiza_Servidor_Reducao_Z(ctx);
-    Funcoes_Genericas::GeraMovimentoECFServidor(ctx);
+    // Without a server the local rows are the day's only copy and nothing can be uploaded.
+    if (Funcoes_Genericas::ServidorConfigurado(g.ServidorBD)) {
+        // The Movimento por ECF writer reads the server's copy of the day: a day that did not
+        // reach it stays pending (uploaded at the next start) and no file is written without it.
+        if (!PAF::Atualiza_Servidor_Reducao_Z(ctx))
+            return kServidorPendente;
+        Funcoes_Genericas::GeraMovimentoECFServidor(ctx);
+    }
     if (ctx.status)
         ctx.status->mostrar(QStringLiteral("Pode Sair do Programa... Obrigado!"));
     return {};

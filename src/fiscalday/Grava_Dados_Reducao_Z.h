@@ -41,8 +41,9 @@ std::optional<DadosReducao> LeReducaoDaruma(const QString& resposta, const QStri
                                             const EstadoGlobal& g, QString* erro);
 
 // The capture. Empty when the reduction is recorded (now or before: a closed local row, or the
-// server's uploaded day), else what left it pending: a refused or unreadable answer writes
-// nothing. The close and the rows are one local transaction.
+// server's uploaded day) and, with a server configured, uploaded; else what left it pending: a
+// refused or unreadable answer writes nothing, a failed upload keeps the captured day here for
+// the next start. The close and the rows are one local transaction.
 QString Grava_Dados_Reducao_Z(Contexto& ctx);
 
 } // namespace Sintegra

@@ -3,6 +3,7 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/FormaFiscal.h"
 #include "base/Utilidades.h"
 #include "ecf/Comandos_Impressora.h"
 #include "fiscalday/CamposReducao.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -48,6 +50,8 @@ std::optional<QList<Reducao>> leRegistros(const QStringList& linhas, QString* er
             m.data = QDate::fromString(posicao(linha, 4, 8), QStringLiteral("yyyyMMdd"));
             m.cooFinal = posicao(linha, 43, 6);
             m.cro = posicao(linha, 55, 3);
+            if (const auto cro = FormaFiscal::contador(m.cro))
+                m.cro = *cro;
             const auto coo = digitos(m.cooFinal);
             const auto vb = digitos(posicao(linha, 58, 16));
             const auto gt = digitos(posicao(linha, 74, 16));
@@ -64,7 +68,8 @@ std::optional<QList<Reducao>> leRegistros(const QStringList& linhas, QString* er
                 *erro = QStringLiteral("registro 60A ilegível na linha %1").arg(n);
                 return std::nullopt;
             }
-            r.last().a << Registro60A{posicao(linha, 12, 20).trimmed(), posicao(linha, 32, 4), *valor};
+            r.last().a << Registro60A{posicao(linha, 12, 20).trimmed(), FormaFiscal::situacao(posicao(linha, 32, 4)),
+                                      *valor};
         }
     }
     return r;
@@ -87,12 +92,38 @@ QStringList linhasDoArquivo(const QString& caminho, bool* ok) {
 
 QVariant reais(qint64 centavos) { return Exato::banco(centavos, 2); }
 
+// The totalizer type (Tp_ST) of a 60A record's code, as the detail-memory capture writes it: a
+// rate is the ICMS slot programmed with it (type letter and slot number, from the printer's
+// table); Null when no slot has it.
+QVariant tipoSituacao(const EstadoGlobal& g, const QString& situacao) {
+    static const QHash<QString, QString> codigos{{QStringLiteral("I"), QStringLiteral("IT")},
+                                                 {QStringLiteral("N"), QStringLiteral("NT")},
+                                                 {QStringLiteral("F"), QStringLiteral("FT")},
+                                                 {QStringLiteral("CANC"), QStringLiteral("CT")},
+                                                 {QStringLiteral("DESC"), QStringLiteral("DT")},
+                                                 {QStringLiteral("ISS"), QStringLiteral("ISS")}};
+    if (const auto it = codigos.constFind(situacao); it != codigos.cend())
+        return *it;
+    for (int i = 1; i <= 16; ++i) {
+        const QString taxa = g.ValoresAliquotasECF[static_cast<size_t>(i)].trimmed();
+        QString tipo = g.TipoAliquota[static_cast<size_t>(i - 1)].trimmed();
+        if (tipo.isEmpty())
+            tipo = g.TiposAliquotasECF[static_cast<size_t>(i - 1)].trimmed();
+        if (taxa.isEmpty() || tipo == QLatin1String("S") || FormaFiscal::situacao(taxa) != situacao)
+            continue;
+        return QString((tipo.isEmpty() ? QStringLiteral("T") : tipo) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
 } // namespace
 
 QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::NumeroCupom(ctx);
     (void)Comandos_Impressora::NumeroReducoes(ctx);
+    // The rate table, by which each rate record finds its slot.
+    (void)Comandos_Impressora::RetornoAliquotas(ctx);
     const auto z = digitos(g.NumeroReducao);
     if (!z)
         return kPendente + QStringLiteral("contador de reduções não lido");
@@ -100,7 +131,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
     const QString serie = g.NumeroSerieECF;
 
     Cursor& bd = ctx.form2->BD;
-    const Parametros daReducao{{QStringLiteral(":serie"), serie}, {QStringLiteral(":z"), QString::number(*z)}};
+    const Parametros daReducao{{QStringLiteral(":serie"), serie}, {QStringLiteral(":z"), FormaFiscal::contador(*z)}};
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Serie_IF = :serie AND Z = :z");
     if (!bd.abrir(g.SQL_Texto, daReducao))
         return kPendente + bd.erro().descricao;
@@ -142,7 +173,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
         q.prepare(QStringLiteral("SELECT Cod_Z, Data_Z FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND COO_Fin IS NULL "
                                  "ORDER BY Cod_Z"));
         q.addBindValue(serie);
-        q.addBindValue(QString::number(*z));
+        q.addBindValue(FormaFiscal::contador(*z));
         if (!q.exec())
             return kPendente + q.lastError().text();
         if (!q.next() || q.value(1).toDate() != r.m.data)
@@ -158,21 +189,22 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
             return kPendente + q.lastError().text();
         fechou = true;
         for (const Registro60A& a : r.a) {
-            q.prepare(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Modelo, MF, Usuario, Z) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            q.prepare(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             for (const QVariant& v :
-                 QVariantList{r.m.data, a.serie, a.situacao, reais(a.valor), g.ModeloECF.trimmed(),
+                 QVariantList{r.m.data, a.serie, a.situacao, reais(a.valor), tipoSituacao(g, a.situacao), g.ModeloECF.trimmed(),
                               g.MFAdicional.trimmed(), usuarioECF(g.NumeroUsuarioECF), g.NumeroReducao})
                 q.addBindValue(v);
             if (!q.exec())
                 return kPendente + q.lastError().text();
         }
     }
+    // The file is the only source of this reduction's records: it goes only once they are in.
+    if (!fechou)
+        return kPendente + QStringLiteral("registro 60M não confere com o dia aberto");
     if (!t.commit())
         return kPendente + db.lastError().text();
     QFile::remove(retorno);
-    if (!fechou)
-        return kPendente + QStringLiteral("registro 60M não confere com o dia aberto");
     return {};
 }
 

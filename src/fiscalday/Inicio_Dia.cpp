@@ -1,11 +1,15 @@
 #include "fiscalday/Inicio_Dia.h"
 
 #include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/FormaFiscal.h"
+#include "base/ParametrosBD.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "ecf/Comandos_Impressora.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "fiscalday/CamposReducao.h"
+#include "fiscalday/FechaDiaContadores.h"
 #include "fiscalday/Grava_Dados_Reducao_Z.h"
 #include "fiscalday/Grava_Reducao_Z_Retorno.h"
 
@@ -43,12 +47,12 @@ struct LeituraDia {
     qint64 z = 0;        // the printer's last reduction
     qint64 coo = 0;      // the last document
     QDate data;          // the printer's date
-    qint64 gtCentavos = 0;
+    std::optional<qint64> gtCentavos; // nothing where the printer gives no grand total
 };
 
 // Reads the counters; the failure text when one did not read. The library printers must answer
-// each reading; Yanco and NCR keep what their open routine read (reduction counter, COO, date,
-// or else the computer's date), an empty grand total reading 0.
+// each reading; Yanco and NCR give their reduction counter and COO, no grand total, and a date
+// only through their status (else the computer's date).
 QString leContadores(Contexto& ctx, LeituraDia& l) {
     EstadoGlobal& g = *ctx.g;
     const bool biblioteca = eh(g, "BEMATECH") || eh(g, "DARUMA");
@@ -78,8 +82,8 @@ QString leContadores(Contexto& ctx, LeituraDia& l) {
         return kNaoGravado + QStringLiteral("data da impressora não lida");
     if (!l.data.isValid())
         l.data = ctx.relogio->hoje();
-    if (g.GrandeTotalECF.trimmed().isEmpty() && !biblioteca) {
-        l.gtCentavos = 0;
+    if (!biblioteca) {
+        l.gtCentavos.reset();
     } else {
         const auto gt = digitos(g.GrandeTotalECF);
         if (!gt || (biblioteca && !gtLido))
@@ -99,34 +103,46 @@ QString preparaDia(Contexto& ctx) {
     const QString serie = g.NumeroSerieECF;
     Cursor& bd = ctx.form2->BD;
 
-    // A reduction the printer made whose row was never closed.
-    g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Z = :z AND COO_Fin IS NULL AND Serie_IF = :serie");
-    if (!bd.abrir(g.SQL_Texto, {{QStringLiteral(":z"), QString::number(l.z)}, {QStringLiteral(":serie"), serie}}))
-        return kNaoGravado + bd.erro().descricao;
     QString pendente;
-    if (bd.contagem() == 1) {
-        if (g.ModeloECF == QLatin1String("MP-20 FI II"))
-            (void)Comandos_Impressora::RegistrosTipo60(ctx);
-        pendente = Grava_Z_Pendente(ctx);
+    if (eh(g, "YANCO") || eh(g, "NCR")) {
+        // These printers give no reduction data: a day they reduced whose row is still open is
+        // closed from their counters, and said this once.
+        const DiasFechados d = FechaDiasContadores(ctx, l.z, l.coo);
+        if (!d.falha.isEmpty())
+            return kNaoGravado + d.falha;
+        if (d.quantos > 0)
+            pendente = QStringLiteral("Redução Z sem captura: dia fechado pelos contadores da impressora");
+    } else {
+        // A reduction the printer made whose row was never closed.
+        g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Z = :z AND COO_Fin IS NULL AND Serie_IF = :serie");
+        if (!bd.abrir(g.SQL_Texto,
+                      {{QStringLiteral(":z"), FormaFiscal::contador(l.z)}, {QStringLiteral(":serie"), serie}}))
+            return kNaoGravado + bd.erro().descricao;
+        if (bd.contagem() == 1) {
+            if (g.ModeloECF == QLatin1String("MP-20 FI II"))
+                (void)Comandos_Impressora::RegistrosTipo60(ctx);
+            pendente = Grava_Z_Pendente(ctx);
+        }
     }
 
     // The row of the next reduction: any row the device has for it, open or closed, stands.
-    const Parametros chave{{QStringLiteral(":z"), QString::number(l.z + 1)}, {QStringLiteral(":serie"), serie}};
+    const Parametros chave{{QStringLiteral(":z"), FormaFiscal::contador(l.z + 1)}, {QStringLiteral(":serie"), serie}};
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Z = :z AND Serie_IF = :serie");
     if (!bd.abrirTabela(QStringLiteral("Tb_Z"), QStringLiteral("Z = :z AND Serie_IF = :serie"), chave,
                         QStringLiteral("Cod_Z")))
         return kNaoGravado + bd.erro().descricao;
     if (bd.vazio()) {
         const auto caixa = digitos(g.NumeroCaixaECF);
-        g.GTInicial = static_cast<double>(l.gtCentavos) / 100.0;
+        g.GTInicial = static_cast<double>(l.gtCentavos.value_or(0)) / 100.0;
         bd.novo();
-        bd.definir(QStringLiteral("COO_Ini"), QStringLiteral("%1").arg(l.coo + 1, 6, 10, QLatin1Char('0')));
+        bd.definir(QStringLiteral("COO_Ini"), FormaFiscal::contador(l.coo + 1));
         bd.definir(QStringLiteral("Serie_IF"), serie);
         bd.definir(QStringLiteral("Data_Z"), l.data);
         bd.definir(QStringLiteral("CX"), caixa ? QStringLiteral("%1").arg(*caixa, 4, 10, QLatin1Char('0'))
                                                 : g.NumeroCaixaECF);
-        bd.definir(QStringLiteral("GT_Inicial"), g.GTInicial);
-        bd.definir(QStringLiteral("Z"), QString::number(l.z + 1));
+        bd.definir(QStringLiteral("GT_Inicial"), l.gtCentavos ? QVariant(Exato::banco(*l.gtCentavos, 2))
+                                                              : QVariant(QMetaType(QMetaType::QString)));
+        bd.definir(QStringLiteral("Z"), FormaFiscal::contador(l.z + 1));
         if (!bd.gravar())
             return kNaoGravado + bd.erro().descricao;
     }
@@ -147,8 +163,10 @@ void Inicio_Dia(Contexto& ctx) {
     }
     if (fim != kOK)
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Inicio do Dia: ") + fim);
-    // Closed days still here go up whether or not the printer answered.
-    if (g.ModoRede && !PAF::Atualiza_Servidor_Pendentes(ctx) && fim == kOK)
+    // Closed days still here go up whether or not the printer answered, in every mode that has
+    // a server to take them.
+    const bool comServidor = g.ModoRede || Funcoes_Genericas::ServidorConfigurado(g.ServidorBD);
+    if (comServidor && !PAF::Atualiza_Servidor_Pendentes(ctx) && fim == kOK)
         fim = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
     status(ctx, fim);
 }

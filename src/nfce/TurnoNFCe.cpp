@@ -3,6 +3,7 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/FormaFiscal.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
@@ -124,7 +125,8 @@ bool AbreTurno(Contexto& ctx) {
     for (const QString& nome : nomes)
         if (!s.rodar(QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
                                     "VALUES (?, 'NFC-e', 0, ?, ?, ?)"),
-                     {nome, hoje(ctx), g.NumeroSerieECF.trimmed(), g.NumeroReducao})) {
+                     {nome, hoje(ctx), g.NumeroSerieECF.trimmed(),
+                      FormaFiscal::contador(g.NumeroReducao).value_or(g.NumeroReducao)})) {
             FalhaGravacaoCaixa(ctx, kAberturaNaoGravada, s.erro());
             return false;
         }
@@ -207,10 +209,10 @@ bool GravaAberturaTurno(Contexto& ctx) {
                 cod = qMax(cod, v->toLongLong());
         if (s.erro().ok() &&
             s.rodar(QStringLiteral("INSERT INTO Tb_Z (Cod_Z, Z, Serie_IF, Data_Z, CX, COO_INI, CRO, GT_Inicial, Modelo, "
-                                   "Usuario, CCF_INI, Serie_NFCe) VALUES (?, ?, ?, ?, ?, ?, '1', 0, ?, '1', ?, ?)"),
-                    {cod, QString::number(cod), g.NumeroSerieECF.trimmed(), hoje(ctx), g.NumeroCaixaECF,
-                     QString::number(qRound64(g.NumeroCOONFCe)), g.ModeloECFInformado,
-                     QString::number(qRound64(g.NumeroNFCe)), g.SerieNFCe}) &&
+                                   "Usuario, CCF_INI, Serie_NFCe) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, '1', ?, ?)"),
+                    {cod, FormaFiscal::contador(cod), g.NumeroSerieECF.trimmed(), hoje(ctx), g.NumeroCaixaECF,
+                     FormaFiscal::contador(qRound64(g.NumeroCOONFCe)), FormaFiscal::contador(1),
+                     g.ModeloECFInformado, FormaFiscal::contador(qRound64(g.NumeroNFCe)), g.SerieNFCe}) &&
             t.commit())
             return true;
         e = s.erro().ok() ? erroDe(db) : s.erro();
@@ -247,7 +249,7 @@ FechamentoTurno GravaFechamentoTurno(Contexto& ctx, const TotaisTurno& totais) {
     const bool gravado =
         s.rodar(QStringLiteral("UPDATE Tb_Z SET COO_Fin = ?, CCF_Fim = ?, VB = ?, GT = ?, Hora_Emissao = ?, "
                                "Venda_Liquida = ?, Cancelamento = ?, Data_Mov = ? WHERE Cod_Z = ?"),
-                {QString::number(qRound64(g.NumeroCOONFCe)), QString::number(qRound64(g.NumeroNFCe)),
+                {FormaFiscal::contador(qRound64(g.NumeroCOONFCe)), FormaFiscal::contador(qRound64(g.NumeroNFCe)),
                  Exato::banco(totais.VendaBrutaTurno, 2), Exato::banco(totais.VendaBrutaTurno, 2),
                  momento.time().toString(QStringLiteral("HH:mm:ss")), Exato::banco(totais.VendaLiquidaTurno, 2),
                  Exato::banco(totais.CancelamentoTurno, 2), momento.date(), cod}) &&

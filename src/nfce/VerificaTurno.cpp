@@ -2,11 +2,32 @@
 
 #include "base/Contexto.h"
 #include "base/Cursor.h"
+#include "base/ParametrosBD.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "base/ServicosConsole.h"
+#include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
+
 
 namespace lumivo::Funcoes_Genericas {
+
+namespace {
+
+// The totals left by a turn already closed whose upload did not finish: its Tb_Z row has its
+// movement date and no turn row is open. A file that does not answer, or totals with no turn row
+// at all, speak for an open turn as they always did.
+bool fechadoSemEnvio(Contexto& ctx) {
+    Cursor z(QStringLiteral("Tb_Z"));
+    z.apontar(FonteDados::local(ctx.amb->pastaPrograma));
+    if (!z.abrir(QStringLiteral("SELECT Data_Mov FROM Tb_Z")) || z.vazio())
+        return false;
+    for (z.primeiro(); !z.eof(); z.proximo())
+        if (z.campo(QStringLiteral("Data_Mov")).isNull())
+            return false;
+    return true;
+}
+
+} // namespace
 
 void VerificaTurno(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -19,6 +40,11 @@ void VerificaTurno(Contexto& ctx) {
         texto = turno.erro().descricao;
     } else if (turno.vazio()) {
         texto = QStringLiteral("Caixa Fechado");
+    } else if (fechadoSemEnvio(ctx)) {
+        // The rows of a turn already closed whose upload did not finish: the turn is closed, and
+        // its upload goes again now when there is a server to take it.
+        const bool enviado = ServidorConfigurado(g.ServidorBD) && PAF::Atualiza_Servidor_Reducao_Z(ctx);
+        texto = enviado ? QStringLiteral("Caixa Fechado") : QStringLiteral("Servidor não atualizado! Redução Z pendente.");
     } else {
         turno.primeiro();
         const QDate data = turno.campo(QStringLiteral("Data")).toDate();

@@ -36,15 +36,6 @@ bool aguarda(Contexto& ctx, const ArquivosTef::Marca& antes, std::chrono::millis
     }
 }
 
-std::optional<interno::Gerente> gerenteEmUso(const Contexto& ctx) {
-    using interno::Gerente;
-    for (Gerente gr : {Gerente::Padrao, Gerente::Hiper, Gerente::TecBan}) {
-        if (ArquivosTef::mesmaPasta(ctx, ctx.g->PastaReqTef, interno::pastasDe(ctx, gr).req))
-            return gr;
-    }
-    return std::nullopt;
-}
-
 // Starts a manager's program detached: the checkout never waits for it.
 bool iniciaPrograma(Contexto& ctx, interno::Gerente gerente, QString& programa) {
     const ProgramaGerenciador p = Programa_Gerenciador(ctx, gerente == interno::Gerente::Hiper);
@@ -57,6 +48,14 @@ bool iniciaPrograma(Contexto& ctx, interno::Gerente gerente, QString& programa) 
 } // namespace
 
 namespace interno {
+
+std::optional<Gerente> gerenteEmUso(const Contexto& ctx) {
+    for (Gerente gr : {Gerente::Padrao, Gerente::Hiper, Gerente::TecBan}) {
+        if (ArquivosTef::mesmaPasta(ctx, ctx.g->PastaReqTef, pastasDe(ctx, gr).req))
+            return gr;
+    }
+    return std::nullopt;
+}
 
 Pastas pastasDe(const Contexto& ctx, Gerente gerente) {
     const EstadoGlobal& g = *ctx.g;
@@ -106,7 +105,7 @@ bool ativaGerenciador(Contexto& ctx, bool avisaFalha) {
     }
 
     QString falha = QStringLiteral("O Gerenciador TEF não respondeu em ") + g.PastaRespTef + QLatin1Char('.');
-    const auto gerente = gerenteEmUso(ctx);
+    const auto gerente = interno::gerenteEmUso(ctx);
     // The TecBan manager has no program of its own to start.
     if (gerente && *gerente != Gerente::TecBan) {
         g.EntradaBloqueada = false;

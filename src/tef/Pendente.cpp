@@ -71,7 +71,35 @@ std::optional<QString> textoAviso(const Cancelada& c) {
     return std::nullopt;
 }
 
+// The answer in the folder in use was confirmed: the program's copy of the request it last wrote
+// is the CNF of that answer's transaction. A stop between the confirmation and the manager's
+// acknowledgement leaves both behind.
+bool confirmada(Contexto& ctx) {
+    const QString copia = ctx.amb->caminhoWindows(kResposta);
+    const QString resposta = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kResposta);
+    if (resposta.isEmpty() || !QFileInfo(copia).isFile() || !QFileInfo(resposta).isFile())
+        return false;
+    const auto linhas = ArquivosTef::linhas(copia);
+    if (!linhas || linhas->isEmpty() || !linhas->first().startsWith("000-000") ||
+        ArquivosTef::valor(linhas->first()) != QLatin1String("CNF"))
+        return false;
+    const QString id = interno::identificacao(copia);
+    return !id.isEmpty() && id == interno::identificacao(resposta);
+}
+
 } // namespace
+
+bool Reconfirma_Pendente(Contexto& ctx) {
+    if (!confirmada(ctx))
+        return false;
+    // A confirmed sale is never undone: its confirmation goes again, and the check that follows
+    // clears the answer once the manager acknowledged it.
+    Funcoes_Genericas::GravaLog(ctx, QStringLiteral("TEF: confirmação reenviada da transação pendente (") +
+                                         ctx.g->PastaRespTef + QLatin1Char(')'));
+    Confirma_Transacao(ctx);
+    interno::Tmp_Checa_Retorno(ctx, true);
+    return true;
+}
 
 void Mostra_Cancelamento(Contexto& ctx) {
     interno::RotinaTef rotina(ctx);
@@ -136,6 +164,8 @@ void Verifica_Pendente(Contexto& ctx) {
     if (!pendente)
         return;
     interno::usaPastas(ctx, interno::pastasDe(ctx, *pendente));
+    if (Reconfirma_Pendente(ctx))
+        return;
     g.EntradaBloqueada = false;
     ctx.msg->aviso(QStringLiteral("Exite uma transação TEF pendente e a mesma será cancelada !"),
                    QStringLiteral("Atenção"));

@@ -143,10 +143,17 @@ void Solicita_ADM(Contexto& ctx) {
 bool Solicita_CRT(Contexto& ctx) {
     interno::RotinaTef rotina(ctx);
     EstadoGlobal& g = *ctx.g;
-    if (g.ModoTEF == QLatin1String("PADRAO"))
-        Ativa_Gerenciador(ctx);
-    else if (g.ModoTEF == QLatin1String("TECBAN"))
-        Ativa_Gerenciador_TecBan(ctx);
+    // ModoTEF says whether the request activates first; the activation is the one of the manager
+    // whose folders are in use, since choosing Hipercard leaves ModoTEF as an earlier sale set it
+    // (the TecBan one would ask, and delete files, in Hipercard's folders).
+    if (g.ModoTEF == QLatin1String("PADRAO") || g.ModoTEF == QLatin1String("TECBAN")) {
+        const auto gerente = interno::gerenteEmUso(ctx);
+        const bool tecBan = gerente ? *gerente == interno::Gerente::TecBan : g.ModoTEF == QLatin1String("TECBAN");
+        if (tecBan)
+            Ativa_Gerenciador_TecBan(ctx);
+        else
+            Ativa_Gerenciador(ctx);
+    }
     return ativo(g) && solicita(ctx, QStringLiteral("CRT"), {linha("777-000", kTextoCRT)}, true, false, true);
 }
 

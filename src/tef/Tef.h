@@ -123,6 +123,11 @@ void Verifica_Pendente(Contexto& ctx);
 // Activates the manager whose answer is undone (asking whether to try again while it does not
 // answer) and shows what is cancelled; leaves the folders in use on that manager.
 void Mostra_Cancelamento(Contexto& ctx);
+// The answer left in the folders in use belongs to a transaction already confirmed (the
+// program's copy of its last request is that transaction's CNF: a stop came before the manager's
+// acknowledgement): sends the confirmation again, starts the check that clears the answer and
+// answers true. False, doing nothing, for an answer never confirmed, which the caller undoes.
+bool Reconfirma_Pendente(Contexto& ctx);
 
 } // namespace Tef
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace lumivo {
 
@@ -35,6 +36,8 @@ struct Pastas {
 // A manager's folders as the start-up set them, or the fixed ones when they were not set.
 Pastas pastasDe(const Contexto& ctx, Gerente gerente);
 bool habilitado(const Contexto& ctx, Gerente gerente);
+// The manager whose request folder is the one in use; nothing when it is no manager's.
+std::optional<Gerente> gerenteEmUso(const Contexto& ctx);
 void usaPastas(Contexto& ctx, const Pastas& p);
 
 // The dial-up and Hipercard activation on the folders in use. `avisaFalha` false leaves the

@@ -106,17 +106,17 @@ protected:
     AmbienteTeste a;
 };
 
-TEST_F(AtualizaBDLocalTest, ArquivoAntigoRecebeAListaInteiraEAVersao1) {
+TEST_F(AtualizaBDLocalTest, ArquivoAntigoRecebeAListaInteiraEAVersaoAtual) {
     arquivoAntigo();
     comEmpresa();
     duasVezes();
     todasAsColunas();
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+              (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
     // The printer name goes in as a value: the apostrophe is stored as it is.
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
               QStringList{QStringLiteral("Impressora d'Caixa")});
-    EXPECT_EQ(FG::VersaoDados(db()), 1);
+    EXPECT_EQ(FG::VersaoDados(db()), FG::VersaoAtualDados);
 }
 
 // Items recorded while a whole-number rate was read as hundredths ("0018" for 18 %) are mended
@@ -172,7 +172,7 @@ TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {
     duasVezes();
     todasAsColunas();
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+              (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
               QStringList{QStringLiteral("EPSON TM-T20")});
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT TelaVenda FROM Tb_ConVendas")), QStringList{QStringLiteral("12")});
@@ -190,7 +190,7 @@ TEST_F(AtualizaBDLocalTest, VersaoJaMarcadaNaoRepara) {
     arquivoAntigo();
     comEmpresa();
     exec(db(), QStringLiteral("ALTER TABLE Tb_Usuario ADD COLUMN Versao_Dados_Lumivo VARCHAR(50)"));
-    exec(db(), QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
+    exec(db(), QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '2'"));
     const QStringList antes = retrato(db());
     atualizar();
     EXPECT_EQ(retrato(db()), antes);
@@ -207,7 +207,7 @@ TEST_F(AtualizaBDLocalTest, VersaoIlegivelContaComoZero) {
     }
     atualizar();
     todasAsColunas();
-    EXPECT_EQ(FG::VersaoDados(db()), 1);
+    EXPECT_EQ(FG::VersaoDados(db()), FG::VersaoAtualDados);
 }
 
 TEST_F(AtualizaBDLocalTest, SemImpressoraPadraoAListaSegue) {
@@ -218,7 +218,7 @@ TEST_F(AtualizaBDLocalTest, SemImpressoraPadraoAListaSegue) {
     todasAsColunas();
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
               QStringList{QStringLiteral("<null>")});
-    EXPECT_EQ(FG::VersaoDados(db()), 1);
+    EXPECT_EQ(FG::VersaoDados(db()), FG::VersaoAtualDados);
 }
 
 TEST_F(AtualizaBDLocalTest, ArquivoQueVemComOProgramaFicaIgualNaSegunda) {
@@ -237,7 +237,7 @@ TEST_F(AtualizaBDLocalTest, PassoQueFalhaNaoMarcaAVersao) {
     EXPECT_EQ(FG::VersaoDados(db()), 0);
     exec(db(), QStringLiteral("DROP TRIGGER falha"));
     atualizar();
-    EXPECT_EQ(FG::VersaoDados(db()), 1);
+    EXPECT_EQ(FG::VersaoDados(db()), FG::VersaoAtualDados);
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Impressora_NFiscal FROM Tb_Configuracao_NFCe")),
               QStringList{QStringLiteral("Impressora d'Caixa")});
 }
@@ -265,7 +265,7 @@ protected:
 
 TEST_F(AtualizaBDServidorTest, CriaAVersaoEBaixaOEstoqueDosItensControlados) {
     FG::AtualizaBDServidor(a.ctx);
-    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Estoque_baixado FROM TB_PrevendaXItem ORDER BY ID")),
               (QStringList{QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2.5")}));
     const QStringList depois = retrato(db());

@@ -2,6 +2,7 @@
 // network mode with the real PostgreSQL server answering, and with the server silent (a closed
 // loopback port, or a ping that fails); the local products; the Movimento por ECF repointing.
 #include "base/Arq_INI.h"
+#include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
 #include "base/Instalacao.h"
 #include "base/Mod_ICMP.h"
@@ -183,7 +184,7 @@ TEST_F(ConectaBancosTest, RedeComServidorRespondendo) {
     EXPECT_EQ(rede.texto(QStringLiteral("DESCRICAO")), QStringLiteral("SERVIDOR"));
     QSqlQuery q(sdb);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT Versao_Dados_Lumivo FROM Tb_Usuario")) && q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("1"));
+    EXPECT_EQ(q.value(0).toString(), QString::number(Funcoes_Genericas::VersaoAtualDados));
     EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(QLatin1Char('\n')).toStdString();
 
     // A later connect whose ping fails leaves the server cursors where they were and BD_Prod local.

@@ -45,10 +45,10 @@ TEST_F(YancoDriver, StatusReplyFillsTheTwelveFields) {
     EXPECT_EQ(CI::VerificaEstadoGaveta(amb.ctx), 1);
     EXPECT_EQ(CI::VerificaEstadoPapel(amb.ctx), 3);
     EXPECT_TRUE(amb.msg.caixas.isEmpty());
-    // Getters have no Yanco branch.
+    // Most getters have no Yanco branch; the reduction counter comes from the parameter block.
     EXPECT_EQ(CI::NumeroLoja(amb.ctx), "");
     EXPECT_EQ(CI::ClicheProprietario(amb.ctx), "Erro");
-    EXPECT_EQ(CI::NumeroReducoes(amb.ctx), "    ");
+    EXPECT_EQ(CI::NumeroReducoes(amb.ctx), "0000");
 }
 
 TEST_F(YancoDriver, ParameterBlockFillsThePrinterParameters) {

@@ -149,13 +149,13 @@ TEST_F(DiaBiblioteca, ZReductionClosesOnlyWhenThePrinterTookIt) {
         a.status.historico.clear();
         a.g.ModoRede = true;
         EXPECT_EQ(CI::ReducaoZ(a.ctx), "OK");
-        // With no local file here the capture leaves the reduction pending and says so.
+        // With no local file here the capture leaves the reduction pending and says so, last too:
+        // the day is not shown closed.
         const QString captura = a.status.historico.value(3);
         EXPECT_TRUE(captura.startsWith(QStringLiteral("Redução Z pendente: "))) << captura.toStdString();
-        a.status.historico.removeAt(3);
         EXPECT_EQ(a.status.historico,
                   QStringList({"AGUARDE REALIZANDO O FIM DO DIA", "AGUARDE IMPRIMINDO REDUÇÃO Z", "Aguarde...",
-                               "Aguarde:  Atualizando Servidor...", "Caixa Fechado"}));
+                               captura, "Aguarde:  Atualizando Servidor...", captura}));
         EXPECT_EQ(memoria(bematech ? "BemaFI32" : "Daruma32")->contadores().crz, 1);
         if (bematech) {
             EXPECT_EQ(a.g.GerandoMovimentoECF, 0);

@@ -3,9 +3,12 @@
 // printer simulators: what each operation sends, and what it makes of the answers.
 
 #include "SerialLigacao.h"
+#include "CaminhosCompilacao.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/HorarioVeraoYanco.h"
 #include "ecf/ProtocoloYanco.h"
+#include "support/LinhasBanco.h"
+#include "support/VendaTeste.h"
 
 namespace lumivo::teste {
 namespace {
@@ -28,12 +31,25 @@ QStringList comandos(const QByteArray& recebidos, int sequencia, int soma) {
     return r;
 }
 
+// The day's rows go to a local file of the test's own.
+template <class Simulador>
+void comArquivoLocal(LigacaoSerial<Simulador>& t, AmbienteTeste& amb, const char* serie) {
+    (void)t;
+    ErroBanco e;
+    ASSERT_TRUE(Banco::criarArquivoLocal(amb.pasta.caminho(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
+        << e.descricao.toStdString();
+    apontaCursoresVenda(amb);
+    amb.g.NumeroSerieECF = QLatin1String(serie);
+    amb.g.ModeloECF = QLatin1String(serie).left(5);
+}
+
 class YancoDia : public LigacaoSerial<pares::SimuladorYanco> {
 protected:
     void SetUp() override {
         LigacaoSerial::SetUp();
         amb.g.TecnologiaECF = QStringLiteral("YANCO");
         amb.g.SequenciaYanco = 10;
+        comArquivoLocal(*this, amb, "YANCO00000000000001");
     }
     QStringList enviados() { return comandos(sim->recebidos(), 4, 2); }
 };
@@ -44,6 +60,7 @@ protected:
         LigacaoSerial::SetUp();
         amb.g.TecnologiaECF = QStringLiteral("NCR");
         amb.g.CodigoOperador = QStringLiteral("42");
+        comArquivoLocal(*this, amb, "NCR0000000000000001");
     }
     // NCR commands other than the status reads that follow them.
     QStringList enviados() {
@@ -61,8 +78,11 @@ TEST_F(YancoDia, StartOfDayAndZSendTheNameOrTextAfterTheCommand) {
     EXPECT_EQ(g.DiaNaoIniciado, 0);
     EXPECT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
     EXPECT_EQ(amb.status.texto(), "Caixa Fechado");
-    // The start of day checks the printer ("25") before it prepares the day's row.
-    EXPECT_EQ(enviados(), QStringList({"121MARIA        ", "25", "221Processando Redução Z"}));
+    // The start of day checks the printer ("25") before it prepares the day's row; the day's row
+    // takes the COO, reduction and restart counters from the parameter block ("2E"), at the
+    // start and after the Z.
+    EXPECT_EQ(enviados(), QStringList({"121MARIA        ", "25", "2E", "2E", "2E", "221Processando Redução Z", "2E",
+                                       "2E", "2E"}));
     EXPECT_EQ(sim->nucleo().contadores().crz, 1);
 }
 
@@ -172,7 +192,8 @@ TEST_F(NCRDia, StartOfDayAsksDaylightSavingWithTheRememberedDefault) {
               (Caixa{QString(), "Estamos em Horário de Verão ?", Icone::Nenhum, Botoes::SimNaoCancelar, 2}));
     EXPECT_TRUE(g.HorarioVeraoNCR);
     EXPECT_EQ(g.DiaNaoIniciado, 0);
-    EXPECT_EQ(enviados(), QStringList{"011\\42\\0"});
+    // The day's row reads the reduction ("39") and restart ("38") counters.
+    EXPECT_EQ(enviados(), QStringList({"011\\42\\0", "39", "38"}));
 
     // Yes is now the default; Cancel sends nothing and answers Empty.
     sim->limparRecebidos();
@@ -203,7 +224,8 @@ TEST_F(NCRDia, ZXReadingsAndFiscalMemory) {
     EXPECT_EQ(CI::LeituraMemoriaFiscalNCR(amb.ctx, QStringLiteral("011226"), QStringLiteral("311226")), "OK");
     EXPECT_EQ(CI::LeituraMemoriaFiscalYanco(amb.ctx, QStringLiteral("011226"), QStringLiteral("311226")),
               "Não implementado");
-    EXPECT_EQ(enviados(), QStringList({"010\\42\\0", "700", "090", "460", "67011226\\311226"}));
+    EXPECT_EQ(enviados(),
+              QStringList({"010\\42\\0", "39", "38", "700", "090", "39", "38", "460", "67011226\\311226"}));
 }
 
 TEST_F(NCRDia, CardReceiptLinesPrintTheLineGiven) {
@@ -236,6 +258,79 @@ TEST_F(NCRDia, ReportDrawerPaperAndOperator) {
     EXPECT_EQ(CI::IdentificaOperador(amb.ctx, QStringLiteral("ANA"), QStringLiteral("42")), "OK");
     EXPECT_EQ(enviados(), QStringList({"701", "21", "062", "0742"}));
 }
+
+// The day rows of a Yanco or NCR printer over two days and two reductions: the first closed from
+// the printer's counters at its Z; the second made while the program was away (never closed here)
+// and closed at the next start of day, said once; a row per day, none left open behind.
+template <class Fixture>
+void doisDias(Fixture& t, AmbienteTeste& amb, ecfvirtual::EcfVirtual& nucleo) {
+    // NCR asks about daylight saving at every start of day.
+    const bool pergunta = amb.g.TecnologiaECF == QLatin1String("NCR");
+    // The printer's and the computer's clock together.
+    int vez = 0;
+    auto relogio = [&](const QDateTime& quando) {
+        amb.relogio.definir(quando);
+        QFile f(nucleo.arquivoConfiguracao());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // A comment of another length each time: the printer reads its settings again.
+        f.write("[Relogio]\nFixo=" + quando.toString(Qt::ISODate).toLatin1() + "\n;" + QByteArray(++vez, 'x') + "\n");
+    };
+    relogio(QDateTime(QDate(2026, 12, 16), QTime(8, 0)));
+    auto linhas = [&] {
+        return linhasSql(amb.pasta.banco(), QStringLiteral("SELECT Z, COO_INI, COO_Fin, CRO, Data_Mov, GT_Inicial, VB, "
+                                                           "Movimento FROM Tb_Z ORDER BY Cod_Z"));
+    };
+    auto coo = [&] { return QStringLiteral("%1").arg(nucleo.contadores().coo, 6, 10, QLatin1Char('0')); };
+    if (pergunta)
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    EXPECT_EQ(amb.status.texto(), "OK");
+    const QString inicio1 = QStringLiteral("%1").arg(nucleo.contadores().coo + 1, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("000001|") + inicio1 + QStringLiteral("|NULL|NULL|NULL|NULL|NULL|NULL")});
+
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(amb.status.texto(), "Caixa Fechado");
+    const QString fim1 = coo();
+    const QString cro = QStringLiteral("%1").arg(nucleo.contadores().cro, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("000001|%1|%2|%3|2026-12-16|NULL|NULL|0").arg(inicio1, fim1, cro)});
+
+    // The next day; its reduction is made with the program away.
+    relogio(QDateTime(QDate(2026, 12, 17), QTime(8, 0)));
+    if (pergunta)
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    EXPECT_EQ(amb.status.texto(), "OK");
+    const QString inicio2 = QStringLiteral("%1").arg(nucleo.contadores().coo + 1, 6, 10, QLatin1Char('0'));
+    ASSERT_EQ(nucleo.reducaoZ(), ecfvirtual::Erro::Nenhum);
+    const QString fim2 = coo();
+
+    relogio(QDateTime(QDate(2026, 12, 18), QTime(8, 0)));
+    amb.status.historico.clear();
+    if (pergunta)
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    EXPECT_EQ(amb.status.texto(), "Redução Z sem captura: dia fechado pelos contadores da impressora");
+    const QStringList l = linhas();
+    ASSERT_EQ(l.size(), 3) << l.join(u'\n').toStdString();
+    EXPECT_TRUE(l[1].startsWith(QStringLiteral("000002|") + inicio2 + u'|')) << l[1].toStdString();
+    EXPECT_TRUE(l[1].endsWith(QStringLiteral("|2026-12-17|NULL|NULL|0"))) << l[1].toStdString();
+    EXPECT_GE(l[1].section(u'|', 2, 2).toLongLong(), fim2.toLongLong()) << "closed by the counters";
+    EXPECT_TRUE(l[2].startsWith(QStringLiteral("000003|"))) << l[2].toStdString();
+    EXPECT_EQ(l[2].section(u'|', 2, 2), "NULL") << "the new day is open";
+
+    // Said once: the next start finds nothing left behind and adds nothing.
+    if (pergunta)
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    EXPECT_EQ(amb.status.texto(), "OK");
+    EXPECT_EQ(linhas().size(), 3);
+    EXPECT_FALSE(amb.status.historico.contains(QStringLiteral("Inicio do Dia: Redução Z pendente: arquivo de retorno "
+                                                               "da impressora não encontrado")));
+    (void)t;
+}
+
+TEST_F(YancoDia, TwoDaysAreClosedFromThePrinterCounters) { doisDias(*this, amb, sim->nucleo()); }
+TEST_F(NCRDia, TwoDaysAreClosedFromThePrinterCounters) { doisDias(*this, amb, sim->nucleo()); }
 
 } // namespace
 } // namespace lumivo::teste

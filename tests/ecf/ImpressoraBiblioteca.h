@@ -9,7 +9,12 @@
 #include "ecf/DriverECF.h"
 #include "support/Fixtures.h"
 
+// Test programs that do not link the virtual printer's core (the outage tests) drive the
+// libraries alone and go without the memory readings.
+#if __has_include(<EcfVirtual.h>)
 #include <EcfVirtual.h>
+#define LUMIVO_COM_ECFVIRTUAL 1
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +69,7 @@ protected:
         driver.daruma = dar.get();
         a.g.TecnologiaECF = QStringLiteral("DARUMA");
     }
+#ifdef LUMIVO_COM_ECFVIRTUAL
     // The printer's memory as the library left it ("BemaFI32" or "Daruma32").
     std::unique_ptr<ecfvirtual::EcfVirtual> memoria(const char* nome) const {
         ecfvirtual::Configuracao cfg;
@@ -71,6 +77,7 @@ protected:
         cfg.nome = QLatin1String(nome);
         return std::make_unique<ecfvirtual::EcfVirtual>(cfg);
     }
+#endif
     QString bobina(const char* nome) const {
         QFile f(tmp.filePath(QLatin1String(nome) + QStringLiteral("-bobina.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

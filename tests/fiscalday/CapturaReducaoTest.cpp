@@ -68,11 +68,11 @@ TEST(CapturaPosicoes, BematechAnswerTable) {
          "Can-S=22 "
          "OPNF=123450"},
         {"three rates", taxas({{1, "T18,00"}, {2, "T12,00"}, {3, "S5,00"}}), 5,
-         "18,00/T01=1000 12,00/T02=2000 5,00/S03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 "
+         "1800/T01=1000 1200/T02=2000 0500/S03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 "
          "CANC/CT=21 DESC/DT=17 DS=18 AT=19 AS=20 Can-S=22 OPNF=123450"},
         // Slots 1 and 3 programmed, 2 at zero: rows for 1 and 3, each from its own position.
         {"slots 1 and 3", taxas({{1, "T18,00"}, {3, "T7,00"}}), 5,
-         "18,00/T01=1000 7,00/T03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 CANC/CT=21 "
+         "1800/T01=1000 0700/T03=3000 I/IT=11 IS/IS=14 N/NT=12 NS/NS=15 F/FT=13 FS/FS=16 CANC/CT=21 "
          "DESC/DT=17 "
          "DS=18 AT=19 AS=20 Can-S=22 OPNF=123450"},
         {"reduction 0", taxas({{1, "T18,00"}}), 0, ""},
@@ -84,7 +84,7 @@ TEST(CapturaPosicoes, BematechAnswerTable) {
         ASSERT_TRUE(d.has_value()) << erro.toStdString();
         EXPECT_EQ(texto(*d), c.esperado);
         EXPECT_EQ(d->coo, "000321");
-        EXPECT_EQ(d->cro, "002");
+        EXPECT_EQ(d->cro, "000002");
         EXPECT_EQ(d->gt, 123456);
     }
     QString erro;
@@ -124,7 +124,7 @@ TEST(CapturaPosicoes, DarumaAnswerTable) {
               "I/IT=42 IS/IS=36 N/NT=43 NS/NS=38 F/FT=44 FS/FS=37 CANC/CT=32 DESC/DT=41 DS=31 AT=34 AS=35 "
               "Can-S=33 OPNF=125000");
     EXPECT_EQ(d->coo, "000777");
-    EXPECT_EQ(d->cro, "004");
+    EXPECT_EQ(d->cro, "000004");
     EXPECT_EQ(d->gt, 9999);
 
     // Slot 10 of type S whose code is one digit and three blanks; totals trimmed and zero-filled.
@@ -152,14 +152,20 @@ TEST(CapturaPosicoes, UserNumberForms) {
         EXPECT_EQ(Sintegra::usuarioECF(QLatin1String(numero)), QLatin1String(esperado)) << numero;
 }
 
-// Only the library printers capture their reduction here.
+// NFC-e captures no reduction here (its turn is closed by the turn's own close); Yanco and NCR
+// close their day from the printer's counters (their day tests run on the serial simulators):
+// with no printer to read, the day is said to stay pending, never "OK".
 TEST(FimDia, OtherTechnologiesCaptureNothing) {
-    for (const char* tecnologia : {"NFC-e", "YANCO", "NCR"}) {
-        AmbienteTeste a;
-        a.g.TecnologiaECF = QLatin1String(tecnologia);
-        Sintegra::Fim_Dia(a.ctx);
-        EXPECT_EQ(a.status.historico, QStringList({"Aguarde...", "OK"})) << tecnologia;
-        EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z")).toInt(), 0);
+    AmbienteTeste a;
+    a.g.TecnologiaECF = QStringLiteral("NFC-e");
+    EXPECT_EQ(Sintegra::Fim_Dia(a.ctx), QString());
+    EXPECT_EQ(a.status.historico, QStringList({"Aguarde...", "OK"}));
+    EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z")).toInt(), 0);
+    for (const char* tecnologia : {"YANCO", "NCR"}) {
+        AmbienteTeste s;
+        s.g.TecnologiaECF = QLatin1String(tecnologia);
+        EXPECT_EQ(Sintegra::Fim_Dia(s.ctx), "Redução Z pendente: contador de reduções não lido") << tecnologia;
+        EXPECT_FALSE(s.status.historico.contains(QStringLiteral("OK"))) << tecnologia;
     }
 }
 
@@ -279,7 +285,7 @@ protected:
     void linhaDoDia(qint64 gtInicial) {
         executaSql(a.pasta.banco(),
                    QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, CX, COO_INI, GT_Inicial) "
-                                  "VALUES ('1', 'SERIE0000000000001', '2026-12-16', '0001', '000001', ?)"),
+                                  "VALUES ('000001', 'SERIE0000000000001', '2026-12-16', '0001', '000001', ?)"),
                    {Exato::banco(gtInicial, 2)});
     }
 
@@ -308,14 +314,14 @@ TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
     const auto z = memoria("BemaFI32")->ultimaReducao();
     ASSERT_TRUE(z.has_value());
     EXPECT_EQ(rowsServidor().toStdString(),
-              QStringLiteral("18,00/T01=20.00 5,00/S02=8.00 7,00/T03=5.00 %1\n%2")
+              QStringLiteral("1800/T01=20.00 0500/S02=8.00 0700/T03=5.00 %1\n%2")
                   .arg(kTotaisDia, kComum)
                   .toStdString());
     // Gross sales: the day's grand-total difference, from nothing on this new printer.
     EXPECT_EQ(linhaZServidor().toStdString(),
-              QStringLiteral("1|%1|%2|%3|%3|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
+              QStringLiteral("000001|%1|%2|%3|%3|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
                   .arg(z->coo, 6, 10, QLatin1Char('0'))
-                  .arg(z->cro, 3, 10, QLatin1Char('0'))
+                  .arg(z->cro, 6, 10, QLatin1Char('0'))
                   .arg(Exato::banco(z->grandeTotalFinal, 2))
                   .toStdString());
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
@@ -333,21 +339,24 @@ TEST_F(CapturaDia, DarumaDayClosedRecordedAndUploaded) {
     usarDaruma();
     a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     linhaDoDia(1000);
-    // The server is away at first: the day is captured and kept here.
+    // The server is away at first: the day is captured and kept here, and is not done.
     ServidorConfig ausente = srv->config();
     ausente.banco = QStringLiteral("lumivo_inexistente_") + QUuid::createUuid().toString(QUuid::Id128);
     a.g.ServidorBD = ausente;
+    const std::string pendente = "Servidor não atualizado! Redução Z pendente.";
     ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
+    EXPECT_EQ(a.status.texto().toStdString(), pendente);
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_60A"), 11);
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Totalizadores"), 5);
     // Captured again before its upload: nothing is added.
-    EXPECT_EQ(Sintegra::Grava_Dados_Reducao_Z(a.ctx).toStdString(), "");
+    EXPECT_EQ(Sintegra::Grava_Dados_Reducao_Z(a.ctx).toStdString(), pendente);
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_60A"), 11);
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 1);
+    EXPECT_EQ(movimentos, 0) << "no file from a server copy without the day";
 
     a.g.ServidorBD = srv->config();
     EXPECT_EQ(Sintegra::Grava_Dados_Reducao_Z(a.ctx).toStdString(), "");
-    EXPECT_EQ(movimentos, 3);
+    EXPECT_EQ(movimentos, 1);
     EXPECT_EQ(rowsServidor().toStdString(),
               QStringLiteral("1800/T01=20.00 0500/S02=8.00 0700/T03=5.00 %1\n%2")
                   .arg(kTotaisDia, kComum)
@@ -356,9 +365,9 @@ TEST_F(CapturaDia, DarumaDayClosedRecordedAndUploaded) {
     ASSERT_TRUE(z.has_value());
     // Gross sales: the answer's grand total less the day's opening 10.00.
     EXPECT_EQ(linhaZServidor().toStdString(),
-              QStringLiteral("1|%1|%2|%3|%4|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
+              QStringLiteral("000001|%1|%2|%3|%4|2026-12-16|2026-12-16|MP-4000 TH FI|A|03|1")
                   .arg(z->coo, 6, 10, QLatin1Char('0'))
-                  .arg(z->cro, 3, 10, QLatin1Char('0'))
+                  .arg(z->cro, 6, 10, QLatin1Char('0'))
                   .arg(Exato::banco(z->grandeTotalFinal - 1000, 2), Exato::banco(z->grandeTotalFinal, 2))
                   .toStdString());
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
@@ -374,7 +383,7 @@ TEST_F(CapturaDia, DarumaWithoutTheDaysRowAddsItClosed) {
     EXPECT_EQ(conta(srv->banco(), "Tb_60A"), 11);
     EXPECT_EQ(
         valorSql(srv->banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z WHERE Movimento = 1 AND VB IS NULL "
-                                              "AND Z = '1' AND CX = '0001'"))
+                                              "AND Z = '000001' AND CX = '0001'"))
             .toInt(),
         1);
 }

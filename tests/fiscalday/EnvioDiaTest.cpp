@@ -231,6 +231,28 @@ TEST_F(EnvioDia, ADayAlreadyOnTheServerIsNotInsertedTwice) {
     EXPECT_EQ(conta(local(), QStringLiteral("Tb_Z")), 0);
 }
 
+// A local file restored from before an upload sends its tax totalizers again: the server keeps
+// one row per device, reduction and slot, and takes the slot it did not have.
+TEST_F(EnvioDia, RestoredTotalizersAreNotInsertedTwice) {
+    auto diaComTotais = [&](bool comNovo) {
+        dia(QStringLiteral("000005"), QStringLiteral("000001"), QStringLiteral("000010"), QDate(2026, 12, 14));
+        executaSql(local(), QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Z) VALUES "
+                                           "(?, ?, '1800', 10.10, 'T01', '000005'), (?, ?, 'F', 7.00, 'FT', '000005')"),
+                   {QDate(2026, 12, 14), kSerie, QDate(2026, 12, 14), kSerie});
+        if (comNovo)
+            executaSql(local(), QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Z) VALUES "
+                                               "(?, ?, 'CANC', 1.00, 'CT', '000005')"),
+                       {QDate(2026, 12, 14), kSerie});
+    };
+    diaComTotais(false);
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    diaComTotais(true);
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    EXPECT_EQ(linhasServidor(servidor(), QStringLiteral("SELECT Tp_ST, VT_A::text FROM Tb_60A ORDER BY ID")),
+              "T01|10.10\nFT|7.00\nCT|1.00");
+    EXPECT_EQ(conta(local(), QStringLiteral("Tb_60A")), 0);
+}
+
 TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
     // Two closed days not yet sent, one closed day whose Movimento is not 0, the open day.
     dia(QStringLiteral("5"), QStringLiteral("000001"), QStringLiteral("000010"), QDate(2026, 12, 14));

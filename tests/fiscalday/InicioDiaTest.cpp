@@ -100,18 +100,18 @@ TEST_P(TabelaInicioDia, CreatesTheNextReductionsRowOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TabelaInicioDia,
-    ::testing::Values(CasoInicio{"NovaImpressora", 0, 0, 0, "2026-12-16T10:00:00", "1|2026-12-16|0001|000001||0"},
+    ::testing::Values(CasoInicio{"NovaImpressora", 0, 0, 0, "2026-12-16T10:00:00", "000001|2026-12-16|0001|000001||0"},
                       // The fifth of March stays the fifth of March; COO 123 opens the day at 124;
                       // an 18-digit grand total ending in 567 is 5.67.
-                      CasoInicio{"Contadores", 123, 567, 4, "2026-03-05T09:00:00", "5|2026-03-05|0001|000124||5.67"}),
+                      CasoInicio{"Contadores", 123, 567, 4, "2026-03-05T09:00:00", "000005|2026-03-05|0001|000124||5.67"}),
     [](const ::testing::TestParamInfo<CasoInicio>& p) { return std::string(p.param.nome); });
 
 TEST_F(InicioDia, AnyRowOfTheNextReductionStopsTheInsert) {
     contadores(10, 0, 2);
     usarBematech();
-    linhaZ(QStringLiteral("3"), QStringLiteral("000020")); // closed already
+    linhaZ(QStringLiteral("000003"), QStringLiteral("000020")); // closed already
     Sintegra::Inicio_Dia(a.ctx);
-    EXPECT_EQ(linhasZ(), QStringList({"3|2026-12-16||000001|000020||" + kSerieInicio}));
+    EXPECT_EQ(linhasZ(), QStringList({"000003|2026-12-16||000001|000020||" + kSerieInicio}));
 }
 
 TEST_F(InicioDia, FailedReadingsWriteNoRowAndSaySo) {
@@ -144,7 +144,7 @@ TEST_F(InicioDia, PendingReductionByModel) {
     contadores(30, 0, 7);
     usarBematech();
     a.g.NumeroSerieECF = kSerieInicio;
-    linhaZ(QStringLiteral("7"), semValor());
+    linhaZ(QStringLiteral("000007"), semValor());
 
     // The detail-memory models ask the library for the reduction's data; this memory holds a
     // counter with no reduction behind it, so the capture finds no reduction date.
@@ -165,12 +165,80 @@ TEST_F(InicioDia, PendingReductionByModel) {
     EXPECT_FALSE(QFile::exists(retorno()));
 
     // Two open rows of that reduction: nothing is completed, not even the library's records.
-    linhaZ(QStringLiteral("7"), semValor());
+    linhaZ(QStringLiteral("000007"), semValor());
     a.g.ModeloECF = QStringLiteral("MP-20 FI II");
     Sintegra::Inicio_Dia(a.ctx);
     EXPECT_FALSE(QFile::exists(retorno()));
     EXPECT_EQ(linhasZ().size(), 3) << "the two pending rows and the next day's";
 }
+
+// A day started in the morning whose reduction was made but never captured (the program stopped
+// right after it), made before or after midnight, and the next start of day just before or just
+// after midnight: the pending day is captured either way, by both captures.
+struct CasoMeiaNoite {
+    const char* nome;
+    const char* modelo;
+    const char* reducao; // when the reduction was made
+    const char* inicio;  // the next start of day
+};
+
+class MeiaNoite : public InicioDia, public ::testing::WithParamInterface<CasoMeiaNoite> {
+protected:
+    // The printer's and the computer's clocks at `quando`, the library loaded afresh.
+    void relogio(const char* quando) {
+        if (bema)
+            bema->descarregar();
+        configurar(QLatin1String(quando));
+        a.relogio.definir(QDateTime::fromString(QLatin1String(quando), Qt::ISODate));
+        usarBematech();
+    }
+};
+
+TEST_P(MeiaNoite, PendingDayIsCapturedAtTheNextStart) {
+    const CasoMeiaNoite& c = GetParam();
+    const QString modelo = QLatin1String(c.modelo);
+    relogio("2026-12-16T08:00:00");
+    a.g.ModeloECF = modelo;
+    ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
+    ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+    ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
+    ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
+    ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
+    ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+    relogio(c.reducao);
+    ASSERT_EQ(bema->Bematech_FI_ReducaoZ("", ""), 1);
+
+    // The next run: nothing kept in memory.
+    relogio(c.inicio);
+    a.g = EstadoGlobal{};
+    a.g.TecnologiaECF = QStringLiteral("BEMATECH");
+    a.g.ModeloECF = modelo;
+    a.g.MFAdicional = QStringLiteral("A ");
+    a.g.NumeroUsuarioECF = QStringLiteral(" 3 ");
+    a.g.TituloSistema = QStringLiteral("Lumivo");
+    a.status.historico.clear();
+    ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
+    EXPECT_EQ(a.status.historico.last(), "OK") << a.status.historico.join(" | ").toStdString();
+    const QStringList z = linhasZ();
+    ASSERT_EQ(z.size(), 2) << z.join(u'\n').toStdString();
+    EXPECT_FALSE(z[0].section(u'|', 4, 4).isEmpty()) << "the pending day closed: " << z[0].toStdString();
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT Data_Mov FROM Tb_Z WHERE Z = '000001'")).toDate(),
+              QDate(2026, 12, 16));
+    const QDate hoje = QDateTime::fromString(QLatin1String(c.inicio), Qt::ISODate).date();
+    EXPECT_TRUE(z[1].startsWith(QStringLiteral("000002|") + hoje.toString(Qt::ISODate))) << z[1].toStdString();
+    EXPECT_TRUE(z[1].section(u'|', 4, 4).isEmpty());
+}
+
+const CasoMeiaNoite kMeiaNoite[] = {
+    {"Detalhe_Z2358_Inicio2359", "MP-4000 TH FI", "2026-12-16T23:58:00", "2026-12-16T23:59:00"},
+    {"Detalhe_Z2359_Inicio0001", "MP-4000 TH FI", "2026-12-16T23:59:00", "2026-12-17T00:01:00"},
+    {"Detalhe_Z0001_Inicio0002", "MP-4000 TH FI", "2026-12-17T00:01:00", "2026-12-17T00:02:00"},
+    {"Retorno_Z2358_Inicio2359", "MP-20 FI II", "2026-12-16T23:58:00", "2026-12-16T23:59:00"},
+    {"Retorno_Z2359_Inicio0001", "MP-20 FI II", "2026-12-16T23:59:00", "2026-12-17T00:01:00"},
+    {"Retorno_Z0001_Inicio0002", "MP-20 FI II", "2026-12-17T00:01:00", "2026-12-17T00:02:00"},
+};
+INSTANTIATE_TEST_SUITE_P(Horas, MeiaNoite, ::testing::ValuesIn(kMeiaNoite),
+                         [](const ::testing::TestParamInfo<CasoMeiaNoite>& p) { return std::string(p.param.nome); });
 
 // A 126-character record: the fields at their positions, blanks elsewhere.
 QString registro(std::initializer_list<std::pair<int, QString>> campos) {
@@ -197,6 +265,9 @@ void escreve(const QString& caminho, const QStringList& linhas) {
 }
 
 TEST_F(InicioDia, ReturnFileTable) {
+    // 18 % is programmed as ISS in slot 2 and as ICMS in slot 3: a 60A rate is ICMS.
+    configurar(QStringLiteral("2026-12-16T10:00:00"),
+               QStringLiteral("[Aliquotas]\nAliquota1=T0700\nAliquota2=S1800\nAliquota3=T1800\n"));
     contadores(45, 0, 17);
     usarBematech();
     a.g.NumeroSerieECF = kSerieInicio;
@@ -205,12 +276,13 @@ TEST_F(InicioDia, ReturnFileTable) {
     const QString log = a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerieInicio + QStringLiteral("16122026.txt"));
 
     // The 60M date differs from the open row's day: the row stays pending and takes no 60A row.
-    linhaZ(QStringLiteral("17"), semValor(), QDate(2026, 12, 15));
+    linhaZ(QStringLiteral("000017"), semValor(), QDate(2026, 12, 15));
     escreve(retorno(), {m60("20261216"), a60("1800", "000000000250 ")});
     EXPECT_EQ(Sintegra::Grava_Reducao_Z_Retorno(a.ctx), "Redução Z pendente: registro 60M não confere com o dia aberto");
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z WHERE COO_Fin IS NULL")).toInt(), 1);
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT COUNT(*) FROM Tb_60A")).toInt(), 0);
-    EXPECT_FALSE(QFile::exists(retorno()));
+    // The file is the only source of that reduction's records: it stays until they are in.
+    EXPECT_TRUE(QFile::exists(retorno()));
     EXPECT_TRUE(QFile::exists(log));
 
     // A record that does not read leaves the row pending and the file where it is.
@@ -227,7 +299,7 @@ TEST_F(InicioDia, ReturnFileTable) {
     QSqlQuery z(local());
     ASSERT_TRUE(z.exec(QStringLiteral("SELECT COO_Fin, CRO, VB, GT, Data_Mov, Movimento FROM Tb_Z")) && z.next());
     EXPECT_EQ(z.value(0).toString(), "000044");
-    EXPECT_EQ(z.value(1).toString(), "002");
+    EXPECT_EQ(z.value(1).toString(), "000002");
     EXPECT_EQ(z.value(2).toString(), "9.75");
     EXPECT_EQ(z.value(3).toString(), "12345.67");
     EXPECT_EQ(z.value(4).toDate(), QDate(2026, 12, 16));
@@ -242,10 +314,11 @@ TEST_F(InicioDia, ReturnFileTable) {
             c << (r.value(i).isNull() ? QStringLiteral("NULL") : r.value(i).toString());
         rows << c.join(u'|');
     }
-    EXPECT_EQ(rows, QStringList({"2026-12-16|" + kSerieInicio + "|1800|2.5|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerieInicio + "|F   |10|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerieInicio + "|CANC|0|NULL|MP-2100 TH|A|03|000017",
-                                 "2026-12-16|" + kSerieInicio + "|ISS |123.45|NULL|MP-2100 TH|A|03|000017"}));
+    // Codes and rates in their one form, each with the type the detail-memory capture gives it.
+    EXPECT_EQ(rows, QStringList({"2026-12-16|" + kSerieInicio + "|1800|2.5|T03|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerieInicio + "|F|10|FT|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerieInicio + "|CANC|0|CT|MP-2100 TH|A|03|000017",
+                                 "2026-12-16|" + kSerieInicio + "|ISS|123.45|ISS|MP-2100 TH|A|03|000017"}));
     EXPECT_FALSE(QFile::exists(retorno()));
     // The saved copy is the last file read, byte for byte.
     QFile l(log);
@@ -259,7 +332,7 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     usarBematech();
     a.g.ModeloECF = QStringLiteral("MP-20 FI II");
     ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
-    ASSERT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002||0|" + kSerieInicio}));
+    ASSERT_EQ(linhasZ(), QStringList({"000001|2026-12-16|0001|000002||0|" + kSerieInicio}));
     ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
     ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
     ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
@@ -273,11 +346,11 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     Sintegra::Inicio_Dia(a.ctx);
     EXPECT_EQ(a.status.historico, QStringList({"Aguarde... Gravando Inicio do Dia", "OK"}));
     const QString coo = QStringLiteral("%1").arg(z->coo, 6, 10, QLatin1Char('0'));
-    EXPECT_EQ(linhasZ(), QStringList({"1|2026-12-16|0001|000002|" + coo + "|0|" + kSerieInicio,
-                                      "2|2026-12-16|0001|" + QStringLiteral("%1").arg(z->coo + 1, 6, 10, QLatin1Char('0')) +
+    EXPECT_EQ(linhasZ(), QStringList({"000001|2026-12-16|0001|000002|" + coo + "|0|" + kSerieInicio,
+                                      "000002|2026-12-16|0001|" + QStringLiteral("%1").arg(z->coo + 1, 6, 10, QLatin1Char('0')) +
                                           "||12.5|" + kSerieInicio}));
-    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VB FROM Tb_Z WHERE Z = '1'")).toString(), "12.5");
-    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VT_A FROM Tb_60A WHERE ST_IF = 'F   '")).toString(), "12.5");
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VB FROM Tb_Z WHERE Z = '000001'")).toString(), "12.5");
+    EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT VT_A FROM Tb_60A WHERE ST_IF = 'F'")).toString(), "12.5");
 
     // The records the library wrote, as saved in Log: 126 characters each, fields by position.
     QFile f(a.amb.caminhoWindows(QStringLiteral("Log\\") + kSerieInicio + QStringLiteral("16122026.txt")));

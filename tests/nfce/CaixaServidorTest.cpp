@@ -8,6 +8,7 @@
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "nfce/AcumulaFinalizadoras.h"
 #include "nfce/MovimentoCaixa.h"
+#include "nfce/VerificaTurno.h"
 #include "sale/MovimentoCaixa.h"
 
 namespace lumivo::teste {
@@ -158,6 +159,38 @@ TEST_F(CaixaServidor, StoppedCopiesPutEachRowThereOnce) {
     EXPECT_EQ(valoresServidor(), QStringList({"10", "20", "30", "40"}));
 }
 
+// A turn closed at 23:58 while the server was away. The start's turn check sends it just before
+// midnight and just after alike: the start no longer looks only for a day closed today.
+class TurnoPendenteMeiaNoite : public CaixaServidor, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TurnoPendenteMeiaNoite, ClosedTurnGoesAtTheNextStart) {
+    ASSERT_EQ(abrir(), "OK");
+    a.g.PagamentosCupom = {QStringLiteral("01|12,00|12,00")};
+    FG::AcumulaFinalizadoras(a.ctx);
+    const ServidorConfig noAr = a.g.ServidorBD;
+    a.g.ServidorBD.banco = QStringLiteral("lumivo_inexistente_meia_noite");
+    a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(23, 58)));
+    a.g.TituloOperacaoCaixa = QStringLiteral("Fechamento Turno");
+    EXPECT_EQ(CI::ReducaoZ(a.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(a.status.texto(), "Servidor não atualizado! Redução Z pendente.");
+
+    a.g.ServidorBD = noAr;
+    a.relogio.definir(QDateTime::fromString(QLatin1String(GetParam()), Qt::ISODate));
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado");
+    EXPECT_EQ(servidor(QStringLiteral("SELECT Z, Data_Mov FROM Tb_Z")), QStringList{"000057|2026-12-16"});
+    EXPECT_EQ(linhasLocais(QStringLiteral("SELECT COUNT(*) FROM Tb_Z")), QStringList{"0"});
+    a.msg.caixas.clear();
+    ASSERT_EQ(abrir(), "OK") << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(linhasLocais(QStringLiteral("SELECT Z FROM Tb_Z WHERE Data_Mov IS NULL")), QStringList{"000058"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Horas, TurnoPendenteMeiaNoite,
+                         ::testing::Values("2026-12-16T23:59:00", "2026-12-17T00:01:00"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param[9] == '6' ? "As2359" : "As0001");
+                         });
+
 // A whole turn from the console: the sale menu refuses a closed turn and one of an earlier day,
 // the closing report sums what the server holds of this turn, the close goes to the server with
 // its totals, and the next turn takes the next number.
@@ -211,9 +244,9 @@ TEST_F(CaixaServidor, WholeTurnFromTheConsole) {
                           "Sangria: 30,00", "CANCELAMENTO 20,00 DINHEIRO 120,00 CHEQUE 0,00"})
         EXPECT_TRUE(fechamento.contains(QString::fromUtf8(t))) << t << "\n" << fechamento.toStdString();
     EXPECT_EQ(servidor("SELECT Serie_IF, Z, VB, GT, Cancelamento, Venda_Liquida, Data_Mov, Movimento FROM Tb_Z"),
-              QStringList({SerieCaixa + "|57|120|120|20|100|2026-12-17|1"}));
+              QStringList({SerieCaixa + "|000057|120|120|20|100|2026-12-17|1"}));
     EXPECT_EQ(servidor("SELECT Finalizadora, Valor, Z FROM Tb_Finalizadoras ORDER BY ID_Finalizadora"),
-              QStringList({"CANCELAMENTO|20|0057", "DINHEIRO|120|0057", "CHEQUE|0|0057"}));
+              QStringList({"CANCELAMENTO|20|000057", "DINHEIRO|120|000057", "CHEQUE|0|000057"}));
     EXPECT_EQ(valoresServidor(), QStringList({"5", "30", "100", "999"}));
     for (const char* t : {"Tb_Finalizadoras", "Tb_Z", "Tb_NFiscal"})
         EXPECT_EQ(linhasLocais(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t)), QStringList{"0"}) << t;
@@ -234,8 +267,8 @@ TEST_F(CaixaServidor, WholeTurnFromTheConsole) {
     a.msg.caixas.clear();
     console.Cmd_InicioDia_Click();
     EXPECT_EQ(a.status.texto(), "OK");
-    EXPECT_EQ(linhasLocais("SELECT DISTINCT Z FROM Tb_Finalizadoras"), QStringList{"0058"});
-    EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Data_Z FROM Tb_Z"), QStringList{"58|58|2026-12-17"});
+    EXPECT_EQ(linhasLocais("SELECT DISTINCT Z FROM Tb_Finalizadoras"), QStringList{"000058"});
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Data_Z FROM Tb_Z"), QStringList{"58|000058|2026-12-17"});
 }
 
 } // namespace

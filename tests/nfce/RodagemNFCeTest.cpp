@@ -5,6 +5,7 @@
 // has two, every sale the close took is authorised, every other one is pending or not issued.
 
 #include "base/Arq_INI.h"
+#include "CaminhosCompilacao.h"
 #include "base/Grava_Config_NFCe.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"

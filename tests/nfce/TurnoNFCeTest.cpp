@@ -41,13 +41,13 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
     // One row for cancellations, one per named payment form, in code order; the blank slot has none.
     EXPECT_EQ(linhasLocais("SELECT Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z FROM Tb_Finalizadoras ORDER BY "
                            "ID_Finalizadora"),
-              QStringList({"CANCELAMENTO|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057",
-                           "DINHEIRO|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057",
-                           "CHEQUE|NFC-e|0|2026-12-16|" + SerieCaixa + "|0057"}));
+              QStringList({"CANCELAMENTO|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057",
+                           "DINHEIRO|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057",
+                           "CHEQUE|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057"}));
     // The turn's row takes the number the last close left, with its Z.
     EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Serie_IF, Data_Z, CX, COO_INI, CRO, GT_Inicial, Modelo, Usuario, CCF_INI, "
                            "Serie_NFCe, Data_Mov FROM Tb_Z"),
-              QStringList({"57|57|" + SerieCaixa + "|2026-12-16|0001|10|1|0|NFC-e|1|200|1|NULL"}));
+              QStringList({"57|000057|" + SerieCaixa + "|2026-12-16|0001|000010|000001|0|NFC-e|1|000200|1|NULL"}));
     ASSERT_EQ(dialogo->textos.size(), 1);
     EXPECT_EQ(dialogo->legendas, QStringList{"Inicio do Dia"});
     const QString abertura = dialogo->textos[0];
@@ -87,8 +87,38 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
     EXPECT_TRUE(a.status.historico.contains("Servidor não respondeu: Fundo de Caixa e Sangria não somados"));
     EXPECT_EQ(linhasLocais("SELECT COO_Fin, CCF_Fim, VB, GT, Cancelamento, Venda_Liquida, Hora_Emissao, Data_Mov "
                            "FROM Tb_Z WHERE Cod_Z = 57"),
-              QStringList({"31|230|100|100|20|80|22:15:30|2026-12-16"}));
+              QStringList({"000031|000230|100|100|20|80|22:15:30|2026-12-16"}));
     EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"58"});
+}
+
+// A closed turn whose upload did not finish is not reported done and does not read as open; the
+// next check sends it once a server takes it, and then a new turn opens.
+TEST_F(Turno, ClosedTurnNotUploadedReadsAsClosedAndGoesAtTheNextCheck) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const QString pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
+    ASSERT_EQ(abrir(), "OK");
+    pagamentos({"01|12,00|12,00"});
+    a.status.historico.clear();
+    EXPECT_EQ(fechar(), "OK");
+    EXPECT_EQ(a.status.texto(), pendente);
+    EXPECT_FALSE(a.status.historico.contains("Caixa Fechado"));
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.g.EstadoTurno, 0);
+    EXPECT_EQ(a.status.texto(), pendente);
+
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    a.g.ServidorBD = srv.config();
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.g.EstadoTurno, 0);
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado");
+    EXPECT_TRUE(totais().isEmpty());
+    // The turn's counters in their one form.
+    EXPECT_EQ(linhas(srv.banco(), QStringLiteral("SELECT Z, CRO FROM Tb_Z")), QStringList{"000057|000001"});
+    EXPECT_EQ(linhas(srv.banco(), QStringLiteral("SELECT DISTINCT Z FROM Tb_Finalizadoras")), QStringList{"000057"});
+    ASSERT_EQ(abrir(), "OK");
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.g.EstadoTurno, 1);
 }
 
 TEST_F(Turno, ReportWithoutOpenTurnPrintsNothingAndCloseWithoutOpenRowWritesNothing) {

@@ -128,4 +128,25 @@ TEST(AtivacaoGerenciador, SilentTecBanStopsCardAndChequeRequests) {
     EXPECT_EQ(t.a.g.GerenciadorTEFAtivo, "1");
 }
 
+// Choosing Hipercard after a TecBan card sale leaves ModoTEF "TECBAN": the card request still
+// activates the manager whose folders are in use, Hipercard's, which shows it runs by ATIVO.001,
+// and never sends the TecBan activation into Hipercard's folders.
+TEST(AtivacaoGerenciador, HipercardAfterATecBanSaleActivatesHipercard) {
+    TerminalTef t;
+    t.habilitaTodos();
+    t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("3000"));
+    t.cenario("hiper ativo sim\n");
+    t.inicia(QStringLiteral("hiper"));
+    t.a.g.ModoTEF = QStringLiteral("TECBAN");
+    t.usaHiper();
+    t.a.g.ValorTEFCentavos = QStringLiteral("1050");
+    ASSERT_TRUE(Tef::Solicita_CRT(t.a.ctx));
+    ASSERT_TRUE(t.esperaRequisicoes(QStringLiteral("hiper"), 1));
+    const QStringList tomadas = t.requisicoes(QStringLiteral("hiper"));
+    ASSERT_EQ(tomadas.size(), 1) << tomadas.join(u' ').toStdString();
+    EXPECT_TRUE(tomadas.first().endsWith(QStringLiteral("-CRT.001")));
+    EXPECT_TRUE(t.textos().isEmpty()) << t.textos().join(u'|').toStdString();
+    EXPECT_TRUE(QDir(t.raiz(TerminalTef::kReqTecBan)).isEmpty());
+}
+
 } // namespace

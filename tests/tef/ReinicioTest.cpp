@@ -64,4 +64,71 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
         EXPECT_NE(t.a.msg.caixas[i].texto, "Exite uma transação TEF pendente e a mesma será cancelada !");
 }
 
+// The program stops after confirming the sale, before the manager took the confirmation: its
+// answer still lies in the folder. The next start confirms that transaction again and undoes
+// nothing.
+TEST(Reinicio, ConfirmedCardSaleIsConfirmedAgainNeverUndone) {
+    TerminalTef t;
+    t.habilitaTodos();
+    t.a.g.UsaTefTecBan = 0;
+    t.a.g.UsaTefHiper = 0;
+    t.cenario("padrao CRT aprovada:2\n");
+    t.inicia(QStringLiteral("padrao"));
+    const QByteArray lida = t.vendaCartaoDiscado();
+    ASSERT_EQ(campoTef(lida, "001-000"), "0000000041");
+    t.para();
+    Tef::Confirma_Transacao(t.a.ctx);
+    const QString requisicao = t.raiz(TerminalTef::kReqPadrao) + QStringLiteral("/intpos.001");
+    const QByteArray cnf = lerArquivo(requisicao);
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n001-000 = 0000000041\r\n"));
+    ASSERT_TRUE(QFile::exists(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001")));
+    t.eventos.clear();
+
+    Tef::Verifica_Pendente(t.a.ctx);
+    EXPECT_TRUE(t.textos().isEmpty()) << t.textos().join(u'|').toStdString();
+    EXPECT_EQ(t.a.g.CancelamentoTEFPendente, 0);
+    EXPECT_EQ(lerArquivo(requisicao), cnf) << "the same confirmation, no undo";
+    EXPECT_EQ(t.eventos, QStringList{QStringLiteral("Tmp_Checa_Retorno=1")});
+
+    // An answer whose transaction the last request did not confirm is still undone.
+    gravaArquivo(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001"),
+                 "000-000 = CRT\r\n001-000 = 0000000042\r\n010-000 = REDECARD\r\n012-000 = 7\r\n999-999 = 0\r\n");
+    gravaArquivo(t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/ATIVO.001"), "ATIVO\r\n");
+    Tef::Verifica_Pendente(t.a.ctx);
+    EXPECT_EQ(t.a.g.CancelamentoTEFPendente, 1);
+    EXPECT_TRUE(lerArquivo(requisicao).startsWith("000-000 = NCN\r\n001-000 = 0000000042\r\n"));
+}
+
+// The TecBan manager keeps its answer until the program's check retires it: a stop between the
+// confirmation and that check leaves it there, and the TecBan recovery of the next printer
+// initialisation confirms that transaction again instead of undoing it.
+TEST(Reinicio, ConfirmedTecBanSaleIsConfirmedAgain) {
+    TerminalTef t;
+    t.habilitaTodos();
+    t.a.g.UsaTefPadrao = QStringLiteral("0");
+    t.a.g.UsaTefHiper = QStringLiteral("0");
+    t.cenario("tecban CRT aprovada:2\n");
+    t.inicia(QStringLiteral("tecban"));
+    t.usaTecBan();
+    t.a.g.ModoTEF = QStringLiteral("TECBAN");
+    t.a.g.ValorTEFCentavos = QStringLiteral("1050");
+    t.parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
+    ASSERT_TRUE(Tef::Solicita_CRT(t.a.ctx));
+    const QDir resp(t.raiz(TerminalTef::kRespTecBan));
+    auto resposta = [&] { return resp.entryList({QStringLiteral("*.001")}, QDir::Files).filter(u"intpos", Qt::CaseInsensitive); };
+    ASSERT_TRUE(espera([&] { return !resposta().isEmpty(); }));
+    t.para();
+    Tef::Confirma_Transacao(t.a.ctx);
+    const QString requisicao = t.raiz(TerminalTef::kReqTecBan) + QStringLiteral("/intpos.001");
+    const QByteArray cnf = lerArquivo(requisicao);
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n001-000 = 0000000041\r\n")) << cnf.constData();
+    t.eventos.clear();
+
+    EXPECT_TRUE(Tef::Reconfirma_Pendente(t.a.ctx));
+    EXPECT_EQ(lerArquivo(requisicao), cnf);
+    EXPECT_EQ(t.eventos, QStringList{QStringLiteral("Tmp_Checa_Retorno=1")});
+    EXPECT_TRUE(t.textos().isEmpty()) << t.textos().join(u'|').toStdString();
+    EXPECT_FALSE(resposta().isEmpty()) << "the answer goes only with the manager's acknowledgement";
+}
+
 } // namespace

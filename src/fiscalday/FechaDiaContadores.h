@@ -1,0 +1,33 @@
+#pragma once
+// The fiscal day of the printers that give no reduction data (Yanco and NCR): their day row is
+// closed from the printer's counters when the Z is accepted, and a row the printer has reduced
+// but this program never closed (a stop right after the Z, or the days an earlier version left
+// open) is closed at the next start of day, so that no day stays pending and no row piles up.
+
+#include <QString>
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace Sintegra {
+
+struct DiasFechados {
+    int quantos = 0;
+    QString falha; // empty when the rows were written (or there were none)
+};
+
+// Closes, in one transaction, the device's open Tb_Z rows of the reductions the printer has made
+// (Z up to `reducao`): COO_Fin is `coo` for the last one and, for a day left behind, the next
+// row's first COO less one; CRO the printer's; Data_Mov the day's own date (Data_Z); Hora_Emissao
+// the time now; VB and GT stay Null (the printer does not give them); Movimento 0, so the day
+// upload takes it.
+DiasFechados FechaDiasContadores(Contexto& ctx, qint64 reducao, qint64 coo);
+
+// After a Z the Yanco or NCR printer accepted: reads its counters, closes the day and, with a
+// server configured, uploads it. Empty when the day is done, else why it is pending.
+QString Fim_Dia_Contadores(Contexto& ctx);
+
+} // namespace Sintegra
+
+} // namespace lumivo
