@@ -165,6 +165,37 @@ TEST(ContadorCCFYanco, CadaCupomGuardaOCCFImpresso) {
     }
 }
 
+// The opening's COO cannot be read and the printer refuses to cancel the receipt: it stays open,
+// counted without its COO; the cashier's cancellation finds it as that receipt, not a new one.
+TEST(ContadorCCFYanco, CupomSemCOOQueFicouAbertoContaUmaVez) {
+    TerminalVenda t("YANCO", yanco());
+    ASSERT_TRUE(t.ok);
+    const ImpressoCCFYanco primeiro = vendaCCFYanco(t, 7001);
+    auto& sim = simuladorCCFYanco(t);
+    sim.roteiro = [](const QByteArray& comando) -> std::optional<QByteArray> {
+        if (comando.startsWith("2E"))
+            return QByteArray("-0000-0000");
+        if (comando.startsWith("1D"))
+            return QByteArray("53");
+        return std::nullopt;
+    };
+    t.a.msg.caixas.clear();
+    vende(t, 7002);
+    EXPECT_TRUE(t.a.msg.textos().join(" | ").contains(QLatin1String("cancele o cupom antes de continuar")))
+        << t.a.msg.textos().join(" | ").toStdString();
+    const ImpressoCCFYanco aberto = impressoCCFYanco(t);
+    EXPECT_EQ(aberto.ccf, primeiro.ccf + 1);
+    sim.roteiro = nullptr;
+
+    ASSERT_EQ(CI::CancelaCupomAtual(t.a.ctx, t.emissao), "OK");
+    t.tela.LimpaTela();
+    t.tela.IniciaCupomTela();
+    t.a.msg.caixas.clear();
+    const ImpressoCCFYanco seguinte = vendaCCFYanco(t, 7003);
+    EXPECT_EQ(seguinte.ccf, aberto.ccf + 1);
+    confereCCFYanco(t, seguinte, "after the receipt without a COO");
+}
+
 // Without the open routine (a printer that never went through it), the count starts at the
 // first receipt: on a new printer that receipt is CCF 1.
 TEST(ContadorCCFYanco, SemRotinaDeAberturaComecaNoPrimeiroCupom) {
