@@ -142,6 +142,17 @@ Passo corrigeTaxasItens(const QSqlDatabase& db) {
     return t.commit() ? Passo::Feito : Passo::Falhou;
 }
 
+// A file made before the program kept the Yanco count of fiscal receipts gets its table, with
+// the columns of the schema script; the count starts at the printer's next open routine.
+Passo criaContadorCCF(const QSqlDatabase& db) {
+    if (Banco::tabelaExiste(db, QStringLiteral("Tb_ContadorCCF")))
+        return Passo::Dispensado;
+    return executar(db, QStringLiteral("CREATE TABLE Tb_ContadorCCF (S_Fiscal VARCHAR(21) PRIMARY KEY, "
+                                       "CCF BIGINT NOT NULL, COO BIGINT NOT NULL)"))
+               ? Passo::Feito
+               : Passo::Falhou;
+}
+
 // Creates the version column with '0' in every row. Nothing to do without the table: the
 // version then reads as 0 and the list runs.
 void criaColunaVersao(QSqlDatabase db, bool servidor) {
@@ -356,6 +367,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             if (versao < VersaoAtualDados)
                 marcaVersao(db, falha);
             (void)corrigeTaxasItens(db);
+            (void)criaContadorCCF(db);
         }
     }
     Banco::fechar(fonte);

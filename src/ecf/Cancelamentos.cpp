@@ -53,11 +53,12 @@ QString ncr(Contexto& ctx, const QString& comando) {
     return r;
 }
 
-// The COO and CCF of the receipt about to be cancelled; on Yanco and NCR its COO stands for
-// the CCF, as when it was recorded.
-void identificaCupom(Contexto& ctx) {
+// The COO and CCF of the receipt about to be cancelled, as they were recorded: on Yanco the
+// local count of its receipts (a receipt the printer holds open and the count has not seen is
+// counted now), on NCR the COO standing for the CCF.
+void identificaCupom(Contexto& ctx, Sintegra::CupomSerial qual) {
     if (eh(ctx, "YANCO") || eh(ctx, "NCR")) {
-        Sintegra::IdentificaCupomSerial(ctx);
+        Sintegra::IdentificaCupomSerial(ctx, qual);
         return;
     }
     (void)NumeroCupom(ctx);
@@ -157,7 +158,7 @@ QString CancelaUltimoCupom(Contexto& ctx, const RotinasVenda&) {
     if (!eh(ctx, "YANCO") && !eh(ctx, "NCR") && !eh(ctx, "BEMATECH") && !eh(ctx, "DARUMA"))
         return {};
     (void)SubTotal(ctx);
-    identificaCupom(ctx);
+    identificaCupom(ctx, Sintegra::CupomSerial::Ultimo);
     QString r;
     bool aceito = false;
     if (eh(ctx, "YANCO")) {
@@ -188,8 +189,12 @@ QString CancelaCupomAtual(Contexto& ctx) { return CancelaCupomAtual(ctx, Rotinas
 QString CancelaCupomAtual(Contexto& ctx, const RotinasVenda& rotinas) {
     EstadoGlobal& g = *ctx.g;
     bool emAndamento = false;
+    // Yanco: the receipt in progress is a fiscal one (open, finishing, finished, subtotal
+    // discount), not a non-fiscal document (32).
+    bool fiscalYanco = false;
     if (eh(ctx, "YANCO")) {
         emAndamento = Funcoes_Genericas::LeStatusYanco(ctx) && g.StatusCupomECF.trimmed() != QLatin1String("1");
+        fiscalYanco = (g.StatusCupomECF.trimmed().toInt() & (2 | 4 | 8 | 16)) != 0;
     } else {
         const QVariant estado = StatusCupom(ctx);
         if (eh(ctx, "BEMATECH") || eh(ctx, "NCR") || eh(ctx, "NFC-e"))
@@ -212,7 +217,7 @@ QString CancelaCupomAtual(Contexto& ctx, const RotinasVenda& rotinas) {
     }
 
     (void)SubTotal(ctx);
-    identificaCupom(ctx);
+    identificaCupom(ctx, fiscalYanco ? Sintegra::CupomSerial::Aberto : Sintegra::CupomSerial::Ultimo);
     (void)PAF::Grava_Total_Cupom(ctx);
 
     QString r;

@@ -6,6 +6,7 @@
 #include "ecf/DriverInterno.h"
 #include "ecf/ProtocoloNCR.h"
 #include "ecf/ProtocoloYanco.h"
+#include "salerecord/ContadorCCF.h"
 
 namespace lumivo {
 
@@ -135,6 +136,9 @@ bool LeParametrosYanco(Contexto& ctx) {
     g.ReducoesParametroECF = meio(b, 755, 4);
     g.OrdemOperacaoParametroECF = meio(b, 760, 4);
     serieRegistrada(ctx);
+    // The printer reports no CCF: the count of its receipts starts at the first open routine,
+    // before the day's first document.
+    Sintegra::IniciaContadorCCF(ctx, g.OrdemOperacaoParametroECF);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "base/Relogio.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/ProtocoloNCR.h"
+#include "salerecord/ContadorCCF.h"
 #include "salerecord/GravacaoVenda.h"
 
 #include <optional>
@@ -32,15 +33,13 @@ QString motivoLeitura(const QString& resposta) {
     return QStringLiteral("Problemas de Comunicação");
 }
 
-// Yanco and NCR: the receipt's COO stands for the CCF they do not have; the date and time are
-// the printer's (a clock reading that fails leaves the computer's). A counter reading that fails
-// gives its reason: the receipt's row must not take the previous receipt's counter.
+// Yanco and NCR: the receipt's COO, with the printer's date and time (a clock reading that
+// fails leaves the computer's). A counter reading that fails gives its reason: the receipt's row
+// must not take the previous receipt's counter.
 //
-// The Yanco counter is the parameter block's four-digit operation counter: after 9999 the
-// printer starts again from 0000, so a key (series, COO as CCF, COO) comes back after ten
-// thousand operations. The server's unique key then finds the old receipt with other content,
-// and the copy stops on that conflict with its message instead of taking one for the other.
-std::optional<QString> identificaCupomSerial(Contexto& ctx) {
+// Yanco: the CCF is the local count of the printer's fiscal receipts (ContadorCCF.h), moved on
+// as `qual` tells. NCR: the COO stands for the CCF it does not report.
+std::optional<QString> identificaCupomSerial(Contexto& ctx, Sintegra::CupomSerial qual) {
     EstadoGlobal& g = *ctx.g;
     const QDateTime agora = ctx.relogio->agora();
     g.DataECF = agora.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -51,10 +50,18 @@ std::optional<QString> identificaCupomSerial(Contexto& ctx) {
         bool numero = contador.size() == 4;
         for (const QChar c : contador)
             numero = numero && c.isDigit();
-        if (b.size() < 763 || !numero)
+        if (b.size() < 763 || !numero) {
+            // The receipt the printer has just opened took a CCF whatever its row becomes.
+            if (qual == Sintegra::CupomSerial::Novo)
+                (void)Sintegra::CCFCupomYanco(ctx, QString(), qual);
             return motivoLeitura(b);
+        }
+        ErroBanco e;
+        const auto ccf = Sintegra::CCFCupomYanco(ctx, contador, qual, &e);
+        if (!ccf)
+            return e.descricao;
         g.NumeroCOO = contador;
-        g.ContadorCCF = contador.toDouble();
+        g.ContadorCCF = static_cast<double>(*ccf);
         const QDate d = QDate::fromString(b.mid(733, 6), QStringLiteral("ddMMyy")).addYears(100);
         const QTime h = QTime::fromString(b.mid(740, 8), QStringLiteral("hh:mm:ss"));
         if (d.isValid() && h.isValid()) {
@@ -127,7 +134,7 @@ qint64 percentual(qint64 base, qint64 centesimosPorcento) {
 
 namespace Sintegra {
 
-void IdentificaCupomSerial(Contexto& ctx) { (void)identificaCupomSerial(ctx); }
+void IdentificaCupomSerial(Contexto& ctx, CupomSerial qual) { (void)identificaCupomSerial(ctx, qual); }
 
 bool Grava_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -138,13 +145,18 @@ bool Grava_Cupom(Contexto& ctx) {
         falha(ctx, mensagem, e);
         return false;
     }
-    Transacao t(db);
-    if (eh(g, "YANCO") || eh(g, "NCR")) {
-        if (const auto motivo = identificaCupomSerial(ctx)) {
+    // The serial printers' reading comes before the row's transaction: the Yanco count of
+    // receipts is committed on its own, since the printer used the receipt's CCF whether or not
+    // the row can be written (a row that fails has its receipt cancelled, which keeps the CCF).
+    const bool serial = eh(g, "YANCO") || eh(g, "NCR");
+    if (serial) {
+        if (const auto motivo = identificaCupomSerial(ctx, CupomSerial::Novo)) {
             falha(ctx, mensagem, {-1, *motivo, {}});
             return false;
         }
-    } else {
+    }
+    Transacao t(db);
+    if (!serial) {
         (void)Comandos_Impressora::NumeroCupom(ctx);
         (void)Comandos_Impressora::ContadorCupomFiscal(ctx);
     }

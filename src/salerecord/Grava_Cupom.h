@@ -5,6 +5,8 @@
 // in NFC-e mode, the sale state) accepted the step; a database failure is rolled back, shown
 // and logged, and the writer answers false.
 
+#include "salerecord/ContadorCCF.h"
+
 namespace lumivo {
 
 struct Contexto;
@@ -13,14 +15,16 @@ namespace Sintegra {
 
 // Reads the COO and the CCF (in NFC-e mode that uses up the number, in the same transaction)
 // and adds the row on the sale screen's receipt cursor; its key goes to CodigoCupom. On Yanco
-// and NCR, which have no CCF, the receipt's COO stands for it (Yanco: the parameter block's
-// operation counter; NCR: the counter of "30"), and the date and time come from the printer's
-// clock reading.
+// and NCR the COO is the parameter block's operation counter (Yanco) or the counter of "30"
+// (NCR), and the date and time come from the printer's clock reading; the Yanco CCF is the
+// local count of the printer's receipts (ContadorCCF.h), on NCR the COO stands for the CCF.
 [[nodiscard]] bool Grava_Cupom(Contexto& ctx);
 
-// Yanco and NCR: the COO of the receipt on the printer (standing for its CCF in NumeroCOO and
-// ContadorCCF), with the printer's date and time.
-void IdentificaCupomSerial(Contexto& ctx);
+// Yanco and NCR: the COO and CCF of a receipt on the printer (NumeroCOO, ContadorCCF), with the
+// printer's date and time. `qual` tells the Yanco count what the receipt is (ContadorCCF.h):
+// one the printer holds open is counted when the count has not seen it, the last document is
+// looked up only.
+void IdentificaCupomSerial(Contexto& ctx, CupomSerial qual);
 
 // The discount or surcharge on the subtotal just accepted (DescontoSubTotalTexto, of the kind
 // TipoDescontoSubTotal), each with its own money value: a value is its own amount; a

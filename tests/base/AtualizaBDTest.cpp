@@ -158,6 +158,17 @@ TEST_F(AtualizaBDLocalTest, TaxaInteiraGravadaEmCentesimosEhCorrigida) {
     EXPECT_EQ(FG::VersaoDados(d), 1);
 }
 
+// A file made before the program kept the Yanco count of fiscal receipts gets its table, with
+// the schema script's columns, whatever the version; a second run changes nothing.
+TEST_F(AtualizaBDLocalTest, ArquivoSemContadorCCFRecebeATabela) {
+    const QStringList colunas = Banco::colunas(db(), QStringLiteral("Tb_ContadorCCF"));
+    ASSERT_EQ(colunas, (QStringList{QStringLiteral("S_FISCAL"), QStringLiteral("CCF"), QStringLiteral("COO")}));
+    exec(db(), QStringLiteral("DROP TABLE Tb_ContadorCCF"));
+    exec(db(), QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
+    duasVezes();
+    EXPECT_EQ(Banco::colunas(db(), QStringLiteral("Tb_ContadorCCF")), colunas);
+}
+
 TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {
     arquivoAntigo();
     comEmpresa();

@@ -125,13 +125,19 @@ TEST_P(DispositivoEArquivo, CupomQueOArquivoRecusaECanceladoNoDispositivo) {
     vende(t, 7002);
     t.paga(g.TeclaF1, QStringLiteral("500"));
     EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
-    const auto cupons = linhasVenda(db, QStringLiteral("SELECT Valor_Liquido FROM Tb_Cupom"));
+    const auto cupons = linhasVenda(db, QStringLiteral("SELECT Valor_Liquido, CCF FROM Tb_Cupom"));
     ASSERT_EQ(cupons.size(), 1);
     EXPECT_DOUBLE_EQ(cupons[0]["VALOR_LIQUIDO"].toDouble(), 2.0);
     if (!ehNFCeDispArq(tecnologia())) {
         const ecfvirtual::Cupom c = cupomDoDispositivoDispArq(t, tecnologia());
         EXPECT_EQ(c.estado, ecfvirtual::EstadoCupom::Fechado);
         EXPECT_EQ(c.total(), 200);
+        // The cancelled receipt kept its CCF on the device; the row has the next, as printed
+        // (NCR reports no CCF: its COO stands for it).
+        if (tecnologia() != QLatin1String("NCR")) {
+            EXPECT_EQ(c.ccf, 2);
+            EXPECT_EQ(cupons[0]["CCF"].toLongLong(), c.ccf);
+        }
     }
 }
 
@@ -225,6 +231,10 @@ TEST_P(LeituraCurta, AberturaRecusadaSemLinhaECupomCancelado) {
     ASSERT_EQ(cupons.size(), 2);
     EXPECT_NE(cupons[0]["CCF"].toLongLong(), cupons[1]["CCF"].toLongLong());
     EXPECT_EQ(cupons[1]["COO"].toString().toLongLong(), cupomDoDispositivoDispArq(t, tecnologia).coo);
+    // Yanco counts the receipt whose COO it could not read: the new row has the printed CCF.
+    if (yanco) {
+        EXPECT_EQ(cupons[1]["CCF"].toLongLong(), cupomDoDispositivoDispArq(t, tecnologia).ccf);
+    }
     EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 2);
 }
 
