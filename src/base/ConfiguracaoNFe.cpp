@@ -294,14 +294,12 @@ Resultado GravaConfiguracaoNFCe(Contexto& ctx) {
     Transacao t(db);
     if (!c.abrirTabela(QStringLiteral("Tb_Configuracao_NFCe"), {}, {}, QStringLiteral("ID_Configuracao")))
         return FalhaLeitura::de(c.erro());
-    // No row: nothing to write. The guard still ends by its commit, since a guard that joined the
-    // caller's transaction and rolled back would make the caller's commit fail.
-    if (c.vazio()) {
-        if (!t.commit())
-            return FalhaLeitura{-1, QStringLiteral("Falha ao confirmar a gravação de Tb_Configuracao_NFCe")};
-        return std::nullopt;
-    }
-    c.primeiro();
+    // A file that never had the row gets it now: the dialog's values must not be lost while it
+    // says they were saved.
+    if (c.vazio())
+        c.novo();
+    else
+        c.primeiro();
     ColunasPresentes definir(c);
     auto preenchido = [](const QString& s) { return !s.trimmed().isEmpty(); };
 

@@ -22,7 +22,7 @@ QString AjustaFusoHorario(const QString& fuso);
 [[nodiscard]] LeituraConfig::Resultado GravaConfiguracaoNFeLocal(Contexto& ctx);
 // The terminal's settings: no row leaves the values as they are.
 [[nodiscard]] LeituraConfig::Resultado LeConfiguracaoNFCe(Contexto& ctx);
-// Stores the terminal's values into the existing row; never adds one.
+// Stores the terminal's values into its row, adding the row when the file has none.
 [[nodiscard]] LeituraConfig::Resultado GravaConfiguracaoNFCe(Contexto& ctx);
 // One key of nfceconfig.ini (CaminhoNfceConfig); the empty text, as callers ignore it.
 QString GravaNfceConfigIni(Contexto& ctx, const QString& secao, const QString& chave, const QString& valor);

@@ -110,6 +110,9 @@ Resultado LeEmitente(Contexto& ctx) {
 Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda, std::optional<bool> servidorDisponivel) {
     EstadoGlobal& g = *ctx.g;
     if (!g.ModoRede) {
+        // A stand-alone NFC-e terminal issues its notes with the company of its own file.
+        if (g.TecnologiaECF == QLatin1String("NFC-e"))
+            return carregaCopiaLocal(ctx);
         aplicaAcessoGuardado(ctx);
         return std::nullopt;
     }

@@ -213,13 +213,16 @@ void Console::FundoOuSangria(bool fundo) {
 
 // ---- cancellations ----
 
+// Daruma answers its library's result, 1 for a cancelled receipt; the others "OK".
 void Console::mnCancCupomAtual_Click() {
     const QString resposta = ecf.CancelaCupomAtual(m_ctx);
-    if (resposta == QLatin1String("OK")) {
+    const bool sucesso = tecnologia(m_ctx, "DARUMA") ? resposta.trimmed() == QLatin1String("1")
+                                                     : resposta == QLatin1String("OK");
+    if (sucesso) {
         janelas().frmVendaItem_LimpaTela();
         janelas().IniciaCupomTela();
     }
-    MostraStatusBox(RespostaImpressora(resposta));
+    MostraStatusBox(sucesso ? QStringLiteral("OK") : RespostaImpressora(resposta));
 }
 
 // Cancelling the last receipt cannot be undone: it is confirmed and, under access control,

@@ -152,12 +152,22 @@ TEST(LeConfiguracaoNFe, SemLinhaNoServidorAindaGravaACopia) {
 TEST(ConfiguracaoNFCe, LeEGravaALinhaDoTerminal) {
     Terminal t(Servidor::Silencioso, false);
     EstadoGlobal& g = t.g();
-    // No row: nothing read, nothing added.
+    // No row: nothing read; the save adds the row with the values, which the next start reads.
     g.SerieNFCe = QStringLiteral("7");
     g.TokenNFCe = Csc;
+    g.TipoEmissaoNFCe = 1;
+    g.ImpressoraDANFe = QStringLiteral("DANFE");
     EXPECT_FALSE(LeConfiguracaoNFCe(t.ctx()));
     EXPECT_FALSE(GravaConfiguracaoNFCe(t.ctx()));
-    EXPECT_EQ(valor(t.local(), QStringLiteral("SELECT COUNT(*) FROM Tb_Configuracao_NFCe")).toInt(), 0);
+    EXPECT_EQ(valor(t.local(), QStringLiteral("SELECT COUNT(*) FROM Tb_Configuracao_NFCe")).toInt(), 1);
+    g = EstadoGlobal{};
+    ASSERT_FALSE(LeConfiguracaoNFCe(t.ctx()));
+    EXPECT_EQ(g.SerieNFCe, QStringLiteral("7"));
+    EXPECT_EQ(g.TokenNFCe, Csc);
+    EXPECT_EQ(g.TipoEmissaoNFCe, 1);
+    EXPECT_EQ(g.ImpressoraDANFe, QStringLiteral("DANFE"));
+    EXPECT_TRUE(CofreSegredos::ehSelado(local(t, "Token").toString()));
+    executa(t.local(), QStringLiteral("DELETE FROM Tb_Configuracao_NFCe"));
 
     // A row written before secrets were sealed: the plain CSC is taken, and sealed at the next save.
     executa(t.local(), QStringLiteral("INSERT INTO Tb_Configuracao_NFCe (Serie, LogoTipo, Tipo_Emissao, ID_Token, Token, "

@@ -46,6 +46,26 @@ TEST(Emitente, IsoladoNaoLeNemGrava) {
     EXPECT_EQ(linhaLocal(t.local()), antes);
 }
 
+// The notes of a stand-alone NFC-e terminal carry the company of its own file; nothing is
+// written back.
+TEST(Emitente, IsoladoNFCeLeAEmpresaDoArquivoLocal) {
+    Terminal t(Servidor::Silencioso, false);
+    executa(t.local(), QStringLiteral("UPDATE Tb_Usuario SET CNPJ = '12345678000195', RS = ' MERCADO LOCAL LTDA ', "
+                                      "UF = 'SP', Cod_UF = '35', Cod_Mun = '3509502', IE = '123456789', "
+                                      "Regime_Tributario = 'Simples Nacional'"));
+    const QString antes = linhaLocal(t.local());
+    t.g().TecnologiaECF = QStringLiteral("NFC-e");
+    EXPECT_FALSE(LeEmitente(t.ctx()));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(t.g().EmitenteCNPJ, QStringLiteral("12345678000195"));
+    EXPECT_EQ(t.g().EmitenteRazaoSocial, QStringLiteral("MERCADO LOCAL LTDA"));
+    EXPECT_EQ(t.g().EmitenteCodigoUF, QStringLiteral("35"));
+    EXPECT_EQ(t.g().EmitenteCodigoMunicipio, QStringLiteral("3509502"));
+    EXPECT_EQ(t.g().EmitenteIE, QStringLiteral("123456789"));
+    EXPECT_EQ(t.g().CodigoRegimeTributario, 1);
+    EXPECT_EQ(linhaLocal(t.local()), antes);
+}
+
 TEST(Emitente, UmaLinhaNoServidorCarregaEGuardaACopia) {
     LUMIVO_EXIGE_SERVIDOR();
     Terminal t(Servidor::Respondendo, true);

@@ -335,17 +335,39 @@ TEST_F(Comandos, InutilizarNFCeConfirmaEPedeODireitoDeCancelamento) {
     EXPECT_EQ(janelas.chamadas.last(), "Frm_Inutilizar_NFCe");
 }
 
-TEST_F(Comandos, CancelaCupomAtualLimpaATelaSoNoSucesso) {
-    console.mnCancCupomAtual_Click();
-    EXPECT_EQ(janelas.chamadas, (QStringList{"frmVendaItem_LimpaTela", "IniciaCupomTela"}));
-    EXPECT_EQ(a.status.texto(), "OK");
-    EXPECT_TRUE(a.msg.caixas.isEmpty()); // no confirmation
-
-    janelas.chamadas.clear();
-    resposta = QStringLiteral("ERRO");
-    console.mnCancCupomAtual_Click();
-    EXPECT_TRUE(janelas.chamadas.isEmpty());
-    EXPECT_EQ(a.status.texto(), "ERRO");
+// Each technology's own answer for a cancelled receipt clears the screen: Daruma's library
+// result 1, "OK" elsewhere; a refusal, or no receipt to cancel (empty), leaves it.
+TEST_F(Comandos, CancelaCupomAtualLimpaATelaNoSucessoDeCadaTecnologia) {
+    struct Caso {
+        const char* tecnologia;
+        const char* resposta;
+        bool sucesso;
+        const char* status;
+    };
+    const Caso casos[] = {
+        {"NFC-e", "OK", true, "OK"},      {"NFC-e", "ERRO", false, "ERRO"},  {"DARUMA", "1", true, "OK"},
+        {"DARUMA", "0", false, "0"},      {"DARUMA", "-27", false, "-27"},   {"DARUMA", "", false, ""},
+        {"DARUMA", "OK", false, "OK"},    {"BEMATECH", "OK", true, "OK"},    {"BEMATECH", "", false, ""},
+        {"YANCO", "OK", true, "OK"},      {"YANCO", "1", false, "1"},        {"NCR", "OK", true, "OK"},
+        {"NCR", "Erro", false, "Erro"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.tecnologia << " [" << c.resposta << "]");
+        a.g.TecnologiaECF = QString::fromLatin1(c.tecnologia);
+        resposta = QString::fromUtf8(c.resposta);
+        driver.clear();
+        janelas.chamadas.clear();
+        a.msg.caixas.clear();
+        a.status.historico.clear();
+        console.mnCancCupomAtual_Click();
+        EXPECT_EQ(driver, QStringList{"CancelaCupomAtual"});
+        EXPECT_EQ(janelas.chamadas,
+                  (c.sucesso ? QStringList{"frmVendaItem_LimpaTela", "IniciaCupomTela"} : QStringList{}));
+        EXPECT_TRUE(a.msg.caixas.isEmpty()); // no confirmation
+        if (c.sucesso || QByteArray(c.tecnologia) != "BEMATECH") {
+            EXPECT_EQ(a.status.texto(), QString::fromUtf8(c.status));
+        }
+    }
 }
 
 // ---- drawer, X reading, card administration ----

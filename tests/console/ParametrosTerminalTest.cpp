@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
 
@@ -282,19 +283,23 @@ TEST_F(ParametrosTerminal, FalhaNoBancoDeixaTudoComoEstava) {
         << linhas.toStdString();
 }
 
-// A fresh data folder has no NFC-e settings row: the save writes the rest and adds no such row.
-TEST_F(ParametrosTerminal, PastaNovaSemConfiguracaoNFCeGrava) {
+// A fresh data folder has no NFC-e settings row: the save adds it with the dialog's values, so
+// what the dialog calls saved is there at the next start.
+TEST_F(ParametrosTerminal, PastaNovaSemConfiguracaoNFCeGravaALinha) {
     sql("DELETE FROM Tb_Configuracao_NFCe");
     EXPECT_EQ(pelaJanela([](frmParametro& d) {
                   auto v = d.valores();
                   v.cboPorta = 4;
+                  v.Txt_Serie = QStringLiteral("009");
                   d.MostraDadosLocal(v);
               }),
               FrmParametrosLogica::Gravacao::Gravado)
         << a.msg.textos().join(" | ").toStdString();
     const QStringList linhas = linhasGravadas();
     EXPECT_TRUE(linhas.contains("PORTACOM=4"));
-    EXPECT_FALSE(std::any_of(linhas.cbegin(), linhas.cend(), [](const QString& l) { return l.startsWith("NFCe="); }));
+    const QStringList nfce = linhas.filter(QRegularExpression(QStringLiteral("^NFCe=")));
+    ASSERT_EQ(nfce.size(), 1) << linhas.join(" | ").toStdString();
+    EXPECT_TRUE(nfce[0].startsWith("NFCe=009|")) << nfce[0].toStdString();
 }
 
 TEST_F(ParametrosTerminal, SemLinhaDoECFEncerraSemGravar) {

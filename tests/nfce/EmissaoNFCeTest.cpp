@@ -541,6 +541,9 @@ TEST(LeTagXml, ReadsTheLastElementOfThatName) {
         {"nProt", "<a><cStat>100</cStat></a>", ""},                             // absent
         {"digVal", "<digVal>vFL68WETQ+mvj1aJAMDx+oVi928=</digVal>", "vFL68WETQ+mvj1aJAMDx+oVi928="},
         {"cStat", "", ""},
+        // Only the bare tag: an element of that name with attributes is not the value sought.
+        {"cStat", "<a><cStat>100</cStat></a><cStat x=\"1\"/>", "100"},
+        {"infProt", "<protNFe><infProt Id=\"ID1\"><cStat>100</cStat></infProt></protNFe>", ""},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(NFCe::Le_Tag_Xml(c.tag, QString::fromUtf8(c.xml)), QString::fromUtf8(c.esperado)) << c.xml;
