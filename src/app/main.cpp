@@ -9,6 +9,7 @@
 #include "console/ui/Form2.h"
 #include "console/ui/Frm_PortaCOM.h"
 #include "console/ui/JanelasForm2.h"
+#include "console/ui/TeclasArquivo.h"
 #include "console/ui/Frm_Login.h"
 #include "console/ui/frmLogin.h"
 #include "nfce/ui/DialogoImpressaoQt.h"
@@ -124,10 +125,24 @@ int main(int argc, char** argv) {
         QStringLiteral("Grava uma conta do login interno (caixa, supervisor, gerente ou suporte): lê o "
                        "usuário e a senha, uma linha cada, da entrada padrão, e termina."),
         QStringLiteral("conta"));
+    QCommandLineOption teclas(QStringLiteral("teclas"),
+                              QStringLiteral("Digita nas janelas as teclas do arquivo, como um teclado (demonstração e "
+                                             "teste do caminho de execução)."),
+                              QStringLiteral("arquivo"));
     opcoes.addOption(dados);
     opcoes.addOption(plataforma);
     opcoes.addOption(definirConta);
+    opcoes.addOption(teclas);
     opcoes.process(app);
+
+    TeclasArquivo teclado;
+    if (opcoes.isSet(teclas)) {
+        QString erro;
+        if (!teclado.carregar(opcoes.value(teclas), &erro)) {
+            QTextStream(stderr) << erro << "\n";
+            return 2;
+        }
+    }
 
     QString pasta = opcoes.value(dados);
     if (pasta.isEmpty())
@@ -167,6 +182,8 @@ int main(int argc, char** argv) {
     SaidaConsole saida(inicializacao);
     console.installEventFilter(&saida);
 
+    if (opcoes.isSet(teclas))
+        teclado.iniciar();
     inicializacao.Form_Load();
     if (saida.encerrado)
         return 0;

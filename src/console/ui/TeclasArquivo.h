@@ -1,0 +1,48 @@
+#pragma once
+// Plays a file of keystrokes into the program's windows as a keyboard would: each key goes to
+// the widget that has the focus (or to the active window), so the program cannot tell it from a
+// typed key. For demonstrations and for the run-path test; a user's start never loads one.
+//
+// One step a line ('#' starts a comment):
+//   janela NOME    wait until the active window (a modal dialog first) has NOME as its object
+//                  name or class name, then go on
+//   texto TEXTO    type TEXTO, one key per character
+//   tecla NOME     one key by its name (Return, Escape, F1, Tab, Down, Alt+S ...)
+//   limite MS      how long a 'janela' step may wait before the playback gives up (default 60000)
+// A step that cannot go on within its limit, or a line that cannot be read, ends the program
+// with exit code 3 and says why on standard error.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace lumivo {
+
+class TeclasArquivo : public QObject {
+public:
+    // Reads the file; false and a message in `erro` when it cannot.
+    bool carregar(const QString& arquivo, QString* erro);
+    // Starts the playback once the event loop runs.
+    void iniciar();
+
+private:
+    struct Passo {
+        enum class Tipo { Janela, Texto, Tecla, Limite } tipo;
+        QString valor;
+        int linha = 0;
+    };
+    void avancar();
+    bool janelaAtiva(const QString& nome) const;
+    void envia(int tecla, Qt::KeyboardModifiers mod, const QString& texto);
+    [[noreturn]] void desiste(const QString& motivo) const;
+
+    QList<Passo> m_passos;
+    qsizetype m_proximo = 0;
+    int m_limiteMs = 60000;
+    bool m_esperando = false;
+    QElapsedTimer m_espera;
+    QTimer m_relogio;
+};
+
+} // namespace lumivo
