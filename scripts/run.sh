@@ -94,12 +94,12 @@ case "$TECNOLOGIA" in
 esac
 
 # The peers: each is started here and ended when the program ends, whichever way it ends.
+# pares.pid lists those of the last run.
 PARES=()
 encerra_pares() {
   local pid
   for pid in "${PARES[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${PARES[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -f "$DADOS/pares.pid"
 }
 trap encerra_pares EXIT
 trap 'exit 130' INT

@@ -19,6 +19,9 @@ namespace {
 constexpr int IntervaloMs = 30;
 
 QWidget* janelaDoTeclado() {
+    // An open menu holds the keyboard, then a modal dialog.
+    if (QWidget* menu = QApplication::activePopupWidget())
+        return menu;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     if (QWidget* ativa = QApplication::activeWindow())

@@ -4,7 +4,8 @@
 // typed key. For demonstrations and for the run-path test; a user's start never loads one.
 //
 // One step a line ('#' starts a comment):
-//   janela NOME    wait until the active window (a modal dialog first) has NOME as its object
+//   janela NOME    wait until the window that has the keyboard (an open menu, a modal dialog,
+//                  the active window) has NOME as its object
 //                  name or class name, then go on
 //   texto TEXTO    type TEXTO, one key per character
 //   tecla NOME     one key by its name (Return, Escape, F1, Tab, Down, Alt+S ...)
