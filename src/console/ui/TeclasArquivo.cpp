@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPixmap>
 #include <QPointer>
 #include <QTextStream>
 #include <QWidget>
@@ -66,6 +67,8 @@ bool TeclasArquivo::carregar(const QString& arquivo, QString* erro) {
             p.tipo = Passo::Tipo::Tecla;
         else if (verbo == QLatin1String("limite"))
             p.tipo = Passo::Tipo::Limite;
+        else if (verbo == QLatin1String("foto"))
+            p.tipo = Passo::Tipo::Foto;
         else {
             *erro = QStringLiteral("Arquivo de teclas, linha %1: passo desconhecido '%2'").arg(numero).arg(verbo);
             return false;
@@ -112,6 +115,13 @@ void TeclasArquivo::avancar() {
             m_limiteMs = p.valor.toInt();
             ++m_proximo;
             continue;
+        case Passo::Tipo::Foto: {
+            ++m_proximo;
+            QWidget* w = janelaDoTeclado();
+            if (!w || !w->grab().save(p.valor, "PNG"))
+                desiste(QStringLiteral("linha %1: não foi possível gravar a foto %2").arg(p.linha).arg(p.valor));
+            return;
+        }
         case Passo::Tipo::Janela:
             if (!janelaAtiva(p.valor)) {
                 if (!m_esperando) {

@@ -9,6 +9,7 @@
 //                  name or class name, then go on
 //   texto TEXTO    type TEXTO, one key per character
 //   tecla NOME     one key by its name (Return, Escape, F1, Tab, Down, Alt+S ...)
+//   foto ARQUIVO   saves a picture (PNG) of the window that has the keyboard
 //   limite MS      how long a 'janela' step may wait before the playback gives up (default 60000)
 // A step that cannot go on within its limit, or a line that cannot be read, ends the program
 // with exit code 3 and says why on standard error.
@@ -29,7 +30,7 @@ public:
 
 private:
     struct Passo {
-        enum class Tipo { Janela, Texto, Tecla, Limite } tipo;
+        enum class Tipo { Janela, Texto, Tecla, Limite, Foto } tipo;
         QString valor;
         int linha = 0;
     };
