@@ -20,9 +20,9 @@ tecla Tab
 texto supervisor
 tecla Return
 janela Form2
-tecla Alt+O
-janela QMenu
-tecla V
+habilitado Cmd_Vendas
+foco Cmd_Vendas
+tecla Space
 janela frmVendaItem
 texto 1
 tecla Return
@@ -39,6 +39,8 @@ foto $nome-troco.png
 tecla Escape
 janela frmVendaItem
 tecla Escape
+janela QMessageBox
+tecla S
 janela Form2
 tecla Escape
 janela QMessageBox

@@ -24,7 +24,7 @@
 namespace {
 
 // The first sale from the README, key by key: the supervisor's login, the sale from the console's
-// Operations menu,
+// "Venda" button once the printer initialisation enables it (Tab to it, Space),
 // products 1 and 2, F1 (cash) with 50,00 typed like a calculator, the change window, back to the
 // console and out of it.
 const char* const TeclasPrimeiraVenda = R"(limite 60000
@@ -34,9 +34,9 @@ tecla Tab
 texto supervisor
 tecla Return
 janela Form2
-tecla Alt+O
-janela QMenu
-tecla V
+habilitado Cmd_Vendas
+foco Cmd_Vendas
+tecla Space
 janela frmVendaItem
 texto 1
 tecla Return
@@ -50,6 +50,8 @@ janela frmFechaCupom
 tecla Escape
 janela frmVendaItem
 tecla Escape
+janela QMessageBox
+tecla S
 janela Form2
 tecla Escape
 janela QMessageBox
@@ -137,7 +139,7 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
 
     const QString banco = QDir(dados).filePath(QStringLiteral("if.db"));
-    const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, SubTotal FROM Tb_Cupom"));
+    const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, Valor_Liquido FROM Tb_Cupom"));
     ASSERT_TRUE(cupom.erro.isEmpty()) << cupom.erro.toStdString();
     ASSERT_EQ(cupom.linhas.size(), 1) << r.texto.toStdString();
     // 24,90 + 8,49

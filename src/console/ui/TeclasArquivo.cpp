@@ -27,14 +27,45 @@ QWidget* janelaDoTeclado() {
         return modal;
     if (QWidget* ativa = QApplication::activeWindow())
         return ativa;
-    QWidget* foco = QApplication::focusWidget();
-    return foco ? foco->window() : nullptr;
+    if (QWidget* foco = QApplication::focusWidget())
+        return foco->window();
+    // Nothing active (a dialog has just closed, and no window manager hands the keyboard back):
+    // the one window on screen gets it, as a window manager would give it.
+    QWidget* unica = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        if (unica)
+            return nullptr;
+        unica = w;
+    }
+    if (unica)
+        unica->activateWindow();
+    return unica;
 }
 
 QString nomeDaClasse(const QWidget* w) {
     const QString nome = QString::fromLatin1(w->metaObject()->className());
     const qsizetype i = nome.lastIndexOf(QLatin1String("::"));
     return i < 0 ? nome : nome.mid(i + 2);
+}
+
+// The text a keyboard gives with the key: its character, or the control character of Escape,
+// Return, Tab and Backspace, as the window system gives them.
+QString textoDaTecla(QKeyCombination k) {
+    if (k.keyboardModifiers() != Qt::NoModifier && k.keyboardModifiers() != Qt::ShiftModifier)
+        return {};
+    switch (k.key()) {
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Backspace: return QStringLiteral("\b");
+    default: break;
+    }
+    if (k.keyboardModifiers() == Qt::NoModifier && k.key() >= Qt::Key_Space && k.key() <= Qt::Key_AsciiTilde)
+        return QString(QChar(static_cast<char16_t>(k.key()))).toLower();
+    return {};
 }
 
 } // namespace
@@ -67,6 +98,10 @@ bool TeclasArquivo::carregar(const QString& arquivo, QString* erro) {
             p.tipo = Passo::Tipo::Tecla;
         else if (verbo == QLatin1String("limite"))
             p.tipo = Passo::Tipo::Limite;
+        else if (verbo == QLatin1String("habilitado"))
+            p.tipo = Passo::Tipo::Habilitado;
+        else if (verbo == QLatin1String("foco"))
+            p.tipo = Passo::Tipo::Foco;
         else if (verbo == QLatin1String("foto"))
             p.tipo = Passo::Tipo::Foto;
         else {
@@ -115,6 +150,17 @@ void TeclasArquivo::avancar() {
             m_limiteMs = p.valor.toInt();
             ++m_proximo;
             continue;
+        case Passo::Tipo::Foco: {
+            const QWidget* foco = QApplication::focusWidget();
+            if (foco && foco->objectName() == p.valor) {
+                ++m_proximo;
+                continue;
+            }
+            if (++p.tabs > 60)
+                desiste(QStringLiteral("linha %1: o Tab não chega a %2").arg(p.linha).arg(p.valor));
+            envia(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            return;
+        }
         case Passo::Tipo::Foto: {
             ++m_proximo;
             QWidget* w = janelaDoTeclado();
@@ -123,26 +169,21 @@ void TeclasArquivo::avancar() {
             return;
         }
         case Passo::Tipo::Janela:
-            if (!janelaAtiva(p.valor)) {
-                if (!m_esperando) {
-                    m_esperando = true;
-                    m_espera.start();
-                } else if (m_espera.elapsed() > m_limiteMs) {
-                    const QWidget* w = janelaDoTeclado();
-                    desiste(QStringLiteral("linha %1: a janela %2 não apareceu (ativa: %3)")
-                                .arg(p.linha)
-                                .arg(p.valor, w ? w->objectName() + QLatin1Char('/') + nomeDaClasse(w) : QStringLiteral("nenhuma")));
-                }
+            if (esperando(p, janelaAtiva(p.valor)))
                 return;
-            }
-            m_esperando = false;
             ++m_proximo;
             continue;
+        case Passo::Tipo::Habilitado: {
+            const QWidget* janela = janelaDoTeclado();
+            const QWidget* w = janela ? janela->findChild<QWidget*>(p.valor) : nullptr;
+            if (esperando(p, w && w->isEnabled() && w->isVisible()))
+                return;
+            ++m_proximo;
+            continue;
+        }
         case Passo::Tipo::Tecla: {
             const QKeyCombination k = QKeySequence::fromString(p.valor)[0];
-            QString texto;
-            if (k.keyboardModifiers() == Qt::NoModifier && k.key() >= Qt::Key_Space && k.key() <= Qt::Key_AsciiTilde)
-                texto = QChar(static_cast<char16_t>(k.key()));
+            const QString texto = textoDaTecla(k);
             ++m_proximo;
             envia(k.key(), k.keyboardModifiers(), texto);
             return;
@@ -161,6 +202,24 @@ void TeclasArquivo::avancar() {
         }
     }
     m_relogio.stop();
+}
+
+// A step that waits: true while its condition is not met, ending the playback past the limit.
+bool TeclasArquivo::esperando(const Passo& p, bool pronto) {
+    if (pronto) {
+        m_esperando = false;
+        return false;
+    }
+    if (!m_esperando) {
+        m_esperando = true;
+        m_espera.start();
+    } else if (m_espera.elapsed() > m_limiteMs) {
+        const QWidget* w = janelaDoTeclado();
+        desiste(QStringLiteral("linha %1: %2 não ficou pronta (janela ativa: %3)")
+                    .arg(p.linha)
+                    .arg(p.valor, w ? w->objectName() + QLatin1Char('/') + nomeDaClasse(w) : QStringLiteral("nenhuma")));
+    }
+    return true;
 }
 
 void TeclasArquivo::desiste(const QString& motivo) const {

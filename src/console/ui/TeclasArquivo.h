@@ -9,6 +9,9 @@
 //                  name or class name, then go on
 //   texto TEXTO    type TEXTO, one key per character
 //   tecla NOME     one key by its name (Return, Escape, F1, Tab, Down, Alt+S ...)
+//   habilitado NOME  wait until the widget named NOME in that window is enabled (a console
+//                  button after the printer initialisation, for example)
+//   foco NOME      Tab, one press a step, until the widget named NOME has the focus (at most 60)
 //   foto ARQUIVO   saves a picture (PNG) of the window that has the keyboard
 //   limite MS      how long a 'janela' step may wait before the playback gives up (default 60000)
 // A step that cannot go on within its limit, or a line that cannot be read, ends the program
@@ -30,12 +33,14 @@ public:
 
 private:
     struct Passo {
-        enum class Tipo { Janela, Texto, Tecla, Limite, Foto } tipo;
+        enum class Tipo { Janela, Habilitado, Texto, Tecla, Limite, Foto, Foco } tipo;
         QString valor;
         int linha = 0;
+        int tabs = 0; // Tabs a 'foco' step has pressed
     };
     void avancar();
     bool janelaAtiva(const QString& nome) const;
+    bool esperando(const Passo& p, bool pronto);
     void envia(int tecla, Qt::KeyboardModifiers mod, const QString& texto);
     [[noreturn]] void desiste(const QString& motivo) const;
 
