@@ -43,7 +43,7 @@ nfce_configuracao() {
   local dados="$1" programa="$2"
   sqlite3 "$dados/if.db" "INSERT INTO Tb_Configuracao_NFCe (ID_Configuracao, Serie, Tipo_Emissao, ID_Token, Tipo_Certificado,
       Nome_Certificado, Impressora_DANFe, Ambiente, Zerar_Totalizadores, NFiscal_Confirmar, Fiscal_Confirmar)
-    VALUES (1, '1', 0, '$NFCE_ID_CSC', 'A1', 'nfce-demonstracao/cliente.p12', '$dados/danfe/danfe.pdf', 2, 0, 0, 0)"
+    VALUES (1, '1', 0, '$NFCE_ID_CSC', '0', 'nfce-demonstracao/cliente.p12', '$dados/danfe/danfe.pdf', 2, 0, 0, 0)"
   printf '%s\n' "$NFCE_PIN" | "$programa" --dados "$dados" --definir-segredo-nfce PinCode -platform offscreen
   printf '%s\n' "$NFCE_CSC" | "$programa" --dados "$dados" --definir-segredo-nfce Token -platform offscreen
 }
@@ -52,13 +52,15 @@ nfce_configuracao() {
 nfce_servidores() {
   local arquivo="$1" porta="$2" ca="$3" amb
   case "$arquivo" in *Hom.ini) amb=hom ;; *) amb=prod ;; esac
-  awk -v uf="[$NFCE_UF]" -v base="https://127.0.0.1:$porta/$amb" -v ca="$ca" '
+  # The lists end their lines with CR LF, as the component's Windows files do: kept.
+  awk -v uf="[$NFCE_UF]" -v base="https://127.0.0.1:$porta/$amb" -v amb="$amb" -v ca="$ca" '
+    { fim = sub(/\r$/, "") ? "\r" : "" }
     /^\[/ { secao = $0 }
-    secao == "[Geral]" && /^CertificadosAC=/ { print "CertificadosAC=" ca; next }
-    secao == uf && /^NFe[A-Za-z0-9]*=/ { split($0, k, "="); print k[1] "=" base "/" k[1]; next }
-    secao == uf && /^urlQRCode=/ { print "urlQRCode=https://127.0.0.1/" amb "/qrcode"; next }
-    secao == uf && /^urlChave=/ { print "urlChave=https://127.0.0.1/" amb "/chave"; next }
-    { print }
+    secao == "[Geral]" && /^CertificadosAC=/ { print "CertificadosAC=" ca fim; next }
+    secao == uf && /^NFe[A-Za-z0-9]*=/ { split($0, k, "="); print k[1] "=" base "/" k[1] fim; next }
+    secao == uf && /^urlQRCode=/ { print "urlQRCode=https://127.0.0.1/" amb "/qrcode" fim; next }
+    secao == uf && /^urlChave=/ { print "urlChave=https://127.0.0.1/" amb "/chave" fim; next }
+    { print $0 fim }
   ' "$arquivo" > "$arquivo.novo" && mv "$arquivo.novo" "$arquivo"
 }
 

@@ -3,7 +3,7 @@
 # (a fresh if.db with the installer's data: company, products, the printers' rate table, the
 # built-in accounts and, when a technology is chosen, the fiscal device) and starts the program on
 # it, stand-alone, with the peers of the chosen technology:
-#   LUMIVO_TECNOLOGIA=BEMATECH|DARUMA|YANCO|NCR bash scripts/run.sh [program options]
+#   LUMIVO_TECNOLOGIA=BEMATECH|DARUMA|YANCO|NCR|NFCE bash scripts/run.sh [program options]
 # Without LUMIVO_TECNOLOGIA a fresh folder gets no device and the first-run set-up opens, on the
 # Bematech stand-in's settings. Every peer the script starts ends with the program.
 set -euo pipefail
@@ -12,9 +12,8 @@ RAIZ="$(pwd)"
 
 TECNOLOGIA="${LUMIVO_TECNOLOGIA:-}"
 case "$TECNOLOGIA" in
-  ""|BEMATECH|DARUMA|YANCO|NCR) ;;
-  NFCE) echo "LUMIVO_TECNOLOGIA=NFCE: a demonstração NFC-e ainda não é montada por este script; sem LUMIVO_TECNOLOGIA a configuração inicial oferece NFC-e." >&2; exit 2 ;;
-  *) echo "LUMIVO_TECNOLOGIA: use BEMATECH, DARUMA, YANCO ou NCR (recebido: $TECNOLOGIA)" >&2; exit 2 ;;
+  ""|BEMATECH|DARUMA|YANCO|NCR|NFCE) ;;
+  *) echo "LUMIVO_TECNOLOGIA: use BEMATECH, DARUMA, YANCO, NCR ou NFCE (recebido: $TECNOLOGIA)" >&2; exit 2 ;;
 esac
 
 bash scripts/setup.sh
@@ -24,6 +23,7 @@ BUILD="${LUMIVO_BUILD_DIR:-build}"
 ALVOS="lumivo BemaFI32 Daruma32"
 case "$TECNOLOGIA" in
   YANCO|NCR) ALVOS="$ALVOS simulador_serial" ;;
+  NFCE) ALVOS="$ALVOS simulador_sefaz" ;;
 esac
 LUMIVO_ALVOS="$ALVOS" bash scripts/build.sh
 BUILD="$(cd "$BUILD" && pwd)"
@@ -46,10 +46,11 @@ if [ ! -f "$DADOS/if.db" ]; then
       DARUMA) MARCA=DARUMA; MODELO="FS700 L"; SERIE=DR0911BR000000123456; TIPO=ECF-IF ;;
       YANCO) MARCA=YANCO; MODELO=YANCO; SERIE=YA0000000000000042; TIPO=ECF-IF ;;
       NCR) MARCA=NCR; MODELO=NCR; SERIE=NC0000000000000042; TIPO=ECF-IF ;;
+      NFCE) MARCA=NFC-e; MODELO=NFC-e; SERIE=NFCE0001001; TIPO=NFC-e ;;
     esac
     # The values come from the list above, never from outside input.
     sqlite3 "$DADOS/if.db.novo" "INSERT INTO Tb_ECF (CodNacECF, Marca, PORTACOM, Modelo, Serie_IF, CX, LJ, MF_Adicional, Tp_ECF, Usuario, CNPJ, nCOO, nNFCe)
-      VALUES ('123456', '$MARCA', 1, '$MODELO', '$SERIE', '001', '0001', '', '$TIPO', '01', '11222333000181', 0, 0)"
+      VALUES ('$( [ "$TECNOLOGIA" = NFCE ] && echo 990001 || echo 123456 )', '$MARCA', 1, '$MODELO', '$SERIE', '001', '0001', '', '$TIPO', '01', '11222333000181', 0, 0)"
     echo "$TECNOLOGIA" > "$DADOS/tecnologia-demonstracao"
   fi
   mv "$DADOS/if.db.novo" "$DADOS/if.db"
@@ -60,6 +61,11 @@ if [ ! -f "$DADOS/if.db" ]; then
     printf '%s\n%s\n' "$conta" "$conta" | "$PROGRAMA" --dados "$DADOS" --definir-conta "$conta" -platform offscreen
   done
   echo "Contas de demonstração: usuário e senha iguais ao nome da conta (caixa, supervisor, gerente, suporte)."
+  if [ "$TECNOLOGIA" = NFCE ]; then
+    source scripts/nfce-demonstracao.sh
+    nfce_certificados "$DADOS/nfce-demonstracao"
+    nfce_configuracao "$DADOS" "$PROGRAMA"
+  fi
 fi
 # The folder keeps the technology it was made for: its device row names it.
 if [ -f "$DADOS/tecnologia-demonstracao" ]; then
@@ -129,6 +135,14 @@ case "$TECNOLOGIA" in
     if ! grep -q '^\[PORTAS\]' "$DADOS/lumivo.ini" 2>/dev/null; then
       printf '[PORTAS]\nCOM1=%s\n' "$SERIAL/ecf" >> "$DADOS/lumivo.ini"
     fi
+    ;;
+  NFCE)
+    # The tax authority: its simulator on loopback, which the state's server list names.
+    source scripts/nfce-demonstracao.sh
+    mkdir -p "$DADOS/danfe"
+    NFCE_PID=""
+    nfce_simulador "$DADOS" "$BUILD" "$DADOS/Esquemas" || { [ -n "$NFCE_PID" ] && anota_par "$NFCE_PID"; exit 1; }
+    anota_par "$NFCE_PID"
     ;;
 esac
 
