@@ -70,7 +70,10 @@ nfce_simulador() {
   local dados="$1" build="$2" esquemas="$3" p="$1/nfce-demonstracao" saida porta=""
   saida="$p/simulador.saida"
   rm -f "$saida"
-  "$build/tests/peers/simulador_sefaz" --pasta "$p" --esquemas "$esquemas" > "$saida" < /dev/null &
+  # The simulator ends when its standard input ends: a FIFO it holds open for reading and
+  # writing never ends, and it runs until ended as a peer.
+  [ -p "$p/entrada" ] || mkfifo "$p/entrada"
+  "$build/tests/peers/simulador_sefaz" --pasta "$p" --esquemas "$esquemas" > "$saida" <> "$p/entrada" &
   NFCE_PID=$!
   for _ in $(seq 1 200); do
     porta="$(sed -n 's/^PORTA \([0-9]*\)$/\1/p' "$saida" 2>/dev/null | head -1)"

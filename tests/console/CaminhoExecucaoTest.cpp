@@ -1,7 +1,8 @@
 // The run path as a new user takes it: scripts/run.sh makes a fresh demonstration folder for the
 // chosen technology, starts its peers and the real program, which is given the keys of a first
 // sale (two products, cash with change) and of the way out; then the sale is read back from the
-// folder, and the peers the script started must be gone.
+// folder (on NFC-e with the simulator's authorisation and the DANFE PDF), and the peers the
+// script started must be gone.
 
 #include "CaminhosCompilacao.h"
 
@@ -24,39 +25,24 @@
 namespace {
 
 // The first sale from the README, key by key: the supervisor's login, the sale from the console's
-// "Venda" button once the printer initialisation enables it (Tab to it, Space),
-// products 1 and 2, F1 (cash) with 50,00 typed like a calculator, the change window, back to the
-// console and out of it.
-const char* const TeclasPrimeiraVenda = R"(limite 60000
-janela frmLogin
-texto supervisor
-tecla Tab
-texto supervisor
-tecla Return
-janela Form2
-habilitado Cmd_Vendas
-foco Cmd_Vendas
-tecla Space
-janela frmVendaItem
-texto 1
-tecla Return
-texto 2
-tecla Return
-tecla F1
-janela frmFinalizadora
-texto 5000
-tecla Return
-janela frmFechaCupom
-tecla Escape
-janela frmVendaItem
-tecla Escape
-janela QMessageBox
-tecla S
-janela Form2
-tecla Escape
-janela QMessageBox
-tecla S
-)";
+// "Venda" button once the printer initialisation enables it (Tab to it, Space), products 1 and 2,
+// F1 (cash) with 50,00 typed like a calculator, the change window, back to the console and out of
+// it. NFC-e opens the cash turn first (its report's print dialog cancelled).
+QByteArray teclasPrimeiraVenda(bool nfce) {
+    QByteArray t = "limite 60000\n"
+                   "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
+                   "janela Form2\nhabilitado Cmd_Vendas\n";
+    if (nfce)
+        t += "foco Cmd_InicioDia\ntecla Space\njanela QPrintDialog\ntecla Escape\n"
+             "janela QMessageBox\ntecla Return\njanela Form2\n";
+    t += "foco Cmd_Vendas\ntecla Space\n"
+         "janela frmVendaItem\ntexto 1\ntecla Return\ntexto 2\ntecla Return\ntecla F1\n"
+         "janela frmFinalizadora\ntexto 5000\ntecla Return\n"
+         "janela frmFechaCupom\ntecla Escape\n"
+         "janela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n"
+         "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
+    return t;
+}
 
 struct ResultadoCaminho {
     int saida = -1;
@@ -126,6 +112,7 @@ LinhasCaminho leCaminho(const QString& banco, const QString& sql) {
 class CaminhoExecucao : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
+    const bool nfce = QLatin1String(GetParam()) == QLatin1String("NFCE");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString dados = dir.filePath(QStringLiteral("dados"));
@@ -133,7 +120,7 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     {
         QFile f(teclas);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(TeclasPrimeiraVenda);
+        f.write(teclasPrimeiraVenda(nfce));
     }
     const ResultadoCaminho r = rodaScript(QString::fromLatin1(GetParam()), dados, teclas);
     ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
@@ -151,14 +138,35 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     EXPECT_EQ(itens.linhas[1][0].toLongLong(), 2);
     const LinhasCaminho pagos = leCaminho(banco, QStringLiteral("SELECT Finalizadora, Valor FROM Tb_FinalizadoraXCupom"));
     ASSERT_EQ(pagos.linhas.size(), 1) << pagos.erro.toStdString();
-    EXPECT_DOUBLE_EQ(pagos.linhas[0][1].toDouble(), 50.0);
+    // The printer records the cash handed over; the NFC-e mode what stays after the change, the
+    // note carrying both (below).
+    EXPECT_DOUBLE_EQ(pagos.linhas[0][1].toDouble(), nfce ? 33.39 : 50.0);
+
+    if (nfce) {
+        // The simulator authorised the note (status 100) and its DANFE went to the PDF the
+        // terminal's settings name.
+        QFile notas(QDir(dados).filePath(QStringLiteral("nfce-demonstracao/notas.txt")));
+        ASSERT_TRUE(notas.open(QIODevice::ReadOnly)) << r.texto.toStdString();
+        const QStringList linhas = QString::fromLatin1(notas.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas[0].endsWith(QLatin1String(" 100"))) << linhas[0].toStdString();
+        const QString chave = linhas[0].section(QLatin1Char(' '), 0, 0);
+        QFile xml(QDir(dados).filePath(QStringLiteral("Xml/%1-nfce.xml").arg(chave)));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QByteArray nota = xml.readAll();
+        EXPECT_TRUE(nota.contains("<vNF>33.39</vNF>"));
+        EXPECT_TRUE(nota.contains("<vPag>50.00</vPag></detPag><vTroco>16.61</vTroco>"));
+        QFile danfe(QDir(dados).filePath(QStringLiteral("danfe/danfe.pdf")));
+        ASSERT_TRUE(danfe.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(danfe.read(5) == "%PDF-");
+    }
 
     // Every peer the script noted is gone once the program has ended.
     QFile pares(QDir(dados).filePath(QStringLiteral("pares.pid")));
     if (pares.open(QIODevice::ReadOnly)) {
         const QStringList pids = QString::fromLatin1(pares.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const bool serial = QLatin1String(GetParam()) == QLatin1String("YANCO") || QLatin1String(GetParam()) == QLatin1String("NCR");
-        EXPECT_EQ(pids.size(), serial ? 2 : 0);
+        EXPECT_EQ(pids.size(), serial ? 2 : 1); // socat and the printer simulator, or the tax authority's
         for (const QString& pid : pids)
             EXPECT_NE(::kill(static_cast<pid_t>(pid.toInt()), 0), 0) << "par ainda vivo: " << pid.toStdString();
     } else {
@@ -166,6 +174,6 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tecnologias, CaminhoExecucao, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR"));
+INSTANTIATE_TEST_SUITE_P(Tecnologias, CaminhoExecucao, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFCE"));
 
 } // namespace
