@@ -25,8 +25,10 @@ case "$TECNOLOGIA" in
   YANCO|NCR) ALVOS="$ALVOS simulador_serial" ;;
   NFCE) ALVOS="$ALVOS simulador_sefaz" ;;
 esac
-LUMIVO_ALVOS="$ALVOS" bash scripts/build.sh
+# Two runs at once (the run-path tests run in parallel) take turns at the build.
+mkdir -p "$BUILD"
 BUILD="$(cd "$BUILD" && pwd)"
+flock "$BUILD/.run-build.lock" env LUMIVO_ALVOS="$ALVOS" LUMIVO_BUILD_DIR="$BUILD" bash scripts/build.sh
 PROGRAMA="$BUILD/src/lumivo"
 DADOS="${LUMIVO_DADOS:-$RAIZ/dados}"
 mkdir -p "$DADOS"
