@@ -40,13 +40,15 @@ QString dataRecebimento(const QString& resposta) {
 }
 
 
-TEST(LeTagXml, UltimaOcorrenciaComOuSemAtributos) {
+// The last bare tag of the name; a start tag with attributes (infProt Id="x") is not it.
+TEST(LeTagXml, UltimaOcorrenciaDaTagSemAtributos) {
     const QString xml = QStringLiteral("<r><cStat>104</cStat><xMotivo>Lote processado</xMotivo><protNFe versao=\"4.00\">"
                                        "<infProt Id=\"x\"><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
                                        "</infProt></protNFe><vazio/></r>");
     EXPECT_EQ(Le_Tag_Xml("cStat", xml), "100");
     EXPECT_EQ(Le_Tag_Xml("xMotivo", xml), "Autorizado o uso da NF-e");
-    EXPECT_EQ(Le_Tag_Xml("infProt", xml), "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>");
+    EXPECT_EQ(Le_Tag_Xml("infProt", xml), "");
+    EXPECT_EQ(Le_Tag_Xml("protNFe", xml), "");
     EXPECT_EQ(Le_Tag_Xml("nProt", xml), "");
     EXPECT_EQ(Le_Tag_Xml("vazio", xml), "");
     EXPECT_EQ(Le_Tag_Xml("cStat", ""), "");
