@@ -36,7 +36,9 @@ DADOS="$(cd "$DADOS" && pwd)"
 DEMO="$RAIZ/data/demonstracao"
 
 if [ ! -f "$DADOS/if.db" ]; then
-  # The schema, then what a shop's installer loads: company, rate table and products.
+  # The schema, then what a shop's installer loads: company, rate table and products (into a new
+  # file, which takes the name if.db once it holds them).
+  rm -f "$DADOS/if.db.novo"
   cat db/local/*.sql "$DEMO/empresa.sql" "$DEMO/aliquotas.sql" "$DEMO/produtos.sql" | sqlite3 "$DADOS/if.db.novo"
   # The installer records the PAF-ECF report number; without it every start warns.
   sqlite3 "$DADOS/if.db.novo" "UPDATE PARAMETROS SET VALOR = 'DEMONSTRACAO' WHERE DESCRICAO = 'NLaudo' AND VALOR IS NULL"
