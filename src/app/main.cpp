@@ -9,6 +9,7 @@
 #include "console/ui/Form2.h"
 #include "console/ui/Frm_PortaCOM.h"
 #include "console/ui/JanelasForm2.h"
+#include "console/ui/TeclasArquivo.h"
 #include "console/ui/Frm_Login.h"
 #include "console/ui/frmLogin.h"
 #include "nfce/ui/DialogoImpressaoQt.h"
@@ -19,6 +20,9 @@
 #include <QCommandLineParser>
 #include <QCloseEvent>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QHash>
 #include <QTextStream>
 #include <cstdlib>
@@ -107,6 +111,51 @@ int gravaConta(CofreSegredos& cofre, const QString& nome) {
     return 0;
 }
 
+// The NFC-e secrets of the terminal (the certificate's PIN, the CSC) go sealed into its settings
+// row, as the settings window seals them: the installer gives the value on standard input.
+int gravaSegredoNFCe(CofreSegredos& cofre, const QString& pasta, const QString& campo) {
+    QTextStream err(stderr);
+    const QHash<QString, QString> colunas = {{QStringLiteral("pincode"), QStringLiteral("PinCode")},
+                                             {QStringLiteral("token"), QStringLiteral("Token")}};
+    if (!colunas.contains(campo.toLower())) {
+        err << "Segredo desconhecido: " << campo << " (use PinCode ou Token)\n";
+        return 2;
+    }
+    const QString valor = QTextStream(stdin).readLine();
+    if (valor.isEmpty()) {
+        err << "Informe o valor na entrada padrão.\n";
+        return 2;
+    }
+    const auto selado = cofre.proteger(valor);
+    if (!selado) {
+        err << "Não foi possível proteger o valor no cofre de senhas.\n";
+        return 1;
+    }
+    const QString conexao = QStringLiteral("lumivo-segredo-nfce");
+    int r = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+        db.setDatabaseName(QDir(pasta).filePath(QStringLiteral("if.db")));
+        QSqlQuery q(db);
+        // The column name comes from the fixed list above, never from the command line.
+        if (!db.open() || !q.prepare(QStringLiteral("UPDATE Tb_Configuracao_NFCe SET %1 = ?").arg(colunas.value(campo.toLower()))))
+            r = 1;
+        q.addBindValue(*selado);
+        if (r == 0 && !q.exec())
+            r = 1;
+        if (r == 0 && q.numRowsAffected() < 1) {
+            err << "O banco local não tem a configuração NFC-e do terminal.\n";
+            r = 1;
+        } else if (r != 0) {
+            err << "Não foi possível gravar no banco local: " << q.lastError().text() << "\n";
+        }
+    }
+    QSqlDatabase::removeDatabase(conexao);
+    if (r == 0)
+        err << "Segredo " << colunas.value(campo.toLower()) << " gravado.\n";
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,10 +173,30 @@ int main(int argc, char** argv) {
         QStringLiteral("Grava uma conta do login interno (caixa, supervisor, gerente ou suporte): lê o "
                        "usuário e a senha, uma linha cada, da entrada padrão, e termina."),
         QStringLiteral("conta"));
+    QCommandLineOption definirSegredoNFCe(
+        QStringLiteral("definir-segredo-nfce"),
+        QStringLiteral("Grava selado um segredo da configuração NFC-e do terminal (PinCode: senha do certificado; "
+                       "Token: o CSC): lê o valor, numa linha, da entrada padrão, e termina."),
+        QStringLiteral("campo"));
+    QCommandLineOption teclas(QStringLiteral("teclas"),
+                              QStringLiteral("Digita nas janelas as teclas do arquivo, como um teclado (demonstração e "
+                                             "teste do caminho de execução)."),
+                              QStringLiteral("arquivo"));
     opcoes.addOption(dados);
     opcoes.addOption(plataforma);
     opcoes.addOption(definirConta);
+    opcoes.addOption(definirSegredoNFCe);
+    opcoes.addOption(teclas);
     opcoes.process(app);
+
+    TeclasArquivo teclado;
+    if (opcoes.isSet(teclas)) {
+        QString erro;
+        if (!teclado.carregar(opcoes.value(teclas), &erro)) {
+            QTextStream(stderr) << erro << "\n";
+            return 2;
+        }
+    }
 
     QString pasta = opcoes.value(dados);
     if (pasta.isEmpty())
@@ -140,6 +209,8 @@ int main(int argc, char** argv) {
     Programa programa(amb);
     if (opcoes.isSet(definirConta))
         return gravaConta(programa.cofre, opcoes.value(definirConta));
+    if (opcoes.isSet(definirSegredoNFCe))
+        return gravaSegredoNFCe(programa.cofre, amb.pastaPrograma, opcoes.value(definirSegredoNFCe));
     MensagensQt mensagens;
     programa.ctx.msg = &mensagens;
     lumivo::nfce::InstalaImpressoraDanfceQt();
@@ -167,6 +238,8 @@ int main(int argc, char** argv) {
     SaidaConsole saida(inicializacao);
     console.installEventFilter(&saida);
 
+    if (opcoes.isSet(teclas))
+        teclado.iniciar();
     inicializacao.Form_Load();
     if (saida.encerrado)
         return 0;

@@ -8,6 +8,7 @@
 #include "base/Utilidades.h"
 #include "base/NumeroBrasil.h"
 #include "nfce/ComponenteNFCe.h"
+#include "nfce/ServicosSefaz.h"
 
 
 namespace lumivo {
@@ -28,7 +29,15 @@ OperacoesVenda OperacoesVenda::padrao() {
     OperacoesVenda o;
     o.ConectaBancos = [](Contexto& ctx) { return Funcoes_Genericas::ConectaBancos(ctx); };
     o.VerificaServidor = [](Contexto& ctx) { Mod_ICMP::VerificaServidor(ctx); };
-    o.Carrega_Config_Componente = [](Contexto&) {};
+    // The component takes the configuration file the connect step has just written; one it
+    // refuses is reported, and the note then fails with its own message.
+    o.Carrega_Config_Componente = [](Contexto& ctx) {
+        try {
+            Funcoes_NFCe::Carrega_Config_Componente(ctx);
+        } catch (const ErroComponenteNFCe& e) {
+            ctx.msg->erro(e.descricao(), ctx.g->TituloSistema);
+        }
+    };
     return o;
 }
 

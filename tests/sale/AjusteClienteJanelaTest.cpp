@@ -91,6 +91,8 @@ TEST(JanelasAjuste, TeclasDaTelaDeVendaAbremOsDialogos) {
     TerminalVenda t("NFC-e", nfce());
     frmVendaItem tela(t.a.ctx);
     tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
+    // Without the connect step there is no configuration file to hand the component.
+    tela.logica().op.Carrega_Config_Componente = [](Contexto&) {};
     tela.logica().metrica() = MetricaTela::pixels(1024, 768);
     tela.logica().Form_Load();
     t.a.g.TituloSistema = QStringLiteral("Lumivo PDV");

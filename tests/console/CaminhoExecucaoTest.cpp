@@ -1,0 +1,179 @@
+// The run path as a new user takes it: scripts/run.sh makes a fresh demonstration folder for the
+// chosen technology, starts its peers and the real program, which is given the keys of a first
+// sale (two products, cash with change) and of the way out; then the sale is read back from the
+// folder (on NFC-e with the simulator's authorisation and the DANFE PDF), and the peers the
+// script started must be gone.
+
+#include "CaminhosCompilacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// The first sale from the README, key by key: the supervisor's login, the sale from the console's
+// "Venda" button once the printer initialisation enables it (Tab to it, Space), products 1 and 2,
+// F1 (cash) with 50,00 typed like a calculator, the change window, back to the console and out of
+// it. NFC-e opens the cash turn first (its report's print dialog cancelled).
+QByteArray teclasPrimeiraVenda(bool nfce) {
+    QByteArray t = "limite 60000\n"
+                   "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
+                   "janela Form2\nhabilitado Cmd_Vendas\n";
+    if (nfce)
+        t += "foco Cmd_InicioDia\ntecla Space\njanela QPrintDialog\ntecla Escape\n"
+             "janela QMessageBox\ntecla Return\njanela Form2\n";
+    t += "foco Cmd_Vendas\ntecla Space\n"
+         "janela frmVendaItem\ntexto 1\ntecla Return\ntexto 2\ntecla Return\ntecla F1\n"
+         "janela frmFinalizadora\ntexto 5000\ntecla Return\n"
+         "janela frmFechaCupom\ntecla Escape\n"
+         "janela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n"
+         "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
+    return t;
+}
+
+struct ResultadoCaminho {
+    int saida = -1;
+    QString texto;
+};
+
+QString raizCaminho() { return QStringLiteral(LUMIVO_SOURCE_DIR); }
+
+QString buildCaminho() {
+    QString peers = QStringLiteral(LUMIVO_PEERS_DIR);
+    return peers.chopped(static_cast<qsizetype>(QStringLiteral("/tests/peers").size()));
+}
+
+ResultadoCaminho rodaScript(const QString& tecnologia, const QString& dados, const QString& teclas) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMIVO_TECNOLOGIA"), tecnologia);
+    env.insert(QStringLiteral("LUMIVO_DADOS"), dados);
+    env.insert(QStringLiteral("LUMIVO_BUILD_DIR"), buildCaminho());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {raizCaminho() + QStringLiteral("/scripts/run.sh"), QStringLiteral("--teclas"), teclas});
+    ResultadoCaminho r;
+    // The playback itself gives up on a window that never comes (exit 3); this only guards
+    // against a script that hangs outside the program.
+    if (!p.waitForFinished(240000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.texto = QStringLiteral("run.sh não terminou: ") + QString::fromLocal8Bit(p.readAll());
+        return r;
+    }
+    r.saida = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.texto = QString::fromLocal8Bit(p.readAll());
+    return r;
+}
+
+struct LinhasCaminho {
+    QList<QVariantList> linhas;
+    QString erro;
+};
+
+LinhasCaminho leCaminho(const QString& banco, const QString& sql) {
+    LinhasCaminho r;
+    const QString nome = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(banco);
+        if (!db.open()) {
+            r.erro = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                r.erro = q.lastError().text();
+            while (q.next()) {
+                QVariantList l;
+                for (int i = 0; i < q.record().count(); ++i)
+                    l << q.value(i);
+                r.linhas << l;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return r;
+}
+
+class CaminhoExecucao : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
+    const bool nfce = QLatin1String(GetParam()) == QLatin1String("NFCE");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dados = dir.filePath(QStringLiteral("dados"));
+    const QString teclas = dir.filePath(QStringLiteral("teclas.txt"));
+    {
+        QFile f(teclas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(teclasPrimeiraVenda(nfce));
+    }
+    const ResultadoCaminho r = rodaScript(QString::fromLatin1(GetParam()), dados, teclas);
+    ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
+
+    const QString banco = QDir(dados).filePath(QStringLiteral("if.db"));
+    const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, Valor_Liquido FROM Tb_Cupom"));
+    ASSERT_TRUE(cupom.erro.isEmpty()) << cupom.erro.toStdString();
+    ASSERT_EQ(cupom.linhas.size(), 1) << r.texto.toStdString();
+    // 24,90 + 8,49
+    EXPECT_DOUBLE_EQ(cupom.linhas[0][1].toDouble(), 33.39);
+    const LinhasCaminho itens =
+        leCaminho(banco, QStringLiteral("SELECT Cod_Produto, QD, Valor_Venda FROM Tb_ItemXCupom ORDER BY Id_Item"));
+    ASSERT_EQ(itens.linhas.size(), 2) << itens.erro.toStdString();
+    EXPECT_EQ(itens.linhas[0][0].toLongLong(), 1);
+    EXPECT_EQ(itens.linhas[1][0].toLongLong(), 2);
+    const LinhasCaminho pagos = leCaminho(banco, QStringLiteral("SELECT Finalizadora, Valor FROM Tb_FinalizadoraXCupom"));
+    ASSERT_EQ(pagos.linhas.size(), 1) << pagos.erro.toStdString();
+    // The printer records the cash handed over; the NFC-e mode what stays after the change, the
+    // note carrying both (below).
+    EXPECT_DOUBLE_EQ(pagos.linhas[0][1].toDouble(), nfce ? 33.39 : 50.0);
+
+    if (nfce) {
+        // The simulator authorised the note (status 100) and its DANFE went to the PDF the
+        // terminal's settings name.
+        QFile notas(QDir(dados).filePath(QStringLiteral("nfce-demonstracao/notas.txt")));
+        ASSERT_TRUE(notas.open(QIODevice::ReadOnly)) << r.texto.toStdString();
+        const QStringList linhas = QString::fromLatin1(notas.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas[0].endsWith(QLatin1String(" 100"))) << linhas[0].toStdString();
+        const QString chave = linhas[0].section(QLatin1Char(' '), 0, 0);
+        QFile xml(QDir(dados).filePath(QStringLiteral("Xml/%1-nfce.xml").arg(chave)));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QByteArray nota = xml.readAll();
+        EXPECT_TRUE(nota.contains("<vNF>33.39</vNF>"));
+        EXPECT_TRUE(nota.contains("<vPag>50.00</vPag></detPag><vTroco>16.61</vTroco>"));
+        QFile danfe(QDir(dados).filePath(QStringLiteral("danfe/danfe.pdf")));
+        ASSERT_TRUE(danfe.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(danfe.read(5) == "%PDF-");
+    }
+
+    // Every peer the script noted is gone once the program has ended.
+    QFile pares(QDir(dados).filePath(QStringLiteral("pares.pid")));
+    if (pares.open(QIODevice::ReadOnly)) {
+        const QStringList pids = QString::fromLatin1(pares.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool serial = QLatin1String(GetParam()) == QLatin1String("YANCO") || QLatin1String(GetParam()) == QLatin1String("NCR");
+        EXPECT_EQ(pids.size(), serial ? 2 : 1); // socat and the printer simulator, or the tax authority's
+        for (const QString& pid : pids)
+            EXPECT_NE(::kill(static_cast<pid_t>(pid.toInt()), 0), 0) << "par ainda vivo: " << pid.toStdString();
+    } else {
+        EXPECT_TRUE(QLatin1String(GetParam()) == QLatin1String("BEMATECH") || QLatin1String(GetParam()) == QLatin1String("DARUMA"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, CaminhoExecucao, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFCE"));
+
+} // namespace
