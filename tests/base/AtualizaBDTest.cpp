@@ -155,7 +155,7 @@ TEST_F(AtualizaBDLocalTest, TaxaInteiraGravadaEmCentesimosEhCorrigida) {
     for (const Item& i : itens)
         esperado << QString::fromLatin1(i.corrigido);
     EXPECT_EQ(valores(d, QStringLiteral("SELECT ST FROM Tb_ItemXCupom ORDER BY Id_Item")), esperado);
-    EXPECT_EQ(FG::VersaoDados(d), 1);
+    EXPECT_EQ(FG::VersaoDados(d), FG::VersaoAtualDados);
 }
 
 // A file made before the program kept the Yanco count of fiscal receipts gets its table, with

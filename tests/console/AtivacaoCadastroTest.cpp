@@ -1,7 +1,7 @@
 // Registration of the connected device (PAF.Cadastra_ECF) over the Bematech library stand-in.
 
 #include "console/ConsoleTeste.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/DriverECF.h"
 #include "fiscalday/Cadastra_ECF.h"
@@ -23,7 +23,7 @@ class Cadastro : public ConsoleTeste {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
+        ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QStringLiteral("libBemaFI32.so")),
                                 tmp.filePath(QStringLiteral("libBemaFI32.so"))));
         QFile f(tmp.filePath(QStringLiteral("BemaFI32-ecf.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

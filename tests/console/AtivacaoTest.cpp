@@ -3,7 +3,7 @@
 // console's device table.
 
 #include "base/Mod_ICMP.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "console/Ativacao.h"
 #include "console/ConsoleTeste.h"
 #include "ecf/BibliotecaECF.h"
@@ -45,7 +45,7 @@ public:
         sql(QStringLiteral("CREATE TABLE IF NOT EXISTS Tb_Cupom (ID_Cupom INTEGER PRIMARY KEY)"));
         console.definirJanelas(&janelas);
         for (const char* nome : {"libBemaFI32.so", "libDaruma32.so"})
-            EXPECT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(nome)),
+            EXPECT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QLatin1String(nome)),
                                     tmp.filePath(QLatin1String(nome))));
         for (const char* nome : {"BemaFI32-ecf.ini", "Daruma32-ecf.ini"}) {
             QFile f(tmp.filePath(QLatin1String(nome)));

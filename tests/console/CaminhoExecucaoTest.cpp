@@ -4,7 +4,7 @@
 // folder (on NFC-e with the simulator's authorisation and the DANFE PDF), and the peers the
 // script started must be gone.
 
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,10 +49,10 @@ struct ResultadoCaminho {
     QString texto;
 };
 
-QString raizCaminho() { return QStringLiteral(LUMIVO_SOURCE_DIR); }
+QString raizCaminho() { return ::lumivo::teste::pastaFontes(); }
 
 QString buildCaminho() {
-    QString peers = QStringLiteral(LUMIVO_PEERS_DIR);
+    QString peers = ::lumivo::teste::pastaPares();
     return peers.chopped(static_cast<qsizetype>(QStringLiteral("/tests/peers").size()));
 }
 

@@ -3,7 +3,7 @@
 // registration, and the Bematech printer test over the library stand-in.
 
 #include "base/Arq_INI.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "console/PrimeiraExecucao.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/DriverECF.h"
@@ -224,7 +224,7 @@ protected:
     void SetUp() override {
         PrimeiraExecucaoTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
+        ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QStringLiteral("libBemaFI32.so")),
                                 tmp.filePath(QStringLiteral("libBemaFI32.so"))));
         a.amb.raizWindows = tmp.filePath(QStringLiteral("C"));
         QDir().mkpath(a.amb.caminhoWindows(QStringLiteral("C:\\Windows\\System32")));

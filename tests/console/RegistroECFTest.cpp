@@ -4,7 +4,7 @@
 // nothing behind. The next read of the settings no longer takes the first-run road.
 
 #include "base/Mod_ICMP.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "base/ParametrosBD.h"
 #include "console/PrimeiraExecucao.h"
 #include "console/RegistroECF.h"
@@ -94,7 +94,7 @@ protected:
     void bibliotecas() {
         ASSERT_TRUE(tmp.isValid());
         for (const char* nome : {"libBemaFI32.so", "libDaruma32.so"}) {
-            ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(nome)),
+            ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QLatin1String(nome)),
                                     tmp.filePath(QLatin1String(nome))));
         }
         for (const char* nome : {"BemaFI32-ecf.ini", "Daruma32-ecf.ini"}) {

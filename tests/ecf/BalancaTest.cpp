@@ -3,7 +3,7 @@
 // screen received, or the box shown with the quantity left as it was.
 
 #include "ImpressoraBiblioteca.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "ParPty.h"
 #include "SimuladorBalanca.h"
 #include "base/Arq_INI.h"
@@ -21,7 +21,7 @@ class Balanca : public ImpressoraBiblioteca {
 protected:
     void SetUp() override {
         ImpressoraBiblioteca::SetUp();
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libP05.so")),
+        ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QStringLiteral("libP05.so")),
                                 tmp.filePath(QStringLiteral("libP05.so"))));
         a.amb.pastaPlataforma = tmp.path();
         a.g.BalancaHabilitada = 1;

@@ -2,7 +2,7 @@
 // test copies the built libraries into its own folder, so each has a printer memory of its own.
 
 #include "ecf/BibliotecaECF.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         for (const char* nome : {"libBemaFI32.so", "libDaruma32.so"})
-            ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(nome)),
+            ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QLatin1String(nome)),
                                     tmp.filePath(QLatin1String(nome))))
                 << nome;
         configurar(QStringLiteral("[Relogio]\nFixo=2026-03-10T10:00:00\n"));

@@ -3,7 +3,7 @@
 // printer simulators: what each operation sends, and what it makes of the answers.
 
 #include "SerialLigacao.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/HorarioVeraoYanco.h"
 #include "ecf/ProtocoloYanco.h"
@@ -36,7 +36,7 @@ template <class Simulador>
 void comArquivoLocal(LigacaoSerial<Simulador>& t, AmbienteTeste& amb, const char* serie) {
     (void)t;
     ErroBanco e;
-    ASSERT_TRUE(Banco::criarArquivoLocal(amb.pasta.caminho(), QStringLiteral(LUMIVO_DB_DIR "/local"), &e))
+    ASSERT_TRUE(Banco::criarArquivoLocal(amb.pasta.caminho(), ::lumivo::teste::pastaBanco() + QStringLiteral("/local"), &e))
         << e.descricao.toStdString();
     apontaCursoresVenda(amb);
     amb.g.NumeroSerieECF = QLatin1String(serie);

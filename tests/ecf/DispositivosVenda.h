@@ -4,7 +4,7 @@
 // and the NFC-e pseudo-device row. Each tells what it printed or was sent.
 
 #include "ParPty.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "Simuladores.h"
 #include "ecf/BibliotecaECF.h"
 #include "ecf/Comandos_Impressora.h"
@@ -50,7 +50,7 @@ public:
     explicit BibliotecaVenda(bool bematech, QString extra = {}) : m_bematech(bematech), m_extra(std::move(extra)) {}
     bool preparar(AmbienteTeste& a) override {
         const char* lib = m_bematech ? "libBemaFI32.so" : "libDaruma32.so";
-        if (!QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(lib)),
+        if (!QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QLatin1String(lib)),
                          m_tmp.filePath(QLatin1String(lib))))
             return false;
         QFile ini(m_tmp.filePath(m_bematech ? QStringLiteral("BemaFI32-ecf.ini") : QStringLiteral("Daruma32-ecf.ini")));

@@ -5,7 +5,7 @@
 // clock of the context is 16/12/2026 10:00.
 
 #include "ecf/BibliotecaECF.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "ecf/DriverECF.h"
 #include "support/Fixtures.h"
 
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         for (const char* nome : {"libBemaFI32.so", "libDaruma32.so"})
-            ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QLatin1String(nome)),
+            ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QLatin1String(nome)),
                                     tmp.filePath(QLatin1String(nome))))
                 << nome;
         configurar();

@@ -2,7 +2,7 @@
 // xmlsec1 against the test certificate.
 
 #include "nfce/ComponenteNFCe.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "nfce/ComponenteNFCeCertificado.h"
 #include "nfce/ConversorNFCe.h"
 #include "nfce/FluxoNFCe.h"
@@ -22,7 +22,7 @@ using namespace lumivo::teste;
 
 namespace {
 
-const QString kEsquemas = QStringLiteral(LUMIVO_SOURCE_DIR "/data/Esquemas");
+const QString kEsquemas = ::lumivo::teste::pastaFontes() + QStringLiteral("/data/Esquemas");
 const QString kUrlQr = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
 const QString kUrlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
 

@@ -4,7 +4,7 @@
 // the GTIN check and the answer reader.
 
 #include "nfce/ComponenteNFCe.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "nfce/ComponenteNFCeCertificado.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/EmissaoNFCe.h"
@@ -29,7 +29,7 @@ namespace NFCe = lumivo::Funcoes_NFCe;
 
 namespace {
 
-const QString kEsquemas = QStringLiteral(LUMIVO_SOURCE_DIR "/data/Esquemas");
+const QString kEsquemas = ::lumivo::teste::pastaFontes() + QStringLiteral("/data/Esquemas");
 const QVariant Nulo = NuloNFCe;
 
 QString executa(const QString& programa, const QStringList& argumentos, int* codigo) {

@@ -3,7 +3,7 @@
 // tax-authority simulator: what the DANFE, e-mail and query-window tests start from.
 
 #include "nfce/ConversorNFCe.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "nfce/FluxoNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/ServicosSefazFixture.h"
@@ -17,7 +17,7 @@ class NotasSefazTeste : public ServicosSefazTeste {
 protected:
     void SetUp() override {
         ServicosSefazTeste::SetUp();
-        comp().PastaEsquemas = QStringLiteral(LUMIVO_ESQUEMAS_NFE);
+        comp().PastaEsquemas = ::lumivo::teste::pastaEsquemas();
         comp().DefineIdCsc("000001");
         comp().DefineCsc(kCscTeste);
     }

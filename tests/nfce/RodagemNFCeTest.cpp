@@ -5,7 +5,7 @@
 // has two, every sale the close took is authorised, every other one is pending or not issued.
 
 #include "base/Arq_INI.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "base/Grava_Config_NFCe.h"
 #include "ecf/Comandos_Impressora.h"
 #include "ecf/DriverECF.h"
@@ -33,7 +33,7 @@ namespace CI = lumivo::Comandos_Impressora;
 
 namespace {
 
-const QString kEsquemasRodagem = QStringLiteral(LUMIVO_SOURCE_DIR "/data/Esquemas");
+const QString kEsquemasRodagem = ::lumivo::teste::pastaFontes() + QStringLiteral("/data/Esquemas");
 
 // What one close may meet, for the note of number N: the emission's answer, and what the
 // consultation that follows an unknown outcome answers. Empty: the simulator's own answer.

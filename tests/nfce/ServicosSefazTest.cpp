@@ -2,7 +2,7 @@
 // against the authority simulator over HTTPS on loopback.
 
 #include "base/Arq_INI.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "nfce/ComponenteNFCe.h"
 #include "base/Grava_Config_NFCe.h"
 #include "nfce/Le_Tag_Xml.h"
@@ -25,7 +25,7 @@ namespace {
 bool validaEsquema(const QString& arquivo, const char* xsd, QString* saida) {
     QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                        QStringLiteral(LUMIVO_ESQUEMAS_NFE "/") + QLatin1String(xsd), arquivo});
+                                        ::lumivo::teste::pastaEsquemas() + QStringLiteral("/") + QLatin1String(xsd), arquivo});
     p.waitForFinished(30000);
     *saida = QString::fromLocal8Bit(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -72,7 +72,7 @@ TEST(ServidoresNFCe, ArquivoDaUFComCaminhoDaACRelativoAoArquivo) {
     EXPECT_FALSE(LeServidores(d.filePath("falta.ini"), "SP").servidores);
     // The templates shipped with the program hold every state, empty for the installer.
     for (const char* modelo : {"nfceServidoresHom.ini", "nfceServidoresProd.ini"}) {
-        const QString m = QStringLiteral(LUMIVO_SOURCE_DIR "/data/") + QLatin1String(modelo);
+        const QString m = ::lumivo::teste::pastaFontes() + QStringLiteral("/data/") + QLatin1String(modelo);
         EXPECT_TRUE(QFileInfo::exists(m)) << modelo;
         EXPECT_FALSE(LeServidores(m, "SP").servidores) << modelo;
     }

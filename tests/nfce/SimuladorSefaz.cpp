@@ -1,5 +1,5 @@
 #include "nfce/SimuladorSefaz.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include "base/Arq_INI.h"
 #include "nfce/ProcessoPar.h"
@@ -54,9 +54,9 @@ SimuladorSefaz::SimuladorSefaz() {
         return;
     QFile::remove(m_dir.filePath(QStringLiteral("ca.key")));
 
-    m_erro = IniciaPar(m_proc, QStringLiteral(LUMIVO_PEERS_DIR "/simulador_sefaz"),
+    m_erro = IniciaPar(m_proc, ::lumivo::teste::pastaPares() + QStringLiteral("/simulador_sefaz"),
                        {QStringLiteral("--pasta"), m_dir.path(), QStringLiteral("--esquemas"),
-                        QStringLiteral(LUMIVO_ESQUEMAS_NFE)},
+                        ::lumivo::teste::pastaEsquemas()},
                        &m_porta);
 }
 

@@ -1,5 +1,5 @@
 #include "nfce/SumidouroSmtp.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include "nfce/ProcessoPar.h"
 #include "nfce/SimuladorSefaz.h"
@@ -21,7 +21,7 @@ SumidouroSmtp::SumidouroSmtp(const SimuladorSefaz& certificados, const OpcoesSum
     if (!o.mecanismos.isEmpty())
         args << QStringLiteral("--auth") << o.mecanismos << QStringLiteral("--usuario") << o.usuario
              << QStringLiteral("--senha") << o.senha;
-    m_erro = IniciaPar(m_proc, QStringLiteral(LUMIVO_PEERS_DIR "/sumidouro_smtp"), args, &m_porta);
+    m_erro = IniciaPar(m_proc, ::lumivo::teste::pastaPares() + QStringLiteral("/sumidouro_smtp"), args, &m_porta);
 }
 
 SumidouroSmtp::~SumidouroSmtp() { ParaPar(m_proc); }

@@ -3,7 +3,7 @@
 // per sale; the contingency note stored, printed and sent later to the server's row.
 
 #include "base/Arq_INI.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "nfce/CancelaVendaNFCe.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/ContingenciaNFCe.h"
@@ -30,7 +30,7 @@ using NFCe::EmissaoNFCe;
 
 namespace {
 
-const QString kEsquemas = QStringLiteral(LUMIVO_SOURCE_DIR "/data/Esquemas");
+const QString kEsquemas = ::lumivo::teste::pastaFontes() + QStringLiteral("/data/Esquemas");
 
 QVariant valor(const AmbienteTeste& a, const QString& sql, const QVariantList& binds = {}) {
     QSqlQuery q(a.pasta.banco());

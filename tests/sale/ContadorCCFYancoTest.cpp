@@ -84,6 +84,9 @@ TEST(ContadorCCFYanco, CadaCupomGuardaOCCFImpresso) {
     // The console's open routine, then the day's first document: an X reading.
     ASSERT_TRUE(Funcoes_Genericas::LeParametrosYanco(ctx));
     ASSERT_EQ(CI::InicioDia(ctx, QStringLiteral("SUPERVISOR").leftJustified(13, u' ')), "OK");
+    // The start of day uses the product cursor for its own reading; the console loads the
+    // products again when it opens the sale.
+    ASSERT_TRUE(t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
 
     vendidos << vendaCCFYanco(t, 7001);
     EXPECT_EQ(vendidos.last().ccf, 1);

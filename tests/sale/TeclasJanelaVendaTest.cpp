@@ -40,6 +40,8 @@ struct JanelaTeclado {
         tela->cursores().Ado_Cupom.apontar(a.pasta.local());
         tela->cursores().Ado_Item.apontar(a.pasta.local());
         tela->logica().op.ConectaBancos = [](Contexto&) { return true; };
+        // Without the connect step there is no configuration file to hand the component.
+        tela->logica().op.Carrega_Config_Componente = [](Contexto&) {};
         tela->logica().metrica() = MetricaTela::pixels(1024, 768);
         tela->logica().Form_Load();
         tela->logica().IniciaCupomTela();

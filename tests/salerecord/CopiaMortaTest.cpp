@@ -2,7 +2,7 @@
 // receipt and before its local rows went: started again on the same files, every receipt ends
 // on the server exactly once and the stock moved once for each.
 #include "salerecord/ReplicacaoTeste.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -40,7 +40,7 @@ protected:
     bool roda(const QStringList& extra, int matarEmMs = -1) {
         const ServidorConfig& s = servidor->config();
         QProcess p;
-        p.start(QStringLiteral(LUMIVO_PEERS_DIR "/copia_interrompida"),
+        p.start(::lumivo::teste::pastaPares() + QStringLiteral("/copia_interrompida"),
                 QStringList{pasta.caminho(), s.host, QString::number(s.porta), s.usuario, s.banco} + extra);
         EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
         if (matarEmMs >= 0) {

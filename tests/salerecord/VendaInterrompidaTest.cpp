@@ -4,7 +4,7 @@
 // sound, every printed item has its row, and the day's sums and the stock movement equal the
 // sums of the items recorded.
 #include "support/VendaTeste.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ namespace {
 // The printer library in its own folder, three products and the NFC-e device row.
 void preparaVenda(const PastaDados& pasta, const QTemporaryDir& impressora) {
     ASSERT_TRUE(impressora.isValid());
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
+    ASSERT_TRUE(QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QStringLiteral("libBemaFI32.so")),
                             impressora.filePath(QStringLiteral("libBemaFI32.so"))));
     {
         const QSqlDatabase db = pasta.banco();
@@ -35,7 +35,7 @@ void preparaVenda(const PastaDados& pasta, const QTemporaryDir& impressora) {
 // each line it printed; no run may have been refused by the device.
 QList<QList<QByteArray>> rodaEMata(const QStringList& argumentos, int esperaMs, int& mortos) {
     QProcess p;
-    p.start(QStringLiteral(LUMIVO_PEERS_DIR "/venda_interrompida"), argumentos);
+    p.start(::lumivo::teste::pastaPares() + QStringLiteral("/venda_interrompida"), argumentos);
     EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
     QThread::msleep(static_cast<unsigned long>(esperaMs));
     if (p.state() == QProcess::Running) {

@@ -6,7 +6,7 @@
 // receipt then holds the same items, and a receipt whose closing the printer had begun is
 // cancelled.
 #include "Persistencia.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 #include <QDir>
@@ -35,7 +35,7 @@ protected:
         terminal->a.g.TecnologiaECF = QString::fromLatin1(GetParam());
         ASSERT_TRUE(impressora.isValid());
         ASSERT_TRUE(
-            QFile::copy(QDir(QStringLiteral(LUMIVO_PLATFORM_DIR)).filePath(QStringLiteral("libBemaFI32.so")),
+            QFile::copy(QDir(::lumivo::teste::pastaPlataforma()).filePath(QStringLiteral("libBemaFI32.so")),
                         impressora.filePath(QStringLiteral("libBemaFI32.so"))));
         QFile ini(impressora.filePath(QStringLiteral("BemaFI32-ecf.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -90,7 +90,7 @@ protected:
         } retomada;
         const QSet<QPair<qint64, int>> mostradosAntes = saida.itens;
         QProcess p;
-        p.start(QStringLiteral(LUMIVO_PEERS_DIR "/venda_teclas_interrompida"),
+        p.start(::lumivo::teste::pastaPares() + QStringLiteral("/venda_teclas_interrompida"),
                 {QString::fromLatin1(GetParam()), pasta().caminho(), impressora.path(), s.host,
                  QString::number(s.porta), s.usuario, s.banco});
         EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();

@@ -1,5 +1,5 @@
 #include "support/Fixtures.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +10,8 @@
 
 namespace lumivo::teste {
 
-QString scriptLocal() { return QStringLiteral(LUMIVO_DB_DIR "/local"); }
-QString scriptServidor() { return QStringLiteral(LUMIVO_DB_DIR "/server"); }
+QString scriptLocal() { return pastaBanco() + QStringLiteral("/local"); }
+QString scriptServidor() { return pastaBanco() + QStringLiteral("/server"); }
 
 PastaDados::PastaDados(bool criarBanco) {
     if (criarBanco) {

@@ -3,7 +3,7 @@
 // root (spelled as the managers spell them), and the manager simulator in a process of its own.
 
 #include "base/Contexto.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "support/Fixtures.h"
 #include "tef/Tef.h"
 
@@ -63,7 +63,7 @@ public:
     SimuladorTefProcessos(const SimuladorTefProcessos&) = delete;
     SimuladorTefProcessos& operator=(const SimuladorTefProcessos&) = delete;
 
-    static QString programaSimulador() { return QStringLiteral(LUMIVO_PEERS_DIR "/simulador_tef"); }
+    static QString programaSimulador() { return ::lumivo::teste::pastaPares() + QStringLiteral("/simulador_tef"); }
     QString arquivoCenario() const { return QDir(logs.path()).filePath(QStringLiteral("cenario.txt")); }
     QStringList argumentos(const QString& gerentes, int duracao = 20000) const {
         return {QStringLiteral("--raiz"), m_raiz, QStringLiteral("--cenario"), arquivoCenario(),
