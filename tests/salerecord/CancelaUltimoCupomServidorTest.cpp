@@ -15,24 +15,33 @@ using namespace lumivo::teste;
 
 namespace {
 
+// A terminal whose last receipt (COO `coo`, CCF `ccf`) the server holds, open, with no items
+// yet; answers the copy's key.
+qint64 cupomServidorACancelar(AmbienteTeste& a, const BancoServidor& srv, const QString& coo, int ccf,
+                              double valor, const QDate& dia) {
+    apontaCursoresVenda(a);
+    identidadeVenda(a.g, QStringLiteral("BEMATECH"));
+    a.g.ServidorBD = srv.config();
+    a.g.IPServidor = QStringLiteral("127.0.0.1");
+    a.g.NumeroCOO = coo;
+    a.g.ContadorCCF = ccf;
+
+    const QSqlDatabase s = srv.banco();
+    executaSql(s,
+               QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Status, Valor_Liquido, Data) "
+                              "VALUES ('SERIE0000000000001', ?, ?, 0, ?, ?)"),
+               {coo, ccf, valor, dia});
+    return linhasVenda(s, QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom")).first()["COD_CUPOM"].toLongLong();
+}
+
 TEST(CancelaUltimoCupomServidor, CancelaACopiaEDevolveOEstoque) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor srv;
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
     AmbienteTeste a;
-    apontaCursoresVenda(a);
-    identidadeVenda(a.g, QStringLiteral("BEMATECH"));
-    a.g.ServidorBD = srv.config();
-    a.g.IPServidor = QStringLiteral("127.0.0.1");
-    a.g.NumeroCOO = QStringLiteral("000123");
-    a.g.ContadorCCF = 45;
-
-    const QSqlDatabase s = srv.banco();
     const QDate dia(2026, 12, 16);
-    executaSql(s, QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Status, Valor_Liquido, Data) "
-                                 "VALUES ('SERIE0000000000001', '000123', 45, 0, 24.5, ?)"),
-               {dia});
-    const qint64 chave = linhasVenda(s, QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom")).first()["COD_CUPOM"].toLongLong();
+    const qint64 chave = cupomServidorACancelar(a, srv, QStringLiteral("000123"), 45, 24.5, dia);
+    const QSqlDatabase s = srv.banco();
     const char* item = "INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, Status, "
                        "Valor_Liquido, Data, Tp_ST, CCF) VALUES (?, 'SERIE0000000000001', ?, ?, ?, ?, ?, ?, ?, ?, 45)";
     executaSql(s, QString::fromLatin1(item), {chave, 1, 10, 2, 1, 0, 20, dia, QStringLiteral("T01")});
@@ -90,19 +99,9 @@ TEST(CancelaUltimoCupomServidor, DevolucaoDeEstoqueNaoApagaOMovimentoDeOutroTerm
     BancoServidor srv;
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
     AmbienteTeste a;
-    apontaCursoresVenda(a);
-    identidadeVenda(a.g, QStringLiteral("BEMATECH"));
-    a.g.ServidorBD = srv.config();
-    a.g.IPServidor = QStringLiteral("127.0.0.1");
-    a.g.NumeroCOO = QStringLiteral("000200");
-    a.g.ContadorCCF = 70;
-
-    const QSqlDatabase s = srv.banco();
     const QDate dia(2026, 12, 16);
-    executaSql(s, QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Status, Valor_Liquido, Data) "
-                                 "VALUES ('SERIE0000000000001', '000200', 70, 0, 20, ?)"),
-               {dia});
-    const qint64 chave = linhasVenda(s, QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom")).first()["COD_CUPOM"].toLongLong();
+    const qint64 chave = cupomServidorACancelar(a, srv, QStringLiteral("000200"), 70, 20, dia);
+    const QSqlDatabase s = srv.banco();
     executaSql(s, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
                                  "Status, Valor_Liquido, Data, Tp_ST, CCF) "
                                  "VALUES (?, 'SERIE0000000000001', 1, 10, 2, 1, 0, 20, ?, 'T01', 70)"),
