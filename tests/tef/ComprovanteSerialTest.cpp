@@ -35,15 +35,7 @@ struct CartaoSerial : TerminalTef {
         gravaArquivo(arq, resposta);
         cenario("padrao CRT arquivo:" + arq.toUtf8() + "\n");
         inicia(QStringLiteral("padrao"));
-        a.g.ValorFinalizadora = QStringLiteral("24,50");
-        EXPECT_EQ(CI::Finalizadora(a.ctx, QStringLiteral("24,50"), QStringLiteral("05"), true).toString(), "OK");
-        ASSERT_EQ(a.g.PagamentoTEF, 1);
-        usaPadrao();
-        a.g.ModoTEF = QStringLiteral("PADRAO");
-        a.g.ValorTEFCentavos = QStringLiteral("2450");
-        parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
-        Tef::Solicita_CRT(a.ctx);
-        ASSERT_TRUE(espera([&] { return QFile::exists(raiz(kRespPadrao) + QStringLiteral("/INTPOS.001")); }));
+        ASSERT_NO_FATAL_FAILURE(pagaCartaoDiscado());
         Tef::Le_Resposta(a.ctx);
     }
 

@@ -90,19 +90,6 @@ struct CartaoNaImpressora : TerminalTef {
         inicia(QStringLiteral("padrao"));
     }
 
-    // The payment dialog's card payment and the network choice's request, then the answer.
-    void pagaComCartao() {
-        a.g.ValorFinalizadora = QStringLiteral("24,50");
-        EXPECT_EQ(CI::Finalizadora(a.ctx, QStringLiteral("24,50"), QStringLiteral("05"), true).toString(), "OK");
-        ASSERT_EQ(a.g.PagamentoTEF, 1);
-        usaPadrao();
-        a.g.ModoTEF = QStringLiteral("PADRAO");
-        a.g.ValorTEFCentavos = QStringLiteral("2450");
-        parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
-        Tef::Solicita_CRT(a.ctx);
-        ASSERT_TRUE(espera([&] { return QFile::exists(raiz(kRespPadrao) + QStringLiteral("/INTPOS.001")); }));
-    }
-
     void desliga() { disp.configurar(QStringLiteral("[Falhas]\nDesligada=1\n")); }
     void liga() { disp.configurar({}); }
     void falhas(const QString& f) { disp.configurar(QStringLiteral("[Falhas]\n") + f + QLatin1Char('\n')); }
@@ -164,7 +151,7 @@ TEST(Comprovante, CartaoAprovadoImprimeDuasViasNoVinculadoEConfirma) {
         SCOPED_TRACE(bematech ? "Bematech" : "Daruma");
         CartaoNaImpressora t(bematech);
         t.cenarioCartao();
-        t.pagaComCartao();
+        t.pagaCartaoDiscado();
         Tef::Le_Resposta(t.a.ctx);
 
         ASSERT_TRUE(t.esperaRequisicoes(QStringLiteral("padrao"), 3));
@@ -239,7 +226,7 @@ TEST(Comprovante, TabelaDeFalhas) {
         SCOPED_TRACE(c.nome);
         CartaoNaImpressora t;
         t.cenarioCartao();
-        t.pagaComCartao();
+        t.pagaCartaoDiscado();
         if (!c.falhas.isEmpty())
             t.falhas(c.falhas);
         t.desligaAposPrimeiroPar = c.desligaNaCopia;
@@ -336,7 +323,7 @@ TEST(Comprovante, RelatorioDaFuncaoAdministrativa) {
 TEST(Comprovante, RespostaQueNaoChegaNaoEConfirmada) {
     CartaoNaImpressora t;
     t.cenarioCartao();
-    t.pagaComCartao();
+    t.pagaCartaoDiscado();
     t.parametro(Tef::ParametroLimiteResposta, QStringLiteral("50"));
     t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("200"));
     t.a.g.ComandoRespostaTEF = QStringLiteral("CRT");

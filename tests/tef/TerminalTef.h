@@ -3,6 +3,7 @@
 // root (spelled as the managers spell them), and the manager simulator in a process of its own.
 
 #include "base/Contexto.h"
+#include "ecf/Comandos_Impressora.h"
 #include "support/Caminhos.h"
 #include "support/Fixtures.h"
 #include "tef/Tef.h"
@@ -236,6 +237,23 @@ public:
         if (!espera([&] { return QFile::exists(resposta); }))
             return {};
         return lerArquivo(resposta);
+    }
+
+    // The payment dialog's card payment of 24,50 and the dial-up manager's request with the
+    // counter at 41, until its answer lies in the folder.
+    void pagaCartaoDiscado() {
+        a.g.ValorFinalizadora = QStringLiteral("24,50");
+        EXPECT_EQ(
+            Comandos_Impressora::Finalizadora(a.ctx, QStringLiteral("24,50"), QStringLiteral("05"), true)
+                .toString(),
+            "OK");
+        ASSERT_EQ(a.g.PagamentoTEF, 1);
+        usaPadrao();
+        a.g.ModoTEF = QStringLiteral("PADRAO");
+        a.g.ValorTEFCentavos = QStringLiteral("2450");
+        parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
+        Tef::Solicita_CRT(a.ctx);
+        ASSERT_TRUE(espera([&] { return QFile::exists(raiz(kRespPadrao) + QStringLiteral("/INTPOS.001")); }));
     }
 
     QStringList textos() const { return a.msg.textos(); }
