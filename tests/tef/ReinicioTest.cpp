@@ -10,14 +10,20 @@ namespace {
 using namespace lumivo;
 using namespace lumivo::teste;
 
-TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
-    TerminalTef t;
+// A card sale of 10,50 approved by the dial-up manager, the only one enabled; the manager's
+// answer as it lies in its folder.
+QByteArray vendaDiscadaReinicio(TerminalTef& t) {
     t.habilitaTodos();
     t.a.g.UsaTefTecBan = 0;
     t.a.g.UsaTefHiper = 0;
     t.cenario("padrao CRT aprovada:2\n");
     t.inicia(QStringLiteral("padrao"));
-    const QByteArray lida = t.vendaCartaoDiscado();
+    return t.vendaCartaoDiscado();
+}
+
+TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
+    TerminalTef t;
+    const QByteArray lida = vendaDiscadaReinicio(t);
     const QString resposta = t.raiz(TerminalTef::kRespPadrao) + QStringLiteral("/INTPOS.001");
     ASSERT_EQ(campoTef(lida, "001-000"), "0000000041");
 
@@ -69,12 +75,7 @@ TEST(Reinicio, PendingCardSaleIsUndoneAtTheNextPrinterInitialisation) {
 // nothing.
 TEST(Reinicio, ConfirmedCardSaleIsConfirmedAgainNeverUndone) {
     TerminalTef t;
-    t.habilitaTodos();
-    t.a.g.UsaTefTecBan = 0;
-    t.a.g.UsaTefHiper = 0;
-    t.cenario("padrao CRT aprovada:2\n");
-    t.inicia(QStringLiteral("padrao"));
-    const QByteArray lida = t.vendaCartaoDiscado();
+    const QByteArray lida = vendaDiscadaReinicio(t);
     ASSERT_EQ(campoTef(lida, "001-000"), "0000000041");
     t.para();
     Tef::Confirma_Transacao(t.a.ctx);
