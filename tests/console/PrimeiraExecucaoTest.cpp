@@ -44,6 +44,22 @@ protected:
         p.Txt_Ordem = ordem;
         p.Txt_Ordem_LostFocus();
     }
+    // The window's boxes a typist fills.
+    struct Caixas {
+        QLineEdit* cnpj;
+        QComboBox* tec;
+        QLineEdit* loja;
+        QLineEdit* ordem;
+    };
+    // The window shown and active, as the console opens it.
+    static Caixas mostraJanela(Frm_PortaCOM& w) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return {w.findChild<QLineEdit*>(QStringLiteral("Msk_CNPJ")),
+                w.findChild<QComboBox*>(QStringLiteral("Combo2")),
+                w.findChild<QLineEdit*>(QStringLiteral("Txt_CodNacECF")),
+                w.findChild<QLineEdit*>(QStringLiteral("Txt_Ordem"))};
+    }
     int linhas(const char* tabela) {
         QSqlQuery q(a.pasta.banco());
         q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
@@ -315,11 +331,7 @@ TEST_F(PrimeiraExecucaoTest, WindowWiring) {
 // of its text in printer mode; the window stays centred when NFC-e widens it.
 TEST_F(PrimeiraExecucaoTest, CaixasDaJanelaParaQuemDigita) {
     Frm_PortaCOM w(a.ctx);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    auto* cnpj = w.findChild<QLineEdit*>(QStringLiteral("Msk_CNPJ"));
-    auto* tec = w.findChild<QComboBox*>(QStringLiteral("Combo2"));
-    auto* loja = w.findChild<QLineEdit*>(QStringLiteral("Txt_CodNacECF"));
+    const auto [cnpj, tec, loja, ordem] = mostraJanela(w);
     ASSERT_TRUE(cnpj && tec && loja);
     const QPoint centroTela = w.screen()->availableGeometry().center();
     auto centrada = [&] { return (w.frameGeometry().center() - centroTela).manhattanLength() <= 2; };
@@ -354,12 +366,7 @@ TEST_F(PrimeiraExecucaoTest, CaixasDaJanelaParaQuemDigita) {
 // keyboard sends them, to its focused box.
 TEST_F(PrimeiraExecucaoTest, TabEEnterSaemDaCaixaDaLoja) {
     Frm_PortaCOM w(a.ctx);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    auto* cnpj = w.findChild<QLineEdit*>(QStringLiteral("Msk_CNPJ"));
-    auto* tec = w.findChild<QComboBox*>(QStringLiteral("Combo2"));
-    auto* loja = w.findChild<QLineEdit*>(QStringLiteral("Txt_CodNacECF"));
-    auto* ordem = w.findChild<QLineEdit*>(QStringLiteral("Txt_Ordem"));
+    const auto [cnpj, tec, loja, ordem] = mostraJanela(w);
     ASSERT_TRUE(cnpj && tec && loja && ordem);
     cnpj->setText(QStringLiteral("11222333000181"));
     tec->setCurrentText(QStringLiteral("NFC-e"));
