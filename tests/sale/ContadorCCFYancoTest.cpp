@@ -36,38 +36,24 @@ ImpressoCCFYanco vendaCCFYanco(TerminalVenda& t, int produto) {
     return impressoCCFYanco(t);
 }
 
-QList<QVariantMap> linhasCCFYanco(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QList<QVariantMap> r;
-    while (q.next()) {
-        QVariantMap m;
-        for (int i = 0; i < q.record().count(); ++i)
-            m.insert(q.record().fieldName(i).toUpper(), q.value(i));
-        r << m;
-    }
-    return r;
-}
-
 // The receipt row of the printed COO carries the printed CCF, and so do its item rows and (when
 // it was paid) its payment rows.
 void confereCCFYanco(TerminalVenda& t, const ImpressoCCFYanco& impresso, const char* quando, bool pago = true) {
     SCOPED_TRACE(quando);
     const QSqlDatabase db = t.a.pasta.banco();
     const QList<QVariantMap> cupons =
-        linhasCCFYanco(db, QStringLiteral("SELECT Cod_Cupom, CCF FROM Tb_Cupom WHERE CAST(COO AS INTEGER) = ?"), {impresso.coo});
+        linhasVenda(db, QStringLiteral("SELECT Cod_Cupom, CCF FROM Tb_Cupom WHERE CAST(COO AS INTEGER) = ?"),
+                    {impresso.coo});
     ASSERT_EQ(cupons.size(), 1) << "COO " << impresso.coo;
     EXPECT_EQ(cupons[0].value(QStringLiteral("CCF")).toLongLong(), impresso.ccf);
-    const QList<QVariantMap> itens = linhasCCFYanco(db, QStringLiteral("SELECT CCF FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"),
-                                                    {cupons[0].value(QStringLiteral("COD_CUPOM"))});
+    const QList<QVariantMap> itens =
+        linhasVenda(db, QStringLiteral("SELECT CCF FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"),
+                    {cupons[0].value(QStringLiteral("COD_CUPOM"))});
     EXPECT_FALSE(itens.isEmpty());
     for (const QVariantMap& i : itens)
         EXPECT_EQ(i.value(QStringLiteral("CCF")).toLongLong(), impresso.ccf);
-    const QList<QVariantMap> pagamentos =
-        linhasCCFYanco(db, QStringLiteral("SELECT CCF FROM Tb_FinalizadoraXCupom WHERE COO = ?"), {impresso.coo});
+    const QList<QVariantMap> pagamentos = linhasVenda(
+        db, QStringLiteral("SELECT CCF FROM Tb_FinalizadoraXCupom WHERE COO = ?"), {impresso.coo});
     EXPECT_EQ(pagamentos.isEmpty(), !pago);
     for (const QVariantMap& p : pagamentos)
         EXPECT_EQ(p.value(QStringLiteral("CCF")).toLongLong(), impresso.ccf);
@@ -156,11 +142,12 @@ TEST(ContadorCCFYanco, CadaCupomGuardaOCCFImpresso) {
     Sintegra::Sincroniza_Rede(ctx, sonda);
     EXPECT_TRUE(t.linhas("SELECT * FROM Tb_Cupom").isEmpty()) << "every closed receipt was copied";
     for (const ImpressoCCFYanco& v : vendidos) {
-        const QList<QVariantMap> copia = linhasCCFYanco(
+        const QList<QVariantMap> copia = linhasVenda(
             servidor.banco(),
-            QStringLiteral("SELECT c.CCF, (SELECT COUNT(*) FROM Tb_FinalizadoraXCupom f WHERE f.S_Fiscal = c.S_Fiscal "
-                           "AND f.CCF = c.CCF AND f.COO = CAST(c.COO AS INTEGER)) AS Pagamentos FROM Tb_Cupom c "
-                           "WHERE c.S_Fiscal = ? AND CAST(c.COO AS INTEGER) = ?"),
+            QStringLiteral(
+                "SELECT c.CCF, (SELECT COUNT(*) FROM Tb_FinalizadoraXCupom f WHERE f.S_Fiscal = c.S_Fiscal "
+                "AND f.CCF = c.CCF AND f.COO = CAST(c.COO AS INTEGER)) AS Pagamentos FROM Tb_Cupom c "
+                "WHERE c.S_Fiscal = ? AND CAST(c.COO AS INTEGER) = ?"),
             {g.NumeroSerieECF, v.coo});
         ASSERT_EQ(copia.size(), 1) << "COO " << v.coo;
         EXPECT_EQ(copia[0].value(QStringLiteral("CCF")).toLongLong(), v.ccf) << "COO " << v.coo;

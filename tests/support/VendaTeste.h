@@ -61,10 +61,8 @@ inline void produtoVenda(const QSqlDatabase& db, qint64 codigo, const QString& d
                vals);
 }
 
-// Every row of a query, each as column (upper case) -> value.
-inline QList<QVariantMap> linhasVenda(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+// The rows an executed query holds, each as column (upper case) -> value.
+inline QList<QVariantMap> linhasDaConsulta(QSqlQuery& q) {
     QList<QVariantMap> r;
     while (q.next()) {
         QVariantMap m;
@@ -73,6 +71,23 @@ inline QList<QVariantMap> linhasVenda(const QSqlDatabase& db, const QString& sql
         r << m;
     }
     return r;
+}
+
+// Every row of a query, each as column (upper case) -> value.
+inline QList<QVariantMap> linhasVenda(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return linhasDaConsulta(q);
+}
+
+// The same with the values bound to the query's placeholders in order.
+inline QList<QVariantMap> linhasVenda(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return linhasDaConsulta(q);
 }
 
 inline int contaLinhas(const QSqlDatabase& db, const QString& tabela) {
