@@ -13,7 +13,9 @@
 namespace lumivo::teste {
 namespace {
 
-class QuedaDiaFiscal : public ImpressoraBiblioteca, public ::testing::WithParamInterface<const char*> {
+class QuedaDiaFiscal : public ImpressoraBiblioteca,
+                       public ::testing::WithParamInterface<const char*>,
+                       protected ServidorQuedaTeste {
 protected:
     QuedaDiaFiscal() : ImpressoraBiblioteca(true) {}
     void SetUp() override {
@@ -37,19 +39,8 @@ protected:
             volta();
         servidor.reset();
     }
-    void para() {
-        ASSERT_TRUE(paraServidorQueda());
-        parado = true;
-    }
-    void volta() {
-        ASSERT_TRUE(iniciaServidorQueda());
-        parado = false;
-        Banco::fechar(servidor->fonte());
-    }
     int conta(const QSqlDatabase& db, const char* sql) const { return valorSql(db, QLatin1String(sql)).toInt(); }
 
-    std::optional<BancoServidor> servidor;
-    bool parado = false;
     int movimentos = 0;
 };
 

@@ -10,7 +10,7 @@ using namespace lumivo::teste;
 
 namespace {
 
-class QuedaServidor : public ::testing::Test {
+class QuedaServidor : public ::testing::Test, protected ServidorQuedaTeste {
 protected:
     void SetUp() override {
         const auto base = servidorQuedaDeTeste();
@@ -26,16 +26,6 @@ protected:
             volta();
         t.reset();
         servidor.reset();
-    }
-    void para() {
-        ASSERT_TRUE(paraServidorQueda());
-        parado = true;
-    }
-    void volta() {
-        ASSERT_TRUE(iniciaServidorQueda());
-        parado = false;
-        // Connections made before the stop are dead: the test's own readings open new ones.
-        Banco::fechar(servidor->fonte());
     }
     QSqlDatabase srv() const { return servidor->banco(); }
 
@@ -60,9 +50,7 @@ protected:
             EXPECT_EQ(contaLinhas(t->local(), QString::fromLatin1(tabela)), 0) << tabela;
     }
 
-    std::optional<BancoServidor> servidor;
     std::optional<TerminalReplicacao> t;
-    bool parado = false;
 };
 
 TEST_F(QuedaServidor, VendasFeitasComOServidorParadoVaoTodasQuandoEleVolta) {

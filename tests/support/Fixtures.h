@@ -71,6 +71,25 @@ private:
     QString m_erro;
 };
 
+// An outage test's database on the second test server, which `para` stops and `volta` starts
+// again. A test's TearDown calls `volta` when `parado` is still set, so the next test finds the
+// server up.
+struct ServidorQuedaTeste {
+    void para() {
+        ASSERT_TRUE(paraServidorQueda());
+        parado = true;
+    }
+    void volta() {
+        ASSERT_TRUE(iniciaServidorQueda());
+        parado = false;
+        // Connections made before the stop are dead: the test's own readings open new ones.
+        Banco::fechar(servidor->fonte());
+    }
+
+    std::optional<BancoServidor> servidor;
+    bool parado = false;
+};
+
 // A whole context over a temporary data folder, with scripted boxes and a fixed clock.
 struct AmbienteTeste {
     explicit AmbienteTeste(bool criarBanco = true);
