@@ -63,6 +63,16 @@ protected:
         driver.bematech = bema.get();
         a.g.TecnologiaECF = QStringLiteral("BEMATECH");
     }
+    // One receipt of 12,50 on the Bematech library: one item, paid in cash.
+    void vendeCupomBematech() {
+        ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+        ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0",
+                                                          "01", "UN"),
+                  1);
+        ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
+        ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
+        ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+    }
     void usarDaruma() {
         dar = std::make_unique<BibliotecaDaruma>(tmp.path(), tmp.filePath(QStringLiteral("C")));
         ASSERT_TRUE(dar->disponivel());

@@ -200,11 +200,7 @@ TEST_P(MeiaNoite, PendingDayIsCapturedAtTheNextStart) {
     relogio("2026-12-16T08:00:00");
     a.g.ModeloECF = modelo;
     ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
-    ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
-    ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
-    ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
-    ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
-    ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+    ASSERT_NO_FATAL_FAILURE(vendeCupomBematech());
     relogio(c.reducao);
     ASSERT_EQ(bema->Bematech_FI_ReducaoZ("", ""), 1);
 
@@ -333,11 +329,7 @@ TEST_F(InicioDia, RealReductionCapturedFromTheLibraryRecords) {
     a.g.ModeloECF = QStringLiteral("MP-20 FI II");
     ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
     ASSERT_EQ(linhasZ(), QStringList({"000001|2026-12-16|0001|000002||0|" + kSerieInicio}));
-    ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
-    ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
-    ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
-    ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
-    ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+    ASSERT_NO_FATAL_FAILURE(vendeCupomBematech());
     ASSERT_EQ(bema->Bematech_FI_ReducaoZ("", ""), 1);
     const auto z = memoria("BemaFI32")->ultimaReducao();
     ASSERT_TRUE(z.has_value());

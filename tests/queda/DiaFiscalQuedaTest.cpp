@@ -49,11 +49,7 @@ TEST_P(QuedaDiaFiscal, FailedUploadIsNotShownAsDoneAndGoesAtTheNextStart) {
     const QString onde = QString::fromLatin1(GetParam());
     usarBematech();
     ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
-    ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
-    ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
-    ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
-    ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
-    ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+    ASSERT_NO_FATAL_FAILURE(vendeCupomBematech());
 
     if (onde == QLatin1String("antes"))
         para();
