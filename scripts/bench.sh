@@ -4,8 +4,9 @@
 #
 # A benchmark states its targets as counters beside its code: a counter "alvo_X" is met when the
 # counter X is not above it, and "alvo_tempo" when the median wall time (in the benchmark's own
-# unit) is not above it. p99 shows the benchmark's counter whose name starts with "p99", memory its
-# counter "memoria_MB". Medians are over LUMIVO_BENCH_REPETICOES repetitions (3 by default).
+# unit) is not above it. The median is the benchmark's counter whose name starts with "p50" when it
+# times each step itself, else the median wall time; p99 its counter starting with "p99", memory
+# its counter "memoria_MB". Medians are over LUMIVO_BENCH_REPETICOES repetitions (3 by default).
 #
 #   bash scripts/bench.sh                  every benchmark
 #   bash scripts/bench.sh 'nfce|Cursor'    the benchmark programs whose name matches
@@ -84,7 +85,10 @@ for programa in programas:
             continue
         unidade = b.get("time_unit", "ns")
         contadores = {k: v for k, v in b.items() if isinstance(v, (int, float)) and not isinstance(v, bool)}
-        mediana = f"{numero(b['real_time'])} {unidade}"
+        # A benchmark that times each step itself gives its median as a counter "p50..."; the
+        # wall time of its loop is then no per-step figure.
+        mediana = next((f"{numero(v)} ({k})" for k, v in contadores.items() if k.startswith("p50")),
+                       f"{numero(b['real_time'])} {unidade}")
         p99 = next((f"{numero(v)} ({k})" for k, v in contadores.items() if k.startswith("p99")), "")
         memoria = f"{numero(contadores['memoria_MB'])} MB" if "memoria_MB" in contadores else ""
         alvos, veredito = [], ""
