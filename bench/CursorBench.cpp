@@ -88,6 +88,7 @@ void ProdutoPorCodigo(benchmark::State& state) {
         benchmark::DoNotOptimize(bd.campo(QStringLiteral("PRECO")));
     }
     state.counters["linhas"] = linhas;
+    state.counters["alvo_tempo"] = 50; // µs a lookup
 }
 BENCHMARK(ProdutoPorCodigo)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 

@@ -126,7 +126,7 @@ BENCHMARK(BM_CopiaUmaVendaDe10Itens)->Unit(benchmark::kMillisecond)->MinTime(2.0
 void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) { copiaVendas(state, 1000, 3); }
 BENCHMARK(BM_Copia1000CuponsDepoisDaQueda)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A stand-alone terminal's day of 2,000 receipts uploaded at its Z reduction (target: under 2 s).
+// A stand-alone terminal's day of 2,000 receipts uploaded at its Z reduction.
 void BM_EnviaDiaDe2000Cupons(benchmark::State& state) {
     Terminal t;
     t.g.ModoRede = false;
@@ -142,6 +142,7 @@ void BM_EnviaDiaDe2000Cupons(benchmark::State& state) {
     QSqlQuery q(t.servidor());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Z")) || !q.next() || q.value(0).toInt() != t.proximoZ)
         state.SkipWithError("days not uploaded once each");
+    state.counters["alvo_tempo"] = 2000; // ms a day
 }
 BENCHMARK(BM_EnviaDiaDe2000Cupons)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,7 @@
 // The query window's "send all": contingency notes queued on the terminal, each read from its
 // file, sent to the tax-authority simulator over HTTPS with the client certificate, and its
-// authorisation recorded on the server copy of its receipt row. Target: under 15 ms a note with
-// the connection reused, flat from 100 to 1,000 notes.
+// authorisation recorded on the server copy of its receipt row, with the connection reused; it
+// should stay flat from 100 to 1,000 notes.
 #include "nfce/EmissaoNFCe.h"
 #include "CaminhosCompilacao.h"
 #include "nfce/EnvioNFCe.h"
@@ -103,6 +103,7 @@ void TransmissaoContingencia(benchmark::State& estado) {
     // Seconds a note (shown with its SI prefix: "12m" is 12 ms).
     estado.counters["s/nota"] = benchmark::Counter(static_cast<double>(estado.iterations() * n),
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    estado.counters["alvo_s/nota"] = 0.015;
 }
 BENCHMARK(TransmissaoContingencia)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -347,6 +347,24 @@ int VersaoDados(const QSqlDatabase& db) {
     return static_cast<int>(d);
 }
 
+namespace {
+
+// Off-line for days, a terminal keeps tens of thousands of issued notes in its local file until
+// the server copy takes them: the sale's reads of its receipt in progress (by its number, or as
+// the one receipt not yet issued) must find it by index, never by walking every note. Files made
+// before these indexes (db/local/101_venda_local.sql) get them here; the partial one serves a
+// query only while its terms read as Funcoes_NFCe::cupom_local::condicaoEmAndamento writes them.
+void criaIndicesCupom(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    for (const char* indice :
+         {"CREATE INDEX IF NOT EXISTS IX_Cupom_CCF ON Tb_Cupom (CCF)",
+          "CREATE INDEX IF NOT EXISTS IX_Cupom_EmAndamento ON Tb_Cupom (Cod_Cupom) WHERE COALESCE(Status, 0) = 0 AND "
+          "TRIM(COALESCE(Protocolo, '')) = '' AND UPPER(TRIM(COALESCE(Ocorrencia, ''))) <> 'CONTINGENCIA'"})
+        (void)q.exec(QLatin1String(indice));
+}
+
+} // namespace
+
 void AtualizaBDLocal(Contexto& ctx) {
     const FonteDados fonte = FonteDados::local(ctx.amb->pastaPrograma, TipoConexao::LocalODBC);
     {
@@ -371,6 +389,11 @@ void AtualizaBDLocal(Contexto& ctx) {
         }
     }
     Banco::fechar(fonte);
+    // Through the sale's own connection: a connection already open when another one adds a
+    // partial index goes on planning without it.
+    const QSqlDatabase venda = Banco::conexao(FonteDados::local(ctx.amb->pastaPrograma));
+    if (venda.isOpen())
+        criaIndicesCupom(venda);
 }
 
 void AtualizaBDServidor(Contexto& ctx) {

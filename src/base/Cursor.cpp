@@ -34,7 +34,7 @@ QSqlDatabase Cursor::banco(ErroBanco* erro) const { return Banco::conexao(m_font
 void Cursor::limpar() {
     m_erroDefinir = {};
     m_linhas.clear();
-    m_registro = {};
+    defineRegistro({});
     m_tabela.clear();
     m_chave.clear();
     m_pos = 0;
@@ -59,7 +59,7 @@ bool Cursor::prepararEExecutar(QSqlQuery& q, const QString& sql, const Parametro
 }
 
 void Cursor::carregar(QSqlQuery& q) {
-    m_registro = q.record();
+    defineRegistro(q.record());
     const int n = m_registro.count();
     while (q.next()) {
         Linha l;
@@ -130,7 +130,7 @@ bool Cursor::abrirTabela(const QString& tabela, const QString& filtro, const Par
     for (int i = 0; i < pk.count(); ++i)
         m_chave << pk.fieldName(i);
     if (m_registro.isEmpty())
-        m_registro = db.record(Banco::ehPostgres(db) ? tabela.toLower() : tabela);
+        defineRegistro(db.record(Banco::ehPostgres(db) ? tabela.toLower() : tabela));
     return true;
 }
 
@@ -156,10 +156,20 @@ int Cursor::executar(const QString& sql, const Parametros& binds) {
     return q.numRowsAffected();
 }
 
-int Cursor::indice(const QString& nome) const {
+void Cursor::defineRegistro(QSqlRecord registro) {
+    m_registro = std::move(registro);
+    m_nomes.clear();
+    m_nomes.reserve(m_registro.count());
     for (int i = 0; i < m_registro.count(); ++i)
-        if (m_registro.fieldName(i).compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
+        m_nomes << m_registro.fieldName(i);
+}
+
+// Every field read passes here: the names are kept apart, since QSqlRecord::fieldName copies
+// the whole field.
+int Cursor::indice(const QString& nome) const {
+    for (qsizetype i = 0; i < m_nomes.size(); ++i)
+        if (m_nomes[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 

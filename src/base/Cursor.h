@@ -73,6 +73,7 @@ private:
         bool nova = false;
     };
     int indice(const QString& nome) const;
+    void defineRegistro(QSqlRecord registro);
     bool prepararEExecutar(QSqlQuery& q, const QString& sql, const Parametros& binds);
     void carregar(QSqlQuery& q);
     void limpar();
@@ -82,7 +83,8 @@ private:
     QString m_sql;
     QString m_tabela; // set by abrirTabela
     QStringList m_chave; // primary key columns of m_tabela
-    QSqlRecord m_registro;
+    QSqlRecord m_registro; // set through defineRegistro only
+    QStringList m_nomes; // m_registro's field names
     QVector<Linha> m_linhas;
     int m_pos = 0;
     QVariant m_novaChave;

@@ -97,8 +97,11 @@ xmlSecKey* chaveXmlSec(const nfce::CertificadoPkcs12& c) {
     xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave.get(), xmlSecOpenSSLKeyDataX509Id);
     if (!x509)
         return nullptr;
+    // The certificate is shared by reference, not copied: decoding a copy costs as much as the
+    // rest of the key's set-up.
     for (const bool doSignatario : {true, false}) {
-        X509* copia = X509_dup(c.certificado.get());
+        X509* copia = c.certificado.get();
+        X509_up_ref(copia);
         const int r = doSignatario ? xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, copia)
                                    : xmlSecOpenSSLKeyDataX509AdoptCert(x509, copia);
         if (r < 0) {
@@ -213,12 +216,13 @@ xmlNode* assinaElemento(xmlDoc* doc, xmlNode* grupo, const QString& id, const nf
     return assinatura;
 }
 
-nfce::CertificadoPkcs12 certificadoDeAssinatura(const spdNFe& c, const QString& senha) {
+std::shared_ptr<const nfce::CertificadoPkcs12> certificadoDeAssinatura(const spdNFe& c, const QString& senha) {
     const QString arquivoCert = c.ArquivoCertificado();
     if (arquivoCert.isEmpty())
         throw erro(QStringLiteral("Certificado digital não configurado."));
-    nfce::CertificadoPkcs12 cert = nfce::AbreCertificadoPkcs12(arquivoCert, c.NomeCertificado.trimmed(), senha);
-    if (!cert.certificado || !cert.chave)
+    std::shared_ptr<const nfce::CertificadoPkcs12> cert =
+        nfce::CertificadoEmMemoria(arquivoCert, c.NomeCertificado.trimmed(), senha);
+    if (!cert->certificado || !cert->chave)
         throw erro(QStringLiteral("O certificado digital \"%1\" não traz certificado e chave para assinar.")
                        .arg(c.NomeCertificado.trimmed()));
     return cert;
@@ -240,7 +244,7 @@ xmlNode* procura(xmlNode* no, const char* nome) {
 
 QString spdNFe::AssinaGrupo(const QString& xml, const QString& grupo) const {
     iniciaXmlSec();
-    const nfce::CertificadoPkcs12 cert = certificadoDeAssinatura(*this, m_senha);
+    const std::shared_ptr<const nfce::CertificadoPkcs12> cert = certificadoDeAssinatura(*this, m_senha);
     const QByteArray bytes = xml.trimmed().toUtf8();
     const QByteArray nome = grupo.toUtf8();
     Doc doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "msg.xml", "UTF-8", XML_PARSE_NONET));
@@ -252,7 +256,7 @@ QString spdNFe::AssinaGrupo(const QString& xml, const QString& grupo) const {
     std::unique_ptr<xmlChar, LiberaTexto> idTexto(xmlGetProp(alvo, X("Id")));
     if (!xmlGetID(doc.get(), idTexto.get()))
         xmlAddID(nullptr, doc.get(), idTexto.get(), atributoId);
-    assinaElemento(doc.get(), alvo, Q(idTexto.get()), cert, NomeCertificado.trimmed());
+    assinaElemento(doc.get(), alvo, Q(idTexto.get()), *cert, NomeCertificado.trimmed());
     const QByteArray assinado = serializa(raiz);
     if (assinado.isEmpty())
         throw erro(QStringLiteral("Falha ao gravar a mensagem assinada."));
@@ -262,7 +266,7 @@ QString spdNFe::AssinaGrupo(const QString& xml, const QString& grupo) const {
 QString spdNFe::AssinaXml(const QString& xml) const {
     iniciaXmlSec();
 
-    const nfce::CertificadoPkcs12 cert = certificadoDeAssinatura(*this, m_senha);
+    const std::shared_ptr<const nfce::CertificadoPkcs12> cert = certificadoDeAssinatura(*this, m_senha);
 
     const QByteArray bytes = xml.trimmed().toUtf8();
     Doc doc(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "NFe.xml", "UTF-8", XML_PARSE_NONET));
@@ -281,7 +285,7 @@ QString spdNFe::AssinaXml(const QString& xml) const {
     if (!xmlGetID(doc.get(), idTexto.get()))
         xmlAddID(nullptr, doc.get(), idTexto.get(), atributoId);
 
-    xmlNode* assinatura = assinaElemento(doc.get(), infNFe, id, cert, NomeCertificado.trimmed());
+    xmlNode* assinatura = assinaElemento(doc.get(), infNFe, id, *cert, NomeCertificado.trimmed());
 
     // The QR group follows the signed infNFe and stays outside the signature; off-line it
     // carries the digest just computed.

@@ -27,4 +27,12 @@ struct CertificadoPkcs12 {
 // open it. nomeMostrado is how the message names the file (the setting as typed).
 CertificadoPkcs12 AbreCertificadoPkcs12(const QString& arquivo, const QString& nomeMostrado, const QString& pin);
 
+// The same, opened once per process: decrypting the file costs more than the rest of a note. The
+// key stays in memory only, and the file is opened again when its bytes, its path or the PIN
+// differ from the last opening (a certificate renewed in place, another file, another PIN). The
+// file is still read on every call, so a removed or unreadable file fails as before. Failures are
+// not kept: the next call tries again.
+std::shared_ptr<const CertificadoPkcs12> CertificadoEmMemoria(const QString& arquivo, const QString& nomeMostrado,
+                                                              const QString& pin);
+
 } // namespace lumivo::nfce

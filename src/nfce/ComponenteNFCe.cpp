@@ -4,6 +4,7 @@
 
 #include "base/Contexto.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <mutex>
 
 namespace lumivo {
 
@@ -36,14 +38,14 @@ QString naoLido(const QString& nome) {
     return QStringLiteral("Não foi possível ler o certificado digital \"%1\".").arg(nome);
 }
 
-} // namespace
-
-CertificadoPkcs12 AbreCertificadoPkcs12(const QString& arquivo, const QString& nomeMostrado, const QString& pin) {
+QByteArray leArquivo(const QString& arquivo, const QString& nomeMostrado) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroComponenteNFCe(naoLido(nomeMostrado));
-    const QByteArray dados = f.readAll();
+    return f.readAll();
+}
 
+CertificadoPkcs12 abreBytes(const QByteArray& dados, const QString& nomeMostrado, const QString& pin) {
     std::unique_ptr<BIO, LiberaBIO> bio(BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size())));
     std::unique_ptr<PKCS12, LiberaPKCS12> p12(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
     if (!p12) {
@@ -67,6 +69,47 @@ CertificadoPkcs12 AbreCertificadoPkcs12(const QString& arquivo, const QString& n
                 .arg(nomeMostrado));
     }
     return c;
+}
+
+// What decides whether the key in memory still stands for the file: its path, its bytes and the
+// PIN, the last two by digest so no second copy of the PIN is kept.
+QByteArray impressao(const QString& arquivo, const QByteArray& dados, const QString& pin) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const QByteArray caminho = QFileInfo(arquivo).absoluteFilePath().toUtf8();
+    const QByteArray senha = pin.toUtf8();
+    for (const QByteArray* parte : {&caminho, &dados, &senha}) {
+        const qint64 n = parte->size();
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+        h.addData(*parte);
+    }
+    return h.result();
+}
+
+} // namespace
+
+CertificadoPkcs12 AbreCertificadoPkcs12(const QString& arquivo, const QString& nomeMostrado, const QString& pin) {
+    return abreBytes(leArquivo(arquivo, nomeMostrado), nomeMostrado, pin);
+}
+
+std::shared_ptr<const CertificadoPkcs12> CertificadoEmMemoria(const QString& arquivo, const QString& nomeMostrado,
+                                                              const QString& pin) {
+    static std::mutex trava;
+    static QByteArray impressaoGuardada;
+    static std::shared_ptr<const CertificadoPkcs12> guardado;
+
+    const QByteArray dados = leArquivo(arquivo, nomeMostrado);
+    const QByteArray atual = impressao(arquivo, dados, pin);
+    {
+        const std::lock_guard<std::mutex> g(trava);
+        if (guardado && impressaoGuardada == atual)
+            return guardado;
+    }
+    // Opened outside the lock; two first callers at once both decrypt, and either result is right.
+    auto novo = std::make_shared<const CertificadoPkcs12>(abreBytes(dados, nomeMostrado, pin));
+    const std::lock_guard<std::mutex> g(trava);
+    guardado = novo;
+    impressaoGuardada = atual;
+    return novo;
 }
 
 } // namespace nfce
