@@ -2,7 +2,7 @@
 // file, another PIN or a file taken away must show on the next note, never the key kept before.
 
 #include "nfce/ComponenteNFCe.h"
-#include "CaminhosCompilacao.h"
+#include "support/Caminhos.h"
 #include "nfce/ComponenteNFCeCertificado.h"
 #include "nfce/ConversorNFCe.h"
 #include "nfce/FluxoNFCe.h"
@@ -24,7 +24,7 @@ protected:
         componente.PastaPrograma = pasta.path();
         componente.NomeCertificado = "loja.pfx";
         componente.DefineSenhaCertificado("1234");
-        componente.PastaEsquemas = QStringLiteral(LUMIVO_SOURCE_DIR "/data/Esquemas");
+        componente.PastaEsquemas = ::lumivo::teste::pastaFontes() + QStringLiteral("/data/Esquemas");
         componente.DefineIdCsc("000001");
         componente.DefineCsc(kCscTeste);
         componente.DefineEnderecosConsulta(35, 2, "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
