@@ -33,16 +33,11 @@ LUMIVO_ALVOS="${PROGRAMAS[*]}" bash scripts/build.sh
 SAIDA="$(mktemp -d /tmp/lumivo-bench.XXXXXX)"
 source scripts/servidor-pg.sh
 parar() {
-  "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$PG_DIR" "$SAIDA"
+  para_servidores
+  rm -rf "$SAIDA"
 }
 trap parar EXIT INT TERM
-
-PORTA="$(porta_livre)"
-"${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-"${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/pg.log" -w \
-  -o "-p $PORTA -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null
-export LUMIVO_PG_HOST=127.0.0.1 LUMIVO_PG_PORT="$PORTA" LUMIVO_PG_USER=lumivo
+inicia_servidor_principal
 export QT_QPA_PLATFORM=offscreen
 
 FALHAS=0

@@ -1,6 +1,7 @@
 # Sourced by the scripts that start throw-away PostgreSQL servers: PG_BIN (the newest installed
 # server), PG_DIR (a fresh folder for their data, removed by the caller), COMO (runs a command as
-# the postgres user when this runs as root, which PostgreSQL refuses), and porta_livre.
+# the postgres user when this runs as root, which PostgreSQL refuses), porta_livre, and the start
+# of the main server and the stop of them all (inicia_servidor_principal, para_servidores).
 PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 PG_DIR="$(mktemp -d /tmp/lumivo-pg.XXXXXX)"
 chmod 755 "$PG_DIR"
@@ -13,4 +14,26 @@ fi
 # A free loopback port.
 porta_livre() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# Makes and starts the main throw-away server in PG_DIR on a free loopback port and exports its
+# address; further server options follow the call (the tests add -c fsync=off, the benchmarks
+# keep the disk's real cost).
+inicia_servidor_principal() {
+  local porta
+  porta="$(porta_livre)"
+  "${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/pg.log" -w \
+    -o "-p $porta -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 $*" start >/dev/null
+  export LUMIVO_PG_HOST=127.0.0.1 LUMIVO_PG_PORT="$porta" LUMIVO_PG_USER=lumivo
+}
+
+# Stops every server in PG_DIR (the main one and the tests' second one) and removes their data.
+para_servidores() {
+  local d
+  for d in data data2; do
+    [ -d "$PG_DIR/$d" ] && "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/$d" -m immediate stop >/dev/null 2>&1
+  done
+  rm -rf "$PG_DIR"
+  return 0
 }

@@ -12,19 +12,8 @@ bash scripts/build.sh
 
 source scripts/servidor-pg.sh
 
-parar() {
-  "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
-  "${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data2" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$PG_DIR"
-}
-trap parar EXIT INT TERM
-
-PORTA="$(porta_livre)"
-"${COMO[@]}" "$PG_BIN/initdb" -D "$PG_DIR/data" -U lumivo --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-"${COMO[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/pg.log" -w \
-  -o "-p $PORTA -k $PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null
-
-export LUMIVO_PG_HOST=127.0.0.1 LUMIVO_PG_PORT="$PORTA" LUMIVO_PG_USER=lumivo
+trap para_servidores EXIT INT TERM
+inicia_servidor_principal -c fsync=off
 
 # A second server for the outage tests, which stop and start it with these commands (they hold
 # the CTest resource lock "servidor_queda", so only one of them at a time).
