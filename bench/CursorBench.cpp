@@ -2,6 +2,7 @@
 // named cursor. The lookup must stay flat as the product table grows.
 #include "base/Banco.h"
 #include "CaminhosCompilacao.h"
+#include "SuporteBench.h"
 #include "base/Cursor.h"
 
 #include <QCoreApplication>
@@ -114,12 +115,4 @@ BENCHMARK(CodigoInexistente)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumivo::bench::rodaBenchmarks(argc, argv); }

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace lumivo::bench {
 
@@ -112,18 +114,32 @@ public:
     void finalizar() override {}
 };
 
+// The p-th percentile of the measures (0 when there are none).
+inline double percentil(std::vector<double> v, int p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
+}
+
+// main() of the benchmarks: Qt's core application (the database drivers need it), then the
+// benchmarks the arguments choose.
+inline int rodaBenchmarks(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // main() of the benchmarks that need the test server of scripts/test.sh: without it they say so
 // and pass.
 inline int rodaComServidorDeTeste(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     if (qEnvironmentVariable("LUMIVO_PG_PORT").isEmpty()) {
         std::fprintf(stderr, "LUMIVO_PG_PORT não definido: rode com o servidor de scripts/test.sh.\n");
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rodaBenchmarks(argc, argv);
 }
 
 } // namespace lumivo::bench

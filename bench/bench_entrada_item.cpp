@@ -28,6 +28,7 @@ using namespace lumivo;
 namespace {
 
 using bench::PrimeiroCodigo;
+using bench::percentil;
 
 constexpr int ItensPorCupom = 200;
 
@@ -91,10 +92,6 @@ void BM_EscaneiaItem(benchmark::State& state) {
             break;
         }
     }
-    auto percentil = [](std::vector<double>& v, int p) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
-    };
     state.counters["p50_ms"] = percentil(ms, 50);
     state.counters["p99_ms"] = percentil(ms, 99);
     // The lookup alone, outside the timed loop: what must stay flat as the list grows.
@@ -120,12 +117,4 @@ BENCHMARK(BM_EscaneiaItem)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumivo::bench::rodaBenchmarks(argc, argv); }

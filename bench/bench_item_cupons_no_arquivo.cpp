@@ -32,6 +32,7 @@ using namespace lumivo;
 namespace {
 
 using bench::PrimeiroCodigo;
+using bench::percentil;
 
 constexpr int ProdutosNoCadastro = 10'000;
 constexpr int ItensPorCupom = 100;
@@ -123,11 +124,6 @@ struct Terminal : bench::TerminalLocal {
     QRandomGenerator sorteio{31};
 };
 
-double percentil(std::vector<double> v, int p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
-}
-
 // Milliseconds of each of `n` 4 KB writes with fsync to one file of `pasta`.
 std::vector<double> fsyncs(const QString& pasta, int n) {
     const QByteArray nome = (pasta + QStringLiteral("/fsync.bin")).toLocal8Bit();
@@ -188,12 +184,4 @@ BENCHMARK(BM_ItemComNotasNoArquivo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumivo::bench::rodaBenchmarks(argc, argv); }

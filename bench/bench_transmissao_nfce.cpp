@@ -109,10 +109,4 @@ BENCHMARK(TransmissaoContingencia)->Arg(100)->Arg(1000)->Iterations(1)->Unit(ben
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return lumivo::bench::rodaBenchmarks(argc, argv); }
