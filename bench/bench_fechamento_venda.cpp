@@ -3,12 +3,13 @@
 // copy of the sale to the server, the drawer, the change window and the clean screen, all driven
 // through the sale keys. Needs the PostgreSQL server of scripts/test.sh; each run uses a
 // throw-away database.
-#include "TerminalServidorBench.h"
 #include "CaminhosCompilacao.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
-#include "ecf/RotinasVenda.h"
+#include "TerminalServidorBench.h"
+#include "device/BibliotecaECF.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
+#include "fiscalops/OperacoesFiscais.h"
+#include "fiscalops/RotinasVenda.h"
 #include "sale/FechaCupom.h"
 #include "sale/Finalizadora.h"
 #include "sale/TeclasVenda.h"

@@ -4,7 +4,8 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

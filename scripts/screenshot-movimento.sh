@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb-comum.sh "${1:-}"
-for programa in test_ecf test_sale; do
+for programa in test_device test_sale; do
   caminho="$RAIZ/$BUILD_DIR/tests/$programa"
   [ -x "$caminho" ] || continue
   na_tela 1024x768 LUMIVO_TELAS="$SAIDA" \

@@ -353,7 +353,7 @@ namespace {
 // the server copy takes them: the sale's reads of its receipt in progress (by its number, or as
 // the one receipt not yet issued) must find it by index, never by walking every note. Files made
 // before these indexes (db/local/101_venda_local.sql) get them here; the partial one serves a
-// query only while its terms read as Funcoes_NFCe::cupom_local::condicaoEmAndamento writes them.
+// query only while its terms read as CupomEmAndamento::condicao writes them.
 void criaIndicesCupom(const QSqlDatabase& db) {
     QSqlQuery q(db);
     for (const char* indice :

@@ -7,7 +7,7 @@
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "nfce/VerificaTurno.h"
 
 namespace lumivo {

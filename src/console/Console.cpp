@@ -3,8 +3,9 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/Sincroniza_Rede.h"
 
 #include <QHash>

@@ -1,15 +1,15 @@
 #include "console/Inicializacao.h"
 
-#include "base/Contexto.h"
 #include "base/ConectaBancos.h"
+#include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
+#include "base/Utilidades.h"
 #include "console/Console.h"
 #include "console/InicializacaoImpressora.h"
 #include "console/Login.h"
-#include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/PortaSerial.h"
+#include "device/Comandos_Impressora.h"
+#include "device/PortaSerial.h"
 #include "nfce/ComponenteNFCe.h"
 
 #include <QSqlError>

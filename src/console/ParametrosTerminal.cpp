@@ -6,9 +6,10 @@
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
 #include "console/Console.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/PortaSerial.h"
+#include "device/Comandos_Impressora.h"
+#include "device/PortaSerial.h"
 #include "fiscalday/Atualiza_Tb_ECF_Servidor.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "tef/Tef.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
 #include "console/Console.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
+#include "device/BibliotecaECF.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -6,9 +6,9 @@
 #include "base/Contexto.h"
 #include "base/Relogio.h"
 #include "base/Variaveis_Globais.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/DriverECF.h"
-#include "ecf/PortaSerial.h"
+#include "device/BibliotecaECF.h"
+#include "device/DriverECF.h"
+#include "device/PortaSerial.h"
 
 namespace lumivo {
 

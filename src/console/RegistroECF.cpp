@@ -2,9 +2,9 @@
 
 #include "base/ErroConfiguracao.h"
 #include "base/Mensagens.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
+#include "device/BibliotecaECF.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
 #include "fiscalday/Atualiza_Tb_ECF_Servidor.h"
 
 #include <QLocale>

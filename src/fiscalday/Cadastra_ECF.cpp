@@ -5,7 +5,7 @@
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/ServicosConsole.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 
 namespace lumivo::PAF {
 

@@ -7,7 +7,7 @@
 #include "base/FormaFiscal.h"
 #include "base/ParametrosBD.h"
 #include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "fiscalday/CamposReducao.h"
 #include "salerecord/CopiaServidor.h"

@@ -5,7 +5,7 @@
 #include "base/Exato.h"
 #include "base/FormaFiscal.h"
 #include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "fiscalday/CamposReducao.h"
 
 #include <QDate>

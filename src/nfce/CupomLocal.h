@@ -3,6 +3,7 @@
 // by its CCF, and how an item is named in a message.
 
 #include "base/Contexto.h"
+#include "base/CupomEmAndamento.h"
 #include "base/Cursor.h"
 #include "base/ResultadoOperacao.h"
 
@@ -15,19 +16,8 @@ inline FonteDados arquivoLocal(const Contexto& ctx) { return FonteDados::local(c
 
 inline qint64 ccfAtual(const Contexto& ctx) { return std::llround(ctx.g->ContadorCCF); }
 
-// The rows of Tb_Cupom that are a sale in progress: still valid and with no issued note (no
-// protocol, not issued in contingency). On a fiscal printer a receipt with its total recorded
-// is over on the device too. Issued notes waiting for the server copy are never among them.
-// The local file's partial index IX_Cupom_EmAndamento (db/local/101_venda_local.sql, and
-// AtualizaBDLocal for older files) holds exactly these rows and serves a query only while its
-// terms are written as here: change them together.
-inline QString condicaoEmAndamento(bool nfce) {
-    QString c = QStringLiteral("COALESCE(Status, 0) = 0 AND TRIM(COALESCE(Protocolo, '')) = '' "
-                               "AND UPPER(TRIM(COALESCE(Ocorrencia, ''))) <> 'CONTINGENCIA'");
-    if (!nfce)
-        c += QStringLiteral(" AND Valor_Liquido IS NULL");
-    return c;
-}
+// The rows of Tb_Cupom that are a sale in progress (base/CupomEmAndamento.h).
+inline QString condicaoEmAndamento(bool nfce) { return CupomEmAndamento::condicao(nfce); }
 
 // "Item 3 (ARROZ 5KG)": the item number within the receipt and its description.
 inline QString nomeItem(const Cursor& item) {

@@ -8,7 +8,7 @@
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "nfce/BancoCaixa.h"
 #include "nfce/RelatorioCaixa.h"
 #include "salerecord/CopiaServidor.h"

@@ -4,7 +4,8 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "sale/VendaItem.h"
 
 namespace lumivo {

@@ -4,9 +4,9 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
+#include "device/BibliotecaECF.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
 #include "nfce/MovimentoCaixa.h"
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 

@@ -5,8 +5,8 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/RetomadaImpressora.h"
+#include "device/Comandos_Impressora.h"
+#include "device/RetomadaImpressora.h"
 #include "nfce/CupomLocal.h"
 #include "sale/VendaItem.h"
 

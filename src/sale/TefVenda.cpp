@@ -1,7 +1,7 @@
 #include "sale/TefVenda.h"
 
 #include "base/Contexto.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "sale/VendaItem.h"
 #include "tef/TipoTef.h"
 

@@ -3,9 +3,9 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/ProtocoloNCR.h"
-#include "salerecord/ContadorCCF.h"
+#include "device/Comandos_Impressora.h"
+#include "device/ContadorCCF.h"
+#include "device/ProtocoloNCR.h"
 #include "salerecord/GravacaoVenda.h"
 
 #include <optional>

@@ -5,7 +5,7 @@
 // in NFC-e mode, the sale state) accepted the step; a database failure is rolled back, shown
 // and logged, and the writer answers false.
 
-#include "salerecord/ContadorCCF.h"
+#include "device/ContadorCCF.h"
 
 namespace lumivo {
 

@@ -1,6 +1,6 @@
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "salerecord/GravacaoVenda.h"
 
 namespace lumivo::PAF {

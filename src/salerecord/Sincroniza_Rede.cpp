@@ -6,7 +6,7 @@
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/CopiaServidor.h"
 #include "salerecord/Estoque_Servidor.h"

@@ -5,9 +5,10 @@
 
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
-#include "ecf/PagamentoNaoGravado.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
+#include "fiscalops/OperacoesFiscais.h"
+#include "fiscalops/PagamentoNaoGravado.h"
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 #include "tef/ArquivosTef.h"
 #include "tef/Tef.h"

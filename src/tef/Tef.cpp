@@ -3,7 +3,7 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "tef/ArquivosTef.h"
 #include "tef/TefInterno.h"
 

@@ -1,10 +1,10 @@
 // Registration of the connected device (PAF.Cadastra_ECF) over the Bematech library stand-in.
 
 #include "console/ConsoleTeste.h"
-#include "support/Caminhos.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/DriverECF.h"
+#include "device/BibliotecaECF.h"
+#include "device/DriverECF.h"
 #include "fiscalday/Cadastra_ECF.h"
+#include "support/Caminhos.h"
 
 #include <QDir>
 #include <QFile>

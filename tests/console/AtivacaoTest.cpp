@@ -3,12 +3,12 @@
 // console's device table.
 
 #include "base/Mod_ICMP.h"
-#include "support/Caminhos.h"
 #include "console/Ativacao.h"
 #include "console/ConsoleTeste.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/DriverECF.h"
+#include "device/BibliotecaECF.h"
+#include "device/DriverECF.h"
 #include "fiscalday/Cadastra_ECF.h"
+#include "support/Caminhos.h"
 
 #include <QCoreApplication>
 #include <QDir>

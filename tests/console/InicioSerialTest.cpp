@@ -13,8 +13,8 @@
 #include "console/ConsoleTeste.h"
 #include "console/Inicializacao.h"
 #include "console/Login.h"
-#include "ecf/DriverECF.h"
-#include "ecf/PortaSerial.h"
+#include "device/DriverECF.h"
+#include "device/PortaSerial.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

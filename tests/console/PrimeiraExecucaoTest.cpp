@@ -3,11 +3,11 @@
 // registration, and the Bematech printer test over the library stand-in.
 
 #include "base/Arq_INI.h"
-#include "support/Caminhos.h"
 #include "console/PrimeiraExecucao.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/DriverECF.h"
 #include "console/ui/Frm_PortaCOM.h"
+#include "device/BibliotecaECF.h"
+#include "device/DriverECF.h"
+#include "support/Caminhos.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>

@@ -4,12 +4,12 @@
 // nothing behind. The next read of the settings no longer takes the first-run road.
 
 #include "base/Mod_ICMP.h"
-#include "support/Caminhos.h"
 #include "base/ParametrosBD.h"
 #include "console/PrimeiraExecucao.h"
 #include "console/RegistroECF.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/DriverECF.h"
+#include "device/BibliotecaECF.h"
+#include "device/DriverECF.h"
+#include "support/Caminhos.h"
 #include "support/Fixtures.h"
 
 #include <QDir>

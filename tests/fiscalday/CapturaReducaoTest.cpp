@@ -2,12 +2,13 @@
 // captured after a real ReducaoZ and uploaded to the test server.
 
 #include "base/ConectaBancos.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/ImpressoraBiblioteca.h"
+#include "device/Comandos_Impressora.h"
+#include "device/ImpressoraBiblioteca.h"
 #include "fiscalday/CamposReducao.h"
 #include "fiscalday/Fim_Dia.h"
 #include "fiscalday/Grava_Dados_Reducao_Z.h"
 #include "fiscalday/Inicio_Dia.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 namespace lumivo::teste {

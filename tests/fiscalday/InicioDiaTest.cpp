@@ -1,10 +1,11 @@
 // Start of the fiscal day and the return-file capture, on the Bematech library stand-in loaded
 // for real and a real if.db.
 
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/ImpressoraBiblioteca.h"
+#include "device/Comandos_Impressora.h"
+#include "device/ImpressoraBiblioteca.h"
 #include "fiscalday/Grava_Reducao_Z_Retorno.h"
 #include "fiscalday/Inicio_Dia.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 #include <QJsonDocument>

@@ -4,8 +4,9 @@
 
 #include "CaixaNFCeTeste.h"
 #include "console/ConsoleTeste.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "nfce/AcumulaFinalizadoras.h"
 #include "nfce/MovimentoCaixa.h"
 #include "nfce/VerificaTurno.h"

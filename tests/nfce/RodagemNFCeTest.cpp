@@ -5,11 +5,11 @@
 // has two, every sale the close took is authorised, every other one is pending or not issued.
 
 #include "base/Arq_INI.h"
-#include "support/Caminhos.h"
 #include "base/Grava_Config_NFCe.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DriverECF.h"
-#include "ecf/RotinasVenda.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DriverECF.h"
+#include "fiscalops/OperacoesFiscais.h"
+#include "fiscalops/RotinasVenda.h"
 #include "nfce/CancelaVendaNFCe.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/CupomNFCeTeste.h"
@@ -17,6 +17,7 @@
 #include "nfce/ServicosSefaz.h"
 #include "nfce/SimuladorSefaz.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
+#include "support/Caminhos.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,12 @@
 // and what a file that refuses a write or a print that did not happen leave behind.
 
 #include "CaixaNFCeTeste.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "nfce/AcumulaFinalizadoras.h"
+#include "nfce/MovimentoCaixa.h"
 #include "nfce/TurnoNFCe.h"
 #include "nfce/VerificaTurno.h"
-#include "nfce/MovimentoCaixa.h"
 
 #include <QFile>
 

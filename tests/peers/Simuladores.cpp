@@ -1,7 +1,7 @@
 #include "Simuladores.h"
 
-#include "ecf/ProtocoloNCR.h"
-#include "ecf/ProtocoloYanco.h"
+#include "device/ProtocoloNCR.h"
+#include "device/ProtocoloYanco.h"
 
 #include <QDate>
 #include <QStringList>

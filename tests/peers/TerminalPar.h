@@ -6,7 +6,7 @@
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 
 #include <cstdio>
 

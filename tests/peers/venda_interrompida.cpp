@@ -11,8 +11,9 @@
 #include "TerminalPar.h"
 #include "base/Banco.h"
 #include "base/ParametrosBD.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/BibliotecaECF.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

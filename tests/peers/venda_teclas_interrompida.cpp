@@ -13,16 +13,17 @@
 // "RECUPERADO <answer>". On the printer "IMPRESSORA <CCF> <item number>" follows for each live item
 // of the receipt the printer then holds open. "PRONTO" once the start is over; a resumed receipt
 // is filled up to its four items and closed.
+#include "Persistencia.h"
 #include "TerminalPar.h"
 #include "base/Banco.h"
-#include "base/ParametrosBD.h"
 #include "base/Instalacao.h"
 #include "base/Mod_ICMP.h"
+#include "base/ParametrosBD.h"
 #include "base/Variaveis_Globais.h"
-#include "Persistencia.h"
-#include "ecf/BibliotecaECF.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/RotinasVenda.h"
+#include "device/BibliotecaECF.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
+#include "fiscalops/RotinasVenda.h"
 #include "nfce/CancelaVendaNFCe.h"
 #include "sale/FechaCupom.h"
 #include "sale/Finalizadora.h"

@@ -4,10 +4,11 @@
 // it once, in stand-alone mode too. The tests hold the CTest resource lock "servidor_queda".
 
 #include "base/ConectaBancos.h"
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/ImpressoraBiblioteca.h"
+#include "device/Comandos_Impressora.h"
+#include "device/ImpressoraBiblioteca.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "fiscalday/Inicio_Dia.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 namespace lumivo::teste {

@@ -3,7 +3,7 @@
 // and the drawer of the non-fiscal printer through its library stand-in.
 
 #include "TerminalVenda.h"
-#include "ecf/GavetaNaoFiscal.h"
+#include "device/GavetaNaoFiscal.h"
 #include "sale/CupomAdicional.h"
 #include "sale/ui/TeclasVendaQt.h"
 #include "support/TextoPdf.h"

@@ -2,7 +2,7 @@
 // reach their logic, and the pictures for scripts/screenshot-item.sh.
 
 #include "VendaTeste.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "sale/ui/Frm_Vendedor.h"
 #include "sale/ui/frmValorPosto.h"
 #include "sale/ui/frmVendaItem.h"

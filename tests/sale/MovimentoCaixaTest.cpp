@@ -1,8 +1,9 @@
 // The float and withdrawal dialogs' confirmation on each technology, over the printer stand-ins
 // and a real local file: what the printer registers, what is recorded, and what is refused.
 
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/ImpressoraBiblioteca.h"
+#include "device/Comandos_Impressora.h"
+#include "device/ImpressoraBiblioteca.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "sale/MovimentoCaixa.h"
 
 #include <QSqlQuery>

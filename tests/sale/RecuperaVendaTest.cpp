@@ -4,7 +4,8 @@
 // day's sums and Movimento taken back on their own rows, issued notes kept for the copy).
 
 #include "TerminalVenda.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "nfce/CancelaVendaNFCe.h"
 #include "sale/RecuperaNFCe.h"
 #include "salerecord/ReplicacaoTeste.h"

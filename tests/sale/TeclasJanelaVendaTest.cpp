@@ -6,7 +6,7 @@
 #include "VendaTeste.h"
 #include "base/Instalacao.h"
 #include "base/Variaveis_Globais.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "sale/Vendedor.h"
 #include "sale/ui/frmVendaItem.h"
 #include "support/VendaTeste.h"

@@ -4,10 +4,11 @@
 // pseudo-device with a scripted issue), products 7001 to 7023, and the windows the keys show
 // driven by keystrokes. Only the device classes of DispositivosVenda.h are used here.
 
-#include "ecf/DispositivosVenda.h"
-#include "ecf/RotinasVenda.h"
 #include "base/Instalacao.h"
 #include "base/NumeroBrasil.h"
+#include "device/DispositivosVenda.h"
+#include "fiscalops/OperacoesFiscais.h"
+#include "fiscalops/RotinasVenda.h"
 #include "sale/FechaCupom.h"
 #include "sale/Finalizadora.h"
 #include "sale/ItemVenda.h"

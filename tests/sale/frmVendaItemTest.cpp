@@ -5,7 +5,7 @@
 #include "VendaTeste.h"
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "sale/ui/frmVendaItem.h"
 
 #include <QApplication>

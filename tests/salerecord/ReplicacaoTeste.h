@@ -6,7 +6,7 @@
 #include "base/Exato.h"
 #include "base/Mod_ICMP.h"
 #include "base/Utilidades.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "salerecord/Sincroniza_Rede.h"
 #include "support/VendaTeste.h"
 

@@ -3,8 +3,9 @@
 // receipt printed twice in the printer's linked receipt, the payment recorded and the
 // transaction confirmed.
 
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DispositivosVenda.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DispositivosVenda.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "tef/TerminalTef.h"
 
 namespace {

@@ -3,8 +3,9 @@
 // confirmed; a printer that stops or refuses a step is asked about, and every way out leaves the
 // input free, the console and the sale screen usable, and never a CNF after a refused step.
 
-#include "ecf/Comandos_Impressora.h"
-#include "ecf/DispositivosVenda.h"
+#include "device/Comandos_Impressora.h"
+#include "device/DispositivosVenda.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "tef/TefInterno.h"
 #include "tef/TerminalTef.h"
 

@@ -2,7 +2,7 @@
 // every way out that writes nothing, the requests they write to the manager simulator, and the
 // windows reaching their logic by objectName.
 
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "sale/ui/frmVendaItem.h"
 #include "tef/CancelaVendaCartao.h"
 #include "tef/TefInterno.h"

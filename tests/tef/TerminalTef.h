@@ -3,7 +3,8 @@
 // root (spelled as the managers spell them), and the manager simulator in a process of its own.
 
 #include "base/Contexto.h"
-#include "ecf/Comandos_Impressora.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "support/Caminhos.h"
 #include "support/Fixtures.h"
 #include "tef/Tef.h"

@@ -3,7 +3,7 @@
 #include "base/Contexto.h"
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
-#include "ecf/ui/Frm_Horario_Ver_Yanco.h"
+#include "device/ui/Frm_Horario_Ver_Yanco.h"
 
 #include <QCheckBox>
 #include <QComboBox>

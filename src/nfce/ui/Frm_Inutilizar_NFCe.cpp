@@ -2,8 +2,6 @@
 
 #include "base/Utilidades.h"
 #include "base/ui/CentralizaJanela.h"
-#include "console/ui/Form2.h"
-#include "console/ui/JanelasForm2.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -166,12 +164,6 @@ bool Frm_Inutilizar_NFCe::eventFilter(QObject* alvo, QEvent* evento) {
     if (alvo == Txt_Justificativa && evento->type() == QEvent::FocusIn)
         QTimer::singleShot(0, Txt_Justificativa, [this] { Txt_Justificativa->selectAll(); });
     return QDialog::eventFilter(alvo, evento);
-}
-
-// The console's "Inutilizar NFC-e", after its question and the cancellation right.
-void JanelasForm2::Frm_Inutilizar_NFCe() {
-    lumivo::Frm_Inutilizar_NFCe janela(m_form.contexto(), &m_form);
-    janela.exec();
 }
 
 } // namespace lumivo

@@ -6,7 +6,7 @@
 #include "console/Console.h"
 #include "console/Login.h"
 #include "console/ui/Frm_Login.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "sale/CupomAdicional.h"
 #include "sale/TeclasVenda.h"
 #include "sale/ui/frmAjuda.h"
