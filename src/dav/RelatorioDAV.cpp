@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -336,6 +337,13 @@ bool DesenhaRelatorioDAV(QPagedPaintDevice& dispositivo, const RelatorioDAV& r) 
                 f.setFamilies(familias(c.fonte));
                 f.setPixelSize(qRound(c.pontos * 20));
                 f.setWeight(static_cast<QFont::Weight>(c.peso));
+                // A text wider than its box (a long name, a font wider than the design's) is
+                // condensed into it rather than cut.
+                if (!c.duasLinhas) {
+                    const double largura = QFontMetricsF(f, p.device()).horizontalAdvance(c.texto);
+                    if (largura > onde.width())
+                        f.setStretch(qMax(50, static_cast<int>(100.0 * onde.width() / largura)));
+                }
                 p.setFont(f);
                 const int flags = int(c.alinhamento | (c.duasLinhas ? Qt::AlignTop : Qt::AlignVCenter)) |
                                   (c.duasLinhas ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
