@@ -40,7 +40,7 @@ ControleRelatorio rotulo(const char* nome, int l, int t, int w, int h, const QSt
 ControleRelatorio linha(const char* nome, int l, int t, int w) {
     ControleRelatorio c;
     c.nome = QString::fromLatin1(nome);
-    c.tipo = TipoControle::Linha;
+    c.tipo = TipoControleRelatorio::Linha;
     c.twips = QRect(l, t, w, 0);
     return c;
 }
@@ -86,7 +86,7 @@ RelatorioDAV RelatorioDAV::desenho() {
     r.Section4 = {QStringLiteral("Section4"), 2505, {}};
     ControleRelatorio logo;
     logo.nome = QStringLiteral("Imagen_Logo");
-    logo.tipo = TipoControle::Imagem;
+    logo.tipo = TipoControleRelatorio::Imagem;
     logo.twips = QRect(142, 0, 3686, 570);
     logo.visivel = false;
     r.Section4.controles = {
@@ -199,9 +199,9 @@ QString RelatorioDAV::descricao() const {
             const QString onde =
                 QStringLiteral("%1,%2,%3,%4").arg(c.twips.x()).arg(c.twips.y()).arg(c.twips.width()).arg(c.twips.height());
             QString l = QStringLiteral("%1 %2 %3").arg(c.nome, c.visivel ? QStringLiteral("visivel") : QStringLiteral("oculto"), onde);
-            if (c.tipo == TipoControle::Linha)
+            if (c.tipo == TipoControleRelatorio::Linha)
                 l += QStringLiteral(" linha");
-            else if (c.tipo == TipoControle::Imagem)
+            else if (c.tipo == TipoControleRelatorio::Imagem)
                 l += QStringLiteral(" imagem \"%1\"").arg(QFileInfo(c.texto).fileName());
             else
                 l += QStringLiteral(" %1 %2 %3 %4 \"%5\"")
@@ -322,9 +322,9 @@ bool DesenhaRelatorioDAV(QPagedPaintDevice& dispositivo, const RelatorioDAV& r) 
             if (!c.visivel)
                 continue;
             const QRect onde = c.twips.translated(0, y);
-            if (c.tipo == TipoControle::Linha) {
+            if (c.tipo == TipoControleRelatorio::Linha) {
                 p.drawLine(onde.left(), onde.top(), onde.left() + onde.width(), onde.top());
-            } else if (c.tipo == TipoControle::Imagem) {
+            } else if (c.tipo == TipoControleRelatorio::Imagem) {
                 const QImage imagem(c.texto);
                 if (!imagem.isNull()) {
                     const QSize tamanho = imagem.size().scaled(onde.size(), Qt::KeepAspectRatio);

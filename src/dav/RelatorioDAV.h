@@ -17,11 +17,11 @@ namespace lumivo {
 
 struct Contexto;
 
-enum class TipoControle { Rotulo, Linha, Imagem };
+enum class TipoControleRelatorio { Rotulo, Linha, Imagem };
 
 struct ControleRelatorio {
     QString nome;
-    TipoControle tipo = TipoControle::Rotulo;
+    TipoControleRelatorio tipo = TipoControleRelatorio::Rotulo;
     QRect twips;            // left, top, width, height in the section; a line has no height
     QString fonte;          // the design's font: "Calibri", "Calibri Light" or "Arial"
     double pontos = 0;

@@ -5,12 +5,14 @@
 // session mid-recording, and two connections writing one product off at once.
 
 #include "dav/GravacaoDAV.h"
+#include "dav/ui/ImprimeDAV.h"
 #include "sale/AjusteVenda.h"
 #include "sale/ClienteVenda.h"
 #include "TerminalVenda.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/ReplicacaoTeste.h"
 #include "support/LinhasBanco.h"
+#include "support/TextoPdf.h"
 
 #include <thread>
 
@@ -510,6 +512,65 @@ TEST(UmMesDepois, UltimoDiaDoMesQuandoFalta) {
                                              {QDate(2027, 3, 31), QDate(2027, 4, 30)}};
     for (const auto& [de, ate] : casos)
         EXPECT_EQ(UmMesDepois(de), ate) << de.toString(Qt::ISODate).toStdString();
+}
+
+} // namespace
+} // namespace lumivo::teste
+
+namespace lumivo::teste {
+namespace {
+
+// The finishing dialog's road: recorded, then printed on the non-fiscal printer. A recording that
+// fails prints nothing and leaves the sale on screen; a print that fails is reported and the
+// order stays recorded.
+TEST(FinalizaDAV, GravaEImprimeOuNadaImprime) {
+    LUMIVO_EXIGE_SERVIDOR();
+    CaixaDAV c;
+    ASSERT_TRUE(c.servidor.ok()) << c.servidor.erro().toStdString();
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    g.NumeroViasDAV = 1;
+    g.NomeFantasia = QStringLiteral("MERCADO BOM PRECO");
+    const QString pdf = c.t.a.pasta.arquivo(QStringLiteral("dav.pdf"));
+    g.ImpressoraNaoFiscal = pdf;
+    const DialogoDAV dialogo{QStringLiteral("DINHEIRO"), {}, DavNaoIdentificado, QStringLiteral("10,00"),
+                             QStringLiteral("7,00")};
+    vende(c.t, 7002, QStringLiteral("3"));
+    const QStringList tela = c.t.cupomTela();
+
+    // The server away: nothing recorded, nothing printed, the sale as it was.
+    const ServidorConfig noAr = g.ServidorBD;
+    g.ServidorBD.banco = QStringLiteral("lumivo_dav_inexistente");
+    EXPECT_FALSE(Funcoes_Genericas::FinalizaDAV(c.t.a.ctx, dialogo));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(c.t.cupomTela(), tela);
+    EXPECT_EQ(c.estado().itensCupom.size(), 1);
+    g.ServidorBD = noAr;
+
+    // Recorded and printed: the PDF holds the order's number and its item from the server.
+    c.t.a.msg.caixas.clear();
+    const auto pedido = Funcoes_Genericas::FinalizaDAV(c.t.a.ctx, dialogo);
+    ASSERT_TRUE(pedido) << c.textos().toStdString();
+    EXPECT_TRUE(c.t.a.msg.caixas.isEmpty()) << c.textos().toStdString();
+    const QString texto = textoPdf(pdf);
+    for (const char* t : {"DAV N: 000001", "0000000000007002 PRODUTO 7002", "1,00 3,00 3,00", "Valor Total: 3,00",
+                          "DINHEIRO", "10,00", "7,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+
+    // The printer fails: reported, and the order is on the server all the same.
+    c.limpaTela();
+    vende(c.t, 7003);
+    c.t.a.msg.caixas.clear();
+    g.ImpressoraNaoFiscal = c.t.a.pasta.arquivo(QStringLiteral("sem/pasta/dav.pdf"));
+    const auto segundo = Funcoes_Genericas::FinalizaDAV(c.t.a.ctx, dialogo);
+    ASSERT_TRUE(segundo);
+    EXPECT_EQ(segundo->ID_Prevenda, 2);
+    ASSERT_EQ(c.t.a.msg.caixas.size(), 1);
+    EXPECT_EQ(c.t.a.msg.caixas.first().texto,
+              QStringLiteral("Não foi possível imprimir o DAV na impressora \"%1\".\r\nA pré-venda está gravada.")
+                  .arg(g.ImpressoraNaoFiscal));
+    EXPECT_EQ(linhasSql(c.servidor.banco(), QStringLiteral("SELECT ID_Prevenda FROM Tb_Prevenda ORDER BY 1")),
+              (QStringList{"1", "2"}));
 }
 
 } // namespace
