@@ -217,6 +217,26 @@ TEST(ImprimeDAV, ViasPerguntaESemImpressora) {
     EXPECT_TRUE(r.a.msg.caixas.first().texto.startsWith(QStringLiteral("Não foi possível imprimir o DAV")));
 }
 
+// An order longer than the roll's page: the page header again on each new page, every item once,
+// the footer after the last item.
+TEST(RelatorioDAV, PedidoLongoEmVariasPaginas) {
+    RelatorioTeste r;
+    r.pedido.itens.clear();
+    for (int i = 1; i <= 80; ++i)
+        r.pedido.itens.append({100000 + i, QStringLiteral("ITEM %1").arg(i), 1000, 100, 1000000});
+    r.pedido.Total_NF = Dinheiro::centavos(8000);
+    r.comCliente();
+    const QString texto = r.imprimePdf(QStringLiteral("longo.pdf"));
+    const qsizetype paginas = texto.count(QStringLiteral("Documento Auxiliar de Venda"));
+    EXPECT_GE(paginas, 3);
+    EXPECT_EQ(texto.count(QStringLiteral("DAV N: 000007")), paginas);
+    for (int i = 1; i <= 80; ++i)
+        EXPECT_EQ(texto.count(QStringLiteral("00000000001%1").arg(i, 5, 10, QLatin1Char('0'))), 1) << i;
+    EXPECT_EQ(texto.count(QStringLiteral("Valor Total: 80,00")), 1);
+    EXPECT_GT(texto.indexOf(QStringLiteral("Valor Total: 80,00")), texto.indexOf(QStringLiteral("0000000000100080")));
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("(19) 98888-7777"))) << texto.right(200).toStdString();
+}
+
 // The logo: shown when the path names a picture, left out without a word when it names nothing.
 TEST(RelatorioDAV, Logotipo) {
     RelatorioTeste r;
