@@ -213,6 +213,7 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
 
     const QDate hoje = m_ctx.relogio->hoje();
     const QString forma = dialogo.Lbl_FormaPagamento;
+    const double subTotalAntes = g.SubTotalECF;
     g.SubTotalECF = total.reais();
 
     // Over the order being billed, or the one a failed local part left on this receipt; a key
@@ -357,7 +358,7 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
             if (ok)
                 s.falhou(Banco::erroDe(servidor.lastError()));
             t.rollback();
-            g.SubTotalECF = 0;
+            g.SubTotalECF = subTotalAntes;
             return erro(QStringLiteral("Erro ao gravar a pré-venda no servidor (GravaDAV): ") + s.erro().descricao);
         }
     }

@@ -143,8 +143,6 @@ TEST_P(GravaDAV, ColunasDosDoisBancos) {
     comparaEstado(c.estado(), GetParam().esperado);
 }
 
-const QString N = QStringLiteral("NULL");
-
 // The order columns from Data on, for an order of the pseudo-device without customer.
 QString pedidoSemCliente(const char* chave, const char* cupom, const char* data, const char* forma,
                          const char* condicao, const char* produtos, const char* desconto, const char* total,
@@ -293,6 +291,31 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {"2026-12-16|7004|0|0|01|NFCE0000000000000001"},
                       {"7004|0"}}},
+        // Stock control off: nothing written off; recording again returns the 0 each item took,
+        // which only dates the stock row.
+        CasoGravacao{"SemControleDeEstoque",
+                     [](CaixaDAV& c) {
+                         c.t.a.g.BaixaEstoqueAtiva = 0;
+                         estoqueInicial(c.servidor.banco(), 7001, QStringLiteral("2"));
+                         vende(c.t, 7001);
+                         const auto pedido = c.grava();
+                         ASSERT_TRUE(pedido) << c.textos().toStdString();
+                         EXPECT_EQ(linhasSql(c.servidor.banco(), QStringLiteral("SELECT QD, Dt_Venda FROM Tb_Estoque")),
+                                   QStringList{"2|NULL"});
+                         c.limpaTela();
+                         c.t.a.relogio.definir(QDateTime(QDate(2026, 12, 18), QTime(9, 0)));
+                         c.fatura(pedido->ID_Prevenda, {{"7001", "1,000"}});
+                         ASSERT_TRUE(c.grava()) << c.textos().toStdString();
+                     },
+                     {{pedidoSemCliente("1", "1", "2026-12-18", "DINHEIRO", "A VISTA", "1", "0", "1")},
+                      {"1|7001|PRODUTO 7001|1|1|1|0|1|1|0|0|2026-12-18"},
+                      {},
+                      {"7001|2|2026-12-18"},
+                      {},
+                      {},
+                      {},
+                      {"2026-12-16|7001|0|0|01|NFCE0000000000000001", "2026-12-18|7001|0|0|01|NFCE0000000000000001"},
+                      {"7001|0"}}},
         // An order called up for billing whose row has meanwhile gone: a new key.
         CasoGravacao{"PedidoSumidoGanhaNovaChave",
                      [](CaixaDAV& c) {
