@@ -5,6 +5,7 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
+#include "base/Utilidades.h"
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/CopiaServidor.h"
 #include "salerecord/Estoque_Servidor.h"
@@ -359,6 +360,8 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
                 s.falhou(Banco::erroDe(servidor.lastError()));
             t.rollback();
             g.SubTotalECF = subTotalAntes;
+            (void)Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("GravaDAV: pré-venda não gravada no servidor: ") +
+                                                         s.erro().descricao);
             return erro(QStringLiteral("Erro ao gravar a pré-venda no servidor (GravaDAV): ") + s.erro().descricao);
         }
     }
@@ -370,6 +373,10 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
         Sql c(local);
         (void)c.rodar(QStringLiteral("UPDATE Tb_Cupom SET ID_Pedido = ? WHERE Cod_Cupom = ?"),
                       {static_cast<double>(pedido.ID_Prevenda), codCupom});
+        (void)Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("GravaDAV: pré-venda %1 gravada no servidor, cupom local "
+                                                                "não removido: %2")
+                                                     .arg(pedido.ID_Prevenda)
+                                                     .arg(el.descricao));
         m_ctx.msg->erro(QStringLiteral("Pré-venda %1 gravada no servidor, mas o cupom não saiu do banco local:\r\n%2\r\n"
                                        "Grave a pré-venda novamente: ela será gravada sobre o mesmo pedido.")
                             .arg(pedido.ID_Prevenda)

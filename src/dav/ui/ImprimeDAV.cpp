@@ -5,7 +5,6 @@
 #include "base/Relogio.h"
 #include "base/ui/ImprimeRelatorio.h"
 
-#include <QPageSize>
 #include <QPrinter>
 
 namespace lumivo::Funcoes_Genericas {
@@ -20,9 +19,7 @@ ResultadoImpressaoDAV ImprimeDAV(Contexto& ctx, const RelatorioDAV& relatorio) {
         const ResultadoImpressao r = ImprimeRelatorio(
             ctx, g.ImpressoraNaoFiscal.trimmed(),
             [&relatorio, &desenhado](QPrinter& p) {
-                // The roll of the non-fiscal printers, as the establishment copy uses.
-                p.setPageSize(QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-                p.setPageMargins(QMarginsF(0, 0, 0, 0));
+                PaginaRoloNaoFiscal(p);
                 desenhado = DesenhaRelatorioDAV(p, relatorio);
             },
             ModoImprimir);
