@@ -23,9 +23,10 @@ enum class ResultadoImpressaoDAV {
 // "Deseja imprimir?" (No the default) when ConfirmaImpressaoNaoFiscal is on.
 ResultadoImpressaoDAV ImprimeDAV(Contexto& ctx, const RelatorioDAV& relatorio);
 
-// Records the sale on screen as an order and prints it. The order when it was recorded (printed
-// or not: a failed print is reported and the order stays recorded); nothing when the recording
-// failed, which printed nothing and left the sale as it was.
+// Frm_Finalizadora_DAV's OK after its own checks: records the sale on screen as an order and
+// prints it. The order when it was recorded (printed or not: a failed print is reported and the
+// order stays recorded), after which the dialog clears the sale screen; nothing when the
+// recording failed, which printed nothing and left the sale on screen as it was.
 std::optional<PedidoDAV> FinalizaDAV(Contexto& ctx, const DialogoDAV& dialogo);
 
 } // namespace Funcoes_Genericas
