@@ -177,8 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(g.ItemCancelado) << c.textos().toStdString();
                          ASSERT_EQ(textoBrasil(g.SubTotalCupom), "4,00");
                          c.t.a.msg.caixas.clear();
+                         g.IdentificacaoPrevenda = QStringLiteral("MESA 9");
                          const auto pedido = c.grava();
                          ASSERT_TRUE(pedido) << c.textos().toStdString();
+                         EXPECT_TRUE(g.IdentificacaoPrevenda.isEmpty());
                          EXPECT_EQ(pedido->ID_Prevenda, 1);
                          EXPECT_EQ(pedido->itens.size(), 3);
                          EXPECT_TRUE(c.t.a.msg.caixas.isEmpty()) << c.textos().toStdString();
