@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     }}),
     [](const auto& p) { return std::string(p.param.nome); });
 
-// The controls the Part fixes, read from the model directly.
+// The texts of order 7 read from the model directly: title, code, service charge, till, header.
 TEST(RelatorioDAV, TextosDoPedido7) {
     RelatorioTeste r;
     r.a.g.CobraServico = 1;
