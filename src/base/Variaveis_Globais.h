@@ -274,6 +274,7 @@ struct EstadoGlobal {
     QString ConsumidorBairro, ConsumidorCidade, ConsumidorUF, ConsumidorCEP, ConsumidorFone;
     QString ConsumidorCodigoMunicipio, ConsumidorCodigoUF, ConsumidorCodigoPais, ConsumidorIE;
     int FaturandoPrevenda = 0;   // byte
+    QString IdentificacaoPrevenda; // identification of the order being billed, for the order dialog
     QString PrecoItemPrevenda;
     int VendedorSelecionado = 0; // byte
     QString XMLNFCe;

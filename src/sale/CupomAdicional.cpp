@@ -11,8 +11,6 @@ namespace lumivo::Funcoes_Genericas {
 
 namespace {
 
-QString juntos(const QStringList& partes) { return partes.join(u' '); }
-
 QString duasCasas(const QVariant& v, int casasBanco) {
     return Exato::texto(Exato::arredonda(Exato::doBanco(v, casasBanco), casasBanco, 2), 2);
 }
@@ -31,14 +29,7 @@ std::optional<CupomAdicionalDados> MontaCupomAdicional(Contexto& ctx, const QVar
         return std::nullopt;
 
     CupomAdicionalDados d;
-    d.Lbl_RazaoSocial = g.EmitenteRazaoSocial;
-    d.Lbl_Endereco = juntos({g.EmitenteEndereco, g.EmitenteNumero, g.EmitenteComplemento});
-    d.Lbl_Endereco1 = juntos({g.EmitenteBairro, g.EmitenteCidade, g.EmitenteUF, g.EmitenteCEP});
-    d.Lbl_Telefone = QStringLiteral("Telefone: ") + FormataMascara(g.EmitenteFone, QStringLiteral("(##) ####-####"));
-    d.Lbl_CNPJ = FormataMascara(g.EmitenteCNPJ, QStringLiteral("00\\.000\\.000/0000-00"));
-    d.Lbl_IE = FormataMascara(g.EmitenteIE.trimmed(), QStringLiteral("00\\.000\\.000-0"));
-    d.Lbl_Data = agora.date().toString(QStringLiteral("dd/MM/yyyy"));
-    d.Lbl_Hora = agora.time().toString(QStringLiteral("HH:mm:ss"));
+    static_cast<CabecalhoRelatorio&>(d) = MontaCabecalhoRelatorio(g, g.EmitenteRazaoSocial, agora);
     d.Label2 = QStringLiteral("Via Estabelecimento N: ") +
                QString::number(qRound64(g.NumeroNFCe)).rightJustified(6, u'0');
     for (c.primeiro(); !c.eof(); c.proximo()) {

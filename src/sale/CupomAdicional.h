@@ -4,6 +4,7 @@
 // Filled from the local item table and drawn page by page on any paged device (a printer, a
 // PDF); the window part hands it to the non-fiscal printer.
 
+#include "base/CabecalhoRelatorio.h"
 #include "base/FolhaRelatorio.h"
 
 #include <QDateTime>
@@ -23,9 +24,8 @@ struct ItemCupomAdicional {
     QString Valor_Venda, QD, Valor_Liquido; // "#0.00"
 };
 
-struct CupomAdicionalDados {
-    // Report header Section4.
-    QString Lbl_RazaoSocial, Lbl_Endereco, Lbl_Endereco1, Lbl_Telefone, Lbl_CNPJ, Lbl_IE, Lbl_Data, Lbl_Hora;
+// The report header Section4 is the company header every non-fiscal report shares.
+struct CupomAdicionalDados : CabecalhoRelatorio {
     // Page header Section2.
     QString Lbl_Titulo = QStringLiteral("CUPOM NFC-e ADICIONAL");
     QString Label2;

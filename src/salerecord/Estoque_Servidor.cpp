@@ -48,6 +48,19 @@ bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao, 
                 {produto, quantidade, data ? QVariant(*data) : QVariant(QMetaType(QMetaType::QDate))}, erro);
 }
 
+bool MoveEstoqueExistente(const QSqlDatabase& servidor, qint64 produto, qint64 variacao, const QDate& data,
+                          bool& movido, ErroBanco* erro) {
+    movido = false;
+    QSqlQuery q(servidor);
+    if (!roda(q,
+              QStringLiteral("UPDATE Tb_Estoque SET QD = ROUND(COALESCE(QD, 0) + CAST(? AS NUMERIC), 3), "
+                             "Dt_Venda = ? WHERE Codigo = ?"),
+              {Exato::banco(variacao, 6), data, produto}, erro))
+        return false;
+    movido = q.numRowsAffected() > 0;
+    return true;
+}
+
 bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& variacoes, const std::optional<QDate>& data,
                   ErroBanco* erro) {
     if (variacoes.size() <= 1)

@@ -24,6 +24,11 @@ namespace lumivo::Sintegra {
 [[nodiscard]] bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao,
                                const std::optional<QDate>& data, ErroBanco* erro = nullptr);
 
+// Moves an existing stock row only, as MoveEstoque does with a date: a product without a stock row
+// keeps none (`movido` false), so a pre-sale order knows which items it really wrote off.
+[[nodiscard]] bool MoveEstoqueExistente(const QSqlDatabase& servidor, qint64 produto, qint64 variacao,
+                                        const QDate& data, bool& movido, ErroBanco* erro = nullptr);
+
 // Several products at once, in one transaction of the caller: their rows are locked in code
 // order (two terminals never wait on each other in a circle), then moved as MoveEstoque does.
 [[nodiscard]] bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& variacoes,

@@ -85,7 +85,7 @@ TEST(CupomAdicional, CabecalhoEResponsaveis) {
     EXPECT_EQ(d->Lbl_Endereco1, "CENTRO CAMPINAS SP 13010000");
     EXPECT_EQ(d->Lbl_Telefone, "Telefone: (19) 3333-4444");
     EXPECT_EQ(d->Lbl_CNPJ, "12.345.678/0001-95");
-    EXPECT_EQ(d->Lbl_IE, "00.123.456-7") << "fewer digits: right-aligned with leading zeros";
+    EXPECT_EQ(d->Lbl_IE, "1234567") << "not nine digits: as stored, not padded into the nine-digit mask";
     EXPECT_EQ(d->Lbl_Data, "16/12/2026");
     EXPECT_EQ(d->Lbl_Hora, "10:00:00");
     EXPECT_EQ(d->itens.size(), 2);

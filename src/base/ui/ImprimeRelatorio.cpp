@@ -3,6 +3,7 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 
+#include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -19,6 +20,11 @@ void prepararImpressora(QPrinter& p, const QString& impressora) {
     }
 }
 } // namespace
+
+void PaginaRoloNaoFiscal(QPrinter& p) {
+    p.setPageSize(QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    p.setPageMargins(QMarginsF(0, 0, 0, 0));
+}
 
 ResultadoImpressao ImprimeRelatorio(Contexto& ctx, const QString& impressora, const Relatorio& relatorio, int modo) {
     if (impressora.isEmpty()) {

@@ -29,6 +29,10 @@ enum class ResultadoImpressao {
 inline constexpr int ModoVisualizar = 0;
 inline constexpr int ModoImprimir = 1;
 
+// The roll of the non-fiscal printers (80 mm wide, no margins) that the establishment copy and the
+// printed pre-sale order are drawn on.
+void PaginaRoloNaoFiscal(QPrinter& impressora);
+
 ResultadoImpressao ImprimeRelatorio(Contexto& ctx, const QString& impressora, const Relatorio& relatorio,
                                     int modo);
 ResultadoImpressao ImprimeRelatorio(Contexto& ctx, const QString& impressora, QTextDocument& relatorio, int modo);

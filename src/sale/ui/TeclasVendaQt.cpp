@@ -13,7 +13,6 @@
 #include "sale/ui/frmFechaCupom.h"
 #include "sale/ui/frmFinalizadora.h"
 
-#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -66,9 +65,7 @@ void ImprimeCupomAdicional(Contexto& ctx) {
     (void)ImprimeRelatorio(
         ctx, impressora,
         [&dados](QPrinter& p) {
-            // Roll paper of the non-fiscal printers.
-            p.setPageSize(QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-            p.setPageMargins(QMarginsF(0, 0, 0, 0));
+            PaginaRoloNaoFiscal(p);
             (void)DesenhaCupomAdicional(p, *dados);
         },
         ModoImprimir);
