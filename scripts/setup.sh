@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACOTES=(
-  build-essential cmake ninja-build ccache pkg-config lld
+  build-essential cmake ninja-build ccache pkg-config lld fonts-crosextra-carlito
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libgl-dev
   libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libqrencode-dev libcurl4-openssl-dev
