@@ -177,8 +177,9 @@ Frm_Cliente_Temporario::Frm_Cliente_Temporario(IdentificacaoCliente& logica, QWi
     for (QWidget* w : {static_cast<QWidget*>(Cbo_Tipo_Doc), static_cast<QWidget*>(Msk_Cpf_Cnpj),
                        static_cast<QWidget*>(Txt_Nome_Cli), static_cast<QWidget*>(Txt_Endereco_Cli),
                        static_cast<QWidget*>(Txt_Numero_Cli), static_cast<QWidget*>(Txt_Complemento_Cli),
-                       static_cast<QWidget*>(Txt_Bairro_Cli), static_cast<QWidget*>(Cbo_UF->lineEdit()),
-                       static_cast<QWidget*>(Cbo_Cidade->lineEdit()), static_cast<QWidget*>(Msk_Cep),
+                       static_cast<QWidget*>(Txt_Bairro_Cli), static_cast<QWidget*>(Cbo_UF),
+                       static_cast<QWidget*>(Cbo_Cidade), static_cast<QWidget*>(Cbo_Cidade->lineEdit()),
+                       static_cast<QWidget*>(Msk_Cep),
                        static_cast<QWidget*>(Msk_Telefone), static_cast<QWidget*>(Txt_Email),
                        static_cast<QWidget*>(Cbo_Cidade->view())})
         w->installEventFilter(this);
@@ -293,7 +294,8 @@ bool Frm_Cliente_Temporario::eventFilter(QObject* alvo, QEvent* evento) {
     const auto tipo = evento->type();
     if (tipo == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
-        if (alvo == Cbo_Cidade->lineEdit() || alvo == Cbo_Cidade->view())
+        // An editable list takes the focus itself and hands keys to its text part.
+        if (alvo == Cbo_Cidade || alvo == Cbo_Cidade->lineEdit() || alvo == Cbo_Cidade->view())
             return teclaCidade(k);
         const QString t = k->text();
         if (t.size() == 1 && t.at(0).isLetter()) {
@@ -322,7 +324,7 @@ bool Frm_Cliente_Temporario::eventFilter(QObject* alvo, QEvent* evento) {
             alvo == Txt_Bairro_Cli || alvo == Msk_Cep || alvo == Msk_Telefone || alvo == Txt_Email) {
             auto* caixa = static_cast<QLineEdit*>(alvo);
             QTimer::singleShot(0, caixa, [caixa] { caixa->selectAll(); });
-        } else if (alvo == Cbo_Cidade->lineEdit()) {
+        } else if (alvo == Cbo_Cidade) {
             const bool abre = m_logica.Cbo_Cidade_GotFocus();
             mostraCidades();
             if (abre)
@@ -345,7 +347,7 @@ bool Frm_Cliente_Temporario::eventFilter(QObject* alvo, QEvent* evento) {
         } else if (alvo == Txt_Numero_Cli) {
             m_logica.Txt_Numero_Cli_LostFocus();
             Txt_Numero_Cli->setText(m_logica.numero());
-        } else if (alvo == Cbo_UF->lineEdit()) {
+        } else if (alvo == Cbo_UF) {
             m_logica.Cbo_UF_LostFocus();
             mostraCidades();
         }
