@@ -2,11 +2,13 @@
 // if.db's state and city lists: the scenarios of a cashier at the window, the rows each one
 // leaves, the server that does not answer the ping or refuses a write, and the lists.
 
+#include "TerminalVenda.h"
 #include "base/ErroConfiguracao.h"
 #include "base/Mod_ICMP.h"
 #include "partners/Clientes.h"
 #include "partners/IdentificacaoCliente.h"
 #include "support/Fixtures.h"
+#include "salerecord/ReplicacaoTeste.h"
 #include "support/LinhasBanco.h"
 
 namespace lumivo::teste {
@@ -49,30 +51,7 @@ DigitadoCliente completoCliente(const QString& documento) {
 }
 
 class IdentificacaoClienteTeste : public ::testing::Test {
-protected:
-    void SetUp() override {
-        LUMIVO_EXIGE_SERVIDOR();
-        servidor.emplace();
-        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
-        EstadoGlobal& g = a.g;
-        g.TituloSistema = QStringLiteral("Lumivo NFC-e 2026");
-        g.ServidorBD = servidor->config();
-        // The real echo to loopback (where no ICMP socket can be made the status stays 0).
-        g.IPServidor = QStringLiteral("127.0.0.1");
-        g.EmitenteUF = QStringLiteral("SP");
-        g.EmitenteCidade = QStringLiteral("SÃO PAULO ");
-        g.EmitenteCEP = QStringLiteral("01310-100");
-        g.EmitenteCodigoUF = QStringLiteral("35");
-        g.EmitenteCodigoMunicipio = QStringLiteral("3550308");
-    }
-
-    std::unique_ptr<IdentificacaoCliente> abre() {
-        auto l = std::make_unique<IdentificacaoCliente>(a.ctx);
-        if (muda)
-            l->sonda = &sondaMuda;
-        l->Form_Load();
-        return l;
-    }
+public:
     // The boxes typed in window order, each left as the focus moves on.
     static void digita(IdentificacaoCliente& l, const DigitadoCliente& d) {
         if (d.tipo != l.tipo()) {
@@ -97,6 +76,30 @@ protected:
             l.defineTelefone(d.telefone);
         if (!d.email.isNull())
             l.defineEmail(d.email);
+    }
+    void SetUp() override {
+        LUMIVO_EXIGE_SERVIDOR();
+        servidor.emplace();
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        EstadoGlobal& g = a.g;
+        g.TituloSistema = QStringLiteral("Lumivo NFC-e 2026");
+        g.ServidorBD = servidor->config();
+        // The real echo to loopback (where no ICMP socket can be made the status stays 0).
+        g.IPServidor = QStringLiteral("127.0.0.1");
+        g.EmitenteUF = QStringLiteral("SP");
+        g.EmitenteCidade = QStringLiteral("SÃO PAULO ");
+        g.EmitenteCEP = QStringLiteral("01310-100");
+        g.EmitenteCodigoUF = QStringLiteral("35");
+        g.EmitenteCodigoMunicipio = QStringLiteral("3550308");
+    }
+
+protected:
+    std::unique_ptr<IdentificacaoCliente> abre() {
+        auto l = std::make_unique<IdentificacaoCliente>(a.ctx);
+        if (muda)
+            l->sonda = &sondaMuda;
+        l->Form_Load();
+        return l;
     }
     QStringList clientes() {
         return linhasSql(servidor->banco(),
@@ -442,6 +445,54 @@ TEST(MascaraCliente, DigitosNaMascara) {
                           Caso{"11987654321", MascaraCliente::telefone(11), "(11)98765-4321"}})
         EXPECT_EQ(MascaraCliente::mostra(QString::fromLatin1(c.digitos), c.mascara), QString::fromLatin1(c.mostrado));
     EXPECT_EQ(MascaraCliente::digitos(QStringLiteral("(11) 98765-4321")), "11987654321");
+}
+
+} // namespace
+} // namespace lumivo::teste
+
+namespace lumivo::teste {
+namespace {
+
+// A sale whose customer was identified with Alt+Space, sold and paid from the keys, closed and
+// copied to the test server: the customer's row gets the day and the value of that purchase.
+TEST(IdentificacaoClienteVenda, VendaCopiadaCarimbaAUltimaCompraDoCliente) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    TerminalVenda t("NFC-e", dispositivo(QStringLiteral("NFC-e")));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.ModoRede = true;
+    g.IPServidor = QStringLiteral("127.0.0.1");
+    g.ServidorBD = servidor.config();
+    g.EmitenteUF = QStringLiteral("SP");
+    g.EmitenteCidade = QStringLiteral("SÃO PAULO");
+    g.EmitenteCEP = QStringLiteral("01310-100");
+    g.EmitenteCodigoUF = QStringLiteral("35");
+    g.EmitenteCodigoMunicipio = QStringLiteral("3550308");
+    SondaFixa sonda;
+    t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+    t.teclas.janelas.Frm_Cliente_Temporario = [&t] {
+        IdentificacaoCliente l(t.a.ctx);
+        l.Form_Load();
+        IdentificacaoClienteTeste::digita(l, completoCliente(QStringLiteral("52998224725")));
+        l.Cmd_Gravar_Click();
+    };
+    int k = CodigosTecla::Espaco;
+    t.teclas.Form_KeyDown(k, CodigosTecla::Alt);
+    ASSERT_EQ(g.ClienteSelecionado, 1);
+    ASSERT_GT(g.CodigoClienteCupom, 0);
+    // A second customer with another document: its row must stay as it was.
+    executaSqlCliente(servidor.banco(), QStringLiteral("INSERT INTO CLIENTES (CPF, NOME) VALUES ('111.444.777-35', 'OUTRO')"));
+
+    t.teclas.RoteiroTeste1();
+    t.paga(g.TeclaF1, QStringLiteral("5000"));
+    ASSERT_TRUE(t.eventos.contains(QStringLiteral("Sincroniza_Rede"))) << t.eventos.join(u'|').toStdString();
+
+    EXPECT_EQ(linhasSql(servidor.banco(), QStringLiteral("SELECT Doc FROM Tb_Cupom")), QStringList{"529.982.247-25"});
+    EXPECT_EQ(linhasSql(servidor.banco(), QStringLiteral("SELECT CPF, Data_Compra, CAST(Valor_Compra AS VARCHAR(20)) FROM CLIENTES ORDER BY ID_CODIGO")),
+              (QStringList{"529.982.247-25|2026-12-16|32.10", "111.444.777-35|NULL|NULL"}));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
 }
 
 } // namespace
