@@ -63,7 +63,8 @@ struct JanelaClienteTeclado {
                 return;
             abriu = true;
             espera.stop();
-            if (QTest::qWaitForWindowActive(w))
+            // Active, and its first box holding the focus, as a cashier finds it.
+            if (QTest::qWaitForWindowActive(w) && QTest::qWaitFor([w] { return w->focusWidget() && w->focusWidget()->hasFocus(); }))
                 noDialogo(*w);
             else
                 ADD_FAILURE() << "the window never became active";

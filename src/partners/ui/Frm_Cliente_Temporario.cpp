@@ -152,7 +152,6 @@ Frm_Cliente_Temporario::Frm_Cliente_Temporario(IdentificacaoCliente& logica, QWi
     campos->addRow(rotulo(QStringLiteral("Telefone :"), true, this), Msk_Telefone);
     campos->addRow(rotulo(QStringLiteral("Email :"), false, this), Txt_Email);
     Cbo_Tipo_Doc->setFixedWidth(110);
-    Msk_Cpf_Cnpj->setFixedWidth(200);
     Txt_Numero_Cli->setFixedWidth(110);
     Cbo_UF->setFixedWidth(80);
     Msk_Cep->setFixedWidth(120);
@@ -229,7 +228,8 @@ Frm_Cliente_Temporario::Frm_Cliente_Temporario(IdentificacaoCliente& logica, QWi
 void Frm_Cliente_Temporario::mostra() {
     m_mostrando = true;
     Cbo_Tipo_Doc->setCurrentText(m_logica.tipo());
-    Msk_Cpf_Cnpj->setMinimumWidth(m_logica.tipo() == QLatin1String("CNPJ") ? 200 : 160);
+    // The CNPJ's mask is four places longer: the box widens for it.
+    Msk_Cpf_Cnpj->setFixedWidth(m_logica.mascaraDocumento() == MascaraCliente::CNPJ ? 200 : 160);
     Msk_Cpf_Cnpj->defineDigitos(m_logica.documentoDigitos());
     Txt_Nome_Cli->setText(m_logica.nome());
     Txt_Endereco_Cli->setText(m_logica.endereco());
