@@ -246,7 +246,8 @@ TEST_F(IdentificacaoClienteTeste, Cenarios) {
         // The customer's number is the stored row's, 0 with no row written.
         const QStringList r = clientes();
         EXPECT_EQ(a.g.CodigoClienteCupom, r.isEmpty() ? 0.0 : r.first().section(u'|', 0, 0).toDouble());
-        EXPECT_FALSE(c.fechou && !c.esc && a.g.ConsumidorCodigoMunicipio != QLatin1String("3550308"));
+        if (c.fechou && !c.esc)
+            EXPECT_EQ(a.g.ConsumidorCodigoMunicipio, "3550308") << "the store's city, found in the list";
     }
 }
 
