@@ -1,6 +1,7 @@
 #pragma once
 // Small operations every window shares: the status line, the daily log, the calculator-style
-// amount formatting, the CNPJ and CPF checks, the customer block's line, month and leap-year arithmetic and the accent repair.
+// amount formatting, the CNPJ and CPF checks, the receipt's customer lines, month and leap-year
+// arithmetic and the accent repair.
 
 #include <QDate>
 #include <QLocale>

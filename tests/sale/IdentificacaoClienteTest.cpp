@@ -246,8 +246,9 @@ TEST_F(IdentificacaoClienteTeste, Cenarios) {
         // The customer's number is the stored row's, 0 with no row written.
         const QStringList r = clientes();
         EXPECT_EQ(a.g.CodigoClienteCupom, r.isEmpty() ? 0.0 : r.first().section(u'|', 0, 0).toDouble());
-        if (c.fechou && !c.esc)
+        if (c.fechou && !c.esc) {
             EXPECT_EQ(a.g.ConsumidorCodigoMunicipio, "3550308") << "the store's city, found in the list";
+        }
     }
 }
 
