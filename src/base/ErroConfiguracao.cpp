@@ -34,6 +34,15 @@ QString TextoErroConfiguracao(int numero, const QString& descricao, const QStrin
            QStringLiteral("Descricao do Erro: ") + descricao + lf + QStringLiteral("Rotina: ") + rotina + lf;
 }
 
+QString TextoErroBD(const ErroBanco& e, const QString& rotina) {
+    return QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!\n\n"
+                          "Favor contactar Suporte e repassar as informacoes abaixo:\n\n") +
+           QStringLiteral("Código do Erro: ") + QString::number(e.numero) + QStringLiteral("\n") +
+           QStringLiteral("Descricao do Erro: ") + e.descricao + QStringLiteral("\n") + QStringLiteral("Scode: ") +
+           QString::number(e.numero) + QStringLiteral("\n") + QStringLiteral("Fonte: ") + e.fonte +
+           QStringLiteral("\n") + QStringLiteral("Rotina: ") + rotina;
+}
+
 void MostraErroConfiguracao(Contexto& ctx, const FalhaLeitura& falha) {
     const QString rotina = ctx.g ? ctx.g->RotinaAtual : QString();
     if (ctx.msg)

@@ -32,6 +32,10 @@ FalhaLeitura falhaItemNaoEncontrado();
 
 // Text of the box, lines joined by single line feeds, ending with one.
 QString TextoErroConfiguracao(int numero, const QString& descricao, const QString& rotina);
+// Text of the database box of the general cursor (title "ERRO", critical icon): the error's number,
+// text and source and the routine. Callers whose connection failed give a description of their
+// own, so that the server's address and login never reach the box.
+QString TextoErroBD(const ErroBanco& erro, const QString& rotina);
 // Shows the box (title "ERRO", critical icon, OK) naming RotinaAtual as the routine.
 void MostraErroConfiguracao(Contexto& ctx, const FalhaLeitura& falha);
 

@@ -137,3 +137,37 @@ void CriaArquivoRetaguarda() {}
 void GravaArquivoRetaguarda(const QString&) {}
 
 } // namespace lumivo::Funcoes_Genericas
+
+namespace lumivo {
+
+namespace Funcoes_NFCe {
+
+bool Valida_CPF(const QString& documento) {
+    QString d;
+    for (QChar c : documento) {
+        if (c >= u'0' && c <= u'9')
+            d += c;
+        else if (c != u'.' && c != u'-' && c != u'/' && !c.isSpace())
+            return false;
+    }
+    if (d.size() != 11 || d.count(d.at(0)) == 11)
+        return false;
+    auto digito = [&d](int quantos) {
+        int soma = 0;
+        for (int i = 0; i < quantos; ++i)
+            soma += (d.at(i).unicode() - u'0') * (quantos + 1 - i);
+        const int r = soma % 11;
+        return r < 2 ? 0 : 11 - r;
+    };
+    return digito(9) == d.at(9).unicode() - u'0' && digito(10) == d.at(10).unicode() - u'0';
+}
+
+} // namespace Funcoes_NFCe
+
+namespace ClienteVenda {
+
+QString Linha(const QString& texto, int largura) { return texto.leftJustified(largura, u' ', true); }
+
+} // namespace ClienteVenda
+
+} // namespace lumivo

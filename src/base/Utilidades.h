@@ -1,6 +1,7 @@
 #pragma once
 // Small operations every window shares: the status line, the daily log, the calculator-style
-// amount formatting, the CNPJ check, month and leap-year arithmetic and the accent repair.
+// amount formatting, the CNPJ and CPF checks, the receipt's customer lines, month and leap-year
+// arithmetic and the accent repair.
 
 #include <QDate>
 #include <QLocale>
@@ -53,4 +54,20 @@ void CriaArquivoRetaguarda();
 void GravaArquivoRetaguarda(const QString& linha);
 
 } // namespace Funcoes_Genericas
+
+namespace Funcoes_NFCe {
+
+// True when the text is a CPF whose two check digits are right. Dots, the dash, slashes and
+// blanks are ignored; anything else, a length other than eleven digits or eleven equal digits
+// answers false.
+bool Valida_CPF(const QString& documento);
+
+} // namespace Funcoes_NFCe
+
+namespace ClienteVenda {
+
+// A display line of the receipt's customer block: the text padded with blanks or cut to `largura`.
+QString Linha(const QString& texto, int largura);
+
+} // namespace ClienteVenda
 } // namespace lumivo

@@ -4,6 +4,7 @@
 #include "console/Console.h"
 
 #include "base/Contexto.h"
+#include "base/ErroConfiguracao.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Utilidades.h"
@@ -25,15 +26,6 @@ bool flagZero(const QVariant& v) {
     bool ok = false;
     const int n = t.toInt(&ok);
     return t.isEmpty() || (ok && n == 0);
-}
-
-QString textoErroBD(const ErroBanco& e, const QString& rotina) {
-    return QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!\n\n"
-                          "Favor contactar Suporte e repassar as informacoes abaixo:\n\n") +
-           QStringLiteral("Código do Erro: ") + QString::number(e.numero) + QStringLiteral("\n") +
-           QStringLiteral("Descricao do Erro: ") + e.descricao + QStringLiteral("\n") + QStringLiteral("Scode: ") +
-           QString::number(e.numero) + QStringLiteral("\n") + QStringLiteral("Fonte: ") + e.fonte +
-           QStringLiteral("\n") + QStringLiteral("Rotina: ") + rotina;
 }
 
 } // namespace
@@ -176,7 +168,7 @@ bool Console::ProdutosDaVenda() {
 }
 
 bool Console::BD_Error(const ErroBanco& erro) {
-    m_ctx.msg->erro(textoErroBD(erro, m_ctx.g->RotinaAtual), QStringLiteral("ERRO"));
+    m_ctx.msg->erro(Funcoes_Genericas::TextoErroBD(erro, m_ctx.g->RotinaAtual), QStringLiteral("ERRO"));
     janelas().EncerraPrograma();
     return false;
 }

@@ -91,12 +91,6 @@ QString textoMostrado(const QVariant& v) {
 
 } // namespace
 
-namespace ClienteVenda {
-
-QString Linha(const QString& texto, int largura) { return texto.leftJustified(largura, u' ', true); }
-
-} // namespace ClienteVenda
-
 // ---- the customer search ----
 
 const std::array<MostraClientesLogica::Coluna, 8>& MostraClientesLogica::Colunas() {
@@ -265,29 +259,9 @@ void CliTempLogica::fecha() {
         fechar();
 }
 
-// ---- reload by document and the CPF check ----
+// ---- reload by document ----
 
 namespace Funcoes_NFCe {
-
-bool Valida_CPF(const QString& documento) {
-    QString d;
-    for (QChar c : documento) {
-        if (c >= u'0' && c <= u'9')
-            d += c;
-        else if (c != u'.' && c != u'-' && c != u'/' && !c.isSpace())
-            return false;
-    }
-    if (d.size() != 11 || d.count(d.at(0)) == 11)
-        return false;
-    auto digito = [&d](int quantos) {
-        int soma = 0;
-        for (int i = 0; i < quantos; ++i)
-            soma += (d.at(i).unicode() - u'0') * (quantos + 1 - i);
-        const int r = soma % 11;
-        return r < 2 ? 0 : 11 - r;
-    };
-    return digito(9) == d.at(9).unicode() - u'0' && digito(10) == d.at(10).unicode() - u'0';
-}
 
 void Carrega_Cliente_CPF(Contexto& ctx, VendaItem& tela, const QString& documento) {
     Cursor& c = ctx.form2->BD_Prod;

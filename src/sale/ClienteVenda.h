@@ -8,6 +8,8 @@
 // shown; names are searched with a bound value. A database failure shows its box without the
 // server's connection details.
 
+#include "base/Utilidades.h" // Funcoes_NFCe::Valida_CPF and ClienteVenda::Linha live there
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -18,13 +20,6 @@ namespace lumivo {
 struct Contexto;
 class Cursor;
 class VendaItem;
-
-namespace ClienteVenda {
-
-// A display line: the text padded with blanks or cut to `largura`.
-QString Linha(const QString& texto, int largura);
-
-} // namespace ClienteVenda
 
 class MostraClientesLogica {
 public:
@@ -122,11 +117,6 @@ private:
 };
 
 namespace Funcoes_NFCe {
-
-// True when the text is a CPF whose two check digits are right. Dots, the dash, slashes and
-// blanks are ignored; anything else, a length other than eleven digits or eleven equal digits
-// answers false.
-bool Valida_CPF(const QString& documento);
 
 // Makes the server's CLIENTES row whose CPF is exactly `documento` the sale's customer and
 // shows its lines 1 to 5 on the sale screen; no such row changes nothing.

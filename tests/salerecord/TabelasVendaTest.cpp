@@ -65,7 +65,31 @@ TEST_P(TabelasVendaTest, TodasAsTabelasDaVendaExistem) {
                           "QD_ATACADO"})
         EXPECT_TRUE(produtos.contains(QString::fromLatin1(c))) << c;
     EXPECT_EQ(Banco::colunas(db(), QStringLiteral("Tb_NFiscal")).contains(QStringLiteral("RZ")), GetParam().servidor);
-    EXPECT_EQ(Banco::tabelaExiste(db(), QStringLiteral("CLIENTES")), GetParam().servidor);
+}
+
+// CLIENTES is declared once and both homes have every column; each engine numbers the key, read
+// back after the insert. The state and city lists live in the local file only.
+TEST_P(TabelasVendaTest, ClientesNasDuasCasas) {
+    const QStringList colunas = Banco::colunas(db(), QStringLiteral("CLIENTES"));
+    for (const char* c : {"ID_CODIGO", "TIPO_CLI", "CPF", "NOME", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO",
+                          "CIDADE", "UF", "CEP", "TELEFONE", "EMAIL", "COD_CIDADE", "COD_UF", "COD_PAIS", "PAIS",
+                          "DATA_CADASTRO", "STATUS", "IE", "MAT_CARTAO", "DP", "LIMITE", "DATA_COMPRA", "VALOR_COMPRA"})
+        EXPECT_TRUE(colunas.contains(QString::fromLatin1(c))) << c;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO CLIENTES (CPF, NOME) VALUES (?, ?)"),
+                     {QStringLiteral("529.982.247-25"), QStringLiteral("ANA")}))
+        << ultimoErro.toStdString();
+    EXPECT_GT(valor(QStringLiteral("SELECT ID_CODIGO FROM CLIENTES")).toInt(), 0);
+    EXPECT_EQ(Banco::tabelaExiste(db(), QStringLiteral("Tb_UF")), !GetParam().servidor);
+    EXPECT_EQ(Banco::tabelaExiste(db(), QStringLiteral("Tb_Cidade")), !GetParam().servidor);
+    if (!GetParam().servidor) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Tb_UF")).toInt(), 27);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Tb_Cidade WHERE LENGTH(Cod_Cidade) = 7 AND "
+                                       "SUBSTR(Cod_Cidade, 1, 2) = CAST(Cod_UF AS TEXT)"))
+                      .toInt(),
+                  valor(QStringLiteral("SELECT COUNT(*) FROM Tb_Cidade")).toInt());
+        EXPECT_EQ(valor(QStringLiteral("SELECT Nome_Cidade FROM Tb_Cidade WHERE Cod_Cidade = '5300108'")).toString(),
+                  QStringLiteral("BRASÍLIA"));
+    }
 }
 
 // No writer sets Status: a new row is valid by the column's default. Keys come from the engine.

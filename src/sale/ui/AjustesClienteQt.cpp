@@ -1,5 +1,6 @@
 #include "sale/ui/AjustesClienteQt.h"
 
+#include "partners/ui/Frm_Cliente_Temporario.h"
 #include "sale/ClienteVenda.h"
 #include "sale/TeclasVenda.h"
 #include "sale/ui/frmAjusteVenda.h"
@@ -37,6 +38,7 @@ void ligarAjustesCliente(TeclasVenda& teclas, VendaItem& tela, Contexto& ctx, QW
         mostrarAjuste(ctx, tela, TipoAjuste::AcrescimoSubTotal, pai);
     };
     teclas.janelas.frmMostraClientes = [&ctx, pai] { mostrarFrmMostraClientes(ctx, pai); };
+    teclas.janelas.Frm_Cliente_Temporario = [&ctx, pai] { mostrarFrm_Cliente_Temporario(ctx, pai); };
 }
 
 } // namespace lumivo

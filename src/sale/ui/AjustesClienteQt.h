@@ -12,7 +12,8 @@ struct Contexto;
 class TeclasVenda;
 class VendaItem;
 
-// D, minus and R: frmDescontoSubTotal; plus: frmAcrescimoSubTotal; Space: frmMostraClientes.
+// D, minus and R: frmDescontoSubTotal; plus: frmAcrescimoSubTotal; Space: frmMostraClientes; Alt+Space:
+// the customer identification Frm_Cliente_Temporario.
 void ligarAjustesCliente(TeclasVenda& teclas, VendaItem& tela, Contexto& ctx, QWidget* pai);
 
 // Loads and shows one adjustment dialog modally.

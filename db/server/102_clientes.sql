@@ -1,0 +1,1 @@
+../clientes/102_clientes.sql
