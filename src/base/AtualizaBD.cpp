@@ -28,6 +28,12 @@ const ColunaNova ColunasLocaisAntes[] = {
     {"Tb_Configuracao_NFCe", "NFiscal_Confirmar", "SMALLINT DEFAULT 0"},
     {"Tb_Configuracao_NFCe", "Impressora_NFiscal", "VARCHAR(255)"},
 };
+const ColunaNova ColunasClientesServidor[] = {
+    {"CLIENTES", "Cod_Pais", "VARCHAR(4)"},    {"CLIENTES", "Pais", "VARCHAR(60)"},
+    {"CLIENTES", "Data_Cadastro", "DATE"},     {"CLIENTES", "STATUS", "VARCHAR(10)"},
+    {"CLIENTES", "LIMITE", "NUMERIC(15,2)"},
+};
+
 const ColunaNova ColunasLocaisDepois[] = {
     {"Tb_ItemXCupom", "CST_IPI", "VARCHAR(2)"},
     {"Tb_ItemXCupom", "CST_PIS", "VARCHAR(2)"},
@@ -316,6 +322,11 @@ void atualizaServidor(QSqlDatabase db) {
     }
     if (versao < 2)
         falha |= !formaFiscal(db, true);
+    if (versao < 3) {
+        // The customer identification writes these; servers made before them lack them.
+        for (const ColunaNova& c : ColunasClientesServidor)
+            falha |= adicionaColuna(db, c) == Passo::Falhou;
+    }
     marcaVersao(db, falha);
 }
 

@@ -16,7 +16,7 @@
 namespace lumivo::Funcoes_Genericas {
 
 // The version the lists bring a database to.
-inline constexpr int VersaoAtualDados = 2;
+inline constexpr int VersaoAtualDados = 3;
 
 // Upgrades if.db in the program folder through a connection of its own.
 void AtualizaBDLocal(Contexto& ctx);

@@ -6,7 +6,7 @@
 #include "VendaTeste.h"
 #include "base/Instalacao.h"
 #include "base/Variaveis_Globais.h"
-#include "ecf/DriverECF.h"
+#include "device/DriverECF.h"
 #include "partners/ui/Frm_Cliente_Temporario.h"
 #include "sale/ui/frmVendaItem.h"
 #include "support/LinhasBanco.h"
