@@ -75,25 +75,40 @@ int casasDoTipo(TipoCampo tipo) {
     return tipo == TipoCampo::Dinheiro ? 2 : (tipo == TipoCampo::Quantidade ? 3 : 0);
 }
 
-QByteArray preencher(const QByteArray& conteudo, int largura, Preenchimento p) {
+// `conteudo` padded (or cut) to `largura` and appended to `linha`.
+void preencher(QByteArray& linha, const QByteArray& conteudo, int largura, Preenchimento p) {
     const qsizetype falta = largura - conteudo.size();
-    if (falta <= 0)
-        return conteudo.left(largura);
-    switch (p) {
-    case Preenchimento::BrancosDireita: return conteudo + QByteArray(falta, ' ');
-    case Preenchimento::BrancosEsquerda: return QByteArray(falta, ' ') + conteudo;
-    case Preenchimento::ZerosEsquerda:
-        if (conteudo.startsWith('-'))
-            return '-' + QByteArray(falta, '0') + conteudo.mid(1);
-        return QByteArray(falta, '0') + conteudo;
+    if (falta <= 0) {
+        linha.append(conteudo.constData(), largura);
+        return;
     }
-    return conteudo;
+    switch (p) {
+    case Preenchimento::BrancosDireita:
+        linha += conteudo;
+        linha.append(falta, ' ');
+        return;
+    case Preenchimento::BrancosEsquerda:
+        linha.append(falta, ' ');
+        linha += conteudo;
+        return;
+    case Preenchimento::ZerosEsquerda:
+        if (conteudo.startsWith('-')) {
+            linha += '-';
+            linha.append(falta, '0');
+            linha.append(conteudo.constData() + 1, conteudo.size() - 1);
+        } else {
+            linha.append(falta, '0');
+            linha += conteudo;
+        }
+        return;
+    }
 }
 
-// A fixed-width field's bytes, exactly `campo.largura` of them, or nullopt with the reason.
-std::optional<QByteArray> formatarCampo(const char* registro, const Campo& campo, const Valor& v,
-                                        Codificacao codificacao, QString* erro) {
-    const QString p = prefixo(registro, campo.nome);
+// Appends the fixed-width field's bytes, exactly `campo.largura` of them; false with the reason.
+bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Codificacao codificacao, QByteArray& linha,
+                   QString* erro) {
+    // The message's head, built only when a value is refused.
+    const auto p = [&] { return prefixo(registro, campo.nome); };
     switch (campo.tipo) {
     case TipoCampo::Texto: {
         QString texto;
@@ -102,30 +117,37 @@ std::optional<QByteArray> formatarCampo(const char* registro, const Campo& campo
         else if (const auto* n = std::get_if<qint64>(&v))
             texto = QString::number(*n);
         else if (!std::holds_alternative<std::monostate>(v)) {
-            *erro = p + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
-            return std::nullopt;
+            *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
+            return false;
         }
-        return preencher(codificar(texto, codificacao), campo.largura, campo.preenchimento);
+        preencher(linha, codificar(texto, codificacao), campo.largura, campo.preenchimento);
+        return true;
     }
     case TipoCampo::Data: {
-        if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QDate>(v) && std::get<QDate>(v).isNull()))
-            return QByteArray(campo.largura, '0').left(campo.largura);
+        if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QDate>(v) && std::get<QDate>(v).isNull())) {
+            linha.append(campo.largura, '0');
+            return true;
+        }
         const auto* d = std::get_if<QDate>(&v);
         if (!d || !d->isValid() || d->year() < 1 || d->year() > 9999 || campo.largura != 8) {
-            *erro = p + QStringLiteral("valor \"%1\" não é uma data de 8 posições.").arg(textoDoValor(v));
-            return std::nullopt;
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma data de 8 posições.").arg(textoDoValor(v));
+            return false;
         }
-        return d->toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        linha += d->toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        return true;
     }
     case TipoCampo::Hora: {
-        if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QTime>(v) && std::get<QTime>(v).isNull()))
-            return QByteArray(campo.largura, '0');
+        if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QTime>(v) && std::get<QTime>(v).isNull())) {
+            linha.append(campo.largura, '0');
+            return true;
+        }
         const auto* t = std::get_if<QTime>(&v);
         if (!t || !t->isValid() || campo.largura != 6) {
-            *erro = p + QStringLiteral("valor \"%1\" não é uma hora de 6 posições.").arg(textoDoValor(v));
-            return std::nullopt;
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma hora de 6 posições.").arg(textoDoValor(v));
+            return false;
         }
-        return t->toString(QStringLiteral("hhmmss")).toLatin1();
+        linha += t->toString(QStringLiteral("hhmmss")).toLatin1();
+        return true;
     }
     case TipoCampo::Contador:
     case TipoCampo::Dinheiro:
@@ -133,27 +155,29 @@ std::optional<QByteArray> formatarCampo(const char* registro, const Campo& campo
         bool vazio = false;
         const auto n = inteiroDoCampo(campo.tipo, casasDoTipo(campo.tipo), v, &vazio);
         if (!n) {
-            *erro = p + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
-            return std::nullopt;
+            *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
+            return false;
         }
         if (*n < 0 && campo.sinal == Sinal::Sem) {
-            *erro = p + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
-            return std::nullopt;
+            *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
+            return false;
         }
         const QByteArray digitos = QByteArray::number(*n);
         if (digitos.size() > campo.largura) {
-            *erro = p + QStringLiteral("valor \"%1\" não cabe em %2 posições.").arg(textoDoValor(v)).arg(campo.largura);
-            return std::nullopt;
+            *erro = p() + QStringLiteral("valor \"%1\" não cabe em %2 posições.").arg(textoDoValor(v)).arg(campo.largura);
+            return false;
         }
-        return preencher(digitos, campo.largura, campo.preenchimento);
+        preencher(linha, digitos, campo.largura, campo.preenchimento);
+        return true;
     }
     }
-    return std::nullopt;
+    return false;
 }
 
 std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDelimitado& campo, const Valor& v,
                                              Codificacao codificacao, QString* erro) {
-    const QString p = prefixo(registro, campo.nome);
+    // The message's head, built only when a value is refused.
+    const auto p = [&] { return prefixo(registro, campo.nome); };
     if (std::holds_alternative<std::monostate>(v))
         return QByteArray();
     switch (campo.tipo) {
@@ -164,12 +188,12 @@ std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDe
         else if (const auto* n = std::get_if<qint64>(&v))
             texto = QString::number(*n);
         else {
-            *erro = p + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
+            *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
             return std::nullopt;
         }
         const QByteArray bytes = codificar(texto, codificacao);
         if (bytes.contains('|')) {
-            *erro = p + QStringLiteral("valor \"%1\" contém \"|\".").arg(texto);
+            *erro = p() + QStringLiteral("valor \"%1\" contém \"|\".").arg(texto);
             return std::nullopt;
         }
         return bytes;
@@ -177,7 +201,7 @@ std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDe
     case TipoCampo::Data: {
         const auto* d = std::get_if<QDate>(&v);
         if (!d || !d->isValid() || d->year() < 1 || d->year() > 9999) {
-            *erro = p + QStringLiteral("valor \"%1\" não é uma data.").arg(textoDoValor(v));
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma data.").arg(textoDoValor(v));
             return std::nullopt;
         }
         return d->toString(QStringLiteral("ddMMyyyy")).toLatin1();
@@ -185,7 +209,7 @@ std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDe
     case TipoCampo::Hora: {
         const auto* t = std::get_if<QTime>(&v);
         if (!t || !t->isValid()) {
-            *erro = p + QStringLiteral("valor \"%1\" não é uma hora.").arg(textoDoValor(v));
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma hora.").arg(textoDoValor(v));
             return std::nullopt;
         }
         return t->toString(QStringLiteral("hhmmss")).toLatin1();
@@ -197,11 +221,11 @@ std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDe
         bool vazio = false;
         const auto n = inteiroDoCampo(campo.tipo, casas, v, &vazio);
         if (!n) {
-            *erro = p + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
+            *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
             return std::nullopt;
         }
         if (*n < 0 && campo.sinal == Sinal::Sem) {
-            *erro = p + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
+            *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
             return std::nullopt;
         }
         return Decimal::escalado(*n, casas).texto(casas, QLatin1Char(',')).toLatin1();
@@ -296,10 +320,8 @@ std::optional<QByteArray> montarLinha(const LayoutRegistro& layout, const std::v
                         .arg(linha.size() + 1);
             return std::nullopt;
         }
-        const auto bytes = formatarCampo(layout.registro, campo, valores[i], codificacao, erro);
-        if (!bytes)
+        if (!formatarCampo(layout.registro, campo, valores[i], codificacao, linha, erro))
             return std::nullopt;
-        linha += *bytes;
     }
     if (linha.size() != layout.comprimento) {
         *erro = QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
