@@ -261,6 +261,8 @@ std::unique_ptr<QTemporaryFile> temporarioEm(const QString& pasta, const QString
     t->setAutoRemove(false);
     if (!t->open())
         return nullptr;
+    // A temporary file is the owner's alone; the fiscal file it becomes is read by others too.
+    t->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return t;
 }
 

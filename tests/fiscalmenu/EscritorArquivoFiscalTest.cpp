@@ -215,6 +215,7 @@ TEST(EscritorArquivoFiscal, ArquivoCompletoSoNoFim) {
     EXPECT_EQ(bytes.count("\r\n"), 3);
     EXPECT_TRUE(bytes.startsWith("X1000000CAFE"));
     EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")});
+    EXPECT_TRUE(QFileInfo(p.final()).permissions().testFlag(QFileDevice::ReadOther));
 }
 
 TEST(EscritorArquivoFiscal, FalhaNoMeioMantemArquivoAnterior) {
