@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include <unistd.h>
@@ -40,12 +41,20 @@ QString prefixo(const char* registro, const char* campo) {
     return QStringLiteral("Registro %1, campo %2: ").arg(QLatin1String(registro), QLatin1String(campo));
 }
 
-// The value as an integer of the field's kind (x100 money, x1000 quantity); nullopt with the
-// reason when the value does not fit the kind.
-std::optional<qint64> inteiroDoCampo(TipoCampo tipo, int casas, const Valor& v, bool* vazio) {
-    *vazio = std::holds_alternative<std::monostate>(v);
-    if (*vazio)
+// The value as an integer of the field's kind (x100 money, x1000 quantity); nullopt when the
+// value is not a number of that kind. A value beyond any field's digits comes back as the widest
+// qint64, so the width check refuses it instead of an overflow wrapping it.
+std::optional<qint64> inteiroDoCampo(TipoCampo tipo, int casas, const Valor& v) {
+    if (std::holds_alternative<std::monostate>(v))
         return 0;
+    const auto exato = [casas](const Decimal& d) -> qint64 {
+        static const Decimal kLimite = Decimal::inteiro(1'000'000'000'000'000LL); // 10^15
+        if (d >= kLimite)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -kLimite)
+            return std::numeric_limits<qint64>::min();
+        return d.arredondado(casas);
+    };
     switch (tipo) {
     case TipoCampo::Contador:
         if (const auto* n = std::get_if<qint64>(&v))
@@ -60,11 +69,11 @@ std::optional<qint64> inteiroDoCampo(TipoCampo tipo, int casas, const Valor& v, 
     case TipoCampo::Dinheiro:
     case TipoCampo::Quantidade:
         if (const auto* d = std::get_if<Decimal>(&v))
-            return d->arredondado(casas);
+            return exato(*d);
         if (const auto* m = std::get_if<Dinheiro>(&v))
-            return m->decimal().arredondado(casas);
+            return exato(m->decimal());
         if (const auto* n = std::get_if<qint64>(&v))
-            return Decimal::inteiro(*n).arredondado(casas);
+            return exato(Decimal::inteiro(*n));
         return std::nullopt;
     default:
         return std::nullopt;
@@ -152,8 +161,7 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
     case TipoCampo::Contador:
     case TipoCampo::Dinheiro:
     case TipoCampo::Quantidade: {
-        bool vazio = false;
-        const auto n = inteiroDoCampo(campo.tipo, casasDoTipo(campo.tipo), v, &vazio);
+        const auto n = inteiroDoCampo(campo.tipo, casasDoTipo(campo.tipo), v);
         if (!n) {
             *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
             return false;
@@ -218,14 +226,17 @@ std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDe
     case TipoCampo::Dinheiro:
     case TipoCampo::Quantidade: {
         const int casas = campo.tipo == TipoCampo::Contador ? 0 : campo.casas;
-        bool vazio = false;
-        const auto n = inteiroDoCampo(campo.tipo, casas, v, &vazio);
+        const auto n = inteiroDoCampo(campo.tipo, casas, v);
         if (!n) {
             *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
             return std::nullopt;
         }
         if (*n < 0 && campo.sinal == Sinal::Sem) {
             *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        if (*n == std::numeric_limits<qint64>::max() || *n == std::numeric_limits<qint64>::min()) {
+            *erro = p() + QStringLiteral("valor \"%1\" não cabe no campo.").arg(textoDoValor(v));
             return std::nullopt;
         }
         return Decimal::escalado(*n, casas).texto(casas, QLatin1Char(',')).toLatin1();

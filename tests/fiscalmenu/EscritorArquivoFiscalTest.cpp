@@ -83,6 +83,7 @@ TEST(EscritorArquivoFiscal, ValoresRecusadosNomeiamRegistroCampoEValor) {
         {1, qint64(-1), "Registro X1, campo NUMERO: valor \"-1\" negativo num campo sem sinal."},
         {3, dec("-0.01"), "Registro X1, campo VALOR: valor \"-0,01\" negativo num campo sem sinal."},
         {3, dec("1000000"), "Registro X1, campo VALOR: valor \"1000000\" não cabe em 8 posições."},
+        {7, dec("10000000000000000000"), "Registro X1, campo SALDO: valor \"10000000000000000000\" não cabe em 9 posições."},
         {4, dec("-2"), "Registro X1, campo QUANTIDADE: valor \"-2\" negativo num campo sem sinal."},
         {7, Dinheiro::centavos(-100000000), "Registro X1, campo SALDO: valor \"-1000000,00\" não cabe em 9 posições."},
         {1, QStringLiteral("12A"), "Registro X1, campo NUMERO: valor \"12A\" não é um número."},
@@ -179,6 +180,12 @@ TEST(EscritorArquivoFiscal, LinhasDelimitadasComVirgulaDecimal) {
     EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A"), dec("-1"), dec("0"), QStringLiteral("UN"), dec("1")},
                              Codificacao::Latin1, &erro));
     EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo QTD: valor \"-1\" negativo num campo sem sinal."));
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A"), dec("1"), dec("0"), QStringLiteral("UN"), dec("-100000000000000000000")},
+                             Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo VL_ITEM: valor \"-100000000000000000000\" negativo num campo sem sinal."));
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A"), dec("1"), dec("0"), QStringLiteral("UN"), dec("100000000000000000000")},
+                             Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo VL_ITEM: valor \"100000000000000000000\" não cabe no campo."));
     EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A")}, Codificacao::Latin1, &erro));
     EXPECT_EQ(erro, QStringLiteral("Registro C470: 1 valores para 5 campos."));
 }
