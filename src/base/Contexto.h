@@ -11,6 +11,7 @@
 namespace lumivo {
 
 class Mensagens;
+class AbreArquivo;
 class Relogio;
 class CofreSegredos;
 class Console;
@@ -111,6 +112,7 @@ struct Contexto {
     DriverECF* driverECF = nullptr; // printer libraries and sale-screen view of the fiscal driver
     TemporizadoresTef* temporizadoresTef = nullptr; // the sale screen's TEF timers (tef/Tef.h)
     TelaVendaTef* telaVendaTef = nullptr; // what the card-receipt printing shows on the sale screen
+    AbreArquivo* abreArquivo = nullptr; // shows a generated file with its program; none: not shown
 };
 
 } // namespace lumivo

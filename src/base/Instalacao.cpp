@@ -11,7 +11,7 @@ QString InstalacaoConfig::arquivo(const QString& pastaPrograma) {
     return QDir(pastaPrograma).filePath(QStringLiteral("lumivo.ini"));
 }
 
-InstalacaoConfig InstalacaoConfig::carregar(const QString& pastaPrograma, CofreSegredos* cofre) {
+InstalacaoConfig InstalacaoConfig::carregar(const QString& pastaPrograma, CofreSegredos* /*cofre*/) {
     const QString ini = arquivo(pastaPrograma);
     const QString secao = QStringLiteral("DESENVOLVEDOR");
     auto le = [&](const char* chave, const char* padrao) {
@@ -28,8 +28,6 @@ InstalacaoConfig InstalacaoConfig::carregar(const QString& pastaPrograma, CofreS
     c.DesenvolvedorResponsavel = le("Responsavel", "Suporte Lumivo");
     c.DesenvolvedorExecutavel = le("Executavel", "lumivo");
     c.ChavePublicaEAD = le("ChavePublicaEAD", "");
-    if (cofre)
-        c.ChavePrivadaEAD = cofre->ler(QStringLiteral("ChavePrivadaEAD"));
     return c;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Installation data: the software house's identification printed in the fiscal files and the
-// EAD signing key pair. Read from lumivo.ini in the data folder (section DESENVOLVEDOR); the
-// private key lives in the secret store.
+// EAD public key (modulus). Read from lumivo.ini in the data folder (section DESENVOLVEDOR); the
+// private key stays in the secret store, read by the signing step each time it signs.
 
 #include <QString>
 
@@ -19,9 +19,9 @@ struct InstalacaoConfig {
     QString DesenvolvedorResponsavel;
     QString DesenvolvedorExecutavel;
     QString ChavePublicaEAD;
-    QString ChavePrivadaEAD; // in memory only
 
     static QString arquivo(const QString& pastaPrograma);
+    // The store is no longer read here (callers still hand it over).
     static InstalacaoConfig carregar(const QString& pastaPrograma, CofreSegredos* cofre);
 };
 

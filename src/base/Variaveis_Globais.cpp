@@ -61,7 +61,6 @@ void InicializaVariaveis(EstadoGlobal& g, const QDate& hoje, const QString& past
     g.TeclaZ = 90;
 
     g.ChavePublicaEAD = inst.ChavePublicaEAD;
-    g.ChavePrivadaEAD = inst.ChavePrivadaEAD;
 
     const QString ano = QString::number(hoje.year()).rightJustified(4, QLatin1Char('0'));
     g.DesenvolvedorCNPJ = inst.DesenvolvedorCNPJ;

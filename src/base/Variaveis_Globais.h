@@ -31,8 +31,7 @@ struct EstadoGlobal {
     QString DesenvolvedorFone;
     QString DesenvolvedorResponsavel;
     QString DesenvolvedorExecutavel;
-    QString ChavePublicaEAD;
-    QString ChavePrivadaEAD;
+    QString ChavePublicaEAD; // the EAD modulus; the private key is read from the secret store at each signing
     QString MD5Programa;
 
     // Terminal settings
@@ -171,6 +170,15 @@ struct EstadoGlobal {
     QVariant RetornoECF;
     QString RetornoOperacao;
     int ProgramacaoSilenciosa = 0;
+
+    // Fiscal menu: which reading or detail-memory output the dialogs and the signing of the
+    // printer-library files are about. TipoRelatorioFiscal: 1 X reading, 2 complete and 3
+    // simplified fiscal-memory reading, 4 detail-memory mirror, 5 detail-memory file.
+    // TipoLeituraMFD: "1" a detail-memory range by date, "2" by COO. OpcaoDataLeitura: the
+    // reading dialog's "Data" choice (a range of dates, not of reduction counters).
+    int TipoRelatorioFiscal = 0;
+    QString TipoLeituraMFD;
+    bool OpcaoDataLeitura = false;
     QString SimboloMoeda;
     int CasasDecimais = 0;
 

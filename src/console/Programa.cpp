@@ -11,6 +11,7 @@ Programa::Programa(const Ambiente& ambiente)
     ctx.g = &g;
     ctx.amb = &amb;
     ctx.relogio = &relogio;
+    ctx.abreArquivo = &abreArquivo;
     ctx.cofre = &cofre;
     ctx.entrada = &cursoresEntrada;
     ctx.produtos = &cursoresProdutos;

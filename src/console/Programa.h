@@ -2,6 +2,7 @@
 // The process-wide pieces the windows share: the shared state, this terminal's folders and the
 // ambient services, gathered in one context. main() makes one; tests make their own.
 
+#include "base/AbreArquivo.h"
 #include "base/CofreSegredos.h"
 #include "base/Contexto.h"
 #include "base/Relogio.h"
@@ -19,6 +20,7 @@ struct Programa {
     Ambiente amb;
     CofreSegredos cofre;
     Relogio relogio;
+    AbreArquivoDesktop abreArquivo;
     CursoresEntrada cursoresEntrada;
     CursoresProdutos cursoresProdutos;
     // The fiscal devices of the run: both makers' libraries, loaded from the platform folder

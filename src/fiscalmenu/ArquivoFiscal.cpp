@@ -1,0 +1,491 @@
+#include "fiscalmenu/ArquivoFiscal.h"
+
+#include "fiscalmenu/AssinaturaEAD.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace lumivo::ArquivoFiscal {
+
+namespace {
+
+constexpr qsizetype kBufferEscrita = 256 * 1024;
+
+std::filesystem::path caminhoSistema(const QString& caminho) {
+    return std::filesystem::path(QFile::encodeName(caminho).toStdString());
+}
+
+QString textoDoValor(const Valor& v) {
+    struct Visitante {
+        QString operator()(std::monostate) const { return {}; }
+        QString operator()(const QString& s) const { return s; }
+        QString operator()(qint64 n) const { return QString::number(n); }
+        QString operator()(const Decimal& d) const { return d.textoExato().replace(u'.', u','); }
+        QString operator()(const Dinheiro& d) const { return d.texto(u','); }
+        QString operator()(const QDate& d) const { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+        QString operator()(const QTime& t) const { return t.toString(QStringLiteral("hh:mm:ss")); }
+    };
+    return std::visit(Visitante{}, v);
+}
+
+QString prefixo(const char* registro, const char* campo) {
+    return QStringLiteral("Registro %1, campo %2: ").arg(QLatin1String(registro), QLatin1String(campo));
+}
+
+// The value as an integer of the field's kind (x100 money, x1000 quantity); nullopt when the
+// value is not a number of that kind. A value beyond any field's digits comes back as the widest
+// qint64, so the width check refuses it instead of an overflow wrapping it.
+std::optional<qint64> inteiroDoCampo(TipoCampo tipo, int casas, const Valor& v) {
+    if (std::holds_alternative<std::monostate>(v))
+        return 0;
+    const auto exato = [casas](const Decimal& d) -> qint64 {
+        static const Decimal kLimite = Decimal::inteiro(1'000'000'000'000'000LL); // 10^15
+        if (d >= kLimite)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -kLimite)
+            return std::numeric_limits<qint64>::min();
+        return d.arredondado(casas);
+    };
+    switch (tipo) {
+    case TipoCampo::Contador:
+        if (const auto* n = std::get_if<qint64>(&v))
+            return *n;
+        if (const auto* s = std::get_if<QString>(&v)) {
+            if (s->isEmpty() || s->size() > 18 ||
+                !std::all_of(s->begin(), s->end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                return std::nullopt;
+            return s->toLongLong();
+        }
+        return std::nullopt;
+    case TipoCampo::Dinheiro:
+    case TipoCampo::Quantidade:
+        if (const auto* d = std::get_if<Decimal>(&v))
+            return exato(*d);
+        if (const auto* m = std::get_if<Dinheiro>(&v))
+            return exato(m->decimal());
+        if (const auto* n = std::get_if<qint64>(&v))
+            return exato(Decimal::inteiro(*n));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+int casasDoTipo(TipoCampo tipo) {
+    return tipo == TipoCampo::Dinheiro ? 2 : (tipo == TipoCampo::Quantidade ? 3 : 0);
+}
+
+// `conteudo` padded (or cut) to `largura` and appended to `linha`.
+void preencher(QByteArray& linha, const QByteArray& conteudo, int largura, Preenchimento p) {
+    const qsizetype falta = largura - conteudo.size();
+    if (falta <= 0) {
+        linha.append(conteudo.constData(), largura);
+        return;
+    }
+    switch (p) {
+    case Preenchimento::BrancosDireita:
+        linha += conteudo;
+        linha.append(falta, ' ');
+        return;
+    case Preenchimento::BrancosEsquerda:
+        linha.append(falta, ' ');
+        linha += conteudo;
+        return;
+    case Preenchimento::ZerosEsquerda:
+        if (conteudo.startsWith('-')) {
+            linha += '-';
+            linha.append(falta, '0');
+            linha.append(conteudo.constData() + 1, conteudo.size() - 1);
+        } else {
+            linha.append(falta, '0');
+            linha += conteudo;
+        }
+        return;
+    }
+}
+
+// Appends the fixed-width field's bytes, exactly `campo.largura` of them; false with the reason.
+bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Codificacao codificacao, QByteArray& linha,
+                   QString* erro) {
+    // The message's head, built only when a value is refused.
+    const auto p = [&] { return prefixo(registro, campo.nome); };
+    switch (campo.tipo) {
+    case TipoCampo::Texto: {
+        QString texto;
+        if (const auto* s = std::get_if<QString>(&v))
+            texto = *s;
+        else if (const auto* n = std::get_if<qint64>(&v))
+            texto = QString::number(*n);
+        else if (!std::holds_alternative<std::monostate>(v)) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
+            return false;
+        }
+        preencher(linha, codificar(texto, codificacao), campo.largura, campo.preenchimento);
+        return true;
+    }
+    case TipoCampo::Data: {
+        if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QDate>(v) && std::get<QDate>(v).isNull())) {
+            linha.append(campo.largura, '0');
+            return true;
+        }
+        const auto* d = std::get_if<QDate>(&v);
+        if (!d || !d->isValid() || d->year() < 1 || d->year() > 9999 || campo.largura != 8) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma data de 8 posições.").arg(textoDoValor(v));
+            return false;
+        }
+        linha += d->toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        return true;
+    }
+    case TipoCampo::Hora: {
+        if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QTime>(v) && std::get<QTime>(v).isNull())) {
+            linha.append(campo.largura, '0');
+            return true;
+        }
+        const auto* t = std::get_if<QTime>(&v);
+        if (!t || !t->isValid() || campo.largura != 6) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma hora de 6 posições.").arg(textoDoValor(v));
+            return false;
+        }
+        linha += t->toString(QStringLiteral("hhmmss")).toLatin1();
+        return true;
+    }
+    case TipoCampo::Contador:
+    case TipoCampo::Dinheiro:
+    case TipoCampo::Quantidade: {
+        const auto n = inteiroDoCampo(campo.tipo, casasDoTipo(campo.tipo), v);
+        if (!n) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
+            return false;
+        }
+        if (*n < 0 && campo.sinal == Sinal::Sem) {
+            *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
+            return false;
+        }
+        const QByteArray digitos = QByteArray::number(*n);
+        if (digitos.size() > campo.largura) {
+            *erro = p() + QStringLiteral("valor \"%1\" não cabe em %2 posições.").arg(textoDoValor(v)).arg(campo.largura);
+            return false;
+        }
+        preencher(linha, digitos, campo.largura, campo.preenchimento);
+        return true;
+    }
+    }
+    return false;
+}
+
+std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDelimitado& campo, const Valor& v,
+                                             Codificacao codificacao, QString* erro) {
+    // The message's head, built only when a value is refused.
+    const auto p = [&] { return prefixo(registro, campo.nome); };
+    if (std::holds_alternative<std::monostate>(v))
+        return QByteArray();
+    switch (campo.tipo) {
+    case TipoCampo::Texto: {
+        QString texto;
+        if (const auto* s = std::get_if<QString>(&v))
+            texto = *s;
+        else if (const auto* n = std::get_if<qint64>(&v))
+            texto = QString::number(*n);
+        else {
+            *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        const QByteArray bytes = codificar(texto, codificacao);
+        if (bytes.contains('|')) {
+            *erro = p() + QStringLiteral("valor \"%1\" contém \"|\".").arg(texto);
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    case TipoCampo::Data: {
+        const auto* d = std::get_if<QDate>(&v);
+        if (!d || !d->isValid() || d->year() < 1 || d->year() > 9999) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma data.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        return d->toString(QStringLiteral("ddMMyyyy")).toLatin1();
+    }
+    case TipoCampo::Hora: {
+        const auto* t = std::get_if<QTime>(&v);
+        if (!t || !t->isValid()) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é uma hora.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        return t->toString(QStringLiteral("hhmmss")).toLatin1();
+    }
+    case TipoCampo::Contador:
+    case TipoCampo::Dinheiro:
+    case TipoCampo::Quantidade: {
+        const int casas = campo.tipo == TipoCampo::Contador ? 0 : campo.casas;
+        const auto n = inteiroDoCampo(campo.tipo, casas, v);
+        if (!n) {
+            *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        if (*n < 0 && campo.sinal == Sinal::Sem) {
+            *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        if (*n == std::numeric_limits<qint64>::max() || *n == std::numeric_limits<qint64>::min()) {
+            *erro = p() + QStringLiteral("valor \"%1\" não cabe no campo.").arg(textoDoValor(v));
+            return std::nullopt;
+        }
+        return Decimal::escalado(*n, casas).texto(casas, QLatin1Char(',')).toLatin1();
+    }
+    }
+    return std::nullopt;
+}
+
+bool ehControle(char32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
+
+bool moverArquivo(const QString& de, const QString& para) {
+    std::error_code ec;
+    std::filesystem::rename(caminhoSistema(de), caminhoSistema(para), ec);
+    if (!ec)
+        return true;
+    if (ec != std::errc::cross_device_link)
+        return false;
+    // Another file system: copy, then remove the source; a source that stays takes the copy back.
+    std::filesystem::copy_file(caminhoSistema(de), caminhoSistema(para), std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec)
+        return false;
+    if (!std::filesystem::remove(caminhoSistema(de), ec) || ec) {
+        std::filesystem::remove(caminhoSistema(para), ec);
+        return false;
+    }
+    return true;
+}
+
+// A new, empty file of a name of its own in `pasta`, for a file about to be named `nome` there.
+std::unique_ptr<QTemporaryFile> temporarioEm(const QString& pasta, const QString& nome) {
+    auto t = std::make_unique<QTemporaryFile>(QDir(pasta).filePath(QLatin1Char('.') + nome + QStringLiteral(".XXXXXX")));
+    t->setAutoRemove(false);
+    if (!t->open())
+        return nullptr;
+    // A temporary file is the owner's alone; the fiscal file it becomes is read by others too.
+    t->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return t;
+}
+
+} // namespace
+
+QByteArray codificar(const QString& texto, Codificacao codificacao) {
+    const char32_t limite = codificacao == Codificacao::Ascii ? 0x80 : 0x100;
+    QByteArray saida;
+    saida.reserve(texto.size());
+    bool simples = true;
+    for (QChar c : texto)
+        if (c.unicode() >= limite || ehControle(c.unicode())) {
+            simples = false;
+            break;
+        }
+    if (simples)
+        return texto.toLatin1();
+    for (char32_t cp : texto.toUcs4()) {
+        if (cp < limite && !ehControle(cp)) {
+            saida.append(char(cp));
+            continue;
+        }
+        char substituto = '?';
+        if (!ehControle(cp)) {
+            const QList<uint> partes = QString::fromUcs4(&cp, 1).normalized(QString::NormalizationForm_D).toUcs4();
+            bool soMarcas = !partes.isEmpty() && partes.first() < limite && !ehControle(partes.first());
+            for (qsizetype i = 1; soMarcas && i < partes.size(); ++i)
+                soMarcas = QChar::category(char32_t(partes[i])) == QChar::Mark_NonSpacing;
+            if (soMarcas && partes.size() > 1)
+                substituto = char(partes.first());
+        }
+        saida.append(substituto);
+    }
+    return saida;
+}
+
+std::optional<QByteArray> montarLinha(const LayoutRegistro& layout, const std::vector<Valor>& valores,
+                                      Codificacao codificacao, QString* erro) {
+    QString descarte;
+    if (!erro)
+        erro = &descarte;
+    if (valores.size() != layout.campos.size()) {
+        *erro = QStringLiteral("Registro %1: %2 valores para %3 campos.")
+                    .arg(QLatin1String(layout.registro))
+                    .arg(valores.size())
+                    .arg(layout.campos.size());
+        return std::nullopt;
+    }
+    QByteArray linha;
+    linha.reserve(layout.comprimento);
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const Campo& campo = layout.campos[i];
+        if (campo.inicio != linha.size() + 1) {
+            *erro = prefixo(layout.registro, campo.nome) +
+                    QStringLiteral("o layout o põe na posição %1, a linha está na posição %2.")
+                        .arg(campo.inicio)
+                        .arg(linha.size() + 1);
+            return std::nullopt;
+        }
+        if (!formatarCampo(layout.registro, campo, valores[i], codificacao, linha, erro))
+            return std::nullopt;
+    }
+    if (linha.size() != layout.comprimento) {
+        *erro = QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
+                    .arg(QLatin1String(layout.registro))
+                    .arg(linha.size())
+                    .arg(layout.comprimento);
+        return std::nullopt;
+    }
+    return linha;
+}
+
+std::optional<QByteArray> montarLinha(const LayoutDelimitado& layout, const std::vector<Valor>& valores,
+                                      Codificacao codificacao, QString* erro) {
+    QString descarte;
+    if (!erro)
+        erro = &descarte;
+    if (valores.size() != layout.campos.size()) {
+        *erro = QStringLiteral("Registro %1: %2 valores para %3 campos.")
+                    .arg(QLatin1String(layout.registro))
+                    .arg(valores.size())
+                    .arg(layout.campos.size());
+        return std::nullopt;
+    }
+    QByteArray linha = '|' + QByteArray(layout.registro) + '|';
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const auto bytes = formatarDelimitado(layout.registro, layout.campos[i], valores[i], codificacao, erro);
+        if (!bytes)
+            return std::nullopt;
+        linha += *bytes;
+        linha += '|';
+    }
+    return linha;
+}
+
+std::optional<QString> recusaParteNome(const QString& parte, const QString& rotulo) {
+    if (parte.contains(u'/') || parte.contains(u'\\') || parte.contains(QStringLiteral("..")) || parte.contains(QChar()))
+        return QStringLiteral("Nome de arquivo recusado: o %1 \"%2\" contém \"/\", \"\\\" ou \"..\".").arg(rotulo, parte);
+    return std::nullopt;
+}
+
+bool moverParaFinal(const QString& origem, const QString& caminhoFinal) {
+    const QFileInfo fi(caminhoFinal);
+    auto temp = temporarioEm(fi.absolutePath(), fi.fileName());
+    if (!temp)
+        return false;
+    const QString nomeTemp = temp->fileName();
+    temp->close();
+    temp.reset();
+    if (!moverArquivo(origem, nomeTemp)) {
+        QFile::remove(nomeTemp);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(caminhoSistema(nomeTemp), caminhoSistema(caminhoFinal), ec);
+    if (!ec)
+        return true;
+    // The final name refused it: the file goes back to where it was found.
+    if (!moverArquivo(nomeTemp, origem))
+        return false; // both moves refused: the file stays under the temporary name, not lost
+    return false;
+}
+
+EscritorArquivoFiscal::EscritorArquivoFiscal(QString caminhoFinal, Codificacao codificacao)
+    : m_final(std::move(caminhoFinal)), m_codificacao(codificacao) {}
+
+EscritorArquivoFiscal::~EscritorArquivoFiscal() { descartar(); }
+
+QString EscritorArquivoFiscal::caminhoTemporario() const { return m_arquivo ? m_arquivo->fileName() : QString(); }
+
+bool EscritorArquivoFiscal::abrir() {
+    const QFileInfo fi(m_final);
+    if (m_final.isEmpty() || fi.fileName().isEmpty())
+        return falhar(QStringLiteral("Nome de arquivo recusado: \"%1\".").arg(m_final));
+    auto temp = temporarioEm(fi.absolutePath(), fi.fileName());
+    if (!temp)
+        return falhar(QStringLiteral("Não foi possível criar o arquivo em %1.").arg(QDir::toNativeSeparators(fi.absolutePath())));
+    m_arquivo = std::move(temp);
+    m_buffer.reserve(kBufferEscrita + 1024);
+    return true;
+}
+
+bool EscritorArquivoFiscal::falhar(const QString& erro) {
+    m_erro = erro;
+    m_falhou = true;
+    descartar();
+    return false;
+}
+
+bool EscritorArquivoFiscal::gravar(const std::optional<QByteArray>& linha) {
+    if (!linha)
+        return falhar(m_erro);
+    m_buffer += *linha;
+    m_buffer += "\r\n";
+    ++m_linhas;
+    if (m_buffer.size() >= kBufferEscrita) {
+        if (m_arquivo->write(m_buffer) != m_buffer.size())
+            return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
+        m_buffer.clear();
+    }
+    return true;
+}
+
+bool EscritorArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    return gravar(montarLinha(layout, valores, m_codificacao, &m_erro));
+}
+
+bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    return gravar(montarLinha(layout, valores, m_codificacao, &m_erro));
+}
+
+bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    const QString falhaGravacao = QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final));
+    if ((!m_buffer.isEmpty() && m_arquivo->write(m_buffer) != m_buffer.size()) || !m_arquivo->flush() ||
+        ::fsync(m_arquivo->handle()) != 0)
+        return falhar(falhaGravacao);
+    m_buffer.clear();
+    m_arquivo->close();
+    if (m_arquivo->error() != QFileDevice::NoError)
+        return falhar(falhaGravacao);
+    const QString temp = m_arquivo->fileName();
+    if (assinatura != Assinatura::Nenhuma) {
+        if (!ctx)
+            return falhar(QStringLiteral("Erro de execução!"));
+        const EAD::Resultado r = EAD::assinar(*ctx, temp);
+        const bool assinado = assinatura == Assinatura::SomenteUm ? r.assinadoUm() : r.assinadoNaoZero();
+        if (!assinado)
+            return falhar(QStringLiteral("Erro de execução!"));
+    }
+    std::error_code ec;
+    std::filesystem::rename(caminhoSistema(temp), caminhoSistema(m_final), ec);
+    if (ec)
+        return falhar(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
+    m_arquivo.reset();
+    return true;
+}
+
+void EscritorArquivoFiscal::descartar() {
+    if (!m_arquivo)
+        return;
+    const QString temp = m_arquivo->fileName();
+    m_arquivo->close();
+    m_arquivo.reset();
+    if (!temp.isEmpty())
+        QFile::remove(temp);
+    m_buffer.clear();
+}
+
+} // namespace lumivo::ArquivoFiscal

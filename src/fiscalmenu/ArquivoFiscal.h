@@ -1,0 +1,156 @@
+#pragma once
+// The one writer of the fiscal text files (PAF-ECF files, Movimento por ECF, stock and product
+// tables, Sintegra and Convênio 57/95, the COTEP period file).
+//
+// Layouts are data: a fixed-width record is a list of fields (name, start, width, kind, padding)
+// and a pipe-delimited record a list of fields (name, kind, decimals). Values come in exact
+// (texts, integers, Decimal, Dinheiro, dates, times) and are formatted here only:
+//   Texto       the text, folded to the file's encoding, padded and cut to the width
+//   Contador    an integer (or a text of digits) through a zero mask of the width
+//   Dinheiro    x100, halves away from zero (2,675 -> 268), zero mask
+//   Quantidade  x1000, halves away from zero (1,2345 -> 1235), zero mask
+//   Data        yyyymmdd (ddmmaaaa in pipe-delimited lines)
+//   Hora        hhmmss
+// An empty value (std::monostate) is blanks for texts and zeros for the rest. A number too wide
+// for its field, or negative in a field without sign, stops the file with a message naming
+// record, field and value; numbers are never cut. Every line is checked against its layout's
+// length before it is written, so no line is ever longer or shorter than its layout.
+//
+// Encodings, each line ended by CR LF: Ascii (Sintegra, Movimento por ECF, stock and product
+// tables: accented letters folded to their base letter, "SÃO JOÃO" -> "SAO JOAO") and Latin1
+// (the COTEP file, ISO-8859-1). Any other character outside the encoding, and control
+// characters, are written as "?".
+//
+// The file is written under a temporary name in its final folder, rows streamed line by line,
+// signed there (EAD) when asked, and renamed over the final name only when complete and signed.
+// Any failure, or a writer dropped before concluir(), removes the temporary file and leaves an
+// earlier file of the final name as it was.
+//
+// Use:
+//     EscritorArquivoFiscal arq(caminhoFinal, Codificacao::Ascii);
+//     if (!arq.abrir()) { show arq.erro(); return; }
+//     while (rows.next())                      // a forward-only query, never a whole Cursor
+//         if (!arq.escrever(kLayoutE2, {codigo, descricao, quantidade})) { show arq.erro(); return; }
+//     if (!arq.concluir(&ctx, Assinatura::SomenteUm)) { show arq.erro(); return; }
+//
+// File names: a name part taken from data (serial, national code, report number) goes through
+// recusaParteNome first.
+
+#include "base/Dinheiro.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QFile;
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace ArquivoFiscal {
+
+enum class Codificacao { Ascii, Latin1 };
+enum class TipoCampo { Texto, Contador, Dinheiro, Quantidade, Data, Hora };
+enum class Preenchimento { BrancosDireita, BrancosEsquerda, ZerosEsquerda };
+enum class Sinal { Sem, Com }; // Com: a negative number takes "-" in the first position
+
+struct Campo {
+    const char* nome;
+    int inicio; // 1-based
+    int largura;
+    TipoCampo tipo;
+    Preenchimento preenchimento;
+    Sinal sinal = Sinal::Sem;
+};
+
+struct LayoutRegistro {
+    const char* registro; // "E2", "R01"
+    int comprimento;      // without CR LF
+    std::vector<Campo> campos;
+};
+
+struct CampoDelimitado {
+    const char* nome;
+    TipoCampo tipo;
+    int casas = 0; // decimals written for Dinheiro and Quantidade values (decimal comma)
+    Sinal sinal = Sinal::Sem;
+};
+
+// A line `|REG|f2|...|fn|`: the record name is written as the first field.
+struct LayoutDelimitado {
+    const char* registro;
+    std::vector<CampoDelimitado> campos; // the fields after the record name
+};
+
+using Valor = std::variant<std::monostate, QString, qint64, Decimal, Dinheiro, QDate, QTime>;
+
+// The text in the file's encoding, one byte per character.
+QByteArray codificar(const QString& texto, Codificacao codificacao);
+
+// A line of the layout (without CR LF), or nullopt with the reason in `erro`.
+std::optional<QByteArray> montarLinha(const LayoutRegistro& layout, const std::vector<Valor>& valores,
+                                      Codificacao codificacao, QString* erro);
+std::optional<QByteArray> montarLinha(const LayoutDelimitado& layout, const std::vector<Valor>& valores,
+                                      Codificacao codificacao, QString* erro);
+
+// A message when `parte` cannot be part of a file name ("/", "\" or ".."), naming it by
+// `rotulo` ("número de série"); nothing when it can.
+std::optional<QString> recusaParteNome(const QString& parte, const QString& rotulo);
+
+// Moves a finished file (a signed work file) over `caminhoFinal` through a temporary name in the
+// final folder, replacing an earlier file of that name at once. False when it cannot: the file
+// is then back where it was found and an earlier final file is untouched.
+[[nodiscard]] bool moverParaFinal(const QString& origem, const QString& caminhoFinal);
+
+enum class Assinatura {
+    Nenhuma,        // Sintegra: not signed
+    QualquerNaoZero, // readings, detail memory, stock and product tables
+    SomenteUm       // Movimento por ECF and period-sales files
+};
+
+class EscritorArquivoFiscal {
+public:
+    EscritorArquivoFiscal(QString caminhoFinal, Codificacao codificacao);
+    ~EscritorArquivoFiscal();
+    EscritorArquivoFiscal(const EscritorArquivoFiscal&) = delete;
+    EscritorArquivoFiscal& operator=(const EscritorArquivoFiscal&) = delete;
+
+    // Creates the temporary file beside the final one.
+    [[nodiscard]] bool abrir();
+    // One record; on a refused value or a write failure the file is given up (erro() says why)
+    // and every later call fails.
+    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
+    [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
+    // Closes, signs with ctx's key pair when asked (RetornoECF gets the library's answer) and
+    // renames over the final name. A signing refused or not made gives "Erro de execução!".
+    [[nodiscard]] bool concluir(Contexto* ctx, Assinatura assinatura);
+    // Gives the file up: the temporary file goes, an earlier final file stays.
+    void descartar();
+
+    const QString& erro() const { return m_erro; }
+    const QString& caminhoFinal() const { return m_final; }
+    QString caminhoTemporario() const;
+    qint64 linhas() const { return m_linhas; }
+
+private:
+    bool gravar(const std::optional<QByteArray>& linha);
+    bool falhar(const QString& erro);
+
+    QString m_final;
+    Codificacao m_codificacao;
+    std::unique_ptr<QFile> m_arquivo;
+    QByteArray m_buffer;
+    QString m_erro;
+    qint64 m_linhas = 0;
+    bool m_falhou = false;
+};
+
+} // namespace ArquivoFiscal
+} // namespace lumivo

@@ -1,0 +1,311 @@
+// The fiscal text-file writer: fields by layout, the two encodings byte by byte, pipe-delimited
+// lines, refusals naming record, field and value, and the file that appears whole or not at all.
+#include "fiscalmenu/ArquivoFiscal.h"
+
+#include "fiscalmenu/ChaveEadTeste.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using namespace lumivo;
+using namespace lumivo::ArquivoFiscal;
+using namespace lumivo::teste;
+using namespace lumivo::teste::ead;
+
+// A small record in the PAF-ECF manner: 2 + 6 + 10 + 8 + 7 + 8 + 6 + 9 = 56.
+const LayoutRegistro kLayoutTeste{"X1",
+                                  56,
+                                  {{"TIPO", 1, 2, TipoCampo::Texto, Preenchimento::BrancosDireita},
+                                   {"NUMERO", 3, 6, TipoCampo::Contador, Preenchimento::ZerosEsquerda},
+                                   {"DESCRICAO", 9, 10, TipoCampo::Texto, Preenchimento::BrancosDireita},
+                                   {"VALOR", 19, 8, TipoCampo::Dinheiro, Preenchimento::ZerosEsquerda},
+                                   {"QUANTIDADE", 27, 7, TipoCampo::Quantidade, Preenchimento::ZerosEsquerda},
+                                   {"DATA", 34, 8, TipoCampo::Data, Preenchimento::ZerosEsquerda},
+                                   {"HORA", 42, 6, TipoCampo::Hora, Preenchimento::ZerosEsquerda},
+                                   {"SALDO", 48, 9, TipoCampo::Dinheiro, Preenchimento::ZerosEsquerda, Sinal::Com}}};
+
+Decimal dec(const char* texto) { return *Decimal::deTexto(QString::fromLatin1(texto)); }
+
+std::vector<Valor> valoresTeste() {
+    return {QStringLiteral("X1"), qint64(42),         QStringLiteral("CAFE"),        dec("2.675"),
+            dec("1.2345"),        QDate(2026, 12, 15), QTime(9, 5, 7), Dinheiro::centavos(-1050)};
+}
+
+TEST(EscritorArquivoFiscal, CamposPorLayout) {
+    struct Caso {
+        const char* nome;
+        int campo;
+        Valor valor;
+        const char* esperado; // the field's bytes
+    };
+    const Caso casos[] = {
+        {"texto preenchido à direita", 2, QStringLiteral("CAFE"), "CAFE      "},
+        {"texto cortado na largura", 2, QStringLiteral("CAFE COM LEITE"), "CAFE COM L"},
+        {"texto vazio", 2, std::monostate{}, "          "},
+        {"contador com máscara de zeros", 1, qint64(42), "000042"},
+        {"contador em texto de dígitos", 1, QStringLiteral("123"), "000123"},
+        {"contador vazio", 1, std::monostate{}, "000000"},
+        {"contador que enche o campo", 1, qint64(999999), "999999"},
+        {"dinheiro x100 meio para longe do zero", 3, dec("2.675"), "00000268"},
+        {"dinheiro exato", 3, Dinheiro::centavos(123456), "00123456"},
+        {"quantidade x1000", 4, dec("1.2345"), "0001235"},
+        {"quantidade inteira", 4, qint64(3), "0003000"},
+        {"data aaaammdd", 5, QDate(2026, 1, 5), "20260105"},
+        {"data vazia", 5, QDate(), "00000000"},
+        {"hora hhmmss", 6, QTime(23, 59, 1), "235901"},
+        {"negativo em campo com sinal", 7, Dinheiro::centavos(-1050), "-00001050"},
+        {"positivo em campo com sinal", 7, dec("10.5"), "000001050"},
+    };
+    for (const Caso& c : casos) {
+        std::vector<Valor> v = valoresTeste();
+        v[size_t(c.campo)] = c.valor;
+        QString erro;
+        const auto linha = montarLinha(kLayoutTeste, v, Codificacao::Ascii, &erro);
+        ASSERT_TRUE(linha.has_value()) << c.nome << ": " << erro.toStdString();
+        const Campo& campo = kLayoutTeste.campos[size_t(c.campo)];
+        EXPECT_EQ(linha->size(), 56) << c.nome;
+        EXPECT_EQ(linha->mid(campo.inicio - 1, campo.largura), QByteArray(c.esperado)) << c.nome;
+    }
+    // The whole line, read by position.
+    const auto linha = montarLinha(kLayoutTeste, valoresTeste(), Codificacao::Ascii, nullptr);
+    ASSERT_TRUE(linha);
+    EXPECT_EQ(*linha, QByteArray("X1" "000042" "CAFE      " "00000268" "0001235" "20261215" "090507" "-00001050"));
+}
+
+TEST(EscritorArquivoFiscal, ValoresRecusadosNomeiamRegistroCampoEValor) {
+    struct Caso {
+        int campo;
+        Valor valor;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {1, qint64(1234567), "Registro X1, campo NUMERO: valor \"1234567\" não cabe em 6 posições."},
+        {1, qint64(-1), "Registro X1, campo NUMERO: valor \"-1\" negativo num campo sem sinal."},
+        {3, dec("-0.01"), "Registro X1, campo VALOR: valor \"-0,01\" negativo num campo sem sinal."},
+        {3, dec("1000000"), "Registro X1, campo VALOR: valor \"1000000\" não cabe em 8 posições."},
+        {7, dec("10000000000000000000"), "Registro X1, campo SALDO: valor \"10000000000000000000\" não cabe em 9 posições."},
+        {4, dec("-2"), "Registro X1, campo QUANTIDADE: valor \"-2\" negativo num campo sem sinal."},
+        {7, Dinheiro::centavos(-100000000), "Registro X1, campo SALDO: valor \"-1000000,00\" não cabe em 9 posições."},
+        {1, QStringLiteral("12A"), "Registro X1, campo NUMERO: valor \"12A\" não é um número."},
+        {2, QDate(2026, 1, 1), "Registro X1, campo DESCRICAO: valor \"01/01/2026\" não é um texto."},
+    };
+    for (const Caso& c : casos) {
+        std::vector<Valor> v = valoresTeste();
+        v[size_t(c.campo)] = c.valor;
+        QString erro;
+        EXPECT_FALSE(montarLinha(kLayoutTeste, v, Codificacao::Ascii, &erro).has_value()) << c.mensagem;
+        EXPECT_EQ(erro, QString::fromUtf8(c.mensagem));
+    }
+}
+
+TEST(EscritorArquivoFiscal, LinhaDeComprimentoDiferenteDoLayoutRecusada) {
+    LayoutRegistro curto = kLayoutTeste;
+    curto.comprimento = 57; // the fields cover 56
+    QString erro;
+    EXPECT_FALSE(montarLinha(curto, valoresTeste(), Codificacao::Ascii, &erro));
+    EXPECT_EQ(erro, QStringLiteral("Registro X1: a linha tem 56 caracteres e o layout pede 57."));
+
+    LayoutRegistro buraco = kLayoutTeste;
+    buraco.campos[2].inicio = 10; // a gap after NUMERO
+    EXPECT_FALSE(montarLinha(buraco, valoresTeste(), Codificacao::Ascii, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro X1, campo DESCRICAO: o layout o põe na posição 10, a linha está na posição 9."));
+
+    std::vector<Valor> faltando = valoresTeste();
+    faltando.pop_back();
+    EXPECT_FALSE(montarLinha(kLayoutTeste, faltando, Codificacao::Ascii, &erro));
+    EXPECT_EQ(erro, QStringLiteral("Registro X1: 7 valores para 8 campos."));
+}
+
+TEST(EscritorArquivoFiscal, AcentosByteAByteNasDuasCodificacoes) {
+    struct Caso {
+        QString texto;
+        QByteArray ascii;
+        QByteArray latin1;
+    };
+    const Caso casos[] = {
+        {QString::fromUtf8("SÃO JOÃO"), "SAO JOAO", "S\xC3O JO\xC3O"},
+        {QString::fromUtf8("açúcar é ótimo"), "acucar e otimo", "a\xE7\xFA" "car \xE9 \xF3timo"},
+        {QString::fromUtf8("Ñandú ü"), "Nandu u", "\xD1" "and\xFA \xFC"},
+        {QString::fromUtf8("ß Æ €"), "? ? ?", "\xDF \xC6 ?"},
+        {QString::fromUtf8("Ő ŵ"), "O w", "O w"},          // outside Latin-1, folded in both
+        {QString::fromUtf8("a\r\nb\tc"), "a??b?c", "a??b?c"}, // never a line break inside a field
+        {QString::fromUtf8("😀x"), "?x", "?x"},              // one character, one "?"
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(codificar(c.texto, Codificacao::Ascii).toHex(' '), c.ascii.toHex(' ')) << c.texto.toStdString();
+        EXPECT_EQ(codificar(c.texto, Codificacao::Latin1).toHex(' '), c.latin1.toHex(' ')) << c.texto.toStdString();
+    }
+    // An accented text in a fixed field keeps the field's width in bytes.
+    std::vector<Valor> v = valoresTeste();
+    v[2] = QString::fromUtf8("ÇÃO😀ÉÊÍÓÚÜÀ");
+    const auto ascii = montarLinha(kLayoutTeste, v, Codificacao::Ascii, nullptr);
+    const auto latin1 = montarLinha(kLayoutTeste, v, Codificacao::Latin1, nullptr);
+    ASSERT_TRUE(ascii && latin1);
+    EXPECT_EQ(ascii->mid(8, 10), QByteArray("CAO?EEIOUU"));
+    EXPECT_EQ(latin1->mid(8, 10), QByteArray("\xC7\xC3O?\xC9\xCA\xCD\xD3\xDA\xDC"));
+    EXPECT_EQ(latin1->size(), 56);
+}
+
+const LayoutDelimitado kC405{"C405",
+                             {{"DT_DOC", TipoCampo::Data},
+                              {"CRO", TipoCampo::Contador},
+                              {"CRZ", TipoCampo::Contador},
+                              {"NUM_COO_FIN", TipoCampo::Contador},
+                              {"GT_FIN", TipoCampo::Dinheiro, 2},
+                              {"VL_BRT", TipoCampo::Dinheiro, 2}}};
+const LayoutDelimitado kC470{"C470",
+                             {{"COD_ITEM", TipoCampo::Texto},
+                              {"QTD", TipoCampo::Quantidade, 3},
+                              {"QTD_CANC", TipoCampo::Quantidade, 3},
+                              {"UNID", TipoCampo::Texto},
+                              {"VL_ITEM", TipoCampo::Dinheiro, 2}}};
+
+TEST(EscritorArquivoFiscal, LinhasDelimitadasComVirgulaDecimal) {
+    QString erro;
+    auto linha = montarLinha(kC405,
+                             {QDate(2015, 5, 14), qint64(1), qint64(1), qint64(549371), Dinheiro::centavos(0),
+                              dec("5236.47")},
+                             Codificacao::Latin1, &erro);
+    ASSERT_TRUE(linha) << erro.toStdString();
+    EXPECT_EQ(*linha, QByteArray("|C405|14052015|1|1|549371|0,00|5236,47|"));
+
+    linha = montarLinha(kC470, {QString::fromUtf8("AÇÚCAR"), dec("1.2345"), std::monostate{}, QStringLiteral("KG"), dec("2.675")},
+                        Codificacao::Latin1, &erro);
+    ASSERT_TRUE(linha) << erro.toStdString();
+    EXPECT_EQ(*linha, QByteArray("|C470|A\xC7\xDA" "CAR|1,235||KG|2,68|"));
+
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A|B"), dec("1"), dec("0"), QStringLiteral("UN"), dec("1")},
+                             Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo COD_ITEM: valor \"A|B\" contém \"|\"."));
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A"), dec("-1"), dec("0"), QStringLiteral("UN"), dec("1")},
+                             Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo QTD: valor \"-1\" negativo num campo sem sinal."));
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A"), dec("1"), dec("0"), QStringLiteral("UN"), dec("-100000000000000000000")},
+                             Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo VL_ITEM: valor \"-100000000000000000000\" negativo num campo sem sinal."));
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A"), dec("1"), dec("0"), QStringLiteral("UN"), dec("100000000000000000000")},
+                             Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QString::fromUtf8("Registro C470, campo VL_ITEM: valor \"100000000000000000000\" não cabe no campo."));
+    EXPECT_FALSE(montarLinha(kC470, {QStringLiteral("A")}, Codificacao::Latin1, &erro));
+    EXPECT_EQ(erro, QStringLiteral("Registro C470: 1 valores para 5 campos."));
+}
+
+TEST(EscritorArquivoFiscal, ParteDeNomeComSeparadorRecusada) {
+    for (const char* ruim : {"AB/1", "AB\\1", "..", "A..B"}) {
+        const auto r = recusaParteNome(QString::fromLatin1(ruim), QStringLiteral("número de série"));
+        ASSERT_TRUE(r.has_value()) << ruim;
+        EXPECT_TRUE(r->contains(QString::fromLatin1(ruim)) && r->contains(QString::fromUtf8("número de série")))
+            << r->toStdString();
+    }
+    EXPECT_FALSE(recusaParteNome(QStringLiteral("BE091010100011234567"), QStringLiteral("número de série")));
+}
+
+struct PastaArquivo {
+    QTemporaryDir dir;
+    QString final() const { return dir.filePath(QStringLiteral("ARQUIVO.TXT")); }
+    QStringList conteudo() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+TEST(EscritorArquivoFiscal, ArquivoCompletoSoNoFim) {
+    PastaArquivo p;
+    EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+    ASSERT_TRUE(arq.abrir()) << arq.erro().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        std::vector<Valor> v = valoresTeste();
+        v[1] = qint64(i);
+        ASSERT_TRUE(arq.escrever(kLayoutTeste, v)) << arq.erro().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(p.final())) << "nothing under the final name until it is complete";
+    ASSERT_TRUE(arq.concluir(nullptr, Assinatura::Nenhuma)) << arq.erro().toStdString();
+    const QByteArray bytes = lerArquivo(p.final());
+    EXPECT_EQ(bytes.size(), 3 * (56 + 2));
+    EXPECT_EQ(bytes.count("\r\n"), 3);
+    EXPECT_TRUE(bytes.startsWith("X1000000CAFE"));
+    EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")});
+    EXPECT_TRUE(QFileInfo(p.final()).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+TEST(EscritorArquivoFiscal, FalhaNoMeioMantemArquivoAnterior) {
+    PastaArquivo p;
+    gravarArquivo(p.final(), "ANTERIOR\r\n");
+    {
+        EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+        ASSERT_TRUE(arq.abrir());
+        ASSERT_TRUE(arq.escrever(kLayoutTeste, valoresTeste()));
+        std::vector<Valor> ruim = valoresTeste();
+        ruim[1] = qint64(-5);
+        EXPECT_FALSE(arq.escrever(kLayoutTeste, ruim));
+        EXPECT_EQ(arq.erro(), QString::fromUtf8("Registro X1, campo NUMERO: valor \"-5\" negativo num campo sem sinal."));
+        EXPECT_FALSE(arq.escrever(kLayoutTeste, valoresTeste())) << "a file given up takes no more lines";
+        EXPECT_FALSE(arq.concluir(nullptr, Assinatura::Nenhuma));
+    }
+    EXPECT_EQ(lerArquivo(p.final()), QByteArray("ANTERIOR\r\n"));
+    EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")});
+
+    // A writer dropped before it concluded leaves nothing either.
+    {
+        EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+        ASSERT_TRUE(arq.abrir());
+        ASSERT_TRUE(arq.escrever(kLayoutTeste, valoresTeste()));
+    }
+    EXPECT_EQ(lerArquivo(p.final()), QByteArray("ANTERIOR\r\n"));
+    EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")});
+}
+
+TEST(EscritorArquivoFiscal, PastaQueNaoRecebeArquivo) {
+    PastaArquivo p;
+    // A file stands where the folder should be: no one, root included, can write below it.
+    gravarArquivo(p.dir.filePath(QStringLiteral("nao-pasta")), "x");
+    EscritorArquivoFiscal arq(p.dir.filePath(QStringLiteral("nao-pasta/ARQUIVO.TXT")), Codificacao::Ascii);
+    EXPECT_FALSE(arq.abrir());
+    EXPECT_TRUE(arq.erro().startsWith(QString::fromUtf8("Não foi possível criar o arquivo em "))) << arq.erro().toStdString();
+    EXPECT_FALSE(arq.escrever(kLayoutTeste, valoresTeste()));
+}
+
+struct AssinanteTeste {
+    explicit AssinanteTeste(int chavePrivada = 0) {
+        a.g.ChavePublicaEAD = chave().modulo;
+        EXPECT_TRUE(a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), chave(chavePrivada).expoente));
+    }
+    AmbienteTeste a{false};
+};
+
+TEST(EscritorArquivoFiscal, ArquivoAssinadoConfereComOpenssl) {
+    LUMIVO_EXIGE_OPENSSL();
+    AssinanteTeste s;
+    PastaArquivo p;
+    EscritorArquivoFiscal arq(p.final(), Codificacao::Latin1);
+    ASSERT_TRUE(arq.abrir());
+    ASSERT_TRUE(arq.escrever(kC405, {QDate(2015, 5, 14), qint64(1), qint64(1), qint64(549371), dec("0"), dec("5236.47")}));
+    ASSERT_TRUE(arq.escrever(kLayoutTeste, valoresTeste()));
+    ASSERT_TRUE(arq.concluir(&s.a.ctx, Assinatura::SomenteUm)) << arq.erro().toStdString();
+    const QByteArray bytes = lerArquivo(p.final());
+    EXPECT_TRUE(bytes.startsWith("|C405|14052015|1|1|549371|0,00|5236,47|\r\nX1000042"));
+    EXPECT_EQ(conferirAssinatura(bytes, chave()), "");
+    EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")});
+}
+
+TEST(EscritorArquivoFiscal, AssinaturaQueFalhaNaoDeixaArquivoNovo) {
+    LUMIVO_EXIGE_OPENSSL();
+    enum class Falha { ChaveAusente, AssinaturaRecusada, SemBiblioteca };
+    for (Falha f : {Falha::ChaveAusente, Falha::AssinaturaRecusada, Falha::SemBiblioteca}) {
+        AssinanteTeste s(f == Falha::AssinaturaRecusada ? 1 : 0);
+        QTemporaryDir vazia;
+        if (f == Falha::ChaveAusente) {
+            ASSERT_TRUE(s.a.cofre->remover(QStringLiteral("ChavePrivadaEAD")));
+        }
+        if (f == Falha::SemBiblioteca)
+            s.a.amb.pastaPlataforma = vazia.path();
+        PastaArquivo p;
+        gravarArquivo(p.final(), "ANTERIOR\r\n");
+        EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+        ASSERT_TRUE(arq.abrir());
+        ASSERT_TRUE(arq.escrever(kLayoutTeste, valoresTeste()));
+        EXPECT_FALSE(arq.concluir(&s.a.ctx, Assinatura::SomenteUm)) << int(f);
+        EXPECT_EQ(arq.erro(), QString::fromUtf8("Erro de execução!"));
+        EXPECT_EQ(lerArquivo(p.final()), QByteArray("ANTERIOR\r\n")) << int(f);
+        EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")}) << int(f);
+    }
+}
+
+} // namespace
