@@ -5,10 +5,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QWindow>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace lumivo::EsperaPar {
 
@@ -32,17 +38,69 @@ QThreadPool* trabalhadores(bool aninhada) {
     return p;
 }
 
-// The window system's request to close a window waits like the keys: a window closed in the
-// middle of a sale step would leave the step to finish on a screen that is gone.
-class SemFechar : public QObject {
+// The program's input during the wait is held, not handled and not lost: the keys and clicks
+// are taken after the answer, in the order they came, as they were while the event loop stood
+// still for the whole exchange; a sale key must not run in the middle of a sale step. The
+// window system's request to close a window waits with them. A box shown meanwhile lifts the
+// hold while it is up (BloqueioEntrada::Pausa), and so does any window made modal during the
+// wait: its keys are its own.
+class EntradaAdiada : public BloqueioEntrada {
+public:
+    EntradaAdiada() : m_modal(modal()) {}
+    ~EntradaAdiada() override { ativar(false); }
+
+    // Lifts the hold and hands the held events to their receivers.
+    void reenviar() {
+        ativar(false);
+        for (auto& [alvo, evento] : m_adiados)
+            if (alvo)
+                QCoreApplication::postEvent(alvo, evento.release());
+        m_adiados.clear();
+    }
+
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override {
-        if (evento->type() == QEvent::Close && evento->spontaneous()) {
-            evento->ignore();
+        if (modal() != m_modal)
+            return QObject::eventFilter(alvo, evento);
+        switch (evento->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as a plain key: the key press that follows is held like any other.
+            evento->accept();
             return true;
+        case QEvent::Shortcut:
+            return true;
+        case QEvent::Close:
+            if (!evento->spontaneous())
+                return QObject::eventFilter(alvo, evento);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return QObject::eventFilter(alvo, evento);
         }
-        return QObject::eventFilter(alvo, evento);
+        m_adiados.emplace_back(alvo, std::unique_ptr<QEvent>(evento->clone()));
+        return true;
     }
+
+private:
+    static QWindow* modal() {
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::modalWindow() : nullptr;
+    }
+    QPointer<QWindow> m_modal;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_adiados;
 };
 
 } // namespace
@@ -55,10 +113,8 @@ void executa(const std::function<void()>& trabalho) {
         trabalho();
         return;
     }
-    BloqueioEntrada bloqueio;
-    bloqueio.ativar(true);
-    SemFechar semFechar;
-    app->installEventFilter(&semFechar);
+    EntradaAdiada entrada;
+    entrada.ativar(true);
 
     QEventLoop laco;
     QSemaphore terminou;
@@ -78,7 +134,7 @@ void executa(const std::function<void()>& trabalho) {
     // The loop also ends when the application quits: the work still holds this frame.
     terminou.acquire();
     --profundidade;
-    app->removeEventFilter(&semFechar);
+    entrada.reenviar();
     if (erro)
         std::rethrow_exception(erro);
 }

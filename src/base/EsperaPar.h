@@ -1,10 +1,10 @@
 #pragma once
 // A wait on a peer (the tax authority, the mail server, a host that answers a ping) runs on a
 // worker thread while the window thread keeps its event loop: the screen repaints and shows its
-// wait banner, timers go on, and the program's own input stays blocked (BloqueioEntrada) until
-// the answer is in, as with the event loop stopped. Only the network exchange goes to the
-// worker: database connections belong to the thread that opened them, so what reads or writes
-// a table stays on the caller's side, before and after the wait.
+// wait banner and timers go on, while the program's own keys and clicks are held (a block in the
+// manner of BloqueioEntrada) and taken after the answer, as with the event loop stopped. Only
+// the network exchange goes to the worker: database connections belong to the thread that
+// opened them, so what reads or writes a table stays on the caller's side, before and after.
 
 #include <exception>
 #include <functional>

@@ -518,10 +518,10 @@ protected:
     }
 };
 
-// While the authority holds its answer the window thread's events go on: a timer fires, the
-// window repaints, and a key typed meanwhile is dropped; the answer, once sent, is recorded as
-// ever, and the keys work again after the wait.
-TEST_F(TransmissaoNFCe, EventsRunWhileTheAuthorityHoldsItsAnswerAndKeysWait) {
+// While the authority holds its answer the window thread's events go on: a timer fires and the
+// window repaints, while a key typed meanwhile waits; the answer, once sent, is recorded as ever,
+// and the held key is taken after the wait, before the next one.
+TEST_F(TransmissaoNFCe, EventsRunWhileTheAuthorityHoldsItsAnswerAndKeysWaitForIt) {
     sim.forcar(QStringLiteral("NFeAutorizacao4 * segura 1"));
     auto a = terminal(1200, 3000);
     JanelaEsperaSefaz janela;
@@ -564,8 +564,10 @@ TEST_F(TransmissaoNFCe, EventsRunWhileTheAuthorityHoldsItsAnswerAndKeysWait) {
     EXPECT_FALSE(sim.arquivosPedidos().last().endsWith("-hom-NFeConsultaProtocolo4.xml"));
     EXPECT_TRUE(a->msg.textos().isEmpty()) << a->msg.textos().join(" | ").toStdString();
 
-    QTest::keyClick(janela.windowHandle(), Qt::Key_7);
-    EXPECT_EQ(janela.caixa->text(), QStringLiteral("7"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(janela.caixa->text().toStdString(), "7");
+    QTest::keyClick(janela.windowHandle(), Qt::Key_8);
+    EXPECT_EQ(janela.caixa->text().toStdString(), "78");
 }
 
 } // namespace
