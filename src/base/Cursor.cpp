@@ -125,6 +125,7 @@ qint64 Cursor::versaoEsquema(const QSqlDatabase* db) {
     if (m_versao->exec() && m_versao->next())
         v = m_versao->value(0).toLongLong();
     m_versao->finish();
+    m_versaoDoAbrir = v;
     return v;
 }
 
@@ -223,6 +224,7 @@ bool Cursor::abrir(const QString& sql, const Parametros& binds) {
     m_erro = {};
     limpar();
     m_sql = sql;
+    m_versaoDoAbrir = -1;
     QSqlQuery* q = executarSql(nullptr, sql, binds);
     if (!q)
         return false;
@@ -265,7 +267,7 @@ QStringList Cursor::chavePrimaria(const QSqlDatabase& db, const QString& tabela)
         return ler();
     // Reading the key asks the file for the table's layout, which costs more than a sale's row
     // write: it is kept for the schema version it was read under.
-    const qint64 versao = versaoEsquema(&db);
+    const qint64 versao = m_versaoDoAbrir >= 0 ? m_versaoDoAbrir : versaoEsquema(&db);
     if (versao < 0)
         return ler();
     const auto it = m_chaves.constFind(tabela);

@@ -115,6 +115,7 @@ private:
     std::vector<Preparada> m_preparadas;
     std::unique_ptr<QSqlQuery> m_versao; // PRAGMA schema_version, kept like the others
     QString m_versaoConexao;
+    qint64 m_versaoDoAbrir = -1; // the version the running abrir read, -1 when none
     // Primary key columns by table, for the SQLite schema version they were read under.
     struct ChaveLida {
         QString conexao;
