@@ -6,6 +6,8 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace lumivo {
 
 namespace {
@@ -24,7 +26,9 @@ Cursor::Cursor(QString nome) : m_nome(std::move(nome)) {}
 Cursor::~Cursor() = default;
 
 void Cursor::apontar(const FonteDados& fonte) {
-    m_consulta.reset();
+    m_preparadas.clear();
+    m_chaves.clear();
+    m_versao.reset();
     m_fonte = fonte;
     limpar();
 }
@@ -73,41 +77,159 @@ void Cursor::carregar(QSqlQuery& q) {
     m_pos = 0;
 }
 
+namespace {
+// Enough for the texts one cursor cycles through in a sale step; older ones are finalised.
+constexpr std::size_t MaximoPreparadas = 12;
+
+bool viva(const QSqlQuery& q, const QString& conexao) {
+    return q.driver() && q.driver()->isOpen() && QSqlDatabase::contains(conexao);
+}
+
+// The SQLite driver keeps the column list of a statement's first run: a statement whose columns
+// come from a table's layout ("SELECT *") must be prepared again once the layout changed.
+bool colunasDoEsquema(const QSqlDatabase& db, const QString& sql) {
+    return !Banco::ehPostgres(db) && sql.contains(QLatin1Char('*'));
+}
+
+// SQLite notices a schema change made on another connection only when a statement runs: one
+// prepared before that is compiled against the old layout, and its first run, re-compiled,
+// brings another column count than the driver made room for, which crashes the driver. Running
+// a statement over the schema table makes the connection load the layout the file holds now.
+// Done once for each schema version a connection is seen with.
+void carregaEsquema(const QSqlDatabase& db, qint64 versao) {
+    static QHash<QString, qint64> vistas;
+    const QString nome = db.connectionName();
+    const auto it = vistas.constFind(nome);
+    if (versao >= 0 && it != vistas.cend() && *it == versao)
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+    vistas.insert(nome, versao);
+}
+} // namespace
+
+qint64 Cursor::versaoEsquema(const QSqlDatabase* db) {
+    if (!m_versao || !viva(*m_versao, m_versaoConexao)) {
+        m_versao.reset();
+        QSqlDatabase aberto = db ? *db : banco();
+        if (!aberto.isOpen())
+            return -1;
+        auto q = std::make_unique<QSqlQuery>(aberto);
+        q->setForwardOnly(true);
+        if (!q->prepare(QStringLiteral("PRAGMA schema_version")))
+            return -1;
+        m_versao = std::move(q);
+        m_versaoConexao = aberto.connectionName();
+    }
+    qint64 v = -1;
+    if (m_versao->exec() && m_versao->next())
+        v = m_versao->value(0).toLongLong();
+    m_versao->finish();
+    m_versaoDoAbrir = v;
+    return v;
+}
+
+QSqlQuery* Cursor::guardada(const QString& sql) {
+    for (auto it = m_preparadas.begin(); it != m_preparadas.end(); ++it) {
+        if (it->sql != sql)
+            continue;
+        // Any change of the file's schema, from any connection, bumps its version.
+        if (!viva(*it->q, it->conexao) || (it->verificaEsquema && versaoEsquema(nullptr) != it->versaoEsquema)) {
+            m_preparadas.erase(it);
+            return nullptr;
+        }
+        std::rotate(m_preparadas.begin(), it, it + 1);
+        return m_preparadas.front().q.get();
+    }
+    return nullptr;
+}
+
+QSqlQuery* Cursor::preparada(const QSqlDatabase& db, const QString& sql) {
+    if (QSqlQuery* q = guardada(sql))
+        return q;
+    Preparada p{sql, db.connectionName(), std::make_unique<QSqlQuery>(db)};
+    // Read before preparing: a change in between only makes the next run prepare again.
+    if (colunasDoEsquema(db, sql)) {
+        p.verificaEsquema = true;
+        p.versaoEsquema = versaoEsquema(&db);
+        carregaEsquema(db, p.versaoEsquema);
+    }
+    p.q->setForwardOnly(true);
+    if (!p.q->prepare(sql)) {
+        m_erro = Banco::erroDe(p.q->lastError());
+        if (m_erro.ok())
+            m_erro = {-1, QStringLiteral("SQL inválido"), m_nome};
+        return nullptr;
+    }
+    if (m_preparadas.size() >= MaximoPreparadas)
+        m_preparadas.pop_back();
+    m_preparadas.insert(m_preparadas.begin(), std::move(p));
+    return m_preparadas.front().q.get();
+}
+
+bool Cursor::executarGuardada(QSqlQuery& q, const Parametros& binds) {
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (q.exec())
+        return true;
+    m_erro = Banco::erroDe(q.lastError());
+    if (m_erro.ok())
+        m_erro = {-1, QStringLiteral("Falha ao executar"), m_nome};
+    // A statement that failed is prepared afresh next time.
+    std::erase_if(m_preparadas, [&q](const Preparada& p) { return p.q.get() == &q; });
+    return false;
+}
+
+QSqlQuery* Cursor::executarSql(const QSqlDatabase* db, const QString& sql, const Parametros& binds) {
+    // A kept statement still on an open connection runs without going back through the
+    // connection registry: scans ask the same query with a new code each time, and the registry
+    // costs more than the lookup itself.
+    QSqlDatabase aberto;
+    auto conecta = [&]() -> const QSqlDatabase* {
+        if (db)
+            return db;
+        ErroBanco e;
+        aberto = banco(&e);
+        if (!aberto.isOpen()) {
+            m_erro = e;
+            return nullptr;
+        }
+        return &aberto;
+    };
+    if (QSqlQuery* q = guardada(sql)) {
+        const bool servidor = q->driver()->dbmsType() == QSqlDriver::PostgreSQL;
+        if (executarGuardada(*q, binds))
+            return q;
+        if (!servidor)
+            return nullptr;
+        // The server drops a kept plan whose tables changed: a fresh statement decides.
+        const ErroBanco primeiro = m_erro;
+        const QSqlDatabase* d = conecta();
+        QSqlQuery* novo = d ? preparada(*d, sql) : nullptr;
+        if (novo && executarGuardada(*novo, binds)) {
+            m_erro = {};
+            return novo;
+        }
+        m_erro = primeiro;
+        return nullptr;
+    }
+    const QSqlDatabase* d = conecta();
+    if (!d)
+        return nullptr;
+    QSqlQuery* q = preparada(*d, sql);
+    return q && executarGuardada(*q, binds) ? q : nullptr;
+}
+
 bool Cursor::abrir(const QString& sql, const Parametros& binds) {
     m_erro = {};
-    // Reuse the prepared statement while the text stays the same and its connection is still
-    // open: scans ask the same query with a new code each time, and going back through the
-    // connection registry costs more than the lookup itself.
-    const bool reutilizar = m_consulta && m_consulta->lastQuery() == sql && m_consulta->driver() &&
-                            m_consulta->driver()->isOpen() && QSqlDatabase::contains(m_consultaConexao);
     limpar();
     m_sql = sql;
-    if (!reutilizar) {
-        ErroBanco e;
-        QSqlDatabase db = banco(&e);
-        if (!db.isOpen()) {
-            m_erro = e;
-            m_consulta.reset();
-            return false;
-        }
-        m_consulta = std::make_unique<QSqlQuery>(db);
-        m_consulta->setForwardOnly(true);
-        m_consultaConexao = db.connectionName();
-        if (!m_consulta->prepare(sql)) {
-            m_erro = Banco::erroDe(m_consulta->lastError());
-            m_consulta.reset();
-            return false;
-        }
-    }
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        m_consulta->bindValue(it.key(), it.value());
-    if (!m_consulta->exec()) {
-        m_erro = Banco::erroDe(m_consulta->lastError());
-        m_consulta.reset();
+    m_versaoDoAbrir = -1;
+    QSqlQuery* q = executarSql(nullptr, sql, binds);
+    if (!q)
         return false;
-    }
-    carregar(*m_consulta);
-    m_consulta->finish();
+    carregar(*q);
+    q->finish();
     return true;
 }
 
@@ -126,12 +248,34 @@ bool Cursor::abrirTabela(const QString& tabela, const QString& filtro, const Par
         return false;
     m_tabela = tabela;
     QSqlDatabase db = banco();
-    const QSqlIndex pk = db.primaryIndex(Banco::ehPostgres(db) ? tabela.toLower() : tabela);
-    for (int i = 0; i < pk.count(); ++i)
-        m_chave << pk.fieldName(i);
+    m_chave = chavePrimaria(db, tabela);
     if (m_registro.isEmpty())
         defineRegistro(db.record(Banco::ehPostgres(db) ? tabela.toLower() : tabela));
     return true;
+}
+
+QStringList Cursor::chavePrimaria(const QSqlDatabase& db, const QString& tabela) {
+    const bool pg = Banco::ehPostgres(db);
+    auto ler = [&] {
+        QStringList r;
+        const QSqlIndex pk = db.primaryIndex(pg ? tabela.toLower() : tabela);
+        for (int i = 0; i < pk.count(); ++i)
+            r << pk.fieldName(i);
+        return r;
+    };
+    if (pg)
+        return ler();
+    // Reading the key asks the file for the table's layout, which costs more than a sale's row
+    // write: it is kept for the schema version it was read under.
+    const qint64 versao = m_versaoDoAbrir >= 0 ? m_versaoDoAbrir : versaoEsquema(&db);
+    if (versao < 0)
+        return ler();
+    const auto it = m_chaves.constFind(tabela);
+    if (it != m_chaves.cend() && it->versao == versao && it->conexao == db.connectionName())
+        return it->colunas;
+    ChaveLida k{db.connectionName(), versao, ler()};
+    m_chaves.insert(tabela, k);
+    return k.colunas;
 }
 
 int Cursor::executar(const QString& sql, const Parametros& binds) {
@@ -167,9 +311,14 @@ void Cursor::defineRegistro(QSqlRecord registro) {
 // Every field read passes here: the names are kept apart, since QSqlRecord::fieldName copies
 // the whole field.
 int Cursor::indice(const QString& nome) const {
-    for (qsizetype i = 0; i < m_nomes.size(); ++i)
-        if (m_nomes[i].compare(nome, Qt::CaseInsensitive) == 0)
+    // Folding case costs more than the rest of a lookup, and a sale step looks up dozens of
+    // fields an item: names of another length are passed over (case folding keeps the length)
+    // and the exact spelling, the usual one, is tried before folding.
+    for (qsizetype i = 0; i < m_nomes.size(); ++i) {
+        const QString& n = m_nomes[i];
+        if (n.size() == nome.size() && (n == nome || n.compare(nome, Qt::CaseInsensitive) == 0))
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -240,10 +389,9 @@ bool Cursor::gravar() {
     for (int i = 0; i < m_registro.count(); ++i) {
         if (!l.alterado[i])
             continue;
-        nomes << m_registro.fieldName(i);
+        nomes << m_nomes[i];
         binds.insert(QStringLiteral(":v%1").arg(i), l.valores[i]);
     }
-    QSqlQuery q(db);
     if (l.nova) {
         QStringList marcas;
         for (int i = 0; i < m_registro.count(); ++i)
@@ -256,15 +404,17 @@ bool Cursor::gravar() {
         const bool pg = Banco::ehPostgres(db);
         if (pg && m_chave.size() == 1)
             sql += QStringLiteral(" RETURNING ") + m_chave.first();
-        if (!prepararEExecutar(q, sql, binds))
+        QSqlQuery* q = executarSql(&db, sql, binds);
+        if (!q)
             return false;
         m_novaChave = {};
         if (pg && m_chave.size() == 1) {
-            if (q.next())
-                m_novaChave = q.value(0);
+            if (q->next())
+                m_novaChave = q->value(0);
         } else {
-            m_novaChave = q.lastInsertId();
+            m_novaChave = q->lastInsertId();
         }
+        q->finish();
         // Keep the row as the database now holds it, the new key included.
         if (m_chave.size() == 1) {
             const int k = indice(m_chave.first());
@@ -281,7 +431,7 @@ bool Cursor::gravar() {
         QStringList sets;
         for (int i = 0; i < m_registro.count(); ++i)
             if (l.alterado[i])
-                sets << m_registro.fieldName(i) + QStringLiteral(" = :v%1").arg(i);
+                sets << m_nomes[i] + QStringLiteral(" = :v%1").arg(i);
         QStringList onde;
         for (int k = 0; k < m_chave.size(); ++k) {
             onde << m_chave[k] + QStringLiteral(" = :k%1").arg(k);
@@ -289,8 +439,10 @@ bool Cursor::gravar() {
         }
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                 .arg(m_tabela, sets.join(QLatin1Char(',')), onde.join(QStringLiteral(" AND ")));
-        if (!prepararEExecutar(q, sql, binds))
+        QSqlQuery* q = executarSql(&db, sql, binds);
+        if (!q)
             return false;
+        q->finish();
     }
     l.nova = false;
     l.originais = l.valores;

@@ -8,8 +8,10 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <QHash>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
 
@@ -75,6 +77,17 @@ private:
     int indice(const QString& nome) const;
     void defineRegistro(QSqlRecord registro);
     bool prepararEExecutar(QSqlQuery& q, const QString& sql, const Parametros& binds);
+    // The kept statement for `sql` while its connection is open; null when there is none.
+    QSqlQuery* guardada(const QString& sql);
+    // The kept statement for `sql` on `db`, prepared at the first use; null with erro() set.
+    QSqlQuery* preparada(const QSqlDatabase& db, const QString& sql);
+    // Binds and runs a kept statement; false with erro() set, the statement then dropped.
+    bool executarGuardada(QSqlQuery& q, const Parametros& binds);
+    // Runs `sql` through a kept statement (on `db`, or the cursor's own database when null).
+    QSqlQuery* executarSql(const QSqlDatabase* db, const QString& sql, const Parametros& binds);
+    // The SQLite file's schema version; -1 when it cannot be read.
+    qint64 versaoEsquema(const QSqlDatabase* db);
+    QStringList chavePrimaria(const QSqlDatabase& db, const QString& tabela);
     void carregar(QSqlQuery& q);
     void limpar();
 
@@ -90,8 +103,26 @@ private:
     QVariant m_novaChave;
     ErroBanco m_erro;
     ErroBanco m_erroDefinir; // a value set on a missing field: the next save refuses
-    std::unique_ptr<QSqlQuery> m_consulta; // reused while the SQL text stays the same
-    QString m_consultaConexao;
+    // Statements kept prepared, most recently used first: a sale step cycles through a few
+    // texts on one cursor, and preparing them again on every item costs more than running them.
+    struct Preparada {
+        QString sql;
+        QString conexao;
+        std::unique_ptr<QSqlQuery> q;
+        bool verificaEsquema = false; // its columns come from the layout of a table
+        qint64 versaoEsquema = -1;
+    };
+    std::vector<Preparada> m_preparadas;
+    std::unique_ptr<QSqlQuery> m_versao; // PRAGMA schema_version, kept like the others
+    QString m_versaoConexao;
+    qint64 m_versaoDoAbrir = -1; // the version the running abrir read, -1 when none
+    // Primary key columns by table, for the SQLite schema version they were read under.
+    struct ChaveLida {
+        QString conexao;
+        qint64 versao = -1;
+        QStringList colunas;
+    };
+    QHash<QString, ChaveLida> m_chaves;
 };
 
 } // namespace lumivo

@@ -1,10 +1,12 @@
 #include "base/Mod_ICMP.h"
 
 #include "base/Contexto.h"
+#include "base/EsperaPar.h"
 
 #include <QNetworkInterface>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -120,7 +122,8 @@ qint32 erroDaFila(int fd) {
 }
 
 quint16 proximaSequencia() {
-    static quint16 sequencia = 0;
+    // Two waits can ping at once, each from a worker of its own.
+    static std::atomic<quint16> sequencia = 0;
     return ++sequencia;
 }
 
@@ -192,7 +195,9 @@ qint32 statusDeErroSistema(int erro) {
     }
 }
 
-qint32 Ping(const QString& endereco, RespostaEco& resposta, int tempoLimiteMs) {
+namespace {
+
+qint32 pingAqui(const QString& endereco, RespostaEco& resposta, int tempoLimiteMs) {
     using namespace std::chrono;
     resposta = {};
     auto fim = [&resposta](qint32 status) {
@@ -290,6 +295,13 @@ qint32 Ping(const QString& endereco, RespostaEco& resposta, int tempoLimiteMs) {
         resposta.endereco = ntohl(origem.sin_addr.s_addr);
         return fim(statusDeIcmp(tipo, byte(icmp, 1)));
     }
+}
+
+} // namespace
+
+// The echo is awaited off the window thread: the screen goes on while a host stays silent.
+qint32 Ping(const QString& endereco, RespostaEco& resposta, int tempoLimiteMs) {
+    return EsperaPar::aguarda([&] { return pingAqui(endereco, resposta, tempoLimiteMs); });
 }
 
 bool IniciaSocket() { return Soquete().ok(); }

@@ -1,5 +1,6 @@
 #include "nfce/EmailNFCe.h"
 
+#include "base/EsperaPar.h"
 #include "nfce/CurlComum.h"
 
 #include <QLocale>
@@ -95,7 +96,9 @@ QByteArray MontaMensagem(const ConfigEmail& c, const QList<Anexo>& anexos, const
     return m;
 }
 
-QString EnviaSmtp(const ConfigEmail& cfg, const QByteArray& mensagem) {
+namespace {
+
+QString enviaSmtpAqui(const ConfigEmail& cfg, const QByteArray& mensagem) {
     curl::inicia();
     std::unique_ptr<CURL, curl::Libera> c(curl_easy_init());
     if (!c)
@@ -154,6 +157,12 @@ QString EnviaSmtp(const ConfigEmail& cfg, const QByteArray& mensagem) {
     else if (codigo > 0)
         r += QStringLiteral(" (SMTP %1)").arg(codigo);
     return r;
+}
+
+} // namespace
+
+QString EnviaSmtp(const ConfigEmail& cfg, const QByteArray& mensagem) {
+    return EsperaPar::aguarda([&] { return enviaSmtpAqui(cfg, mensagem); });
 }
 
 } // namespace lumivo::nfce

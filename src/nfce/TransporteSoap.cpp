@@ -1,5 +1,6 @@
 #include "nfce/TransporteSoap.h"
 
+#include "base/EsperaPar.h"
 #include "nfce/CurlComum.h"
 
 #include <QRegularExpression>
@@ -58,7 +59,10 @@ QByteArray ConteudoResposta(const QByteArray& envelope) {
     return m.hasMatch() ? m.captured(1).toUtf8() : QByteArray();
 }
 
-RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoSefaz servico, const QByteArray& dados) {
+namespace {
+
+RespostaSoap enviaSoapAqui(const ConfigTransporte& cfg, const QString& url, ServicoSefaz servico,
+                           const QByteArray& dados) {
     curl::inicia();
     RespostaSoap r;
     if (url.trimmed().isEmpty()) {
@@ -130,6 +134,14 @@ RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoS
     }
     r.resultado = ResultadoEnvio::Respondido;
     return r;
+}
+
+} // namespace
+
+// The exchange runs on the wait worker, whose thread keeps the handle (and its connection)
+// between calls.
+RespostaSoap EnviaSoap(const ConfigTransporte& cfg, const QString& url, ServicoSefaz servico, const QByteArray& dados) {
+    return EsperaPar::aguarda([&] { return enviaSoapAqui(cfg, url, servico, dados); });
 }
 
 } // namespace lumivo::Funcoes_NFCe

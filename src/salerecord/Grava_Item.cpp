@@ -16,22 +16,32 @@ namespace {
 bool eh(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
 
 // The product row: Form2.BD's current row when it is the product sold, else the local one.
-QVariantMap produto(Contexto& ctx, qint64 codigo, const QSqlDatabase& db) {
-    QVariantMap r;
-    const Cursor& bd = ctx.form2->BD;
-    if (!bd.eof() && bd.temCampo(QStringLiteral("CODIGO")) && bd.campo(QStringLiteral("CODIGO")).toLongLong() == codigo) {
-        for (const QString& c : bd.campos())
-            r.insert(c.toUpper(), bd.campo(c));
-        return r;
+// Columns are read in place, by name in any case: copying the whole row costs more than the
+// few columns the item takes.
+class Produto {
+public:
+    Produto(Contexto& ctx, qint64 codigo, const QSqlDatabase& db) {
+        const Cursor& bd = ctx.form2->BD;
+        if (!bd.eof() && bd.temCampo(QStringLiteral("CODIGO")) &&
+            bd.campo(QStringLiteral("CODIGO")).toLongLong() == codigo) {
+            m_bd = &bd;
+            return;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = ?"));
+        q.addBindValue(codigo);
+        if (q.exec() && q.next())
+            m_local = q.record();
     }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = ?"));
-    q.addBindValue(codigo);
-    if (q.exec() && q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            r.insert(q.record().fieldName(i).toUpper(), q.value(i));
-    return r;
-}
+    QVariant campo(const char* nome) const {
+        const QString n = QString::fromLatin1(nome);
+        return m_bd ? m_bd->campo(n) : m_local.value(n);
+    }
+
+private:
+    const Cursor* m_bd = nullptr;
+    QSqlRecord m_local;
+};
 
 // The rate of a printer slot in hundredths of a percent, four digits. The settings loader gives
 // the percentage as the system writes a number, whole ones without decimals ("18", "4,5"), so
@@ -125,8 +135,8 @@ bool Grava_Item(Contexto& ctx) {
         return false;
     };
     Transacao tr(db);
-    const QVariantMap p = produto(ctx, k, db);
-    auto campo = [&](const char* nome) { return p.value(QString::fromLatin1(nome).toUpper()); };
+    const Produto p(ctx, k, db);
+    auto campo = [&p](const char* nome) { return p.campo(nome); };
 
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Código = 0");
     if (!cur.abrirTabela(QStringLiteral("Tb_ItemXCupom"), QStringLiteral("Código = 0")))

@@ -221,4 +221,50 @@ TEST(Cursor, MesmaConsultaSeguidaSobreviveAConexaoFechada) {
     EXPECT_EQ(c.texto(QStringLiteral("B")), QStringLiteral("um"));
 }
 
+// The sale's writer cycles through a few tables on one cursor, each statement and each table's
+// key kept between items. A table rebuilt with another key by an upgrade on the second
+// connection must be written by its new key, and the kept statements re-read the new layout.
+TEST(Cursor, ChaveGuardadaSegueATabelaRefeita) {
+    PastaDados p;
+    Cursor c(QStringLiteral("Ado_Item"));
+    c.apontar(p.local());
+    ASSERT_GE(c.executar(QStringLiteral("CREATE TABLE Tb_Soma (A INTEGER, B INTEGER, QD INTEGER, PRIMARY KEY (A))")), 0);
+    ASSERT_GE(c.executar(QStringLiteral("CREATE TABLE Tb_Outra (K INTEGER PRIMARY KEY, V INTEGER)")), 0);
+    auto soma = [&](int a, int b, int qd) {
+        const Parametros chave{{QStringLiteral(":a"), a}, {QStringLiteral(":b"), b}};
+        if (!c.abrirTabela(QStringLiteral("Tb_Soma"), QStringLiteral("A = :a AND B = :b"), chave))
+            return false;
+        if (c.vazio()) {
+            c.novo();
+            c.definir(QStringLiteral("A"), a);
+            c.definir(QStringLiteral("B"), b);
+            c.definir(QStringLiteral("QD"), qd);
+        } else {
+            c.definir(QStringLiteral("QD"), c.campo(QStringLiteral("QD")).toInt() + qd);
+        }
+        // Another table between, as the writer does.
+        return c.gravar() && c.abrirTabela(QStringLiteral("Tb_Outra"), QStringLiteral("K = 0"));
+    };
+    ASSERT_TRUE(soma(1, 1, 5)) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(soma(1, 1, 2)) << c.erro().descricao.toStdString();
+
+    Cursor odbc;
+    odbc.apontar(p.local(TipoConexao::LocalODBC));
+    for (const char* sql : {"CREATE TABLE Tb_Nova (A INTEGER, B INTEGER, QD INTEGER, Extra INTEGER, PRIMARY KEY (A, B))",
+                            "INSERT INTO Tb_Nova (A, B, QD) SELECT A, B, QD FROM Tb_Soma",
+                            "INSERT INTO Tb_Nova (A, B, QD) VALUES (1, 2, 100)", "DROP TABLE Tb_Soma",
+                            "ALTER TABLE Tb_Nova RENAME TO Tb_Soma"})
+        ASSERT_GE(odbc.executar(QString::fromLatin1(sql)), 0) << sql << odbc.erro().descricao.toStdString();
+
+    // Keyed by A alone, this update would also add to the row (1, 2).
+    ASSERT_TRUE(soma(1, 1, 3)) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(c.abrir(QStringLiteral("SELECT A, B, QD, Extra FROM Tb_Soma ORDER BY B")));
+    ASSERT_EQ(c.contagem(), 2);
+    EXPECT_EQ(c.campo(QStringLiteral("QD")).toInt(), 10);
+    c.proximo();
+    EXPECT_EQ(c.campo(QStringLiteral("QD")).toInt(), 100);
+    ASSERT_TRUE(c.abrirTabela(QStringLiteral("Tb_Soma"), QStringLiteral("A = 1 AND B = 1")));
+    EXPECT_TRUE(c.temCampo(QStringLiteral("Extra")));
+}
+
 } // namespace

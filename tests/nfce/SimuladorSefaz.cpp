@@ -70,6 +70,12 @@ void SimuladorSefaz::forcar(const QString& regras) {
         f.write(regras.toUtf8());
 }
 
+void SimuladorSefaz::libera() {
+    QFile f(m_dir.filePath(QStringLiteral("libera")));
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+}
+
 QStringList SimuladorSefaz::arquivosPedidos() const {
     QDir d(m_dir.filePath(QStringLiteral("pedidos")));
     QStringList r;

@@ -29,6 +29,8 @@ public:
 
     // Rules of forced answers, one a line ("NFeStatusServico4 * 108"); replaces the table.
     void forcar(const QString& regras);
+    // Sends the answers held by a "segura" rule.
+    void libera();
     // The request bodies received so far, in order, byte for byte; and their file names.
     QList<QByteArray> pedidos() const;
     QStringList arquivosPedidos() const;

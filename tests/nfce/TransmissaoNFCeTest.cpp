@@ -15,11 +15,16 @@
 #include "nfce/ServicosSefaz.h"
 #include "nfce/SimuladorSefaz.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
+#include "base/EsperaPar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimeZone>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -492,6 +497,77 @@ TEST_F(TransmissaoNFCe, LaterTransmissionRecordsTheServerRow) {
     EXPECT_EQ(depois[0].value("PROTOCOLO").toString(), protocolo);
     EXPECT_EQ(autorizadas(7000), 1);
     EXPECT_TRUE(sim.arquivosPedidos().last().endsWith("-hom-NFeConsultaProtocolo4.xml"));
+}
+
+// A window that counts its paintings, with a box that takes the keys.
+class JanelaEsperaSefaz : public QWidget {
+public:
+    JanelaEsperaSefaz() {
+        auto* l = new QVBoxLayout(this);
+        caixa = new QLineEdit(this);
+        l->addWidget(caixa);
+        resize(200, 60);
+    }
+    QLineEdit* caixa;
+    int pinturas = 0;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        ++pinturas;
+        QWidget::paintEvent(e);
+    }
+};
+
+// While the authority holds its answer the window thread's events go on: a timer fires and the
+// window repaints, while a key typed meanwhile waits; the answer, once sent, is recorded as ever,
+// and the held key is taken after the wait, before the next one.
+TEST_F(TransmissaoNFCe, EventsRunWhileTheAuthorityHoldsItsAnswerAndKeysWaitForIt) {
+    sim.forcar(QStringLiteral("NFeAutorizacao4 * segura 1"));
+    auto a = terminal(1200, 3000);
+    JanelaEsperaSefaz janela;
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    janela.caixa->setFocus();
+
+    bool durante = false;
+    int pinturasAntes = -1;
+    QString caixaDurante = QStringLiteral("(não lida)");
+    QTimer relogio;
+    relogio.setInterval(5);
+    QObject::connect(&relogio, &QTimer::timeout, &janela, [&] {
+        if (!durante) {
+            durante = EsperaPar::esperando();
+            pinturasAntes = janela.pinturas;
+            QTest::keyClick(janela.windowHandle(), Qt::Key_7);
+            janela.update();
+            return;
+        }
+        if (janela.pinturas > pinturasAntes) {
+            caixaDurante = janela.caixa->text();
+            relogio.stop();
+            sim.libera();
+        }
+    });
+    relogio.start();
+    const EmissaoNFCe r = fecha(*a);
+    relogio.stop();
+
+    EXPECT_TRUE(durante) << "the timer fired only after the wait";
+    EXPECT_GT(janela.pinturas, pinturasAntes);
+    EXPECT_TRUE(caixaDurante.isEmpty()) << caixaDurante.toStdString();
+    EXPECT_EQ(r, EmissaoNFCe::Autorizada);
+    EXPECT_EQ(autorizadas(1200), 1);
+    EXPECT_EQ(valor(*a, "SELECT Protocolo FROM Tb_Cupom WHERE CCF = 57").toString(), a->g.ProtocoloNFCe);
+    EXPECT_FALSE(a->g.ProtocoloNFCe.isEmpty());
+    // Only the authorisation was asked: no time-out, no consultation.
+    EXPECT_FALSE(sim.arquivosPedidos().last().endsWith("-hom-NFeConsultaProtocolo4.xml"));
+    EXPECT_TRUE(a->msg.textos().isEmpty()) << a->msg.textos().join(" | ").toStdString();
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(janela.caixa->text().toStdString(), "7");
+    QTest::keyClick(janela.windowHandle(), Qt::Key_8);
+    EXPECT_EQ(janela.caixa->text().toStdString(), "78");
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 // voidings); with `times` the rule serves that many requests and then no more. Actions: a cStat
 // (100, 150, 103, 105, 110, 301, 302, 204, 539, 217, 135, 155, 573, 102, 241, 107, 108, ...);
 // "atraso" (process, never answer); "perdida" (the note never arrives: nothing kept, no answer);
-// "queda" (process, close without answer); "outrachave" / "outrafaixa" / "outroevento" (answer
+// "queda" (process, close without answer); "segura" (process, hold the answer until the file
+// DIR/libera exists, then send it); "outrachave" / "outrafaixa" / "outroevento" (answer
 // for something else).
 //
 // Every note the authority decides (authorised or denied) adds "<key> <cStat>" to DIR/notas.txt;
@@ -39,6 +40,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -209,6 +211,17 @@ private:
                                "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
                                "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" +
                                servico.toLatin1() + "\">" + resposta + "</nfeResultMsg></soap:Body></soap:Envelope>";
+        if (acao == "segura") {
+            auto* espera = new QTimer(s);
+            QObject::connect(espera, &QTimer::timeout, s, [this, s, espera, env, manter] {
+                if (!QFile::exists(m_pasta + "/libera"))
+                    return;
+                espera->stop();
+                enviarHttp(s, 200, env, manter);
+            });
+            espera->start(10);
+            return manter;
+        }
         enviarHttp(s, 200, env, manter);
         return manter;
     }
