@@ -128,6 +128,9 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
         // blocked by the writer.
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // The sale reads products by code from tables of up to millions of rows: 16 MB of pages
+        // keep the code index in memory (the default 2 MB makes each scan go to the disk).
+        q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
     }
     return db;
 }

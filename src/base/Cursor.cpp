@@ -32,6 +32,7 @@ void Cursor::apontar(const FonteDados& fonte) {
 QSqlDatabase Cursor::banco(ErroBanco* erro) const { return Banco::conexao(m_fonte, erro); }
 
 void Cursor::limpar() {
+    ++m_geracao;
     m_erroDefinir = {};
     m_linhas.clear();
     defineRegistro({});
@@ -59,7 +60,16 @@ bool Cursor::prepararEExecutar(QSqlQuery& q, const QString& sql, const Parametro
 }
 
 void Cursor::carregar(QSqlQuery& q) {
-    defineRegistro(q.record());
+    if (&q == m_consulta.get() && !m_registroConsulta.isEmpty()) {
+        m_registro = m_registroConsulta;
+        m_nomes = m_nomesConsulta;
+    } else {
+        defineRegistro(q.record());
+        if (&q == m_consulta.get()) {
+            m_registroConsulta = m_registro;
+            m_nomesConsulta = m_nomes;
+        }
+    }
     const int n = m_registro.count();
     while (q.next()) {
         Linha l;
@@ -91,6 +101,8 @@ bool Cursor::abrir(const QString& sql, const Parametros& binds) {
             return false;
         }
         m_consulta = std::make_unique<QSqlQuery>(db);
+        m_registroConsulta = {};
+        m_nomesConsulta.clear();
         m_consulta->setForwardOnly(true);
         m_consultaConexao = db.connectionName();
         if (!m_consulta->prepare(sql)) {
@@ -192,6 +204,21 @@ QStringList Cursor::campos() const {
     for (int i = 0; i < m_registro.count(); ++i)
         r << m_registro.fieldName(i);
     return r;
+}
+
+QVector<QVariant> Cursor::valoresLinha() const { return eof() ? QVector<QVariant>() : m_linhas[m_pos].valores; }
+
+void Cursor::definirLinha(const QString& sql, const QSqlRecord& registro, const QVector<QVariant>& valores) {
+    m_erro = {};
+    limpar();
+    m_sql = sql;
+    defineRegistro(registro);
+    Linha l;
+    l.valores = valores;
+    l.valores.resize(m_registro.count());
+    l.originais = l.valores;
+    l.alterado.fill(false, m_registro.count());
+    m_linhas.push_back(std::move(l));
 }
 
 void Cursor::novo() {

@@ -37,6 +37,9 @@ public:
     // Runs a statement without rows; the count of rows it touched, or -1 on failure.
     int executar(const QString& sql, const Parametros& binds = {});
     const QString& sql() const { return m_sql; }
+    // Counts the times the rows were replaced (pointed, opened, given a row): whoever keeps what
+    // it read through the cursor knows when someone else read it again.
+    quint64 geracao() const { return m_geracao; }
 
     // Rows and position
     int contagem() const { return static_cast<int>(m_linhas.size()); }
@@ -54,6 +57,12 @@ public:
     QString texto(const QString& nome) const;
     bool temCampo(const QString& nome) const;
     QStringList campos() const;
+    // The columns and the values of the current row (empty at eof), to hold the row elsewhere.
+    const QSqlRecord& registro() const { return m_registro; }
+    QVector<QVariant> valoresLinha() const;
+    // Holds this one row, read-only, as if `sql` had just read it: a row looked up elsewhere
+    // (the sale's product list keeps the rows it read) becomes the cursor's current row.
+    void definirLinha(const QString& sql, const QSqlRecord& registro, const QVector<QVariant>& valores);
 
     // Editing (rows from abrirTabela only)
     void novo();
@@ -87,11 +96,15 @@ private:
     QStringList m_nomes; // m_registro's field names
     QVector<Linha> m_linhas;
     int m_pos = 0;
+    quint64 m_geracao = 0;
     QVariant m_novaChave;
     ErroBanco m_erro;
     ErroBanco m_erroDefinir; // a value set on a missing field: the next save refuses
     std::unique_ptr<QSqlQuery> m_consulta; // reused while the SQL text stays the same
     QString m_consultaConexao;
+    // m_consulta's columns, read at its first rows: a reused statement keeps them.
+    QSqlRecord m_registroConsulta;
+    QStringList m_nomesConsulta;
 };
 
 } // namespace lumivo

@@ -41,6 +41,22 @@ void MostraErroConfiguracao(Contexto& ctx, const FalhaLeitura& falha) {
                           Icone::Critico, Botoes::Ok, 1});
 }
 
+QString TextoErroBD(const ErroBanco& e, const QString& rotina) {
+    return QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!\n\n"
+                          "Favor contactar Suporte e repassar as informacoes abaixo:\n\n") +
+           QStringLiteral("Código do Erro: ") + QString::number(e.numero) + QStringLiteral("\n") +
+           QStringLiteral("Descricao do Erro: ") + e.descricao + QStringLiteral("\n") + QStringLiteral("Scode: ") +
+           QString::number(e.numero) + QStringLiteral("\n") + QStringLiteral("Fonte: ") + e.fonte +
+           QStringLiteral("\n") + QStringLiteral("Rotina: ") + rotina;
+}
+
+void MostraErroBD(Contexto& ctx, const ErroBanco& erro) {
+    if (erro.numero == 3704 || !ctx.msg)
+        return;
+    ctx.msg->mostrar({QStringLiteral("ERRO"), TextoErroBD(erro, ctx.g ? ctx.g->RotinaAtual : QString()),
+                      Icone::Critico, Botoes::Ok, 1});
+}
+
 std::optional<double> numeroDeTexto(const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty())

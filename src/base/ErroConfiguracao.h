@@ -35,6 +35,13 @@ QString TextoErroConfiguracao(int numero, const QString& descricao, const QStrin
 // Shows the box (title "ERRO", critical icon, OK) naming RotinaAtual as the routine.
 void MostraErroConfiguracao(Contexto& ctx, const FalhaLeitura& falha);
 
+// Text of the general cursor's database error box (Form2.BD and the windows that share its
+// handling), naming `rotina`. It carries the driver's error, never the connection settings.
+QString TextoErroBD(const ErroBanco& erro, const QString& rotina);
+// Shows that box (title "ERRO", critical icon, OK) naming RotinaAtual, and returns: the caller
+// goes on, so a sale on screen stays as it was. Error 3704 (an object already closed) shows nothing.
+void MostraErroBD(Contexto& ctx, const ErroBanco& erro);
+
 // Conversions of stored values. A Null or empty value, or text that is not a number, is a type
 // mismatch; a number out of the type's range an overflow. Whole types round half to even.
 // Text numbers take either the decimal comma or the decimal point, no group separators.
