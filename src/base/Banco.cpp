@@ -189,6 +189,38 @@ QString limitar(const QString& sql, int linhas) {
     return sql + QStringLiteral(" LIMIT %1").arg(linhas);
 }
 
+namespace {
+// The text for a LIKE pattern with '\\' as its escape: its own '%', '_' and '\\' match themselves.
+QString escapaLike(const QString& texto) {
+    QString r;
+    r.reserve(texto.size() + 4);
+    for (QChar c : texto) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            r += u'\\';
+        r += c;
+    }
+    return r;
+}
+} // namespace
+
+QString condicaoInicio(const QSqlDatabase& db, const QString& expressao, const QString& inicio, const QString& nome,
+                       QVariantMap& binds) {
+    if (ehPostgres(db)) {
+        binds.insert(QString(nome + QStringLiteral("_ini")), QString(escapaLike(inicio) + u'%'));
+        return expressao + QStringLiteral(" LIKE ") + nome + QStringLiteral("_ini ESCAPE '\\'");
+    }
+    // Every text that begins with `inicio` sorts from it up to it followed by the highest
+    // character, byte for byte in UTF-8 as SQLite's binary collation compares.
+    binds.insert(QString(nome + QStringLiteral("_ini")), inicio);
+    binds.insert(QString(nome + QStringLiteral("_fim")), QString(inicio + QString::fromUcs4(U"\U0010FFFF")));
+    return QStringLiteral("(%1 >= %2_ini AND %1 < %2_fim)").arg(expressao, nome);
+}
+
+QString condicaoContem(const QString& expressao, const QString& parte, const QString& nome, QVariantMap& binds) {
+    binds.insert(QString(nome + QStringLiteral("_parte")), QString(u'%' + escapaLike(parte) + u'%'));
+    return expressao + QStringLiteral(" LIKE ") + nome + QStringLiteral("_parte ESCAPE '\\'");
+}
+
 bool executarScript(const QSqlDatabase& db, const QString& arquivoScript, ErroBanco* erro) {
     QStringList arquivos;
     if (QFileInfo(arquivoScript).isDir()) {

@@ -82,6 +82,7 @@ TEST(ProdutosVenda, LinhaSemPrecoECodigoQueNaoENumeroNaoSaoEncontrados) {
     produtoVenda(db, 8100, QStringLiteral("SEM PRECO"), QStringLiteral("01"),
                  {{QStringLiteral("ABREVIACAO"), QStringLiteral("SEM PRECO")}});
     executaSql(db, QStringLiteral("UPDATE PRODUTOS SET PRECO = NULL WHERE CODIGO = 8100"));
+    t.tela.btAtualiza_Click(); // Ctrl+P: the list as the file now holds it
     struct Caso {
         const char* codigo;
         const char* caixa;
@@ -104,6 +105,7 @@ TEST(ProdutosVenda, LinhaSemPrecoECodigoQueNaoENumeroNaoSaoEncontrados) {
 
     // An empty list says so.
     executaSql(db, QStringLiteral("DELETE FROM PRODUTOS"));
+    t.tela.btAtualiza_Click();
     t.a.msg.caixas.clear();
     QString codigo = QStringLiteral("7001");
     EXPECT_FALSE(t.item.MostraProduto(codigo));
