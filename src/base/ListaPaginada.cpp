@@ -46,6 +46,21 @@ QString ListaPaginada::onde(const QStringList& condicoes) const {
     return todas.isEmpty() ? QString() : QStringLiteral(" WHERE ") + todas.join(QStringLiteral(" AND "));
 }
 
+// The rows after (or before) a row in the list's order. Written as a range on the ordering
+// expression and a filter for the rows that share its value: both engines answer the range from
+// the index, where SQLite would scan it from the start for a row-value comparison.
+QString ListaPaginada::apos(bool paraTras, bool incluindo, const QString& nome) const {
+    const QString estrito = paraTras ? QStringLiteral("<") : QStringLiteral(">");
+    return QStringLiteral("%1 %3= %5_o1 AND (%1 %3 %5_o2 OR %2 %4 %5_k)")
+        .arg(m_consulta.ordem, m_consulta.chave, estrito, incluindo ? estrito + u'=' : estrito, nome);
+}
+
+void ListaPaginada::ligaApos(QSqlQuery& q, const ChaveLista& chave, const QString& nome) const {
+    q.bindValue(nome + QStringLiteral("_o1"), chave.ordem);
+    q.bindValue(nome + QStringLiteral("_o2"), chave.ordem);
+    q.bindValue(nome + QStringLiteral("_k"), chave.chave);
+}
+
 bool ListaPaginada::contar() {
     m_erro = {};
     m_total = -1;
@@ -75,13 +90,9 @@ bool ListaPaginada::ler(const std::optional<ChaveLista>& desde, bool incluindo, 
     QSqlDatabase db = Banco::conexao(m_consulta.fonte, &m_erro);
     if (!db.isOpen())
         return false;
-    // Row values compare in the index's order in both engines: (ordem, chave) after the row.
     QString depois;
-    if (desde) {
-        const char* op = paraTras ? (incluindo ? "<=" : "<") : (incluindo ? ">=" : ">");
-        depois = QStringLiteral("(%1, %2) %3 (:lista_desde_ordem, :lista_desde_chave)")
-                     .arg(m_consulta.ordem, m_consulta.chave, QLatin1String(op));
-    }
+    if (desde)
+        depois = apos(paraTras, incluindo, QStringLiteral(":lista_desde"));
     const QString sentido = paraTras ? QStringLiteral(" DESC") : QString();
     const QString sql =
         Banco::limitar(QStringLiteral("SELECT %1, %2 AS %3, %4 AS %5 FROM %6%7 ORDER BY %2%8, %4%8")
@@ -96,10 +107,8 @@ bool ListaPaginada::ler(const std::optional<ChaveLista>& desde, bool incluindo, 
     }
     for (auto it = m_consulta.binds.cbegin(); it != m_consulta.binds.cend(); ++it)
         q.bindValue(it.key(), it.value());
-    if (desde) {
-        q.bindValue(QStringLiteral(":lista_desde_ordem"), desde->ordem);
-        q.bindValue(QStringLiteral(":lista_desde_chave"), desde->chave);
-    }
+    if (desde)
+        ligaApos(q, *desde, QStringLiteral(":lista_desde"));
     if (!q.exec()) {
         m_erro = Banco::erroDe(q.lastError());
         return false;
@@ -211,14 +220,12 @@ std::optional<ChaveLista> ListaPaginada::procurar(const QString& condicao, const
     QSqlDatabase db = Banco::conexao(m_consulta.fonte, &m_erro);
     if (!db.isOpen())
         return std::nullopt;
-    QString apos;
-    if (depois)
-        apos = QStringLiteral("(%1, %2) > (:lista_apos_ordem, :lista_apos_chave)")
-                   .arg(m_consulta.ordem, m_consulta.chave);
-    const QString sql = Banco::limitar(QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %1, %2")
-                                           .arg(m_consulta.ordem, m_consulta.chave, m_consulta.origem,
-                                                onde({QLatin1Char('(') + condicao + QLatin1Char(')'), apos})),
-                                       1);
+    const QString seguinte = depois ? apos(false, false, QStringLiteral(":lista_apos")) : QString();
+    const QString sql =
+        Banco::limitar(QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %1, %2")
+                           .arg(m_consulta.ordem, m_consulta.chave, m_consulta.origem,
+                                onde({QLatin1Char('(') + condicao + QLatin1Char(')'), seguinte})),
+                       1);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
@@ -229,10 +236,8 @@ std::optional<ChaveLista> ListaPaginada::procurar(const QString& condicao, const
         q.bindValue(it.key(), it.value());
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         q.bindValue(it.key(), it.value());
-    if (depois) {
-        q.bindValue(QStringLiteral(":lista_apos_ordem"), depois->ordem);
-        q.bindValue(QStringLiteral(":lista_apos_chave"), depois->chave);
-    }
+    if (depois)
+        ligaApos(q, *depois, QStringLiteral(":lista_apos"));
     if (!q.exec()) {
         m_erro = Banco::erroDe(q.lastError());
         return std::nullopt;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QSqlQuery;
+
 namespace lumivo {
 
 // What the list reads: SELECT `colunas` FROM `origem` WHERE `filtro` ORDER BY `ordem`, `chave`.
@@ -97,6 +99,8 @@ private:
              QVector<Linha>& saida);
     void trocar(QVector<Linha> linhas);
     QString onde(const QStringList& condicoes) const;
+    QString apos(bool paraTras, bool incluindo, const QString& nome) const;
+    void ligaApos(QSqlQuery& q, const ChaveLista& chave, const QString& nome) const;
 
     ConsultaLista m_consulta;
     QList<ColunaLista> m_colunas;

@@ -348,9 +348,11 @@ TEST(Produtos, ConsultasDaPesquisaUsamOsIndices) {
     for (const QString& sql : QStringList{
              QStringLiteral("EXPLAIN QUERY PLAN SELECT CODIGO FROM PRODUTOS WHERE ") + inicio +
                  QStringLiteral(" ORDER BY COALESCE(DESCRICAO, ''), PRODUTOS.CODIGO LIMIT 1"),
-             QStringLiteral("EXPLAIN QUERY PLAN SELECT CODIGO FROM PRODUTOS WHERE (COALESCE(DESCRICAO, ''), "
-                            "PRODUTOS.CODIGO) "
-                            "> ('A', 1) ORDER BY COALESCE(DESCRICAO, ''), PRODUTOS.CODIGO LIMIT 21")}) {
+             // The page after a row, as ListaPaginada writes it.
+             QStringLiteral(
+                 "EXPLAIN QUERY PLAN SELECT CODIGO FROM PRODUTOS WHERE COALESCE(DESCRICAO, '') >= 'A' AND "
+                 "(COALESCE(DESCRICAO, '') > 'A' OR PRODUTOS.CODIGO > 1) "
+                 "ORDER BY COALESCE(DESCRICAO, ''), PRODUTOS.CODIGO LIMIT 21")}) {
         ASSERT_TRUE(q.prepare(sql)) << sql.toStdString();
         for (auto it = binds.cbegin(); it != binds.cend(); ++it)
             q.bindValue(it.key(), it.value());
@@ -358,7 +360,8 @@ TEST(Produtos, ConsultasDaPesquisaUsamOsIndices) {
         QString plano;
         while (q.next())
             plano += q.value(3).toString() + QLatin1Char(';');
-        EXPECT_TRUE(plano.contains(QStringLiteral("IX_Produtos_Descricao"))) << plano.toStdString();
+        EXPECT_TRUE(plano.contains(QStringLiteral("SEARCH PRODUTOS USING INDEX IX_Produtos_Descricao")))
+            << plano.toStdString();
         EXPECT_FALSE(plano.contains(QStringLiteral("TEMP B-TREE"))) << plano.toStdString();
     }
 }
