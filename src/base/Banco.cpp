@@ -128,6 +128,9 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
         // blocked by the writer.
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // The sale reads products by code from tables of up to millions of rows: 16 MB of pages
+        // keep the code index in memory (the default 2 MB makes each scan go to the disk).
+        q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
     }
     return db;
 }
@@ -184,6 +187,38 @@ QString comoData(const QSqlDatabase& db, const QString& coluna) {
 QString limitar(const QString& sql, int linhas) {
     // Both engines speak LIMIT; kept in one place should another engine come.
     return sql + QStringLiteral(" LIMIT %1").arg(linhas);
+}
+
+namespace {
+// The text for a LIKE pattern with '\\' as its escape: its own '%', '_' and '\\' match themselves.
+QString escapaLike(const QString& texto) {
+    QString r;
+    r.reserve(texto.size() + 4);
+    for (QChar c : texto) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            r += u'\\';
+        r += c;
+    }
+    return r;
+}
+} // namespace
+
+QString condicaoInicio(const QSqlDatabase& db, const QString& expressao, const QString& inicio, const QString& nome,
+                       QVariantMap& binds) {
+    if (ehPostgres(db)) {
+        binds.insert(QString(nome + QStringLiteral("_ini")), QString(escapaLike(inicio) + u'%'));
+        return expressao + QStringLiteral(" LIKE ") + nome + QStringLiteral("_ini ESCAPE '\\'");
+    }
+    // Every text that begins with `inicio` sorts from it up to it followed by the highest
+    // character, byte for byte in UTF-8 as SQLite's binary collation compares.
+    binds.insert(QString(nome + QStringLiteral("_ini")), inicio);
+    binds.insert(QString(nome + QStringLiteral("_fim")), QString(inicio + QString::fromUcs4(U"\U0010FFFF")));
+    return QStringLiteral("(%1 >= %2_ini AND %1 < %2_fim)").arg(expressao, nome);
+}
+
+QString condicaoContem(const QString& expressao, const QString& parte, const QString& nome, QVariantMap& binds) {
+    binds.insert(QString(nome + QStringLiteral("_parte")), QString(u'%' + escapaLike(parte) + u'%'));
+    return expressao + QStringLiteral(" LIKE ") + nome + QStringLiteral("_parte ESCAPE '\\'");
 }
 
 bool executarScript(const QSqlDatabase& db, const QString& arquivoScript, ErroBanco* erro) {

@@ -69,6 +69,14 @@ QStringList colunas(const QSqlDatabase& db, const QString& tabela);
 bool tabelaExiste(const QSqlDatabase& db, const QString& tabela);
 // Appends a row limit to a SELECT in the engine's own words.
 QString limitar(const QString& sql, int linhas);
+// A condition "`expressao` begins with `inicio`" that the engine answers from an index, with its
+// bound values added to `binds` under names starting with `nome` (":x" gives ":x_ini", ...).
+// SQLite searches a binary index only with a range (a LIKE prefix scans the table); PostgreSQL
+// takes LIKE over a pattern index. The text is matched as typed: quotes, "%" and "_" included.
+QString condicaoInicio(const QSqlDatabase& db, const QString& expressao, const QString& inicio, const QString& nome,
+                       QVariantMap& binds);
+// A condition "`expressao` contains `parte`" (no index serves it), matched as typed.
+QString condicaoContem(const QString& expressao, const QString& parte, const QString& nome, QVariantMap& binds);
 
 ErroBanco erroDe(const class QSqlError& e);
 

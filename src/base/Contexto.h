@@ -4,6 +4,7 @@
 // cursors, each group owned by the window that owns it in the system.
 
 #include "base/Cursor.h"
+#include "base/ProdutosVenda.h"
 #include "base/Variaveis_Globais.h"
 
 #include <QString>
@@ -79,6 +80,8 @@ struct CursoresForm2 {
     Cursor Ado_Rede1{QStringLiteral("Ado_Rede1")};
     Cursor Ado_Rede2{QStringLiteral("Ado_Rede2")};
     Cursor Ado_Nuvem{QStringLiteral("Ado_Nuvem")};
+    // How the sale reads its product list on BD: one product at a time by its code.
+    ProdutosVenda produtosVenda;
 };
 
 // The sale screen's receipt cursors.

@@ -36,6 +36,7 @@ void Cursor::apontar(const FonteDados& fonte) {
 QSqlDatabase Cursor::banco(ErroBanco* erro) const { return Banco::conexao(m_fonte, erro); }
 
 void Cursor::limpar() {
+    ++m_geracao;
     m_erroDefinir = {};
     m_linhas.clear();
     defineRegistro({});
@@ -63,7 +64,18 @@ bool Cursor::prepararEExecutar(QSqlQuery& q, const QString& sql, const Parametro
 }
 
 void Cursor::carregar(QSqlQuery& q) {
-    defineRegistro(q.record());
+    const auto p = std::find_if(m_preparadas.begin(), m_preparadas.end(),
+                                [&q](const Preparada& x) { return x.q.get() == &q; });
+    if (p != m_preparadas.end() && !p->registro.isEmpty()) {
+        m_registro = p->registro;
+        m_nomes = p->nomes;
+    } else {
+        defineRegistro(q.record());
+        if (p != m_preparadas.end()) {
+            p->registro = m_registro;
+            p->nomes = m_nomes;
+        }
+    }
     const int n = m_registro.count();
     while (q.next()) {
         Linha l;
@@ -341,6 +353,21 @@ QStringList Cursor::campos() const {
     for (int i = 0; i < m_registro.count(); ++i)
         r << m_registro.fieldName(i);
     return r;
+}
+
+QVector<QVariant> Cursor::valoresLinha() const { return eof() ? QVector<QVariant>() : m_linhas[m_pos].valores; }
+
+void Cursor::definirLinha(const QString& sql, const QSqlRecord& registro, const QVector<QVariant>& valores) {
+    m_erro = {};
+    limpar();
+    m_sql = sql;
+    defineRegistro(registro);
+    Linha l;
+    l.valores = valores;
+    l.valores.resize(m_registro.count());
+    l.originais = l.valores;
+    l.alterado.fill(false, m_registro.count());
+    m_linhas.push_back(std::move(l));
 }
 
 void Cursor::novo() {

@@ -39,6 +39,9 @@ public:
     // Runs a statement without rows; the count of rows it touched, or -1 on failure.
     int executar(const QString& sql, const Parametros& binds = {});
     const QString& sql() const { return m_sql; }
+    // Counts the times the rows were replaced (pointed, opened, given a row): whoever keeps what
+    // it read through the cursor knows when someone else read it again.
+    quint64 geracao() const { return m_geracao; }
 
     // Rows and position
     int contagem() const { return static_cast<int>(m_linhas.size()); }
@@ -56,6 +59,12 @@ public:
     QString texto(const QString& nome) const;
     bool temCampo(const QString& nome) const;
     QStringList campos() const;
+    // The columns and the values of the current row (empty at eof), to hold the row elsewhere.
+    const QSqlRecord& registro() const { return m_registro; }
+    QVector<QVariant> valoresLinha() const;
+    // Holds this one row, read-only, as if `sql` had just read it: a row looked up elsewhere
+    // (the sale's product list keeps the rows it read) becomes the cursor's current row.
+    void definirLinha(const QString& sql, const QSqlRecord& registro, const QVector<QVariant>& valores);
 
     // Editing (rows from abrirTabela only)
     void novo();
@@ -100,6 +109,7 @@ private:
     QStringList m_nomes; // m_registro's field names
     QVector<Linha> m_linhas;
     int m_pos = 0;
+    quint64 m_geracao = 0;
     QVariant m_novaChave;
     ErroBanco m_erro;
     ErroBanco m_erroDefinir; // a value set on a missing field: the next save refuses
@@ -111,6 +121,9 @@ private:
         std::unique_ptr<QSqlQuery> q;
         bool verificaEsquema = false; // its columns come from the layout of a table
         qint64 versaoEsquema = -1;
+        // Its columns, read at its first rows: a statement run again keeps them.
+        QSqlRecord registro;
+        QStringList nomes;
     };
     std::vector<Preparada> m_preparadas;
     std::unique_ptr<QSqlQuery> m_versao; // PRAGMA schema_version, kept like the others

@@ -50,6 +50,13 @@ void MostraErroConfiguracao(Contexto& ctx, const FalhaLeitura& falha) {
                           Icone::Critico, Botoes::Ok, 1});
 }
 
+void MostraErroBD(Contexto& ctx, const ErroBanco& erro) {
+    if (erro.numero == 3704 || !ctx.msg)
+        return;
+    ctx.msg->mostrar({QStringLiteral("ERRO"), TextoErroBD(erro, ctx.g ? ctx.g->RotinaAtual : QString()),
+                      Icone::Critico, Botoes::Ok, 1});
+}
+
 std::optional<double> numeroDeTexto(const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty())

@@ -32,12 +32,17 @@ FalhaLeitura falhaItemNaoEncontrado();
 
 // Text of the box, lines joined by single line feeds, ending with one.
 QString TextoErroConfiguracao(int numero, const QString& descricao, const QString& rotina);
-// Text of the database box of the general cursor (title "ERRO", critical icon): the error's number,
-// text and source and the routine. Callers whose connection failed give a description of their
-// own, so that the server's address and login never reach the box.
-QString TextoErroBD(const ErroBanco& erro, const QString& rotina);
 // Shows the box (title "ERRO", critical icon, OK) naming RotinaAtual as the routine.
 void MostraErroConfiguracao(Contexto& ctx, const FalhaLeitura& falha);
+
+// Text of the general cursor's database error box (Form2.BD and the windows that share its
+// handling; title "ERRO", critical icon): the error's number, text and source and `rotina`. It
+// carries the driver's error, never the connection settings: callers whose connection failed give
+// a description of their own.
+QString TextoErroBD(const ErroBanco& erro, const QString& rotina);
+// Shows that box (title "ERRO", critical icon, OK) naming RotinaAtual, and returns: the caller
+// goes on, so a sale on screen stays as it was. Error 3704 (an object already closed) shows nothing.
+void MostraErroBD(Contexto& ctx, const ErroBanco& erro);
 
 // Conversions of stored values. A Null or empty value, or text that is not a number, is a type
 // mismatch; a number out of the type's range an overflow. Whole types round half to even.

@@ -136,7 +136,8 @@ void Console::mnvendaitem_Click() {
 }
 
 // Leaves in Form2.BD the product list the sale screen searches: the server's, with departments,
-// when the server answers in network mode; the local file's otherwise.
+// when the server answers in network mode; the local file's otherwise. The list is read one
+// product at a time by its code: the load forgets the rows read and checks the list is readable.
 bool Console::ProdutosDaVenda() {
     EstadoGlobal& g = *m_ctx.g;
     CursoresForm2& f = *m_ctx.form2;
@@ -144,26 +145,22 @@ bool Console::ProdutosDaVenda() {
     if (g.ModoRede) {
         Mod_ICMP::VerificaServidor(m_ctx);
         if (g.StatusServidor == Mod_ICMP::IP_SUCCESS) {
-            const QString sql = QStringLiteral("select * from PRODUTOS, Tb_Departamento WHERE Produtos.DEP = "
-                                               "Tb_Departamento.ID_Departamento order by CODIGO");
-            // The sale screen reads Form2.BD: it gets the same rows from the same server.
-            if (!f.Ado_produtoRede.abrir(sql))
-                return BD_Error(f.Ado_produtoRede.erro());
+            // The sale screen reads Form2.BD: it shares the server product cursor's database.
             f.BD.apontar(f.Ado_produtoRede.fonte());
-            if (!f.BD.abrir(sql))
-                return BD_Error(f.BD.erro());
+            if (!f.produtosVenda.recarregar(f.BD))
+                return BD_Error(f.produtosVenda.erro());
             return true;
         }
         janelas().frmVendaItem_Txt_Rede(QStringLiteral("OFF-LINE"));
         if (f.BD.fonte() != local)
             f.BD.apontar(local);
         g.SQL_Texto = QStringLiteral("SELECT * FROM PRODUTOS");
-        if (!f.BD.abrir(g.SQL_Texto))
-            return BD_Error(f.BD.erro());
+        if (!f.produtosVenda.recarregar(f.BD))
+            return BD_Error(f.produtosVenda.erro());
         return true;
     }
-    if (!f.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")))
-        return BD_Error(f.BD.erro());
+    if (!f.produtosVenda.recarregar(f.BD))
+        return BD_Error(f.produtosVenda.erro());
     return true;
 }
 

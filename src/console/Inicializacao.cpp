@@ -2,6 +2,7 @@
 
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
+#include "base/ErroConfiguracao.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
@@ -278,13 +279,7 @@ bool Inicializacao::Form_Unload() {
 bool Inicializacao::BD_Error(const ErroBanco& erro) {
     if (erro.numero == 3704)
         return true;
-    const QString texto = QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!\n\n"
-                                         "Favor contactar Suporte e repassar as informacoes abaixo:\n\n") +
-                          QStringLiteral("Código do Erro: ") + QString::number(erro.numero) + QLatin1Char('\n') +
-                          QStringLiteral("Descricao do Erro: ") + erro.descricao + QLatin1Char('\n') +
-                          QStringLiteral("Scode: ") + QString::number(erro.numero) + QLatin1Char('\n') +
-                          QStringLiteral("Fonte: ") + erro.fonte + QLatin1Char('\n') + QStringLiteral("Rotina: ") +
-                          m_ctx.g->RotinaAtual;
+    const QString texto = Funcoes_Genericas::TextoErroBD(erro, m_ctx.g->RotinaAtual);
     m_ctx.msg->erro(texto, QStringLiteral("ERRO"));
     m_j.EncerraPrograma();
     return false;

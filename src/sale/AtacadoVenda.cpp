@@ -23,28 +23,22 @@ namespace Funcoes_NFCe {
 std::optional<Dinheiro> PrecoAtacado(Contexto& ctx, const QString& codigo, qint64 quantidade) {
     if (!ctx.form2)
         return std::nullopt;
-    Cursor& lista = ctx.form2->BD;
     bool numero = false;
     const qint64 procurado = codigo.trimmed().toLongLong(&numero);
     if (!numero)
         return std::nullopt;
-    // The list's current row is the item road's: it is left where it was.
-    const int antes = lista.posicao();
-    std::optional<Dinheiro> preco;
-    for (int i = 0; i < lista.contagem(); ++i) {
-        lista.irPara(i);
-        if (lista.campo(QStringLiteral("Codigo")).toLongLong() != procurado)
-            continue;
-        const QVariant pode = lista.campo(QStringLiteral("PDV_Atacado"));
-        const std::optional<Dinheiro> valor = Dinheiro::deVariant(lista.campo(QStringLiteral("Preco_Atacado")));
-        const QVariant minimo = lista.campo(QStringLiteral("QD_Atacado"));
-        if (!pode.isNull() && pode.toInt() != 0 && valor && valor->emCentavos() > 0 && !minimo.isNull() &&
-            minimo.isValid() && Exato::doBanco(minimo, 3) <= quantidade)
-            preco = valor;
-        break;
-    }
-    lista.irPara(antes);
-    return preco;
+    // Read by its code from the sale's list; the list's current row is the item road's and
+    // stays where it is. A product the list cannot give does not qualify.
+    LinhaProduto linha;
+    if (ctx.form2->produtosVenda.ler(ctx.form2->BD, procurado, linha) != ProdutosVenda::Resultado::Achou)
+        return std::nullopt;
+    const QVariant pode = linha.campo(QStringLiteral("PDV_Atacado"));
+    const std::optional<Dinheiro> valor = Dinheiro::deVariant(linha.campo(QStringLiteral("Preco_Atacado")));
+    const QVariant minimo = linha.campo(QStringLiteral("QD_Atacado"));
+    if (!pode.isNull() && pode.toInt() != 0 && valor && valor->emCentavos() > 0 && !minimo.isNull() &&
+        minimo.isValid() && Exato::doBanco(minimo, 3) <= quantidade)
+        return valor;
+    return std::nullopt;
 }
 
 } // namespace Funcoes_NFCe

@@ -1,6 +1,7 @@
 #include "sale/ItemVenda.h"
 
 #include "base/Contexto.h"
+#include "base/ErroConfiguracao.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "base/Utilidades.h"
@@ -134,47 +135,6 @@ bool ItemVenda::TeclaEnter() {
 
 // ---- lookup ----
 
-int ItemVenda::localiza(Cursor& lista, const QString& codigo) {
-    const auto procurado = inteiro(codigo);
-    if (!procurado)
-        return -1; // the list's codes are numbers: text that is none matches no row
-    // The list is read once per refresh; its codes are indexed at the first search after it.
-    const bool valido = m_indiceLista == &lista && m_indiceSql == lista.sql() && m_indiceContagem == lista.contagem();
-    auto construir = [&] {
-        m_indice.clear();
-        m_indice.reserve(lista.contagem());
-        const int antes = lista.posicao();
-        for (int i = 0; i < lista.contagem(); ++i) {
-            lista.irPara(i);
-            bool ok = false;
-            const qint64 c = lista.campo(QStringLiteral("codigo")).toLongLong(&ok);
-            if (ok && !m_indice.contains(c))
-                m_indice.insert(c, i); // the first row of a code, as a forward search finds it
-        }
-        lista.irPara(antes);
-        m_indiceLista = &lista;
-        m_indiceSql = lista.sql();
-        m_indiceContagem = lista.contagem();
-    };
-    if (!valido)
-        construir();
-    auto confere = [&](int linha) {
-        const int antes = lista.posicao();
-        lista.irPara(linha);
-        bool ok = false;
-        const bool igual = lista.campo(QStringLiteral("codigo")).toLongLong(&ok) == *procurado && ok;
-        lista.irPara(antes);
-        return igual;
-    };
-    int linha = m_indice.value(*procurado, -1);
-    if (linha >= 0 && !confere(linha)) {
-        // Rows changed under the same text and count: read the list again.
-        construir();
-        linha = m_indice.value(*procurado, -1);
-    }
-    return linha;
-}
-
 bool ItemVenda::MostraProduto(QString& codigo) {
     EstadoGlobal& g = *m_ctx.g;
     g.RotinaAtual = QStringLiteral("MostraProduto()");
@@ -200,8 +160,8 @@ bool ItemVenda::MostraProduto(QString& codigo) {
 
     if (!m_ctx.form2)
         return false;
-    Cursor& lista = m_ctx.form2->BD;
-    const int lembrada = lista.eof() ? -1 : lista.posicao();
+    CursoresForm2& f = *m_ctx.form2;
+    Cursor& lista = f.BD;
 
     bool etiqueta = false;
     qint64 valorEtiqueta = 0; // hundredths
@@ -223,20 +183,39 @@ bool ItemVenda::MostraProduto(QString& codigo) {
         m_tela.definirTexto(CaixaCodigo, n ? zeros(*n, 14) : codigo);
     }
 
-    if (lista.vazio()) {
-        caixaCritica(QStringLiteral("Produto não cadastrado!"));
+    // The list is read by its indexed code: the row found becomes the list's current row (and
+    // the server product cursor's, ON-LINE); a code not found leaves the list where it was.
+    // A failed read shows the database box and sells nothing; the sale stays on screen.
+    const auto procurado = inteiro(codigo);
+    const ProdutosVenda::Resultado achado =
+        procurado ? f.produtosVenda.localizar(lista, *procurado, lista.fonte().ehServidor() ? &f.Ado_produtoRede : nullptr)
+                  : ProdutosVenda::Resultado::NaoAchou;
+    if (achado == ProdutosVenda::Resultado::NaoAchou) {
+        const ProdutosVenda::Resultado algum = f.produtosVenda.temProdutos(lista);
+        if (algum == ProdutosVenda::Resultado::NaoAchou)
+            caixaCritica(QStringLiteral("Produto não cadastrado!"));
+        else if (algum == ProdutosVenda::Resultado::Achou)
+            caixaSimples(QStringLiteral("Produto Não Encontrado."));
+        else
+            Funcoes_Genericas::MostraErroBD(m_ctx, f.produtosVenda.erro());
+        g.PrecoItemPrevenda.clear();
+        return false;
+    }
+    if (achado == ProdutosVenda::Resultado::Falhou) {
+        Funcoes_Genericas::MostraErroBD(m_ctx, f.produtosVenda.erro());
+        g.PrecoItemPrevenda.clear();
         return false;
     }
 
-    const int linha = localiza(lista, codigo);
-    if (linha < 0) {
-        if (lembrada >= 0)
-            lista.irPara(lembrada);
+    const bool precoPrevenda = g.FaturandoPrevenda != 0 && !g.PrecoItemPrevenda.isEmpty();
+    const QString coluna = TipoPreco == QLatin1String("atacado") ? QStringLiteral("Preco_Atacado") : QStringLiteral("preco");
+    const std::optional<Dinheiro> precoLista = Dinheiro::deVariant(lista.campo(coluna));
+    // A row without the price it would be sold at is no product to sell: as a code not found.
+    if (!precoPrevenda && !precoLista) {
         caixaSimples(QStringLiteral("Produto Não Encontrado."));
         g.PrecoItemPrevenda.clear();
         return false;
     }
-    lista.irPara(linha);
 
     // A row without a description, tax code or unit cannot be sold (the item road would stop on
     // it without a word): the cashier is told what the registration lacks.
@@ -256,13 +235,10 @@ bool ItemVenda::MostraProduto(QString& codigo) {
     m_tela.definirTexto(QStringLiteral("txtDescricao"), lista.texto(QStringLiteral("abreviacao")));
     m_tela.definirTexto(QStringLiteral("txtDEP"), lista.texto(QStringLiteral("dep")));
 
-    const bool precoPrevenda = g.FaturandoPrevenda != 0 && !g.PrecoItemPrevenda.isEmpty();
     if (precoPrevenda) {
         m_tela.definirTexto(QStringLiteral("txtPrUnitario"), g.PrecoItemPrevenda);
     } else {
-        const QString coluna = TipoPreco == QLatin1String("atacado") ? QStringLiteral("Preco_Atacado") : QStringLiteral("preco");
-        const Dinheiro preco = Dinheiro::deVariant(lista.campo(coluna)).value_or(Dinheiro());
-        m_tela.definirTexto(QStringLiteral("txtPrUnitario"), textoBrasil(preco, false));
+        m_tela.definirTexto(QStringLiteral("txtPrUnitario"), textoBrasil(*precoLista, false));
         TipoPreco.clear();
     }
     const Dinheiro unitario = dinheiroBrasil(m_tela.texto(QStringLiteral("txtPrUnitario"))).value_or(Dinheiro());
@@ -340,6 +316,23 @@ QString ItemVenda::RegistraItem() {
         const QString t = QStringLiteral("Quantidade deve ser um número");
         caixaCritica(t);
         return t;
+    }
+
+    // The item writer reads every column of the product from the list's current row.
+    if (m_ctx.form2) {
+        CursoresForm2& f = *m_ctx.form2;
+        const ProdutosVenda::Resultado linha =
+            f.produtosVenda.completar(f.BD, f.BD.fonte().ehServidor() ? &f.Ado_produtoRede : nullptr);
+        if (linha == ProdutosVenda::Resultado::Falhou) {
+            Funcoes_Genericas::MostraErroBD(m_ctx, f.produtosVenda.erro());
+            return QStringLiteral("Erro");
+        }
+        if (linha == ProdutosVenda::Resultado::NaoAchou) {
+            // Gone from the list since it was scanned.
+            const QString t = QStringLiteral("Produto Não Encontrado.");
+            caixaSimples(t);
+            return t;
+        }
     }
 
     const QString preco = m_tela.texto(QStringLiteral("txtPrUnitario"));

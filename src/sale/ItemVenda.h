@@ -55,8 +55,6 @@ public:
     int pausaEstoqueMs = 2000;
 
 private:
-    // Row of the product list holding `codigo`, or -1.
-    int localiza(Cursor& lista, const QString& codigo);
     void pausa(int ms);
     void caixaSimples(const QString& texto);
     void caixaCritica(const QString& texto);
@@ -64,11 +62,6 @@ private:
 
     Contexto& m_ctx;
     VendaItem& m_tela;
-    // Codes of the product list by row, built at the first search of each list.
-    QHash<qint64, int> m_indice;
-    const Cursor* m_indiceLista = nullptr;
-    QString m_indiceSql;
-    int m_indiceContagem = -1;
 };
 
 } // namespace lumivo

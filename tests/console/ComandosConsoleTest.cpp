@@ -158,6 +158,15 @@ TEST_F(Comandos, VendaNFCeRecusaTurnoFechadoOuDeOutroDia) {
     EXPECT_FALSE(janelas.chamadas.contains("frmVendaItem"));
 }
 
+// The description the sale's product list gives for `codigo`, as the item road reads it: the
+// scan, then the whole row the item writer reads.
+QString descricaoNaVendaComandos(CursoresForm2& f, qint64 codigo) {
+    if (f.produtosVenda.localizar(f.BD, codigo) != ProdutosVenda::Resultado::Achou ||
+        f.produtosVenda.completar(f.BD) != ProdutosVenda::Resultado::Achou)
+        return QStringLiteral("(não encontrado)");
+    return f.BD.texto(QStringLiteral("DESCRICAO"));
+}
+
 TEST_F(Comandos, VendaComTurnoAbertoAbreSobreOsProdutosLocais) {
     abrirTurno(hoje());
     executarSql("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO) VALUES (789, 'CAFE', 9.5)");
@@ -169,8 +178,7 @@ TEST_F(Comandos, VendaComTurnoAbertoAbreSobreOsProdutosLocais) {
     EXPECT_EQ(a.status.historico, (QStringList{"Caixa Aberto", "Caixa Aberto", "OK"}));
     EXPECT_EQ(a.g.SolicitacaoADM, 0);
     EXPECT_EQ(a.g.OrigemPesquisaProduto, 1);
-    ASSERT_EQ(a.form2.BD.contagem(), 1);
-    EXPECT_EQ(a.form2.BD.texto("DESCRICAO"), "CAFE");
+    EXPECT_EQ(descricaoNaVendaComandos(a.form2, 789), "CAFE");
 }
 
 TEST_F(Comandos, VendaEmImpressoraFiscalNaoConsultaOTurno) {
@@ -201,7 +209,7 @@ TEST_F(Comandos, VendaEmRedeComServidorForaUsaOsProdutosLocais) {
     EXPECT_EQ(janelas.chamadas, (QStringList{"Txt_Rede=OFF-LINE", "frmVendaItem"}));
     EXPECT_EQ(a.form2.BD.fonte(), FonteDados::local(a.pasta.caminho()));
     EXPECT_EQ(a.g.SQL_Texto, "SELECT * FROM PRODUTOS");
-    EXPECT_EQ(a.form2.BD.contagem(), 1);
+    EXPECT_EQ(descricaoNaVendaComandos(a.form2, 1), "ARROZ");
 }
 
 TEST_F(Comandos, VendaEmRedeComServidorNoArUsaOsProdutosDoServidor) {
@@ -221,11 +229,10 @@ TEST_F(Comandos, VendaEmRedeComServidorNoArUsaOsProdutosDoServidor) {
     console.mnvendaitem_Click();
     EXPECT_EQ(janelas.chamadas, QStringList{"frmVendaItem"});
     EXPECT_TRUE(a.form2.BD.fonte().ehServidor());
-    ASSERT_EQ(a.form2.BD.contagem(), 2);
-    a.form2.BD.primeiro();
-    EXPECT_EQ(a.form2.BD.texto("DESCRICAO"), "MILHO");
+    EXPECT_EQ(descricaoNaVendaComandos(a.form2, 5), "MILHO");
     EXPECT_EQ(a.form2.BD.texto("Departamento"), "MERCEARIA");
-    EXPECT_EQ(a.form2.Ado_produtoRede.contagem(), 2);
+    EXPECT_EQ(descricaoNaVendaComandos(a.form2, 10), "FEIJAO");
+    EXPECT_EQ(a.form2.Ado_produtoRede.fonte(), a.form2.BD.fonte());
 }
 
 // ---- float and withdrawal ----

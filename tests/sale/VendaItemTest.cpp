@@ -185,15 +185,30 @@ protected:
     TelaVenda t;
 };
 
+// What the sale finds for `codigo` in its list, read as the item road reads it (the scan, then
+// the whole row): the description, or "-" when the list does not hold it.
+QString achadoNaListaVendaItem(CursoresForm2& f, qint64 codigo) {
+    if (f.produtosVenda.localizar(f.BD, codigo) != ProdutosVenda::Resultado::Achou ||
+        f.produtosVenda.completar(f.BD) != ProdutosVenda::Resultado::Achou)
+        return QStringLiteral("-");
+    return f.BD.texto(QStringLiteral("DESCRICAO"));
+}
+
 TEST_F(FonteProdutos, SozinhoRelêALista) {
     CursoresForm2& f = t.a.form2;
-    ASSERT_TRUE(f.BD.abrir(QStringLiteral("select * from PRODUTOS where CODIGO > 100")));
+    t.v.btAtualiza_Click();
+    EXPECT_EQ(achadoNaListaVendaItem(f, 789), "ARROZ LOCAL");
     t.sql(t.a.pasta.banco(), QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO) VALUES (790, 'FEIJAO')"));
+    t.sql(t.a.pasta.banco(), QStringLiteral("UPDATE PRODUTOS SET DESCRICAO = 'ARROZ NOVO' WHERE CODIGO = 789"));
+    EXPECT_EQ(achadoNaListaVendaItem(f, 789), "ARROZ LOCAL") << "a product read keeps its row until the reload";
     t.v.btAtualiza_Click();
     EXPECT_EQ(t.t("Txt_Rede"), "STAND-ALONE");
     EXPECT_EQ(f.BD.fonte(), local());
-    EXPECT_EQ(f.BD.sql(), "select * from PRODUTOS where CODIGO > 100") << "its current record source";
-    EXPECT_EQ(f.BD.contagem(), 2);
+    EXPECT_EQ(f.BD.sql(), ProdutosVenda::ConsultaLocal()) << "read by its code, never whole";
+    EXPECT_EQ(f.BD.contagem(), 0);
+    EXPECT_EQ(achadoNaListaVendaItem(f, 789), "ARROZ NOVO");
+    EXPECT_EQ(achadoNaListaVendaItem(f, 790), "FEIJAO");
+    EXPECT_EQ(achadoNaListaVendaItem(f, 791), "-");
     EXPECT_TRUE(t.rotinas.isEmpty());
 }
 
@@ -219,16 +234,15 @@ TEST_F(FonteProdutos, NaRedeComOServidorRespondendo) {
     EXPECT_EQ(f.Ado_produtoRede.fonte(), servidor.fonte());
     EXPECT_EQ(f.BD.fonte(), servidor.fonte());
     EXPECT_EQ(g.SQL_Texto, "SELECT * FROM PRODUTOS, TB_DEPARTAMENTO WHERE DEP = ID_DEPARTAMENTO ORDER BY CODIGO");
-    ASSERT_EQ(f.BD.contagem(), 2);
-    ASSERT_EQ(f.Ado_produtoRede.contagem(), 2);
-    for (int i = 0; i < 2; ++i) {
-        f.BD.irPara(i);
-        f.Ado_produtoRede.irPara(i);
-        EXPECT_EQ(f.BD.texto(QStringLiteral("DESCRICAO")), f.Ado_produtoRede.texto(QStringLiteral("DESCRICAO")));
+    for (const auto& [codigo, descricao] : {std::pair<qint64, const char*>{10, "ARROZ"}, {20, "FEIJAO"}}) {
+        EXPECT_EQ(achadoNaListaVendaItem(f, codigo), descricao);
         EXPECT_EQ(f.BD.texto(QStringLiteral("Departamento")), "MERCEARIA");
     }
-    f.BD.primeiro();
-    EXPECT_EQ(f.BD.texto(QStringLiteral("DESCRICAO")), "ARROZ");
+    EXPECT_EQ(achadoNaListaVendaItem(f, 30), "-") << "a product without its department is not in the list";
+    EXPECT_EQ(achadoNaListaVendaItem(f, 789), "-") << "the local file's products are not the list";
+    // The row a scan finds is the server product cursor's current row too.
+    ASSERT_EQ(f.produtosVenda.localizar(f.BD, 10, &f.Ado_produtoRede), ProdutosVenda::Resultado::Achou);
+    EXPECT_EQ(f.Ado_produtoRede.campo(QStringLiteral("CODIGO")).toLongLong(), 10);
 
     // Activation with the server answering leaves the source as it was.
     t.v.Form_Activate();
@@ -256,27 +270,36 @@ TEST_F(FonteProdutos, ServidorMudoVoltaAoArquivoLocalUmaVez) {
     EXPECT_EQ(t.rotinas, (QStringList{"VerificaServidor", "VerificaServidor"}));
     EXPECT_EQ(t.t("Txt_Rede"), "OFF-LINE");
     EXPECT_EQ(f.BD.fonte(), local());
-    EXPECT_EQ(f.BD.sql(), "select * from PRODUTOS order by CODIGO");
-    EXPECT_EQ(f.BD.contagem(), 1);
+    EXPECT_EQ(f.BD.sql(), ProdutosVenda::ConsultaLocal());
+    EXPECT_EQ(achadoNaListaVendaItem(f, 789), "ARROZ LOCAL");
 
     // Once on the local file, further activations and refreshes change nothing.
-    t.sql(t.a.pasta.banco(), QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO) VALUES (790, 'FEIJAO')"));
+    t.sql(t.a.pasta.banco(), QStringLiteral("UPDATE PRODUTOS SET DESCRICAO = 'ARROZ NOVO' WHERE CODIGO = 789"));
     t.v.definirTexto(QStringLiteral("Txt_Rede"), QStringLiteral("X"));
     t.v.btAtualiza_Click();
     EXPECT_EQ(t.t("Txt_Rede"), "X");
     t.v.Form_Activate();
-    EXPECT_EQ(f.BD.contagem(), 1);
+    EXPECT_EQ(achadoNaListaVendaItem(f, 789), "ARROZ LOCAL") << "the list was not reloaded";
     EXPECT_EQ(f.BD.fonte(), local());
     EXPECT_TRUE(t.janelas.chamadas.isEmpty());
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty());
 }
 
-TEST_F(FonteProdutos, ErroDaListaVaiAoTratamentoDoCursor) {
-    CursoresForm2& f = t.a.form2;
-    ASSERT_TRUE(f.BD.abrir(QStringLiteral("select * from PRODUTOS")));
+// A list that cannot be read shows the database box and returns: the screen, and a sale on it,
+// stay (the cursors' own handling would end the program).
+TEST_F(FonteProdutos, ErroDaListaMostraACaixaDoBancoESegue) {
+    t.a.g.RotinaAtual = QStringLiteral("frmVendaItem_Load()");
     t.sql(t.a.pasta.banco(), QStringLiteral("ALTER TABLE PRODUTOS RENAME TO PRODUTOS_VELHOS"));
     t.v.btAtualiza_Click();
-    ASSERT_EQ(t.janelas.chamadas.size(), 1);
-    EXPECT_TRUE(t.janelas.chamadas[0].startsWith(QStringLiteral("BD_Error"))) << t.janelas.chamadas[0].toStdString();
+    EXPECT_TRUE(t.janelas.chamadas.isEmpty()) << t.janelas.chamadas.join(" | ").toStdString();
+    ASSERT_EQ(t.a.msg.caixas.size(), 1);
+    const Caixa& c = t.a.msg.caixas[0];
+    EXPECT_EQ(c.titulo, "ERRO");
+    EXPECT_EQ(c.icone, Icone::Critico);
+    EXPECT_TRUE(c.texto.startsWith(QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!\n\nFavor contactar Suporte e "
+                                                  "repassar as informacoes abaixo:")))
+        << c.texto.toStdString();
+    EXPECT_TRUE(c.texto.endsWith(QStringLiteral("Rotina: frmVendaItem_Load()"))) << c.texto.toStdString();
 }
 
 // A screen shown again after it was unloaded ("SISTEMA BLOQUEADO") loads again, connect step

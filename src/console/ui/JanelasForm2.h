@@ -24,6 +24,7 @@ public:
     void frmSuprimento() override; // sale/ui/frmMovimentoCaixa.cpp
     void frmSangria() override;    // sale/ui/frmMovimentoCaixa.cpp
     void Frm_Inutilizar_NFCe() override; // nfce/ui/Frm_Inutilizar_NFCe.cpp
+    void frmMostraProdutos() override;   // console/ui/JanelasForm2Produtos.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;

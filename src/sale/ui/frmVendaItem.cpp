@@ -1,5 +1,8 @@
 #include "sale/ui/frmVendaItem.h"
 
+#include "products/ui/frmMostraProdutos.h"
+#include "sale/PesquisaVenda.h"
+
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "console/Ativacao.h"
@@ -231,6 +234,13 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
         AcoesNFCe acoes(m_ctx, {m_teclas.janelas.Frm_Login,
                                 [this] { MostraDanfeEmail(*m_ctx.g, QApplication::activeModalWidget()); }});
         MostraConsultasNFCe(m_ctx, &acoes, this);
+    };
+    // P: the product search (origin 1); the chosen product is sold once it has closed.
+    m_teclas.janelas.frmMostraProdutos = [this] {
+        PesquisaNaVenda venda(m_logica, &m_item);
+        PesquisaProdutos pesquisa(m_ctx, &venda);
+        mostrarFrmMostraProdutos(pesquisa, this);
+        venda.entregar();
     };
     // The item road behind Enter and the scale behind B.
     m_teclas.rotinas.Enter = [this] { (void)m_item.TeclaEnter(); };

@@ -1,0 +1,76 @@
+#pragma once
+// The sale's product list (Form2.BD): the server's products joined with their departments, or the
+// local file's products, read one product at a time by its indexed code, never whole. A shop
+// holds up to millions of products; a sale touches a few dozen.
+//
+// A scan reads the columns the item boxes and the wholesale step show (the driver builds every
+// column it reads into each read, so a whole row costs several times more); the row is completed
+// with every column before the item is sold, for the item writer that reads it from Form2.BD.
+//
+// The list is as the last load (the screen's load, Ctrl+P) left it: a product keeps the row its
+// first lookup since then read, so a price changed on the server reaches the sale at the next
+// reload, as with a list read whole. A code not found is asked again at its next lookup. Whoever
+// else reads Form2.BD again (a registration window) reloads the list as well.
+
+#include "base/Cursor.h"
+
+#include <QHash>
+#include <QSqlRecord>
+#include <QString>
+#include <QVector>
+
+namespace lumivo {
+
+// One product as the list gives it: the query's columns and their values.
+struct LinhaProduto {
+    QSqlRecord registro;
+    QVector<QVariant> valores;
+    bool completa = false; // every column, not only a scan's
+
+    QVariant campo(const QString& nome) const;
+};
+
+class ProdutosVenda {
+public:
+    // The list's record sources, one code at a time (":codigo"): every column, and the columns
+    // of a scan.
+    static QString ConsultaServidor();
+    static QString ConsultaLocal();
+    static QString consultaDe(const FonteDados& fonte);
+    static QString consultaVendaDe(const FonteDados& fonte);
+
+    enum class Resultado { Achou, NaoAchou, Falhou };
+
+    // Makes `bd` the sale's list on the database it points at: the rows read before are
+    // forgotten, `bd` holds no row, and the list is checked to be readable (false with erro()).
+    [[nodiscard]] bool recarregar(Cursor& bd);
+    // The row of `codigo` in the list on `bd`'s database; `bd` is not moved.
+    Resultado ler(const Cursor& bd, qint64 codigo, LinhaProduto& linha);
+    // The same, leaving `bd` (and `espelho`, the server product cursor sharing the list) on the
+    // product's row when found; untouched otherwise.
+    Resultado localizar(Cursor& bd, qint64 codigo, Cursor* espelho = nullptr);
+    // Gives `bd` (and `espelho`) every column of the product it stands on, when a scan left it
+    // with the scan's columns only.
+    Resultado completar(Cursor& bd, Cursor* espelho = nullptr);
+    // Whether the list on `bd`'s database holds any product.
+    Resultado temProdutos(const Cursor& bd);
+
+    const ErroBanco& erro() const { return m_erro; }
+
+    // Rows kept at most between two reloads; past it they are read again.
+    static constexpr int MaximoLidos = 20000;
+
+private:
+    bool lerDoBanco(const FonteDados& fonte, const QString& sql, qint64 codigo, LinhaProduto& linha,
+                    bool& achou);
+    void esquecerSeOutraLista(const Cursor& bd);
+    void guardar(qint64 codigo, const LinhaProduto& linha);
+
+    Cursor m_leitor{QStringLiteral("BD")};
+    FonteDados m_fonteLidos;
+    quint64 m_geracaoLidos = 0; // Form2.BD's, when its rows were last set here
+    QHash<qint64, LinhaProduto> m_lidos;
+    ErroBanco m_erro;
+};
+
+} // namespace lumivo

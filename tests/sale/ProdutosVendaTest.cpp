@@ -1,0 +1,145 @@
+// The sale's product list read one product at a time: a network terminal whose server table
+// changes during the sale follows the reload rule (the list as the last load or Ctrl+P left it),
+// rows the sale cannot sell show as not found, and a failed read keeps the sale on screen.
+
+#include "TerminalVenda.h"
+#include "base/Mod_ICMP.h"
+
+namespace lumivo::teste {
+namespace {
+
+// The unit price and the net value of each live item row, in the order sold.
+QStringList precosVendidosProdutos(TerminalVenda& t) {
+    QStringList r;
+    for (const QVariantMap& l :
+         t.linhas("SELECT Cod_Produto, Valor_Venda, Cod_NCM FROM Tb_ItemXCupom ORDER BY rowid"))
+        r << QStringLiteral("%1:%2:%3")
+                 .arg(l.value(QStringLiteral("COD_PRODUTO")).toLongLong())
+                 .arg(textoBrasil(
+                     Dinheiro::deVariant(l.value(QStringLiteral("VALOR_VENDA"))).value_or(Dinheiro())))
+                 .arg(l.value(QStringLiteral("COD_NCM")).toString());
+    return r;
+}
+
+TEST(ProdutosVenda, RedeSegueARegraDeRecargaQuandoOServidorMuda) {
+    LUMIVO_EXIGE_SERVIDOR();
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    const QSqlDatabase s = servidor.banco();
+    executaSql(s, QStringLiteral(
+                      "INSERT INTO Tb_Departamento (ID_Departamento, Departamento) VALUES (1, 'MERCEARIA')"));
+    auto produto = [&s](qint64 codigo, const char* descricao, double preco) {
+        executaSql(s,
+                   QStringLiteral(
+                       "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, ST, UN, DEP, IAT, IPPT, PRECO, "
+                       "CFOP_ECF, Cod_NCM) VALUES (?, ?, ?, '01', 'UN', 1, 'A', 'T', ?, '5102', '10063021')"),
+                   {codigo, QString::fromLatin1(descricao), QString::fromLatin1(descricao), preco});
+    };
+    produto(8001, "ARROZ SERVIDOR", 10.0);
+    EstadoGlobal& g = t.a.g;
+    g.ModoRede = true;
+    g.ServidorBD = servidor.config();
+    t.tela.op.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = Mod_ICMP::IP_SUCCESS; };
+    t.tela.btAtualiza_Click();
+    ASSERT_EQ(t.tela.texto(QStringLiteral("Txt_Rede")), "ON-LINE");
+
+    vende(t, 8001);
+    // The server changes its table while the sale goes on: the product already read keeps its
+    // price until the next load. A product added since the load is found at its first scan (no
+    // whole copy of the list is kept to tell that it was not there).
+    executaSql(s, QStringLiteral("UPDATE PRODUTOS SET PRECO = 12 WHERE CODIGO = 8001"));
+    produto(8002, "FEIJAO NOVO", 7.0);
+    vende(t, 8001);
+    vende(t, 8002);
+    // Ctrl+P: the list is loaded again and the new price holds from then on.
+    t.tela.btAtualiza_Click();
+    vende(t, 8001);
+    vende(t, 8002);
+    // A product the server drops stays sellable from the row already read, as in a list read
+    // whole; after the next load it is not found and nothing is sold.
+    executaSql(s, QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 8002"));
+    vende(t, 8002);
+    t.tela.btAtualiza_Click();
+    vende(t, 8002);
+
+    // Each row carries the server product's own columns (the local file has no such product).
+    EXPECT_EQ(precosVendidosProdutos(t),
+              (QStringList{"8001:10,00:10063021", "8001:10,00:10063021", "8002:7,00:10063021",
+                           "8001:12,00:10063021", "8002:7,00:10063021", "8002:7,00:10063021"}));
+    EXPECT_EQ(g.QuantidadeItens, 6);
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "53,00");
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto Não Encontrado."});
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "53,00");
+}
+
+// Codes and rows the list cannot sell: each is "not found" for the cashier and sells nothing.
+TEST(ProdutosVenda, LinhaSemPrecoECodigoQueNaoENumeroNaoSaoEncontrados) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    const QSqlDatabase db = t.a.pasta.banco();
+    produtoVenda(db, 8100, QStringLiteral("SEM PRECO"), QStringLiteral("01"),
+                 {{QStringLiteral("ABREVIACAO"), QStringLiteral("SEM PRECO")}});
+    executaSql(db, QStringLiteral("UPDATE PRODUTOS SET PRECO = NULL WHERE CODIGO = 8100"));
+    t.tela.btAtualiza_Click(); // Ctrl+P: the list as the file now holds it
+    struct Caso {
+        const char* codigo;
+        const char* caixa;
+    };
+    const Caso casos[] = {
+        {"8100", "Produto Não Encontrado."},                 // the row has no price
+        {"7001X", "Produto Não Encontrado."},                // no number
+        {"12345678901234567890", "Produto Não Encontrado."}, // more digits than a code holds
+        {"-7001", "Produto Não Encontrado."},
+        {"9999", "Produto Não Encontrado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        t.a.msg.caixas.clear();
+        QString codigo = QString::fromLatin1(c.codigo);
+        EXPECT_FALSE(t.item.MostraProduto(codigo));
+        EXPECT_EQ(t.a.msg.textos(), QStringList{QString::fromUtf8(c.caixa)});
+    }
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_ItemXCupom").isEmpty());
+
+    // An empty list says so.
+    executaSql(db, QStringLiteral("DELETE FROM PRODUTOS"));
+    t.tela.btAtualiza_Click();
+    t.a.msg.caixas.clear();
+    QString codigo = QStringLiteral("7001");
+    EXPECT_FALSE(t.item.MostraProduto(codigo));
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto não cadastrado!"});
+}
+
+// The list's table cannot be read in the middle of a sale: the database box names the routine,
+// the items sold stay on screen and in the file, and the sale goes on once the table is back.
+TEST(ProdutosVenda, FalhaDaConsultaMostraACaixaEGuardaAVenda) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    vende(t, 7001);
+    ASSERT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 1);
+    const QStringList tela = t.cupomTela();
+
+    executaSql(t.a.pasta.banco(), QStringLiteral("ALTER TABLE PRODUTOS RENAME TO PRODUTOS_FORA"));
+    vende(t, 7002);
+    ASSERT_EQ(t.a.msg.caixas.size(), 1) << t.a.msg.textos().join(" | ").toStdString();
+    const Caixa& c = t.a.msg.caixas[0];
+    EXPECT_EQ(c.titulo, "ERRO");
+    EXPECT_EQ(c.icone, Icone::Critico);
+    EXPECT_TRUE(c.texto.startsWith(QStringLiteral("PROBLEMAS COM A CONEXÃO COM O BD!")))
+        << c.texto.toStdString();
+    EXPECT_TRUE(c.texto.endsWith(QStringLiteral("Rotina: MostraProduto()"))) << c.texto.toStdString();
+    EXPECT_FALSE(c.texto.contains(t.a.pasta.caminho())) << "no connection settings in the box";
+    EXPECT_EQ(t.cupomTela(), tela);
+    EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 1);
+    EXPECT_EQ(t.a.g.QuantidadeItens, 1);
+
+    executaSql(t.a.pasta.banco(), QStringLiteral("ALTER TABLE PRODUTOS_FORA RENAME TO PRODUTOS"));
+    vende(t, 7002);
+    EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 2);
+    EXPECT_EQ(t.a.g.QuantidadeItens, 2);
+}
+
+} // namespace
+} // namespace lumivo::teste
