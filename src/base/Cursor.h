@@ -122,8 +122,8 @@ private:
         bool verificaEsquema = false; // its columns come from the layout of a table
         qint64 versaoEsquema = -1;
         // Its columns, read at its first rows: a statement run again keeps them.
-        QSqlRecord registro;
-        QStringList nomes;
+        QSqlRecord registro{};
+        QStringList nomes{};
     };
     std::vector<Preparada> m_preparadas;
     std::unique_ptr<QSqlQuery> m_versao; // PRAGMA schema_version, kept like the others
