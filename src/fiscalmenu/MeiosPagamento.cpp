@@ -225,6 +225,8 @@ void Imprime_Meios_Pagamento(Contexto& ctx, const QDate& inicio, const QDate& fi
         i = 0;
     }
     (void)CI::FechaComprovanteNaoFiscalVinculado(ctx);
+    // Opening the report took the console; it is given back whatever the printing did.
+    Funcoes_Genericas::LiberaConsoleImpressao(ctx);
     // Only a report the printer opened and closed is a document of its own.
     if (aberto && CI::FechouNaoFiscal(ctx)) {
         (void)CI::NumeroCupom(ctx);

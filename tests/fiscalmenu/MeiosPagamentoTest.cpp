@@ -142,6 +142,7 @@ TEST_F(MeiosPagamento, PrintedCutAt48AndRecordedAsRG) {
         EXPECT_EQ(linhasRG().join(u'\n').toStdString(),
                   bematech ? "RG|000002|1|1|SERIE0000000000001" : "RG|000004|2|1|SERIE0000000000001");
         EXPECT_FALSE(QFile::exists(arquivo()));
+        EXPECT_FALSE(a.g.EntradaBloqueada) << "the console is given back after the report";
     }
 }
 
@@ -216,6 +217,20 @@ TEST_F(MeiosPagamento, SilentServerGivesTheLocalRowsAndSaysSo) {
     EXPECT_EQ(texto.value(0), "Dinheiro      CUPOM FISCAL R$ 1.234,56  16/12/2026");
     EXPECT_EQ(texto.size(), 2 + 3 + 2);
     EXPECT_TRUE(a.status.historico.join(u'|').contains(QStringLiteral("incompleto"))) << a.status.historico.join(u'|').toStdString();
+}
+
+// More forms in a period than a printer has slots (a changed programming, NFC-e turns): each
+// still gets its total line, in first-seen order.
+TEST(MeiosPagamentoLinhas, EveryFormOfThePeriodGetsItsTotal) {
+    QList<PAF::LinhaMeioPagamento> linhas;
+    for (int i = 1; i <= 21; ++i)
+        linhas.append({QStringLiteral("FORMA %1").arg(i), i * 100, QDate(2026, 12, 16)});
+    linhas.append({QStringLiteral("FORMA 1"), 50, QDate(2026, 12, 17)});
+    const QStringList r = PAF::LinhasMeiosPagamento(linhas);
+    ASSERT_EQ(r.size(), 22 + 1 + 3 + 21);
+    EXPECT_EQ(r[22].toStdString(), "FORMA 1       CUPOM FISCAL R$ 0,50  17/12/2026");
+    EXPECT_EQ(r[26].toStdString(), "FORMA 1               R$ 1,50                 ");
+    EXPECT_EQ(r.last().toStdString(), "FORMA 21              R$ 21,00                ");
 }
 
 // ---- the period dialog ----

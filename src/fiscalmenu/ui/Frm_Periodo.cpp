@@ -49,6 +49,10 @@ Frm_Periodo::Frm_Periodo(Contexto& ctx, QWidget* pai) : QDialog(pai), m_logica(c
     txtMsg->setFont(f);
     txtMsg->setAutoFillBackground(true);
     txtMsg->setStyleSheet(QStringLiteral("color: red; background-color: #c0c0c0;"));
+    // The banner's place is kept while it is hidden, so nothing moves when the work starts.
+    QSizePolicy politica = txtMsg->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    txtMsg->setSizePolicy(politica);
     txtMsg->hide();
 
     auto* datas = new QGridLayout;
@@ -64,7 +68,7 @@ Frm_Periodo::Frm_Periodo(Contexto& ctx, QWidget* pai) : QDialog(pai), m_logica(c
     coluna->addLayout(datas);
     coluna->addWidget(txtMsg);
     coluna->addLayout(botoes);
-    setFixedSize(QSize(320, sizeHint().height() + txtMsg->sizeHint().height()));
+    setFixedSize(QSize(320, sizeHint().height()));
     setTabOrder(Text2, Text3);
     setTabOrder(Text3, Command1);
     setTabOrder(Command1, Command6);
