@@ -503,6 +503,16 @@ LUMIVO_EXPORTA int Daruma_FI_AbreRelatorioGerencial() {
     return comando("Daruma_FI_AbreRelatorioGerencial", [&] { return ecf().abrirRelatorioGerencial(1); });
 }
 
+// The MFD printers' named report: the title heads it (up to 15 characters).
+LUMIVO_EXPORTA int Daruma_FIMFD_AbreRelatorioGerencial(const char* titulo) {
+    return comando("Daruma_FIMFD_AbreRelatorioGerencial", [&] {
+        const QString t = texto(titulo);
+        if (t.trimmed().isEmpty() || t.size() > 15)
+            return ecf().recusar(Erro::ParametroInvalido);
+        return ecf().abrirRelatorioGerencial(1, t);
+    });
+}
+
 // ---- mechanics and the library's own settings ----
 
 LUMIVO_EXPORTA int Daruma_FI_AcionaGaveta() {

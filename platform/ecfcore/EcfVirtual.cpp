@@ -74,6 +74,7 @@ struct EcfVirtual::Impl {
     bool memoriaValida = true;
     Erro ultimoErro = Erro::Nenhum;
     QHash<QString, int> falhasUsadas; // per function: refusals already given
+    QHash<QString, int> chamadasLiberadas; // per function: calls let through before its refusals
     mutable Ini ini;
     mutable QDateTime iniLida;
     mutable qint64 iniTamanho = -1;
@@ -496,6 +497,13 @@ std::optional<int> EcfVirtual::falhaInjetada(const QString& funcao) {
     const int resultado = partes.value(0).trimmed().toInt(&ok);
     if (!ok)
         return std::nullopt;
+    if (partes.size() > 2) {
+        int& liberadas = d->chamadasLiberadas[funcao.toLower()];
+        if (liberadas < partes.value(2).trimmed().toInt()) {
+            ++liberadas;
+            return std::nullopt;
+        }
+    }
     if (partes.size() > 1) {
         const int vezes = partes.value(1).trimmed().toInt();
         int& usadas = d->falhasUsadas[funcao.toLower()];
@@ -861,7 +869,7 @@ Erro EcfVirtual::abrirVinculado(const QString& forma, qint64 valor) {
     });
 }
 
-Erro EcfVirtual::abrirRelatorioGerencial(int indice) {
+Erro EcfVirtual::abrirRelatorioGerencial(int indice, const QString& titulo) {
     return d->executar(true, [&](Memoria& m, QStringList& b) {
         if (indice < 1 || indice > 30)
             return Erro::ParametroInvalido;
@@ -875,7 +883,9 @@ Erro EcfVirtual::abrirRelatorioGerencial(int indice) {
         m.documentoAberto = Documento::RelatorioGerencial;
         m.documentosAposCupom += 1;
         m.ultimoDocumento = d->agora(m);
-        d->cabecalho(m, b, QStringLiteral("RELATÓRIO GERENCIAL %1").arg(indice, 2, 10, QLatin1Char('0')));
+        d->cabecalho(m, b, titulo.trimmed().isEmpty()
+                               ? QStringLiteral("RELATÓRIO GERENCIAL %1").arg(indice, 2, 10, QLatin1Char('0'))
+                               : QStringLiteral("RELATÓRIO GERENCIAL ") + titulo.trimmed());
         return Erro::Nenhum;
     });
 }

@@ -24,7 +24,8 @@
 //                       GavetaAberta=1, CupomAberto=1 (a receipt with one item is found open
 //                       when the memory is loaded), and <function name>=<result>[,<times>]:
 //                       that library function refuses with that result (every time, or the
-//                       given number of times in this process) without reaching the core.
+//                       given number of times in this process) without reaching the core;
+//                       <result>,<times>,<after> lets the first <after> calls through first.
 //   <nome>-bobina.txt  the journal of everything printed (UTF-8, appended)
 
 #include <QDate>
@@ -198,8 +199,8 @@ public:
     // ---- settings file and fault injection ----
     // A value of the settings file (section, key; case-insensitive), re-read when it changed.
     QString parametro(const QString& secao, const QString& chave) const;
-    // The injected refusal for a library function, if any ([Falhas] <funcao>=<result>[,<times>]);
-    // each use counts down the times.
+    // The injected refusal for a library function, if any
+    // ([Falhas] <funcao>=<result>[,<times>[,<after>]]); each use counts down the times.
     std::optional<int> falhaInjetada(const QString& funcao);
 
     // ---- state ----
@@ -242,7 +243,8 @@ public:
     // Linked receipt for a payment of the last receipt; an empty form takes its first payment
     // with a linked form. valor 0 = the whole payment.
     Erro abrirVinculado(const QString& forma, qint64 valor);
-    Erro abrirRelatorioGerencial(int indice);
+    // A title (Daruma's named reports) heads the report in place of its index.
+    Erro abrirRelatorioGerencial(int indice, const QString& titulo = {});
     Erro imprimirLinhaNaoFiscal(const QString& texto); // into the open linked receipt or report
     Erro fecharNaoFiscal();
     Erro suprimento(qint64 valor, const QString& forma);

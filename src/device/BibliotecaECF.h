@@ -175,6 +175,7 @@ using FnInformacaoDaruma = int(const char*, char*);
     X(Daruma_FI_UsaComprovanteNaoFiscalVinculado, FnArg)                                          \
     X(Daruma_FI_FechaComprovanteNaoFiscalVinculado, FnNada)                                       \
     X(Daruma_FI_AbreRelatorioGerencial, FnNada)                                                   \
+    X(Daruma_FIMFD_AbreRelatorioGerencial, FnArg)                                                 \
     X(Daruma_FI_AcionaGaveta, FnNada)                                                             \
     X(Daruma_Registry_AplMensagem1, FnArg)                                                        \
     X(Daruma_Registry_AplMensagem2, FnArg)

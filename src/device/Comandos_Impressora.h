@@ -119,6 +119,11 @@ void UsaComprovanteNaoFiscalVinculado(Contexto& ctx);
 // Answers Empty (null), as the other printing operations answer nothing.
 QString FechaComprovanteNaoFiscalVinculado(Contexto& ctx);
 void AbreRelatorioGerencial(Contexto& ctx);
+// A named management report on the printers that name theirs (Bematech by its index "02",
+// Daruma by its title); elsewhere the plain report above. True when the printer opened it.
+bool AbreRelatorioGerencial(Contexto& ctx, const QString& indiceBematech, const QString& tituloDaruma);
+// Whether the last FechaComprovanteNaoFiscalVinculado closed the document on the printer.
+bool FechouNaoFiscal(const Contexto& ctx);
 void ImprimeLinhaTEF(Contexto& ctx);
 QString AbreGaveta(Contexto& ctx);
 QString AvancaPapel(Contexto& ctx, int linhas);

@@ -159,6 +159,8 @@ bool VerificaFormasPagamento(Contexto& ctx) {
             const auto n = static_cast<size_t>(i - 1);
             g.FormasPagamentoECF[n] = meio(r, 1 + 15 * (i - 1), 15).trimmed();
             g.ValoresFormasPagamentoECF[n] = valor(meio(r, 301 + 13 * (i - 1), 13), 100);
+            // Daruma's reading has no linked-receipt flag: none may be left from another printer.
+            g.VinculadoFormasPagamentoECF[n] = 0;
         }
         return true;
     }

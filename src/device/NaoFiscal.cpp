@@ -114,7 +114,8 @@ QString FechaComprovanteNaoFiscalVinculado(Contexto& ctx) {
         else if (g.LetraComandoYanco == QLatin1String("A"))
             statusConsole(ctx, yanco(ctx, QStringLiteral("2C"), 20, 1, false));
     } else if (eh(ctx, "DARUMA")) {
-        (void)chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_FechaComprovanteNaoFiscalVinculado);
+        g.CodigoRetornoECF =
+            static_cast<qint16>(chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_FechaComprovanteNaoFiscalVinculado));
     } else if (eh(ctx, "NFC-e")) {
         naoImplementado(ctx, "Fecha não fiscal Vinculado NFC-e");
     }
@@ -145,6 +146,38 @@ void AbreRelatorioGerencial(Contexto& ctx) {
     } else if (eh(ctx, "DARUMA")) {
         (void)chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_AbreRelatorioGerencial);
     }
+}
+
+bool AbreRelatorioGerencial(Contexto& ctx, const QString& indiceBematech, const QString& tituloDaruma) {
+    EstadoGlobal& g = *ctx.g;
+    if (!eh(ctx, "BEMATECH") && !eh(ctx, "DARUMA")) {
+        AbreRelatorioGerencial(ctx);
+        return !eh(ctx, "NFC-e");
+    }
+    g.EntradaBloqueada = true;
+    travaMenus(ctx, true);
+    habilitaConsole(ctx, false);
+    if (eh(ctx, "BEMATECH")) {
+        const QByteArray indice = indiceBematech.toLatin1();
+        g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_AbreRelatorioGerencialMFD, indice.constData());
+        return g.RetornoECF.toInt() == 1;
+    }
+    const QByteArray titulo = tituloDaruma.toLatin1();
+    g.CodigoRetornoECF =
+        static_cast<qint16>(chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FIMFD_AbreRelatorioGerencial, titulo.constData()));
+    return g.CodigoRetornoECF == 1;
+}
+
+bool FechouNaoFiscal(const Contexto& ctx) {
+    const EstadoGlobal& g = *ctx.g;
+    // The close is not sent at all when the printer did not answer the check before it.
+    if (g.StatusVerificaImpressora != kOK)
+        return false;
+    if (eh(ctx, "BEMATECH"))
+        return g.RetornoECF.toInt() == 1;
+    if (eh(ctx, "DARUMA"))
+        return g.CodigoRetornoECF == 1;
+    return !eh(ctx, "NFC-e");
 }
 
 // Card-receipt lines on an NCR printer. The line given is what prints, right-aligned in 40

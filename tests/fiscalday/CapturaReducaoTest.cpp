@@ -10,6 +10,7 @@
 #include "fiscalday/Inicio_Dia.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
+#include "support/LinhasBanco.h"
 
 namespace lumivo::teste {
 namespace {
@@ -280,6 +281,12 @@ protected:
             r << colunas(q, 0, 10);
         return r.join(u'\n');
     }
+    // The payment-means set the day end kept before its Z, as the upload left it on the server.
+    QString finalizadorasServidor() const {
+        return linhasSql(srv->banco(), QStringLiteral("SELECT Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z FROM "
+                                                      "Tb_Finalizadoras ORDER BY ID_Finalizadora"))
+            .join(u'\n');
+    }
     int conta(const QSqlDatabase& db, const char* tabela) const {
         return valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabela)).toInt();
     }
@@ -301,6 +308,9 @@ protected:
 const QLatin1String
     kTotaisDia("I/IT=3.00 IS/IS=2.00 N/NT=0.00 NS/NS=1.00 F/FT=6.00 FS/FS=0.50 CANC/CT=1.50 DESC/DT=2.00 "
                "DS=0.40 AT=1.50 AS=0.30 Can-S=0.80 OPNF=25.00");
+const QLatin1String kFinalizadorasDia("Dinheiro|CUPOM FISCAL|44.9|2026-12-16|SERIE0000000000001|000001\n"
+                                       "Cheque|TEF|0|2026-12-16|SERIE0000000000001|000001\n"
+                                       "Cartao|TEF|0|2026-12-16|SERIE0000000000001|000001");
 const QLatin1String kComum("2026-12-16|SERIE0000000000001|MP-4000 TH FI|A|03|000001");
 
 TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
@@ -326,6 +336,9 @@ TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
                   .arg(Exato::banco(z->grandeTotalFinal, 2))
                   .toStdString());
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
+    // Four receipts paid in cash, the float in cash too; the forms that allow a linked receipt are TEF.
+    EXPECT_EQ(finalizadorasServidor().toStdString(), QString(kFinalizadorasDia).toStdString());
+    EXPECT_EQ(conta(a.pasta.banco(), "Tb_Finalizadoras"), 0);
 
     // The same reduction captured again, after its upload: nothing is added.
     EXPECT_EQ(Sintegra::Grava_Dados_Reducao_Z(a.ctx).toStdString(), "");
@@ -372,6 +385,9 @@ TEST_F(CapturaDia, DarumaDayClosedRecordedAndUploaded) {
                   .arg(Exato::banco(z->grandeTotalFinal - 1000, 2), Exato::banco(z->grandeTotalFinal, 2))
                   .toStdString());
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
+    // Daruma's reading has no linked-receipt flags: no name is CARTAO, so every form is a receipt's.
+    EXPECT_EQ(finalizadorasServidor().toStdString(), QString(kFinalizadorasDia).replace(QStringLiteral("TEF"), QStringLiteral("CUPOM FISCAL")).toStdString());
+    EXPECT_EQ(conta(a.pasta.banco(), "Tb_Finalizadoras"), 0);
 }
 
 // A Daruma day that was not started here: its closed row comes from the answer, with no gross
