@@ -610,6 +610,18 @@ TEST_F(LeiturasMenuFiscal, JanelaMFDTeclasEFoco) {
         // Back in the start box: the MP-2100 window empties both boxes, the MP-2000 one keeps them.
         EXPECT_EQ(text4->text().isEmpty(), familia == FamiliaMFD::MP2100);
         EXPECT_EQ(text5->text(), familia == FamiliaMFD::MP2100 ? QString() : QStringLiteral("000007"));
+        // "&OK" from the keyboard: whatever box the run shows, the button is off meanwhile.
+        MensagensComBotao msg;
+        msg.botao = f.findChild<QPushButton*>(QStringLiteral("Command1"));
+        a->ctx.msg = &msg;
+        QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(msg.botao->hasFocus());
+        QTest::keyClick(f.windowHandle(), Qt::Key_Space);
+        ASSERT_FALSE(msg.okHabilitado.isEmpty());
+        EXPECT_FALSE(msg.okHabilitado.contains(true));
+        EXPECT_TRUE(msg.botao->isEnabled());
+        a->ctx.msg = &a->msg;
         f.close();
     }
 }
@@ -625,7 +637,8 @@ TEST_F(LeiturasMenuFiscal, Fotos) {
     {
         Frm_Tp_Fiscal1 f(a->ctx);
         f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         f.findChild<QLineEdit*>(QStringLiteral("Text2"))->setFocus();
         digitaLeituras(f, QStringLiteral("01122026"));
         QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
@@ -637,7 +650,8 @@ TEST_F(LeiturasMenuFiscal, Fotos) {
     for (FamiliaMFD familia : {FamiliaMFD::MP2000, FamiliaMFD::MP2100}) {
         Frm_Tp_Fiscal2 f(a->ctx, familia);
         f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         f.findChild<QLineEdit*>(QStringLiteral("Text4"))->setFocus();
         digitaLeituras(f, QStringLiteral("01122026"));
         QCoreApplication::processEvents();

@@ -39,6 +39,8 @@ QLineEdit* caixaFaixa(QWidget* pai, const char* nome) {
     QFont f = c->font();
     f.setBold(true);
     c->setFont(f);
+    // Eight digits stay in view whatever the label beside grows to.
+    c->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("000000000")) + 12);
     return c;
 }
 
