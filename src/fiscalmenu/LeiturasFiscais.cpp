@@ -388,7 +388,7 @@ EspelhoMFD::Producao EspelhoMFD::producaoDaruma(PedidoMFD& p, bool& zero) {
             return falta();
         QString ini, fim;
         if (p.porData) {
-            auto curta = [](const QString& t) { return t.mid(0, 2) + u'/' + t.mid(2, 2) + u'/' + t.mid(6, 2); };
+            auto curta = [](const QString& t) -> QString { return t.mid(0, 2) + u'/' + t.mid(2, 2) + u'/' + t.mid(6, 2); };
             ini = curta(p.inicial);
             fim = curta(p.final_);
             g.TipoLeituraMFD = QStringLiteral("1");
