@@ -6,6 +6,7 @@
 #include "Exportacao.h"
 #include "Persistencia.h"
 
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 
@@ -643,4 +644,239 @@ LUMIVO_EXPORTA int Bematech_FI_InfoBalanca(const char* porta, int modelo, char* 
     escrever(precoKilo, digitos(0, 6), 6);
     escrever(total, digitos(0, 6), 6);
     return 1;
+}
+
+// ---- readings to paper or to a file, and the detail memory (MFD) ----
+//
+// Each of these functions appends its name and argument texts to BemaFI32-chamadas.txt beside
+// the journal (Exportacao.h). Readings sent to a file land in Retorno.txt of the output folder;
+// the detail-memory files take the name the program gives, a bare name in the program's folder.
+
+namespace {
+
+void chamada(const char* funcao, const QStringList& args = {}) { registrarChamada(kNome, funcao, args); }
+
+// A reading may run only with no document open.
+Erro livreParaLeitura() {
+    const Status s = ecf().status();
+    if (!s.ligada)
+        return Erro::Desligada;
+    if (s.cupom != EstadoCupom::Fechado || s.documentoAberto != Documento::Nenhum)
+        return ecf().recusar(Erro::EstadoInvalido);
+    return Erro::Nenhum;
+}
+
+// "c" complete, "s" simplified; the simplified reading keeps one line per reduction.
+std::optional<bool> leituraCompleta(const char* tipo) {
+    const QString t = texto(tipo).trimmed().toLower();
+    if (t == QLatin1String("c"))
+        return true;
+    if (t == QLatin1String("s"))
+        return false;
+    return std::nullopt;
+}
+
+QStringList linhasLeitura(const QString& texto, bool completa) {
+    QStringList l;
+    l << (completa ? QStringLiteral("LEITURA DA MEMÓRIA FISCAL COMPLETA") : QStringLiteral("LEITURA DA MEMÓRIA FISCAL SIMPLIFICADA"));
+    for (const QString& linha : texto.split(QLatin1Char('\n')))
+        if (completa || !linha.startsWith(QStringLiteral("  GT final")))
+            l << linha;
+    return l;
+}
+
+// The fiscal-memory reading by dates (porData) or reduction counters, as text.
+Erro leituraMF(bool porData, const char* inicial, const char* final_, QString* t) {
+    if (porData)
+        return ecf().leituraMemoriaFiscal(lerData(texto(inicial)), lerData(texto(final_)), t);
+    bool ok1 = false, ok2 = false;
+    const int de = texto(inicial).trimmed().toInt(&ok1), ate = texto(final_).trimmed().toInt(&ok2);
+    if (!ok1 || !ok2)
+        return ecf().recusar(Erro::ParametroInvalido);
+    return ecf().leituraMemoriaFiscalReducao(de, ate, t);
+}
+
+// A printed reading goes to the journal after a rule and the printer's clock.
+bool imprimirNaBobina(const QStringList& linhas) {
+    QFile f(ecf().arquivoBobina());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    f.write((QString(48, QLatin1Char('=')) + QLatin1Char('\n')).toUtf8());
+    f.write((ecf().agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char('\n')).toUtf8());
+    for (const QString& l : linhas)
+        f.write((l + QLatin1Char('\n')).toUtf8());
+    return true;
+}
+
+bool gravarRetorno(const QStringList& linhas) {
+    return gravarArquivoWindows(QDir(pastaSaida()).filePath(QStringLiteral("Retorno.txt")), linhas);
+}
+
+int leituraMFD(const char* funcao, bool porData, bool arquivo, const char* inicial, const char* final_, const char* tipo) {
+    chamada(funcao, {texto(inicial), texto(final_), texto(tipo)});
+    return comando(funcao, [&] {
+        const auto completa = leituraCompleta(tipo);
+        if (!completa)
+            return ecf().recusar(Erro::ParametroInvalido);
+        if (const Erro e = livreParaLeitura(); e != Erro::Nenhum)
+            return e;
+        QString t;
+        if (const Erro e = leituraMF(porData, inicial, final_, &t); e != Erro::Nenhum)
+            return e;
+        const QStringList linhas = linhasLeitura(t, *completa);
+        if (!(arquivo ? gravarRetorno(linhas) : imprimirNaBobina(linhas)))
+            return Erro::EstadoInvalido;
+        return Erro::Nenhum;
+    });
+}
+
+// The status bytes and the outcome of the last command: 1 when it was carried out.
+int retornoImpressora(const char* funcao, short* ack, short* s1, short* s2, short* s3) {
+    chamada(funcao);
+    if (const auto f = ecf().falhaInjetada(QLatin1String(funcao)))
+        return *f;
+    if (!ack || !s1 || !s2)
+        return -2;
+    const Status s = ecf().status();
+    if (!s.ligada) {
+        *ack = *s1 = *s2 = 0;
+        if (s3)
+            *s3 = 0;
+        return 0;
+    }
+    *ack = 6;
+    *s1 = st1(s);
+    *s2 = st2(s);
+    if (s3)
+        *s3 = 0;
+    return s.ultimoErro == Erro::Nenhum ? 1 : -1;
+}
+
+// The model code of the printer: [Identificacao] CodigoModelo, else the model's letters and digits.
+QString codigoModelo() {
+    const QString c = ecf().parametro(QStringLiteral("Identificacao"), QStringLiteral("CodigoModelo")).trimmed();
+    if (!c.isEmpty())
+        return c;
+    QString m;
+    for (const QChar ch : ecf().identificacao().modelo)
+        if (ch.isLetterOrNumber())
+            m += ch;
+    return m.left(10);
+}
+
+} // namespace
+
+LUMIVO_EXPORTA int Lumivo_DefinePastaPrograma(const char* pasta) {
+    definirPastaPrograma(texto(pasta));
+    return 1;
+}
+
+// The X reading as text, from the day's totals, in Retorno.txt.
+LUMIVO_EXPORTA int Bematech_FI_LeituraXSerial() {
+    chamada("Bematech_FI_LeituraXSerial");
+    return comando("Bematech_FI_LeituraXSerial", [&] {
+        if (const Erro e = livreParaLeitura(); e != Erro::Nenhum)
+            return e;
+        const EcfVirtual& e = ecf();
+        const TotaisDia& t = e.totaisDia();
+        const Contadores& c = e.contadores();
+        QStringList l{QStringLiteral("LEITURA X"), QStringLiteral("Número de série: ") + e.identificacao().numeroSerie,
+                      QStringLiteral("Data: ") + e.agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                      QStringLiteral("COO: %1  CCF: %2  CRZ: %3  CRO: %4").arg(digitos(c.coo, 6), digitos(c.ccf, 6), digitos(c.crz, 4), digitos(c.cro, 3)),
+                      QStringLiteral("Grande Total: ") + digitos(e.grandeTotal(), 18),
+                      QStringLiteral("Venda Bruta Diária: ") + digitos(e.vendaBrutaDia(), 14)};
+        for (int i = 0; i < e.aliquotas().size(); ++i)
+            if (e.aliquotas()[i].centesimos > 0)
+                l << QStringLiteral("T%1 %2: %3").arg(digitos(i + 1, 2), digitos(e.aliquotas()[i].centesimos, 4), digitos(t.aliquotas.value(i), 14));
+        l << QStringLiteral("Substituição: ") + digitos(t.substituicao, 14) << QStringLiteral("Isento: ") + digitos(t.isencao, 14)
+          << QStringLiteral("Não incidência: ") + digitos(t.naoIncidencia, 14)
+          << QStringLiteral("Cancelamentos: ") + digitos(t.cancelamentos, 14) << QStringLiteral("Descontos: ") + digitos(t.descontos, 14);
+        return gravarRetorno(l) ? Erro::Nenhum : Erro::EstadoInvalido;
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_RetornoImpressora(short* ack, short* st1, short* st2) {
+    return retornoImpressora("Bematech_FI_RetornoImpressora", ack, st1, st2, nullptr);
+}
+
+LUMIVO_EXPORTA int Bematech_FI_RetornoImpressoraMFD(short* ack, short* st1, short* st2, short* st3) {
+    if (!st3)
+        return -2;
+    return retornoImpressora("Bematech_FI_RetornoImpressoraMFD", ack, st1, st2, st3);
+}
+
+LUMIVO_EXPORTA int Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD(const char* flag) {
+    chamada("Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD", {texto(flag)});
+    return comando("Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD", [&] {
+        const QString f = texto(flag).trimmed();
+        if (f != QLatin1String("0") && f != QLatin1String("1"))
+            return ecf().recusar(Erro::ParametroInvalido);
+        return ligada() ? Erro::Nenhum : Erro::Desligada;
+    });
+}
+
+LUMIVO_EXPORTA int Bematech_FI_LeituraMemoriaFiscalDataMFD(const char* inicial, const char* final_, const char* tipo) {
+    return leituraMFD("Bematech_FI_LeituraMemoriaFiscalDataMFD", true, false, inicial, final_, tipo);
+}
+
+LUMIVO_EXPORTA int Bematech_FI_LeituraMemoriaFiscalReducaoMFD(const char* inicial, const char* final_, const char* tipo) {
+    return leituraMFD("Bematech_FI_LeituraMemoriaFiscalReducaoMFD", false, false, inicial, final_, tipo);
+}
+
+LUMIVO_EXPORTA int Bematech_FI_LeituraMemoriaFiscalSerialDataMFD(const char* inicial, const char* final_, const char* tipo) {
+    return leituraMFD("Bematech_FI_LeituraMemoriaFiscalSerialDataMFD", true, true, inicial, final_, tipo);
+}
+
+LUMIVO_EXPORTA int Bematech_FI_LeituraMemoriaFiscalSerialReducaoMFD(const char* inicial, const char* final_, const char* tipo) {
+    return leituraMFD("Bematech_FI_LeituraMemoriaFiscalSerialReducaoMFD", false, true, inicial, final_, tipo);
+}
+
+// The model code into a buffer of 10.
+LUMIVO_EXPORTA int Bematech_FI_ModeloImpressora(char* modelo) {
+    chamada("Bematech_FI_ModeloImpressora");
+    return consulta("Bematech_FI_ModeloImpressora", [&] { return escrever(modelo, codigoModelo(), 10); });
+}
+
+// The documents of the journal in a range ("1" dates ddmmaaaa, "2" COO) into the named file.
+LUMIVO_EXPORTA int Bematech_FI_DownloadMFD(const char* arquivo, const char* tipo, const char* inicial,
+                                           const char* final_, const char* usuario) {
+    chamada("Bematech_FI_DownloadMFD", {texto(arquivo), texto(tipo), texto(inicial), texto(final_), texto(usuario)});
+    return comando("Bematech_FI_DownloadMFD", [&] {
+        if (!ligada())
+            return Erro::Desligada;
+        const QString t = texto(tipo).trimmed();
+        const QString destino = caminhoArquivo(texto(arquivo));
+        if ((t != QLatin1String("1") && t != QLatin1String("2")) || destino.isEmpty() || texto(usuario).trimmed().toInt() < 1)
+            return ecf().recusar(Erro::ParametroInvalido);
+        const auto docs = faixaMFD(documentosBobina(ecf().arquivoBobina()), t == QLatin1String("1"), texto(inicial), texto(final_));
+        if (!docs)
+            return ecf().recusar(Erro::ParametroInvalido);
+        return gravarArquivoWindows(destino, textoDownloadMFD(ecf(), *docs)) ? Erro::Nenhum : Erro::EstadoInvalido;
+    });
+}
+
+// The mirror of a downloaded file: range kind "0" the whole download, "1" dates, "2" COO.
+LUMIVO_EXPORTA int Bematech_FI_FormatoDadosMFD(const char* origem, const char* destino, const char* formato,
+                                               const char* tipo, const char* inicial, const char* final_,
+                                               const char* usuario) {
+    chamada("Bematech_FI_FormatoDadosMFD", {texto(origem), texto(destino), texto(formato), texto(tipo), texto(inicial),
+                                            texto(final_), texto(usuario)});
+    return comando("Bematech_FI_FormatoDadosMFD", [&] {
+        const QString saida = caminhoArquivo(texto(destino));
+        const QString t = texto(tipo).trimmed();
+        if (saida.isEmpty() || texto(formato).trimmed() != QLatin1String("0"))
+            return ecf().recusar(Erro::ParametroInvalido);
+        auto d = lerDownloadMFD(caminhoArquivo(texto(origem)));
+        if (!d)
+            return ecf().recusar(Erro::ParametroInvalido);
+        if (t == QLatin1String("1") || t == QLatin1String("2")) {
+            const auto docs = faixaMFD(d->documentos, t == QLatin1String("1"), texto(inicial), texto(final_));
+            if (!docs)
+                return ecf().recusar(Erro::ParametroInvalido);
+            d->documentos = *docs;
+        } else if (t != QLatin1String("0")) {
+            return ecf().recusar(Erro::ParametroInvalido);
+        }
+        return gravarArquivoWindows(saida, espelhoMFD(*d)) ? Erro::Nenhum : Erro::EstadoInvalido;
+    });
 }

@@ -530,3 +530,221 @@ LUMIVO_EXPORTA int Daruma_Registry_AplMensagem2(const char* mensagem) {
         return *f;
     return gravarRegistro(QStringLiteral("Mensagem2"), texto(mensagem));
 }
+
+// ---- readings to paper or to a file, and the detail memory (MFD) ----
+//
+// Each of these functions appends its name and argument texts to Daruma32-chamadas.txt beside
+// the journal (Exportacao.h). Reading files land in C:\Retorno.txt; the detail-memory mirror in
+// C:\RETORNO.TXT; the Ato COTEPE file under kArquivoAtoCotepe in the folder of the registry's
+// AtoCotepe Path (C:\ when unset).
+
+namespace {
+
+const QString kArquivoAtoCotepe = QStringLiteral("ATOCOTEPE_PAF.TXT");
+
+void chamada(const char* funcao, const QStringList& args = {}) { registrarChamada(kNome, funcao, args); }
+
+// A value of any section of the registry file (the AplMensagem lines keep their own writer).
+int gravarRegistroEm(const QString& secao, const QString& chave, const QString& valor) {
+    if (secao.trimmed().isEmpty() || chave.trimmed().isEmpty() || secao.contains(QLatin1Char(']')) ||
+        chave.contains(QLatin1Char('=')) || valor.contains(QLatin1Char('\n')) || valor.size() > 255)
+        return 0;
+    QFile f(arquivoRegistro());
+    QStringList linhas;
+    if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+        linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    f.close();
+    const QString cabecalho = QLatin1Char('[') + secao.trimmed() + QLatin1Char(']');
+    int inicio = -1;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].trimmed().compare(cabecalho, Qt::CaseInsensitive) == 0)
+            inicio = i;
+    const QString nova = chave.trimmed() + QLatin1Char('=') + valor;
+    if (inicio < 0) {
+        linhas << cabecalho << nova;
+    } else {
+        int i = inicio + 1;
+        bool trocou = false;
+        for (; i < linhas.size() && !linhas[i].trimmed().startsWith(QLatin1Char('[')); ++i)
+            if (linhas[i].section(QLatin1Char('='), 0, 0).trimmed().compare(chave.trimmed(), Qt::CaseInsensitive) == 0) {
+                linhas[i] = nova;
+                trocou = true;
+            }
+        if (!trocou)
+            linhas.insert(i, nova);
+    }
+    QSaveFile s(arquivoRegistro());
+    if (!s.open(QIODevice::WriteOnly))
+        return 0;
+    s.write((linhas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return s.commit() ? 1 : 0;
+}
+
+QString registro(const QString& secao, const QString& chave) { return Ini::ler(arquivoRegistro()).valor(secao, chave); }
+
+Erro livreParaLeitura() {
+    const Status s = ecf().status();
+    if (!s.ligada)
+        return Erro::Desligada;
+    if (s.cupom != EstadoCupom::Fechado || s.documentoAberto != Documento::Nenhum)
+        return ecf().recusar(Erro::EstadoInvalido);
+    return Erro::Nenhum;
+}
+
+// The complete reading unless the registry's LeituraMFCompleta says "0".
+QStringList linhasLeitura(const QString& texto) {
+    const bool completa = registro(QStringLiteral("MFD"), QStringLiteral("LeituraMFCompleta")).trimmed() != QLatin1String("0");
+    QStringList l;
+    l << (completa ? QStringLiteral("LEITURA DA MEMÓRIA FISCAL COMPLETA") : QStringLiteral("LEITURA DA MEMÓRIA FISCAL SIMPLIFICADA"));
+    for (const QString& linha : texto.split(QLatin1Char('\n')))
+        if (completa || !linha.startsWith(QStringLiteral("  GT final")))
+            l << linha;
+    return l;
+}
+
+int leituraMF(const char* funcao, bool porData, bool arquivo, const char* inicial, const char* final_) {
+    chamada(funcao, {texto(inicial), texto(final_)});
+    return comando(funcao, [&] {
+        if (const Erro e = livreParaLeitura(); e != Erro::Nenhum)
+            return e;
+        QString t;
+        Erro e;
+        if (porData) {
+            e = ecf().leituraMemoriaFiscal(lerDataFaixa(texto(inicial)), lerDataFaixa(texto(final_)), &t);
+        } else {
+            bool ok1 = false, ok2 = false;
+            const int de = texto(inicial).trimmed().toInt(&ok1), ate = texto(final_).trimmed().toInt(&ok2);
+            e = ok1 && ok2 ? ecf().leituraMemoriaFiscalReducao(de, ate, &t) : ecf().recusar(Erro::ParametroInvalido);
+        }
+        if (e != Erro::Nenhum)
+            return e;
+        const QStringList linhas = linhasLeitura(t);
+        if (arquivo)
+            return gravarArquivoWindows(caminhoWindows(QStringLiteral("C:\\Retorno.txt")), linhas) ? Erro::Nenhum : Erro::EstadoInvalido;
+        QFile f(ecf().arquivoBobina());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return Erro::EstadoInvalido;
+        f.write((QString(48, QLatin1Char('=')) + QLatin1Char('\n')).toUtf8());
+        for (const QString& l : linhas)
+            f.write((l + QLatin1Char('\n')).toUtf8());
+        return Erro::Nenhum;
+    });
+}
+
+DownloadMFD download(const QList<DocumentoMFD>& docs) {
+    DownloadMFD d;
+    d.numeroSerie = ecf().identificacao().numeroSerie;
+    d.modelo = ecf().identificacao().modelo;
+    d.documentos = docs;
+    return d;
+}
+
+// The Ato COTEPE file of a range, by dates or by COO.
+int atoCotepe(const char* funcao, bool porData, const char* inicial, const char* final_) {
+    chamada(funcao, {texto(inicial), texto(final_)});
+    return comando(funcao, [&] {
+        if (!ligada())
+            return Erro::Desligada;
+        const auto docs = faixaMFD(documentosBobina(ecf().arquivoBobina()), porData, texto(inicial), texto(final_));
+        if (!docs)
+            return ecf().recusar(Erro::ParametroInvalido);
+        QDate de, ate;
+        if (porData) {
+            de = lerDataFaixa(texto(inicial));
+            ate = lerDataFaixa(texto(final_));
+        } else if (!docs->isEmpty()) {
+            de = docs->first().dataHora.date();
+            ate = docs->last().dataHora.date();
+        }
+        QString pasta = registro(QStringLiteral("AtoCotepe"), QStringLiteral("Path")).trimmed();
+        if (pasta.isEmpty())
+            pasta = QStringLiteral("C:\\");
+        const QString destino = QDir(caminhoWindows(pasta)).filePath(kArquivoAtoCotepe);
+        return gravarArquivoWindows(destino, registrosTipoE(download(*docs), de, ate)) ? Erro::Nenhum : Erro::EstadoInvalido;
+    });
+}
+
+} // namespace
+
+LUMIVO_EXPORTA int Lumivo_DefinePastaPrograma(const char* pasta) {
+    definirPastaPrograma(texto(pasta));
+    return 1;
+}
+
+// The X reading as text, from the day's totals, in C:\Retorno.txt.
+LUMIVO_EXPORTA int Daruma_FI_LeituraXSerial() {
+    chamada("Daruma_FI_LeituraXSerial");
+    return comando("Daruma_FI_LeituraXSerial", [&] {
+        if (const Erro e = livreParaLeitura(); e != Erro::Nenhum)
+            return e;
+        const EcfVirtual& e = ecf();
+        const TotaisDia& t = e.totaisDia();
+        const Contadores& c = e.contadores();
+        const QStringList l{QStringLiteral("LEITURA X"), QStringLiteral("Número de série: ") + e.identificacao().numeroSerie,
+                            QStringLiteral("Data: ") + e.agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                            QStringLiteral("COO: %1  CCF: %2  CRZ: %3").arg(digitos(c.coo, 6), digitos(c.ccf, 6), digitos(c.crz, 4)),
+                            QStringLiteral("Grande Total: ") + digitos(e.grandeTotal(), 18),
+                            QStringLiteral("Venda Bruta Diária: ") + digitos(e.vendaBrutaDia(), 14),
+                            QStringLiteral("Cancelamentos: ") + digitos(t.cancelamentos, 14),
+                            QStringLiteral("Descontos: ") + digitos(t.descontos, 14)};
+        return gravarArquivoWindows(caminhoWindows(QStringLiteral("C:\\Retorno.txt")), l) ? Erro::Nenhum : Erro::EstadoInvalido;
+    });
+}
+
+// "1" complete, "0" simplified fiscal-memory readings from now on.
+LUMIVO_EXPORTA int Daruma_Registry_MFD_LeituraMFCompleta(const char* valor) {
+    chamada("Daruma_Registry_MFD_LeituraMFCompleta", {texto(valor)});
+    if (const auto f = ecf().falhaInjetada(QStringLiteral("Daruma_Registry_MFD_LeituraMFCompleta")))
+        return *f;
+    const QString v = texto(valor).trimmed();
+    if (v != QLatin1String("0") && v != QLatin1String("1"))
+        return 0;
+    return gravarRegistroEm(QStringLiteral("MFD"), QStringLiteral("LeituraMFCompleta"), v);
+}
+
+LUMIVO_EXPORTA int Daruma_Registry_AlterarRegistry(const char* chave, const char* nome, const char* valor) {
+    chamada("Daruma_Registry_AlterarRegistry", {texto(chave), texto(nome), texto(valor)});
+    if (const auto f = ecf().falhaInjetada(QStringLiteral("Daruma_Registry_AlterarRegistry")))
+        return *f;
+    return gravarRegistroEm(texto(chave), texto(nome), texto(valor));
+}
+
+LUMIVO_EXPORTA int Daruma_FI_LeituraMemoriaFiscalData(const char* inicial, const char* final_) {
+    return leituraMF("Daruma_FI_LeituraMemoriaFiscalData", true, false, inicial, final_);
+}
+
+LUMIVO_EXPORTA int Daruma_FI_LeituraMemoriaFiscalReducao(const char* inicial, const char* final_) {
+    return leituraMF("Daruma_FI_LeituraMemoriaFiscalReducao", false, false, inicial, final_);
+}
+
+LUMIVO_EXPORTA int Daruma_FI_LeituraMemoriaFiscalSerialData(const char* inicial, const char* final_) {
+    return leituraMF("Daruma_FI_LeituraMemoriaFiscalSerialData", true, true, inicial, final_);
+}
+
+LUMIVO_EXPORTA int Daruma_FI_LeituraMemoriaFiscalSerialReducao(const char* inicial, const char* final_) {
+    return leituraMF("Daruma_FI_LeituraMemoriaFiscalSerialReducao", false, true, inicial, final_);
+}
+
+// The mirror of a range into C:\RETORNO.TXT: dates as dd/mm/aa (a slash tells them), else COO.
+LUMIVO_EXPORTA int Daruma_FIMFD_DownloadDaMFD(const char* inicial, const char* final_) {
+    chamada("Daruma_FIMFD_DownloadDaMFD", {texto(inicial), texto(final_)});
+    return comando("Daruma_FIMFD_DownloadDaMFD", [&] {
+        if (!ligada())
+            return Erro::Desligada;
+        const bool porData = texto(inicial).contains(QLatin1Char('/'));
+        const auto docs = faixaMFD(documentosBobina(ecf().arquivoBobina()), porData, texto(inicial), texto(final_));
+        if (!docs)
+            return ecf().recusar(Erro::ParametroInvalido);
+        return gravarArquivoWindows(caminhoWindows(QStringLiteral("C:\\RETORNO.TXT")), espelhoMFD(download(*docs)))
+                   ? Erro::Nenhum
+                   : Erro::EstadoInvalido;
+    });
+}
+
+LUMIVO_EXPORTA int Daruma_FIMFD_GerarAtoCotepePafData(const char* inicial, const char* final_) {
+    return atoCotepe("Daruma_FIMFD_GerarAtoCotepePafData", true, inicial, final_);
+}
+
+LUMIVO_EXPORTA int Daruma_FIMFD_GerarAtoCotepePafCOO(const char* inicial, const char* final_) {
+    return atoCotepe("Daruma_FIMFD_GerarAtoCotepePafCOO", false, inicial, final_);
+}

@@ -179,6 +179,13 @@ struct EstadoGlobal {
     int TipoRelatorioFiscal = 0;
     QString TipoLeituraMFD;
     bool OpcaoDataLeitura = false;
+    // The range handed to the printer libraries as typed (ddmmaaaa, or a counter), and the
+    // Bematech extended-status flag ("1"). The MFD dialogs' InicioFaixaLeitura, FimFaixaLeitura
+    // and FlagRetornoEstendido are these; their OpcaoMenuFiscal is TipoRelatorioFiscal and their
+    // TipoFaixaLeitura TipoLeituraMFD.
+    QString IntervaloInicialLeitura;
+    QString IntervaloFinalLeitura;
+    QString RetornoEstendidoMFD;
     QString SimboloMoeda;
     int CasasDecimais = 0;
 

@@ -55,6 +55,12 @@ void BibliotecaECF::descarregar() {
         m_lib.unload();
 }
 
+void BibliotecaECF::definirPastaPrograma(const QString& pasta) {
+    using FnPasta = int(const char*);
+    if (auto* definir = reinterpret_cast<FnPasta*>(m_lib.isLoaded() ? m_lib.resolve("Lumivo_DefinePastaPrograma") : nullptr))
+        definir(QFile::encodeName(pasta).constData());
+}
+
 #define LUMIVO_RESOLVE_FUNCAO(nome, tipo) resolver(nome, #nome);
 #define LUMIVO_LIMPA_FUNCAO(nome, tipo) nome = nullptr;
 
@@ -74,5 +80,12 @@ BibliotecaDaruma::BibliotecaDaruma(const QString& pasta, const QString& raizWind
 BibliotecaDaruma::BibliotecaDaruma(const Ambiente& amb) : BibliotecaDaruma(amb.pastaPlataforma, amb.raizWindows) {}
 void BibliotecaDaruma::carregarFuncoes() { LUMIVO_FUNCOES_DARUMA(LUMIVO_RESOLVE_FUNCAO) }
 void BibliotecaDaruma::limparFuncoes() { LUMIVO_FUNCOES_DARUMA(LUMIVO_LIMPA_FUNCAO) }
+
+BibliotecaBemaMFD::BibliotecaBemaMFD(const QString& nomeWindows, const Ambiente& amb)
+    : BibliotecaECF(nomeWindows, amb.pastaPlataforma, amb.raizWindows) {
+    resolver(BemaGeraRegistrosTipoE, "BemaGeraRegistrosTipoE");
+    definirPastaPrograma(amb.pastaPrograma);
+}
+void BibliotecaBemaMFD::limparFuncoes() { BemaGeraRegistrosTipoE = nullptr; }
 
 } // namespace lumivo

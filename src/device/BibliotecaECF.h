@@ -40,6 +40,9 @@ public:
     bool possui(const char* funcao) const { return !falha(funcao).has_value(); }
     // Drops the library (its printer keeps its memory in its files).
     void descarregar();
+    // Where a bare file name handed to the library lands: the program's folder (the working
+    // folder on the original platform). A library without the stand-ins' call keeps its own.
+    void definirPastaPrograma(const QString& pasta);
 
 protected:
     template <typename F>
@@ -63,9 +66,14 @@ using FnArg = int(const char*);
 using FnArg2 = int(const char*, const char*);
 using FnArg3 = int(const char*, const char*, const char*);
 using FnArg4 = int(const char*, const char*, const char*, const char*);
+using FnArg5 = int(const char*, const char*, const char*, const char*, const char*);
 using FnArg6 = int(const char*, const char*, const char*, const char*, const char*, const char*);
 using FnArg9 = int(const char*, const char*, const char*, const char*, const char*, const char*,
                    const char*, const char*, const char*);
+using FnArg7 = int(const char*, const char*, const char*, const char*, const char*, const char*, const char*);
+using FnArg21 = int(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                    const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                    const char*, const char*, const char*, const char*, const char*, const char*, const char*);
 using FnInteiro = int(int);
 using FnStatus1 = int(short*);
 using FnStatus3 = int(short*, short*, short*);
@@ -121,6 +129,17 @@ using FnInformacaoDaruma = int(const char*, char*);
     X(Bematech_FI_LeituraX, FnNada)                                                               \
     X(Bematech_FI_ReducaoZ, FnArg2)                                                               \
     X(Bematech_FI_LeituraMemoriaFiscalSerialData, FnArg2)                                         \
+    X(Bematech_FI_LeituraXSerial, FnNada)                                                         \
+    X(Bematech_FI_RetornoImpressora, FnStatus3)                                                   \
+    X(Bematech_FI_RetornoImpressoraMFD, FnStatus4)                                                \
+    X(Bematech_FI_HabilitaDesabilitaRetornoEstendidoMFD, FnArg)                                   \
+    X(Bematech_FI_LeituraMemoriaFiscalDataMFD, FnArg3)                                            \
+    X(Bematech_FI_LeituraMemoriaFiscalReducaoMFD, FnArg3)                                         \
+    X(Bematech_FI_LeituraMemoriaFiscalSerialDataMFD, FnArg3)                                      \
+    X(Bematech_FI_LeituraMemoriaFiscalSerialReducaoMFD, FnArg3)                                   \
+    X(Bematech_FI_ModeloImpressora, FnTexto)                                                      \
+    X(Bematech_FI_DownloadMFD, FnArg5)                                                            \
+    X(Bematech_FI_FormatoDadosMFD, FnArg7)                                                        \
     X(Bematech_FI_RegistrosTipo60, FnNada)                                                        \
     X(Bematech_FI_DadosUltimaReducaoMFD, FnTexto)                                                 \
     X(Bematech_FI_ProgramaHorarioVerao, FnNada)                                                   \
@@ -168,6 +187,16 @@ using FnInformacaoDaruma = int(const char*, char*);
     X(Daruma_FI_TerminaFechamentoCupom, FnArg)                                                    \
     X(Daruma_FI_AberturaDoDia, FnArg2)                                                            \
     X(Daruma_FI_LeituraX, FnNada)                                                                 \
+    X(Daruma_FI_LeituraXSerial, FnNada)                                                           \
+    X(Daruma_Registry_MFD_LeituraMFCompleta, FnArg)                                               \
+    X(Daruma_FI_LeituraMemoriaFiscalData, FnArg2)                                                 \
+    X(Daruma_FI_LeituraMemoriaFiscalReducao, FnArg2)                                              \
+    X(Daruma_FI_LeituraMemoriaFiscalSerialData, FnArg2)                                           \
+    X(Daruma_FI_LeituraMemoriaFiscalSerialReducao, FnArg2)                                        \
+    X(Daruma_FIMFD_DownloadDaMFD, FnArg2)                                                         \
+    X(Daruma_Registry_AlterarRegistry, FnArg3)                                                    \
+    X(Daruma_FIMFD_GerarAtoCotepePafData, FnArg2)                                                 \
+    X(Daruma_FIMFD_GerarAtoCotepePafCOO, FnArg2)                                                  \
     X(Daruma_FI_ReducaoZ, FnArg2)                                                                 \
     X(Daruma_FI_Suprimento, FnArg2)                                                               \
     X(Daruma_FI_Sangria, FnArg)                                                                   \
@@ -207,6 +236,19 @@ public:
 
 private:
     void carregarFuncoes();
+    void limparFuncoes() override;
+};
+
+// BEMAMFD.DLL or BEMAMFD2.DLL: the type-E records of a downloaded detail memory.
+class BibliotecaBemaMFD : public BibliotecaECF {
+public:
+    static constexpr const char* kNomeMFD = "BEMAMFD.DLL";
+    static constexpr const char* kNomeMFD2 = "BEMAMFD2.DLL";
+    BibliotecaBemaMFD(const QString& nomeWindows, const Ambiente& amb);
+
+    FnArg21* BemaGeraRegistrosTipoE = nullptr;
+
+private:
     void limparFuncoes() override;
 };
 

@@ -456,10 +456,10 @@ TEST(BibliotecaECF, MissingLibraryAndFunction) {
     BibliotecaBematech b{QString(), QString()}; // the build's platform folder
     ASSERT_TRUE(b.disponivel());
     EXPECT_TRUE(b.possui("Bematech_FI_ReducoesRestantesMFD"));
-    const auto g = b.falha("Bematech_FI_DownloadMFD");
+    const auto g = b.falha("Bematech_FI_GeraRegistrosCAT52MFD");
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->numero, 453);
-    EXPECT_TRUE(g->descricao.contains(QStringLiteral("Bematech_FI_DownloadMFD")));
+    EXPECT_TRUE(g->descricao.contains(QStringLiteral("Bematech_FI_GeraRegistrosCAT52MFD")));
 }
 
 TEST(BibliotecaECF, WindowsNameMapsToTheFileWithoutCase) {
