@@ -53,8 +53,27 @@ ResultadoOrigem origemPeriodo(Contexto& ctx) {
     return origemPeriodo(Funcoes_Genericas::FonteServidor(ctx), Funcoes_Genericas::FonteLocal(ctx), ctx.g->ModoRede);
 }
 
-qint64 numeroDe(const QSqlRecord& r, const char* coluna) {
-    const QVariant v = r.value(QLatin1String(coluna));
+QVariant Linha::valor(const char* coluna) const {
+    if (!m_nomes)
+        return {};
+    const std::vector<QByteArray>& n = *m_nomes;
+    for (size_t i = 0; i < n.size(); ++i)
+        if (qstricmp(n[i].constData(), coluna) == 0)
+            return m_consulta ? m_consulta->value(static_cast<int>(i)) : m_valores[i];
+    return {};
+}
+
+Linha Linha::copia() const {
+    Linha c;
+    c.m_nomes = m_nomes;
+    if (m_nomes)
+        for (size_t i = 0; i < m_nomes->size(); ++i)
+            c.m_valores.push_back(m_consulta ? m_consulta->value(static_cast<int>(i)) : m_valores[i]);
+    return c;
+}
+
+qint64 numeroDe(const Linha& r, const char* coluna) {
+    const QVariant v = r.valor(coluna);
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -62,8 +81,8 @@ qint64 numeroDe(const QSqlRecord& r, const char* coluna) {
     return ok ? n : 0;
 }
 
-qint64 diaDe(const QSqlRecord& r, const char* coluna) {
-    const QVariant v = r.value(QLatin1String(coluna));
+qint64 diaDe(const Linha& r, const char* coluna) {
+    const QVariant v = r.valor(coluna);
     if (v.isNull())
         return 0;
     QDate d = v.toDate();
@@ -77,7 +96,7 @@ struct LeitorPeriodo::Lado {
     QSqlQuery q;
     bool servidor;
     bool tem = false;
-    QSqlRecord registro;
+    Linha linha;
     Chave chave;
 };
 
@@ -91,11 +110,25 @@ LeitorPeriodo::~LeitorPeriodo() {
         QSqlDatabase::removeDatabase(m_conexaoPropria);
 }
 
+const Linha& LeitorPeriodo::registro() const {
+    static const Linha vazia;
+    return m_emitindo ? m_emitindo->linha : vazia;
+}
+
+bool LeitorPeriodo::doServidor() const { return m_emitindo && m_emitindo->servidor; }
+
 bool LeitorPeriodo::avancar(Lado& l) {
     l.tem = l.q.next();
     if (l.tem) {
-        l.registro = l.q.record();
-        l.chave = m_consulta.chave(l.registro);
+        if (!l.linha.m_nomes) {
+            auto nomes = std::make_shared<std::vector<QByteArray>>();
+            const QSqlRecord r = l.q.record();
+            for (int i = 0; i < r.count(); ++i)
+                nomes->push_back(r.fieldName(i).toLatin1());
+            l.linha.m_nomes = std::move(nomes);
+            l.linha.m_consulta = &l.q;
+        }
+        l.chave = m_consulta.chave(l.linha);
         return true;
     }
     if (l.q.lastError().isValid() && l.q.lastError().type() != QSqlError::NoError) {
@@ -154,12 +187,16 @@ bool LeitorPeriodo::abrir() {
 bool LeitorPeriodo::proximo() {
     if (!m_erro.isEmpty())
         return false;
+    // The row handed out last is read in place: its side moves on only now.
+    if (m_pendente) {
+        m_pendente = false;
+        if (!avancar(*m_emitindo))
+            return false;
+    }
     for (;;) {
         if (m_emitindo && m_emitindo->tem && m_emitindo->chave == m_grupo) {
-            m_registro = m_emitindo->registro;
-            m_chaveAtual = m_emitindo->chave;
-            m_doServidor = m_emitindo->servidor;
-            return avancar(*m_emitindo);
+            m_pendente = true;
+            return true;
         }
         m_emitindo = nullptr;
         Lado* s = m_servidor && m_servidor->tem ? m_servidor.get() : nullptr;

@@ -31,7 +31,8 @@
 
 #include "base/Banco.h"
 
-#include <QSqlRecord>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QString>
 
 #include <functional>
@@ -64,15 +65,31 @@ ResultadoOrigem origemPeriodo(const std::optional<FonteDados>& servidor, const F
 // A group key: numbers, dates as Julian days. Compared element by element.
 using Chave = std::vector<qint64>;
 
+// The current row of a reader, read in place (no copy of the row per line: a month holds a
+// million item rows), or a copy kept by copia(). Columns by name in any case, as the engines
+// report them; an unknown column reads as an invalid QVariant.
+class Linha {
+public:
+    Linha() = default;
+    QVariant valor(const char* coluna) const;
+    Linha copia() const;
+
+private:
+    friend class LeitorPeriodo;
+    std::shared_ptr<const std::vector<QByteArray>> m_nomes; // lower case
+    const QSqlQuery* m_consulta = nullptr;
+    std::vector<QVariant> m_valores;
+};
+
 // Key helpers for the key functions: a column as a whole number (a text of digits too, "000042"),
 // a date column as its Julian day; 0 for an empty or unreadable value.
-qint64 numeroDe(const QSqlRecord& r, const char* coluna);
-qint64 diaDe(const QSqlRecord& r, const char* coluna);
+qint64 numeroDe(const Linha& r, const char* coluna);
+qint64 diaDe(const Linha& r, const char* coluna);
 
 struct ConsultaPeriodo {
     QString sql;
     Parametros binds;
-    std::function<Chave(const QSqlRecord&)> chave;
+    std::function<Chave(const Linha&)> chave;
 };
 
 class LeitorPeriodo {
@@ -86,10 +103,11 @@ public:
     [[nodiscard]] bool abrir();
     // The next merged row. False at the end, or on a failure (erro() then set).
     [[nodiscard]] bool proximo();
-    const QSqlRecord& registro() const { return m_registro; }
-    const Chave& chave() const { return m_chaveAtual; }
+    // The current row: valid until the next call of proximo().
+    const Linha& registro() const;
+    const Chave& chave() const { return m_grupo; }
     // True when the current row came from the server.
-    bool doServidor() const { return m_doServidor; }
+    bool doServidor() const;
     const QString& erro() const { return m_erro; }
 
 private:
@@ -101,10 +119,8 @@ private:
     std::unique_ptr<Lado> m_servidor;
     std::unique_ptr<Lado> m_local;
     Lado* m_emitindo = nullptr;
+    bool m_pendente = false; // the emitted row's side has not moved on yet
     Chave m_grupo;
-    QSqlRecord m_registro;
-    Chave m_chaveAtual;
-    bool m_doServidor = false;
     QString m_erro;
     QString m_conexaoPropria; // the server connection this reader streams on
 };

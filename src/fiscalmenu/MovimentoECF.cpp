@@ -138,14 +138,23 @@ const LayoutRegistro kR07{"R07", 106,
                                      {"indicador de estorno", 93, 1, T::Texto, X},
                                      {"valor estornado", 94, 13, T::Dinheiro, N}})};
 
-QString texto(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)).toString().trimmed(); }
+QVariant val(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)); }
+QVariant val(const Linha& r, const char* c) { return r.valor(c); }
 
-bool nulo(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)).isNull(); }
+template <class R>
+QString texto(const R& r, const char* c) {
+    return val(r, c).toString().trimmed();
+}
+
+template <class R>
+bool nulo(const R& r, const char* c) {
+    return val(r, c).isNull();
+}
 
 // A money or amount column: empty for Null; the text as it stands when it is no number, so the
 // writer refuses it naming the field instead of writing zeros.
-Valor valorDe(const QSqlRecord& r, const char* c) {
-    const QVariant v = r.value(QLatin1String(c));
+Valor valorDe(const Linha& r, const char* c) {
+    const QVariant v = r.valor(c);
     if (v.isNull())
         return std::monostate{};
     if (const auto d = Decimal::deVariant(v))
@@ -154,8 +163,8 @@ Valor valorDe(const QSqlRecord& r, const char* c) {
 }
 
 // A counter column: a whole number, or the text as it stands.
-Valor contadorDe(const QSqlRecord& r, const char* c) {
-    const QVariant v = r.value(QLatin1String(c));
+Valor contadorDe(const Linha& r, const char* c) {
+    const QVariant v = r.valor(c);
     if (v.isNull() || v.toString().trimmed().isEmpty())
         return std::monostate{};
     bool ok = false;
@@ -165,8 +174,8 @@ Valor contadorDe(const QSqlRecord& r, const char* c) {
     return v.toString();
 }
 
-Valor dataDe(const QSqlRecord& r, const char* c) {
-    const QVariant v = r.value(QLatin1String(c));
+Valor dataDe(const Linha& r, const char* c) {
+    const QVariant v = r.valor(c);
     if (v.isNull() || v.toString().trimmed().isEmpty())
         return std::monostate{};
     QDate d = v.toDate();
@@ -189,7 +198,7 @@ Valor horaDe(const QVariant& v) {
     return t;
 }
 
-Valor horaDe(const QSqlRecord& r, const char* c) { return horaDe(r.value(QLatin1String(c))); }
+Valor horaDe(const Linha& r, const char* c) { return horaDe(r.valor(c)); }
 
 // Only the digits of a document typed with punctuation ("123.456.789-09" -> "12345678909").
 QString soDigitos(const QString& s) {
@@ -217,7 +226,7 @@ Valor documento(const QString& s) {
 }
 
 // The header of a row: serial, MF, model, user number.
-std::vector<Valor> cabecalhoDe(const char* registro, const QSqlRecord& r, const char* serie, const char* mf,
+std::vector<Valor> cabecalhoDe(const char* registro, const Linha& r, const char* serie, const char* mf,
                                const char* modelo, const char* usuario) {
     return {QString::fromLatin1(registro), texto(r, serie), texto(r, mf), texto(r, modelo), contadorDe(r, usuario)};
 }
@@ -279,7 +288,7 @@ private:
     ExecucaoMovimento& m_exec;
     const OrigemPeriodo& m_origem;
     std::unique_ptr<EscritorArquivoFiscal> m_arq;
-    std::vector<QSqlRecord> m_reducoes; // a period's closed reductions: one a day at most per device
+    std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
     QString m_erro;
 };
 
@@ -365,21 +374,21 @@ std::optional<bool> Gravador::R01() {
 
 // The period's closed reductions, by movement date and Z.
 std::optional<bool> Gravador::lerReducoes() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT * FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Serie_IF = :serie AND") +
+    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT Serie_IF, MF, Modelo, Usuario, Z, COO_Fin, CRO, Data_Mov, Data_Z, Hora_Emissao, VB FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Serie_IF = :serie AND") +
                                    periodoSql("Data_Mov") + QStringLiteral(" ORDER BY Data_Mov, CAST(Z AS INTEGER)"),
                                binds(),
-                               [](const QSqlRecord& x) { return Chave{diaDe(x, "Data_Mov"), numeroDe(x, "Z")}; }});
+                               [](const Linha& x) { return Chave{diaDe(x, "Data_Mov"), numeroDe(x, "Z")}; }});
     if (!r.abrir())
         return falha(r.erro()), std::nullopt;
     while (r.proximo())
-        m_reducoes.push_back(r.registro());
+        m_reducoes.push_back(r.registro().copia());
     if (!r.erro().isEmpty())
         return falha(r.erro()), std::nullopt;
     return !m_reducoes.empty();
 }
 
 bool Gravador::R02() {
-    for (const QSqlRecord& z : m_reducoes)
+    for (const Linha& z : m_reducoes)
         if (!escrever(kR02, [&] {
                 auto v = cabecalhoDe("R02", z, "Serie_IF", "MF", "Modelo", "Usuario");
                 v.insert(v.end(), {contadorDe(z, "Z"), contadorDe(z, "COO_Fin"), contadorDe(z, "CRO"),
@@ -393,13 +402,13 @@ bool Gravador::R02() {
 
 bool Gravador::R03() {
     const auto chave = [](const char* data) {
-        return [data](const QSqlRecord& x) { return Chave{diaDe(x, data), numeroDe(x, "Z")}; };
+        return [data](const Linha& x) { return Chave{diaDe(x, data), numeroDe(x, "Z")}; };
     };
-    LeitorPeriodo a(m_origem, {QStringLiteral("SELECT * FROM Tb_60A WHERE Serie_IF = :serie AND") + periodoSql("Data_Z") +
+    LeitorPeriodo a(m_origem, {QStringLiteral("SELECT Serie_IF, MF, Modelo, Usuario, Z, Data_Z, Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND") + periodoSql("Data_Z") +
                                    QStringLiteral(" ORDER BY Data_Z, CAST(Z AS INTEGER), ID"),
                                binds(), chave("Data_Z")});
     LeitorPeriodo t(m_origem,
-                    {QStringLiteral("SELECT * FROM Tb_Totalizadores WHERE NFiscal = :serie AND") + periodoSql("Data_Mov") +
+                    {QStringLiteral("SELECT NFiscal, MF, Modelo, Usuario, Z, Data_Mov, Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie AND") + periodoSql("Data_Mov") +
                          QStringLiteral(" ORDER BY Data_Mov, CAST(Z AS INTEGER), ID_Totalizador"),
                      binds(), chave("Data_Mov")});
     if (!a.abrir())
@@ -408,7 +417,7 @@ bool Gravador::R03() {
         return falha(t.erro());
     bool temA = a.proximo();
     bool temT = t.proximo();
-    for (const QSqlRecord& z : m_reducoes) {
+    for (const Linha& z : m_reducoes) {
         const Chave k{diaDe(z, "Data_Mov"), numeroDe(z, "Z")};
         const QString nomeZ = QStringLiteral("redução Z %1 de %2")
                                   .arg(numeroDe(z, "Z"))
@@ -417,7 +426,7 @@ bool Gravador::R03() {
         while (temA && a.chave() < k)
             temA = a.proximo();
         while (temA && a.chave() == k) {
-            const QSqlRecord& x = a.registro();
+            const Linha& x = a.registro();
             const auto codigo = codigoTotalizadorR03(texto(x, "Tp_ST"), texto(x, "ST_IF"), m_g);
             if (!codigo)
                 return falha(QStringLiteral("Totalizador \"%1\" / \"%2\" sem código no ECF (%3): Registro de "
@@ -432,7 +441,7 @@ bool Gravador::R03() {
         while (temT && t.chave() < k)
             temT = t.proximo();
         while (temT && t.chave() == k) {
-            const QSqlRecord& x = t.registro();
+            const Linha& x = t.registro();
             auto v = cabecalhoDe("R03", x, "NFiscal", "MF", "Modelo", "Usuario");
             v.insert(v.end(), {contadorDe(x, "Z"), texto(x, "Totalizador"), valorDe(x, "Valor")});
             if (!escrever(kR03, v))
@@ -447,17 +456,18 @@ bool Gravador::R03() {
     return true;
 }
 
-const auto kChaveCupom = [](const QSqlRecord& x) { return Chave{numeroDe(x, "CCF"), numeroDe(x, "COO")}; };
+const auto kChaveCupom = [](const Linha& x) { return Chave{numeroDe(x, "CCF"), numeroDe(x, "COO")}; };
 
 bool Gravador::R04() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT * FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data") +
+    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
+                                                "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data") +
                                    QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER)"),
                                binds(), kChaveCupom});
     if (!r.abrir())
         return falha(r.erro());
     while (r.proximo()) {
-        const QSqlRecord& c = r.registro();
-        const bool cancelado = c.value(QStringLiteral("Status")).toInt() != 0;
+        const Linha& c = r.registro();
+        const bool cancelado = c.valor("Status").toInt() != 0;
         auto v = cabecalhoDe("R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
                            valorDe(c, "Desconto_ST"), texto(c, "Tp_Desc").left(1), valorDe(c, "Acre_SubTotal"),
@@ -475,24 +485,26 @@ bool Gravador::R04() {
 bool Gravador::R05() {
     // Items with their receipt's counters, receipts in the order of R04.
     LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT i.*, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF FROM Tb_ItemXCupom i "
+                    {QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
+                                    "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
+                                    "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
                                     "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
                          periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
-                     binds(), [](const QSqlRecord& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
+                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
     if (!r.abrir())
         return falha(r.erro());
     while (r.proximo()) {
-        const QSqlRecord& i = r.registro();
+        const Linha& i = r.registro();
         const auto codigo = codigoTotalizadorR05(texto(i, "Tp_ST"), texto(i, "ST"));
         if (!codigo)
             return falha(QStringLiteral("Item %1 do COO %2 com situação tributária \"%3\" / \"%4\" desconhecida: "
                                         "Registro de Movimento por ECF não gerado")
                              .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), texto(i, "Tp_ST"), texto(i, "ST")));
         // Whole hundredths when the quantity has at most two decimals, else thousandths.
-        const qint64 milesimos = Exato::doBanco(i.value(QStringLiteral("QD")), 3);
+        const qint64 milesimos = Exato::doBanco(i.valor("QD"), 3);
         const bool duas = milesimos % 10 == 0;
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
-        const bool cancelado = i.value(QStringLiteral("Status")).toInt() != 0;
+        const bool cancelado = i.valor("Status").toInt() != 0;
         auto v = cabecalhoDe("R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
                            texto(i, "Cod_Produto"), texto(i, "Descricao"), quantidade, texto(i, "UN").left(3),
@@ -510,13 +522,14 @@ bool Gravador::R05() {
 
 bool Gravador::R06() {
     LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT * FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") + periodoSql("Data_Fim") +
+                    {QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
+                                    "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") + periodoSql("Data_Fim") +
                          QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
-                     binds(), [](const QSqlRecord& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }});
+                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }});
     if (!r.abrir())
         return falha(r.erro());
     while (r.proximo()) {
-        const QSqlRecord& d = r.registro();
+        const Linha& d = r.registro();
         auto v = cabecalhoDe("R06", d, "N_Fiscal", "MF_Adicional", "Modelo_IF", "N_Usuario");
         v.insert(v.end(), {contadorDe(d, "COO"), contadorDe(d, "GNF"), contadorDe(d, "GRG"), contadorDe(d, "CDC"),
                            texto(d, "Denominacao"), dataDe(d, "Data_Fim"), horaDe(d, "Hora_Fim")});
@@ -527,14 +540,15 @@ bool Gravador::R06() {
 }
 
 bool Gravador::R07() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT * FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
+    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
+                                                "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
                                    periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
                                binds(), kChaveCupom});
     if (!r.abrir())
         return falha(r.erro());
     while (r.proximo()) {
-        const QSqlRecord& p = r.registro();
-        const bool estornado = p.value(QStringLiteral("ID_Estorno")).toInt() != 0;
+        const Linha& p = r.registro();
+        const bool estornado = p.valor("ID_Estorno").toInt() != 0;
         auto v = cabecalhoDe("R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, texto(p, "Finalizadora"),
                            valorDe(p, "Valor"), estornado ? QStringLiteral("S") : QStringLiteral("N"),
