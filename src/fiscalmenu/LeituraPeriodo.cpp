@@ -53,21 +53,33 @@ ResultadoOrigem origemPeriodo(Contexto& ctx) {
     return origemPeriodo(Funcoes_Genericas::FonteServidor(ctx), Funcoes_Genericas::FonteLocal(ctx), ctx.g->ModoRede);
 }
 
-QVariant Linha::valor(const char* coluna) const {
+int Linha::posicao(const char* coluna) const {
     if (!m_nomes)
+        return -1;
+    if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend())
+        return *it;
+    int p = -1;
+    for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
+        if (qstricmp(m_nomes->nomes[i].constData(), coluna) == 0) {
+            p = static_cast<int>(i);
+            break;
+        }
+    m_nomes->posicoes.insert(coluna, p);
+    return p;
+}
+
+QVariant Linha::valor(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0)
         return {};
-    const std::vector<QByteArray>& n = *m_nomes;
-    for (size_t i = 0; i < n.size(); ++i)
-        if (qstricmp(n[i].constData(), coluna) == 0)
-            return m_consulta ? m_consulta->value(static_cast<int>(i)) : m_valores[i];
-    return {};
+    return m_consulta ? m_consulta->value(i) : m_valores[static_cast<size_t>(i)];
 }
 
 Linha Linha::copia() const {
     Linha c;
     c.m_nomes = m_nomes;
     if (m_nomes)
-        for (size_t i = 0; i < m_nomes->size(); ++i)
+        for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
             c.m_valores.push_back(m_consulta ? m_consulta->value(static_cast<int>(i)) : m_valores[i]);
     return c;
 }
@@ -121,10 +133,10 @@ bool LeitorPeriodo::avancar(Lado& l) {
     l.tem = l.q.next();
     if (l.tem) {
         if (!l.linha.m_nomes) {
-            auto nomes = std::make_shared<std::vector<QByteArray>>();
+            auto nomes = std::make_shared<Linha::Nomes>();
             const QSqlRecord r = l.q.record();
             for (int i = 0; i < r.count(); ++i)
-                nomes->push_back(r.fieldName(i).toLatin1());
+                nomes->nomes.push_back(r.fieldName(i).toLatin1());
             l.linha.m_nomes = std::move(nomes);
             l.linha.m_consulta = &l.q;
         }

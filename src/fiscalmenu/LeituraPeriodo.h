@@ -33,6 +33,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -76,7 +77,14 @@ public:
 
 private:
     friend class LeitorPeriodo;
-    std::shared_ptr<const std::vector<QByteArray>> m_nomes; // lower case
+    struct Nomes {
+        std::vector<QByteArray> nomes;
+        // Column positions by the address of the name asked for: the writers ask with literals,
+        // so each name is searched once per query, not once per row.
+        mutable QHash<const char*, int> posicoes;
+    };
+    int posicao(const char* coluna) const;
+    std::shared_ptr<const Nomes> m_nomes;
     const QSqlQuery* m_consulta = nullptr;
     std::vector<QVariant> m_valores;
 };

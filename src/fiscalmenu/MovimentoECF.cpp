@@ -657,10 +657,17 @@ std::optional<QString> codigoTotalizadorR05(const QString& tpSt, const QString& 
     const QString t = QString(tpSt).remove(u' ');
     if (t == QLatin1String("F") || t == QLatin1String("I") || t == QLatin1String("N"))
         return t + QStringLiteral("1");
-    static const QRegularExpression slot(QStringLiteral("^[TS]\\d{2}$"));
-    const QString taxa = FormaFiscal::situacao(st);
-    static const QRegularExpression digitos(QStringLiteral("^\\d{1,4}$"));
-    if (!slot.match(t).hasMatch() || !digitos.match(taxa).hasMatch())
+    const auto digitos = [](const QString& x) {
+        for (const QChar c : x)
+            if (c < u'0' || c > u'9')
+                return false;
+        return !x.isEmpty();
+    };
+    // A slot: "T" or "S" and two digits; the rate as stored, in at most four digits.
+    if (t.size() != 3 || (t[0] != u'T' && t[0] != u'S') || !digitos(t.mid(1)))
+        return std::nullopt;
+    const QString taxa = st.size() == 4 && digitos(st) ? st : FormaFiscal::situacao(st);
+    if (taxa.size() > 4 || !digitos(taxa))
         return std::nullopt;
     return t.mid(1, 2) + t.left(1) + taxa.rightJustified(4, u'0');
 }
