@@ -278,11 +278,6 @@ private:
     bool R06();
     bool R07();
 
-    struct Reducao {
-        Chave chave;
-        QString z;
-    };
-
     Contexto& m_ctx;
     EstadoGlobal& m_g;
     ExecucaoMovimento& m_exec;
