@@ -6,6 +6,7 @@
 #include "console/Inicializacao.h"
 #include "console/Login.h"
 #include "console/Programa.h"
+#include "fiscalmenu/MovimentoECF.h"
 #include "console/ui/Form2.h"
 #include "console/ui/Frm_PortaCOM.h"
 #include "console/ui/JanelasForm2.h"
@@ -217,6 +218,9 @@ int main(int argc, char** argv) {
     lumivo::Funcoes_Genericas::InstalaDialogoImpressaoQt();
     Variaveis_Globais::InicializaVariaveis(programa.g, programa.relogio.hoje(), amb.pastaPrograma,
                                            InstalacaoConfig::carregar(amb.pastaPrograma, &programa.cofre));
+
+    // The Movimento por ECF file after each Bematech or Daruma Z.
+    PAF::definirGeradorMovimentoECF(PAF::GeraMovimentoECFDiario);
 
     // A terminal without a device row goes through set-up and registration during the connect step.
     RegistraJanelasPrimeiraExecucao([] { std::exit(EXIT_SUCCESS); });

@@ -1,0 +1,234 @@
+#include "fiscalmenu/LeituraPeriodo.h"
+
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace lumivo::ArquivoFiscal {
+
+namespace {
+
+// A server that is configured and answers a query now: an open connection may have been cut.
+bool servidorResponde(const FonteDados& servidor, QString* erro) {
+    ErroBanco e;
+    QSqlDatabase db = Banco::conexao(servidor, &e);
+    if (!db.isOpen() && !db.open()) {
+        *erro = e.ok() ? db.lastError().text() : e.descricao;
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 1"))) {
+        *erro = q.lastError().text();
+        // A dead connection is dropped, so the next run connects anew.
+        Banco::fechar(servidor);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ResultadoOrigem origemPeriodo(const std::optional<FonteDados>& servidor, const FonteDados& local, bool modoRede) {
+    ResultadoOrigem r;
+    QString erro;
+    const bool configurado = servidor && servidor->definida() && !servidor->servidor.host.trimmed().isEmpty();
+    if (configurado && servidorResponde(*servidor, &erro)) {
+        r.origem = OrigemPeriodo{servidor, local};
+        return r;
+    }
+    if (modoRede) {
+        r.erro = QStringLiteral("Servidor não respondeu: arquivo não gerado (%1)")
+                     .arg(configurado ? erro : QStringLiteral("servidor não configurado"));
+        return r;
+    }
+    r.origem = OrigemPeriodo{std::nullopt, local};
+    r.servidorNaoLido = true;
+    return r;
+}
+
+ResultadoOrigem origemPeriodo(Contexto& ctx) {
+    return origemPeriodo(Funcoes_Genericas::FonteServidor(ctx), Funcoes_Genericas::FonteLocal(ctx), ctx.g->ModoRede);
+}
+
+int Linha::posicao(const char* coluna) const {
+    if (!m_nomes)
+        return -1;
+    if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend())
+        return *it;
+    int p = -1;
+    for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
+        if (qstricmp(m_nomes->nomes[i].constData(), coluna) == 0) {
+            p = static_cast<int>(i);
+            break;
+        }
+    m_nomes->posicoes.insert(coluna, p);
+    return p;
+}
+
+QVariant Linha::valor(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0)
+        return {};
+    return m_consulta ? m_consulta->value(i) : m_valores[static_cast<size_t>(i)];
+}
+
+Linha Linha::copia() const {
+    Linha c;
+    c.m_nomes = m_nomes;
+    if (m_nomes)
+        for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
+            c.m_valores.push_back(m_consulta ? m_consulta->value(static_cast<int>(i)) : m_valores[i]);
+    return c;
+}
+
+qint64 numeroDe(const Linha& r, const char* coluna) {
+    const QVariant v = r.valor(coluna);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+qint64 diaDe(const Linha& r, const char* coluna) {
+    const QVariant v = r.valor(coluna);
+    if (v.isNull())
+        return 0;
+    QDate d = v.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d.isValid() ? d.toJulianDay() : 0;
+}
+
+struct LeitorPeriodo::Lado {
+    explicit Lado(QSqlDatabase db, bool doServidor) : q(db), servidor(doServidor) { q.setForwardOnly(true); }
+    QSqlQuery q;
+    bool servidor;
+    bool tem = false;
+    Linha linha;
+    Chave chave;
+};
+
+LeitorPeriodo::LeitorPeriodo(OrigemPeriodo origem, ConsultaPeriodo consulta)
+    : m_origem(std::move(origem)), m_consulta(std::move(consulta)) {}
+
+LeitorPeriodo::~LeitorPeriodo() {
+    m_emitindo = nullptr;
+    m_servidor.reset();
+    if (!m_conexaoPropria.isEmpty())
+        QSqlDatabase::removeDatabase(m_conexaoPropria);
+}
+
+const Linha& LeitorPeriodo::registro() const {
+    static const Linha vazia;
+    return m_emitindo ? m_emitindo->linha : vazia;
+}
+
+bool LeitorPeriodo::doServidor() const { return m_emitindo && m_emitindo->servidor; }
+
+bool LeitorPeriodo::avancar(Lado& l) {
+    l.tem = l.q.next();
+    if (l.tem) {
+        if (!l.linha.m_nomes) {
+            auto nomes = std::make_shared<Linha::Nomes>();
+            const QSqlRecord r = l.q.record();
+            for (int i = 0; i < r.count(); ++i)
+                nomes->nomes.push_back(r.fieldName(i).toLatin1());
+            l.linha.m_nomes = std::move(nomes);
+            l.linha.m_consulta = &l.q;
+        }
+        l.chave = m_consulta.chave(l.linha);
+        return true;
+    }
+    if (l.q.lastError().isValid() && l.q.lastError().type() != QSqlError::NoError) {
+        m_erro = QStringLiteral("%1: %2").arg(l.servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"),
+                                              l.q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+bool LeitorPeriodo::abrir() {
+    m_erro.clear();
+    const auto abreLado = [this](const FonteDados& f, bool servidor) -> std::unique_ptr<Lado> {
+        ErroBanco e;
+        QSqlDatabase db = Banco::conexao(f, &e);
+        if (!db.isOpen() && !db.open()) {
+            m_erro = e.ok() ? db.lastError().text() : e.descricao;
+            return nullptr;
+        }
+        if (servidor) {
+            // PostgreSQL streams one forward-only result per connection: each reader has its own,
+            // so two readers (a reduction's two total tables) can stream side by side.
+            static int numero = 0;
+            m_conexaoPropria = QStringLiteral("leitura-periodo-%1").arg(++numero);
+            db = QSqlDatabase::cloneDatabase(db, m_conexaoPropria);
+            if (!db.open()) {
+                m_erro = QStringLiteral("servidor: %1").arg(db.lastError().text());
+                return nullptr;
+            }
+        }
+        auto l = std::make_unique<Lado>(db, servidor);
+        if (!l->q.prepare(m_consulta.sql)) {
+            m_erro = l->q.lastError().text();
+            return nullptr;
+        }
+        for (auto it = m_consulta.binds.cbegin(); it != m_consulta.binds.cend(); ++it)
+            l->q.bindValue(it.key(), it.value());
+        if (!l->q.exec()) {
+            m_erro = QStringLiteral("%1: %2").arg(servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"),
+                                                  l->q.lastError().text());
+            return nullptr;
+        }
+        if (!avancar(*l))
+            return nullptr;
+        return l;
+    };
+    if (m_origem.servidor) {
+        m_servidor = abreLado(*m_origem.servidor, true);
+        if (!m_servidor)
+            return false;
+    }
+    m_local = abreLado(m_origem.local, false);
+    return m_local != nullptr;
+}
+
+bool LeitorPeriodo::proximo() {
+    if (!m_erro.isEmpty())
+        return false;
+    // The row handed out last is read in place: its side moves on only now.
+    if (m_pendente) {
+        m_pendente = false;
+        if (!avancar(*m_emitindo))
+            return false;
+    }
+    for (;;) {
+        if (m_emitindo && m_emitindo->tem && m_emitindo->chave == m_grupo) {
+            m_pendente = true;
+            return true;
+        }
+        m_emitindo = nullptr;
+        Lado* s = m_servidor && m_servidor->tem ? m_servidor.get() : nullptr;
+        Lado* l = m_local && m_local->tem ? m_local.get() : nullptr;
+        if (!s && !l)
+            return false;
+        if (s && l && s->chave == l->chave) {
+            // The server holds this group: the local copy, not yet removed, is skipped whole.
+            m_grupo = s->chave;
+            while (l->tem && l->chave == m_grupo)
+                if (!avancar(*l))
+                    return false;
+            m_emitindo = s;
+        } else if (s && (!l || s->chave < l->chave)) {
+            m_emitindo = s;
+        } else {
+            m_emitindo = l;
+        }
+        m_grupo = m_emitindo->chave;
+    }
+}
+
+} // namespace lumivo::ArquivoFiscal

@@ -1,0 +1,137 @@
+#pragma once
+// The one reader of a period's fiscal rows for every fiscal file (Movimento por ECF, Sintegra,
+// the period-sales files).
+//
+// The day upload moves the fiscal-day tables (Tb_Z, Tb_60A, Tb_Totalizadores, Tb_60D, Tb_NFiscal,
+// Tb_FinalizadoraXCupom, Tb_Finalizadoras) to the server and the sale copy moves receipts there;
+// both leave their rows in the local file until the server has committed them. So a period's rows
+// are in either database, or in both for a moment. The reader runs one query on each, both ordered
+// by the same group key, and merges the two streams:
+//   - rows come out in key order, one group after the other;
+//   - a group (a day: serial and Z; a receipt: S_Fiscal, CCF, COO) found in both databases is
+//     taken whole from the server and skipped whole in the local file, so a receipt is never
+//     written twice, nor mixed from two copies.
+// Rows are read forward-only, one at a time from each side: memory does not grow with the period.
+//
+// Where the rows come from (origemPeriodo):
+//   - network mode: the server must answer; a silent server gives an error and no rows (receipts
+//     may be there only);
+//   - stand-alone: the server is read when one is configured and answers, else the local rows
+//     alone, with `servidorNaoLido` set so the caller can say so on the status line and in the log.
+//
+// Use:
+//     auto o = ArquivoFiscal::origemPeriodo(ctx);
+//     if (!o.origem) { show o.erro; return; }
+//     ArquivoFiscal::LeitorPeriodo r(*o.origem, {sql, binds, chave});
+//     if (!r.abrir()) { show r.erro(); return; }
+//     while (r.proximo()) use(r.registro());
+//     if (!r.erro().isEmpty()) { show r.erro(); return; }
+// The SQL must run unchanged on SQLite and PostgreSQL and order its rows by the same columns the
+// key function reads, in the same order (numbers compared as numbers: CAST(COO AS INTEGER)).
+
+#include "base/Banco.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace ArquivoFiscal {
+
+struct OrigemPeriodo {
+    std::optional<FonteDados> servidor; // none: the server is not read
+    FonteDados local;
+};
+
+struct ResultadoOrigem {
+    std::optional<OrigemPeriodo> origem; // none: no file (erro says why)
+    QString erro;
+    bool servidorNaoLido = false; // stand-alone, server silent or not configured: local rows only
+};
+
+// The databases of this terminal's period rows: the server of the settings and the local if.db.
+ResultadoOrigem origemPeriodo(Contexto& ctx);
+// The same over given sources (the dialog and tests): `modoRede` makes a silent server an error.
+ResultadoOrigem origemPeriodo(const std::optional<FonteDados>& servidor, const FonteDados& local, bool modoRede);
+
+// A group key: numbers, dates as Julian days. Compared element by element.
+using Chave = std::vector<qint64>;
+
+// The current row of a reader, read in place (no copy of the row per line: a month holds a
+// million item rows), or a copy kept by copia(). Columns by name in any case, as the engines
+// report them; an unknown column reads as an invalid QVariant.
+class Linha {
+public:
+    Linha() = default;
+    QVariant valor(const char* coluna) const;
+    Linha copia() const;
+
+private:
+    friend class LeitorPeriodo;
+    struct Nomes {
+        std::vector<QByteArray> nomes;
+        // Column positions by the address of the name asked for: the writers ask with literals,
+        // so each name is searched once per query, not once per row.
+        mutable QHash<const char*, int> posicoes;
+    };
+    int posicao(const char* coluna) const;
+    std::shared_ptr<const Nomes> m_nomes;
+    const QSqlQuery* m_consulta = nullptr;
+    std::vector<QVariant> m_valores;
+};
+
+// Key helpers for the key functions: a column as a whole number (a text of digits too, "000042"),
+// a date column as its Julian day; 0 for an empty or unreadable value.
+qint64 numeroDe(const Linha& r, const char* coluna);
+qint64 diaDe(const Linha& r, const char* coluna);
+
+struct ConsultaPeriodo {
+    QString sql;
+    Parametros binds;
+    std::function<Chave(const Linha&)> chave;
+};
+
+class LeitorPeriodo {
+public:
+    LeitorPeriodo(OrigemPeriodo origem, ConsultaPeriodo consulta);
+    ~LeitorPeriodo();
+    LeitorPeriodo(const LeitorPeriodo&) = delete;
+    LeitorPeriodo& operator=(const LeitorPeriodo&) = delete;
+
+    // Runs the query on both sides. False with erro() on a failure.
+    [[nodiscard]] bool abrir();
+    // The next merged row. False at the end, or on a failure (erro() then set).
+    [[nodiscard]] bool proximo();
+    // The current row: valid until the next call of proximo().
+    const Linha& registro() const;
+    const Chave& chave() const { return m_grupo; }
+    // True when the current row came from the server.
+    bool doServidor() const;
+    const QString& erro() const { return m_erro; }
+
+private:
+    struct Lado;
+    bool avancar(Lado& l);
+
+    OrigemPeriodo m_origem;
+    ConsultaPeriodo m_consulta;
+    std::unique_ptr<Lado> m_servidor;
+    std::unique_ptr<Lado> m_local;
+    Lado* m_emitindo = nullptr;
+    bool m_pendente = false; // the emitted row's side has not moved on yet
+    Chave m_grupo;
+    QString m_erro;
+    QString m_conexaoPropria; // the server connection this reader streams on
+};
+
+} // namespace ArquivoFiscal
+} // namespace lumivo

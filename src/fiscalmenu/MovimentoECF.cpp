@@ -1,0 +1,726 @@
+#include "fiscalmenu/MovimentoECF.h"
+
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/Dinheiro.h"
+#include "base/Exato.h"
+#include "base/FormaFiscal.h"
+#include "base/Mensagens.h"
+#include "base/Utilidades.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalmenu/ArquivoFiscal.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <vector>
+
+namespace lumivo::PAF {
+
+using namespace ArquivoFiscal;
+
+namespace {
+
+using T = TipoCampo;
+using P = Preenchimento;
+
+constexpr auto X = P::BrancosDireita;
+constexpr auto N = P::ZerosEsquerda;
+
+// The header of R02 to R07.
+std::vector<Campo> cabecalho(std::initializer_list<Campo> resto) {
+    std::vector<Campo> c{{"tipo", 1, 3, T::Texto, X},
+                         {"número de fabricação", 4, 20, T::Texto, X},
+                         {"MF adicional", 24, 1, T::Texto, X},
+                         {"modelo", 25, 20, T::Texto, X},
+                         {"número do usuário", 45, 2, T::Contador, N}};
+    c.insert(c.end(), resto);
+    return c;
+}
+
+const LayoutRegistro kR01{"R01",
+                          310,
+                          {{"tipo", 1, 3, T::Texto, X},
+                           {"número de fabricação", 4, 20, T::Texto, X},
+                           {"MF adicional", 24, 1, T::Texto, X},
+                           {"tipo de ECF", 25, 7, T::Texto, X},
+                           {"marca", 32, 20, T::Texto, X},
+                           {"modelo", 52, 20, T::Texto, X},
+                           {"versão do SB", 72, 10, T::Texto, X},
+                           {"data do SB", 82, 8, T::Data, N},
+                           {"hora do SB", 90, 6, T::Hora, N},
+                           {"número do ECF", 96, 3, T::Contador, N},
+                           {"CNPJ do usuário", 99, 14, T::Contador, N},
+                           {"IE do usuário", 113, 14, T::Texto, X},
+                           {"CNPJ do desenvolvedor", 127, 14, T::Contador, N},
+                           {"IE do desenvolvedor", 141, 14, T::Texto, X},
+                           {"IM do desenvolvedor", 155, 14, T::Texto, X},
+                           {"razão social do desenvolvedor", 169, 40, T::Texto, X},
+                           {"nome do PAF-ECF", 209, 40, T::Texto, X},
+                           {"versão do PAF-ECF", 249, 10, T::Texto, X},
+                           {"MD5 do PAF-ECF", 259, 32, T::Texto, X},
+                           {"data inicial", 291, 8, T::Data, N},
+                           {"data final", 299, 8, T::Data, N},
+                           {"versão do leiaute", 307, 4, T::Contador, N}}};
+
+const LayoutRegistro kR02{"R02", 101,
+                          cabecalho({{"CRZ", 47, 6, T::Contador, N},
+                                     {"COO", 53, 6, T::Contador, N},
+                                     {"CRO", 59, 6, T::Contador, N},
+                                     {"data do movimento", 65, 8, T::Data, N},
+                                     {"data de emissão", 73, 8, T::Data, N},
+                                     {"hora de emissão", 81, 6, T::Hora, N},
+                                     {"venda bruta diária", 87, 14, T::Dinheiro, N},
+                                     {"desconto ISSQN", 101, 1, T::Texto, X}})};
+
+const LayoutRegistro kR03{"R03", 72,
+                          cabecalho({{"CRZ", 47, 6, T::Contador, N},
+                                     {"totalizador parcial", 53, 7, T::Texto, X},
+                                     {"valor acumulado", 60, 13, T::Dinheiro, N}})};
+
+const LayoutRegistro kR04{"R04", 191,
+                          cabecalho({{"CCF", 47, 6, T::Contador, N},
+                                     {"COO", 53, 6, T::Contador, N},
+                                     {"data", 59, 8, T::Data, N},
+                                     {"subtotal", 67, 14, T::Dinheiro, N},
+                                     {"desconto", 81, 13, T::Dinheiro, N},
+                                     {"tipo de desconto", 94, 1, T::Texto, X},
+                                     {"acréscimo", 95, 13, T::Dinheiro, N},
+                                     {"tipo de acréscimo", 108, 1, T::Texto, X},
+                                     {"valor total líquido", 109, 14, T::Dinheiro, N},
+                                     {"indicador de cancelamento", 123, 1, T::Texto, X},
+                                     {"acréscimo cancelado", 124, 13, T::Dinheiro, N},
+                                     {"ordem de desconto e acréscimo", 137, 1, T::Texto, X},
+                                     {"nome do adquirente", 138, 40, T::Texto, X},
+                                     {"CPF/CNPJ do adquirente", 178, 14, T::Contador, N}})};
+
+const LayoutRegistro kR05{"R05", 268,
+                          cabecalho({{"COO", 47, 6, T::Contador, N},
+                                     {"CCF", 53, 6, T::Contador, N},
+                                     {"número do item", 59, 3, T::Contador, N},
+                                     {"código do produto", 62, 14, T::Texto, X},
+                                     {"descrição", 76, 100, T::Texto, X},
+                                     {"quantidade", 176, 7, T::Contador, N},
+                                     {"unidade", 183, 3, T::Texto, X},
+                                     {"valor unitário", 186, 8, T::Dinheiro, N},
+                                     {"desconto sobre item", 194, 8, T::Dinheiro, N},
+                                     {"acréscimo sobre item", 202, 8, T::Dinheiro, N},
+                                     {"valor total líquido", 210, 14, T::Dinheiro, N},
+                                     {"totalizador parcial", 224, 7, T::Texto, X},
+                                     {"indicador de cancelamento", 231, 1, T::Texto, X},
+                                     {"quantidade cancelada", 232, 7, T::Contador, N},
+                                     {"valor cancelado", 239, 13, T::Dinheiro, N},
+                                     {"acréscimo cancelado", 252, 13, T::Dinheiro, N},
+                                     {"IAT", 265, 1, T::Texto, X},
+                                     {"IPPT", 266, 1, T::Texto, X},
+                                     {"casas decimais da quantidade", 267, 1, T::Contador, N},
+                                     {"casas decimais do valor unitário", 268, 1, T::Contador, N}})};
+
+const LayoutRegistro kR06{"R06", 84,
+                          cabecalho({{"COO", 47, 6, T::Contador, N},
+                                     {"GNF", 53, 6, T::Contador, N},
+                                     {"GRG", 59, 6, T::Contador, N},
+                                     {"CDC", 65, 4, T::Contador, N},
+                                     {"denominação", 69, 2, T::Texto, X},
+                                     {"data final de emissão", 71, 8, T::Data, N},
+                                     {"hora final de emissão", 79, 6, T::Hora, N}})};
+
+const LayoutRegistro kR07{"R07", 106,
+                          cabecalho({{"COO", 47, 6, T::Contador, N},
+                                     {"CCF", 53, 6, T::Contador, N},
+                                     {"GNF", 59, 6, T::Contador, N},
+                                     {"meio de pagamento", 65, 15, T::Texto, X},
+                                     {"valor pago", 80, 13, T::Dinheiro, N},
+                                     {"indicador de estorno", 93, 1, T::Texto, X},
+                                     {"valor estornado", 94, 13, T::Dinheiro, N}})};
+
+QVariant val(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)); }
+QVariant val(const Linha& r, const char* c) { return r.valor(c); }
+
+template <class R>
+QString texto(const R& r, const char* c) {
+    return val(r, c).toString().trimmed();
+}
+
+template <class R>
+bool nulo(const R& r, const char* c) {
+    return val(r, c).isNull();
+}
+
+// A money or amount column: empty for Null; the text as it stands when it is no number, so the
+// writer refuses it naming the field instead of writing zeros.
+Valor valorDe(const Linha& r, const char* c) {
+    const QVariant v = r.valor(c);
+    if (v.isNull())
+        return std::monostate{};
+    if (const auto d = Decimal::deVariant(v))
+        return *d;
+    return v.toString();
+}
+
+// A counter column: a whole number, or the text as it stands.
+Valor contadorDe(const Linha& r, const char* c) {
+    const QVariant v = r.valor(c);
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return std::monostate{};
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    if (ok)
+        return n;
+    return v.toString();
+}
+
+Valor dataDe(const Linha& r, const char* c) {
+    const QVariant v = r.valor(c);
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return std::monostate{};
+    QDate d = v.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (d.isValid())
+        return d;
+    return v.toString();
+}
+
+Valor horaDe(const QVariant& v) {
+    const QString t = v.toString().trimmed();
+    if (v.isNull() || t.isEmpty())
+        return std::monostate{};
+    const QTime h = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+    if (h.isValid())
+        return h;
+    return t;
+}
+
+Valor horaDe(const Linha& r, const char* c) { return horaDe(r.valor(c)); }
+
+// Only the digits of a document typed with punctuation ("123.456.789-09" -> "12345678909").
+QString soDigitos(const QString& s) {
+    QString d;
+    for (const QChar c : s)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// A registration typed with punctuation, letters kept ("ISENTO").
+QString semPontuacao(const QString& s) {
+    QString d;
+    for (const QChar c : s)
+        if (c.isLetterOrNumber())
+            d += c;
+    return d;
+}
+
+Valor documento(const QString& s) {
+    const QString d = soDigitos(s);
+    if (d.isEmpty())
+        return std::monostate{};
+    return d;
+}
+
+// The header of a row: serial, MF, model, user number.
+std::vector<Valor> cabecalhoDe(const char* registro, const Linha& r, const char* serie, const char* mf,
+                               const char* modelo, const char* usuario) {
+    return {QString::fromLatin1(registro), texto(r, serie), texto(r, mf), texto(r, modelo), contadorDe(r, usuario)};
+}
+
+// A rate setting ("18,00", "18", "1800") as the four digits ST_IF stores.
+QString quatroDigitos(const QString& taxa) {
+    const QString s = FormaFiscal::situacao(taxa);
+    static const QRegularExpression quatro(QStringLiteral("^\\d{4}$"));
+    if (quatro.match(s).hasMatch())
+        return s;
+    const auto centesimos = Exato::ler(s, 2);
+    return centesimos && *centesimos >= 0 && *centesimos <= 9999 ? QString::number(*centesimos).rightJustified(4, u'0')
+                                                                 : QString();
+}
+
+QString periodoSql(const char* coluna) {
+    return QStringLiteral(" %1 BETWEEN :ini AND :fim").arg(QLatin1String(coluna));
+}
+
+class Gravador {
+public:
+    Gravador(Contexto& ctx, ExecucaoMovimento& exec, const OrigemPeriodo& origem)
+        : m_ctx(ctx), m_g(*ctx.g), m_exec(exec), m_origem(origem) {}
+
+    ResultadoMovimento rodar();
+
+private:
+    bool falha(const QString& erro) {
+        if (m_erro.isEmpty())
+            m_erro = erro;
+        return false;
+    }
+    bool escrever(const LayoutRegistro& l, const std::vector<Valor>& v) {
+        return m_arq->escrever(l, v) || falha(m_arq->erro());
+    }
+    Parametros binds() const {
+        return {{QStringLiteral(":serie"), m_exec.NumeroSerieECF.trimmed()},
+                {QStringLiteral(":ini"), m_exec.DataInicialMovimento},
+                {QStringLiteral(":fim"), m_exec.DataFinalMovimento}};
+    }
+    std::optional<QSqlRecord> primeiraLinha(const QString& sql, const Parametros& b, bool servidorPrimeiro);
+
+    std::optional<bool> R01();
+    std::optional<bool> lerReducoes();
+    bool R02();
+    bool R03();
+    bool R04();
+    bool R05();
+    bool R06();
+    bool R07();
+
+    Contexto& m_ctx;
+    EstadoGlobal& m_g;
+    ExecucaoMovimento& m_exec;
+    const OrigemPeriodo& m_origem;
+    std::unique_ptr<EscritorArquivoFiscal> m_arq;
+    std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
+    QString m_erro;
+};
+
+std::optional<QSqlRecord> Gravador::primeiraLinha(const QString& sql, const Parametros& b, bool servidorPrimeiro) {
+    std::vector<FonteDados> fontes;
+    if (servidorPrimeiro && m_origem.servidor)
+        fontes.push_back(*m_origem.servidor);
+    fontes.push_back(m_origem.local);
+    if (!servidorPrimeiro && m_origem.servidor)
+        fontes.push_back(*m_origem.servidor);
+    for (const FonteDados& f : fontes) {
+        ErroBanco e;
+        QSqlDatabase db = Banco::conexao(f, &e);
+        if (!db.isOpen() && !db.open()) {
+            falha(e.ok() ? db.lastError().text() : e.descricao);
+            return std::nullopt;
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (auto it = b.cbegin(); it != b.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        if (!q.exec()) {
+            falha(q.lastError().text());
+            return std::nullopt;
+        }
+        if (q.next())
+            return q.record();
+    }
+    return QSqlRecord();
+}
+
+std::optional<bool> Gravador::R01() {
+    Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("GERANDO REGISTRO PAF-ECF"));
+    const QString serie = m_exec.NumeroSerieECF.trimmed();
+    // The device row: this terminal's own, else the server's copy.
+    const auto ecf = primeiraLinha(QStringLiteral("SELECT * FROM Tb_ECF WHERE Serie_IF = :serie ORDER BY ID_ECF"),
+                                   {{QStringLiteral(":serie"), serie}}, false);
+    if (!ecf)
+        return std::nullopt;
+    if (ecf->isEmpty()) {
+        falha(QStringLiteral("ECF %1 não cadastrado em Tb_ECF: Registro de Movimento por ECF não gerado").arg(serie));
+        return std::nullopt;
+    }
+    // The company row: the server's master copy when it is read, else the local copy.
+    const auto usuario =
+        primeiraLinha(QStringLiteral("SELECT CNPJ, IE FROM Tb_Usuario ORDER BY ID_Usuario"), {}, true);
+    if (!usuario)
+        return std::nullopt;
+    const QString titulo = m_g.TituloSistema;
+    const QString verificar = QStringLiteral("\r\nFavor Verificar Parametros Cliente!");
+    if (usuario->isEmpty() || nulo(*usuario, "CNPJ")) {
+        m_ctx.msg->erro(QStringLiteral("Erro CNPJ do Usuário Campo (12) Registro R1") + verificar, titulo);
+        return false;
+    }
+    if (nulo(*usuario, "IE")) {
+        m_ctx.msg->erro(QStringLiteral("Erro IE do Usuário Campo (13) Registro R1") + verificar, titulo);
+        return false;
+    }
+    const QString cx = soDigitos(texto(*ecf, "CX"));
+    m_arq = std::make_unique<EscritorArquivoFiscal>(QDir(m_ctx.amb->pastaPrograma).filePath(m_exec.NomeArquivoMovimento),
+                                                    Codificacao::Ascii);
+    if (!m_arq->abrir())
+        return falha(m_arq->erro()), std::nullopt;
+    const QDate dataSB = QDate::fromString(texto(*ecf, "DataSB"), QStringLiteral("dd/MM/yyyy"));
+    const QVariant horaSB = ecf->value(QStringLiteral("HoraSB"));
+    const bool ok = escrever(
+        kR01, {QStringLiteral("R01"), serie, texto(*ecf, "MF_Adicional"), QStringLiteral("ECF-IF"), texto(*ecf, "Marca"),
+               texto(*ecf, "Modelo"), texto(*ecf, "Versao"),
+               // Null or unreadable: zeros, never a short line.
+               dataSB.isValid() ? Valor(dataSB) : Valor(std::monostate{}),
+               std::holds_alternative<QTime>(horaDe(horaSB)) ? horaDe(horaSB) : Valor(std::monostate{}),
+               cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), documento(texto(*usuario, "CNPJ")),
+               semPontuacao(texto(*usuario, "IE")), documento(m_g.DesenvolvedorCNPJ),
+               semPontuacao(m_g.DesenvolvedorIE), semPontuacao(m_g.DesenvolvedorIM),
+               m_g.DesenvolvedorRazaoSocial.trimmed(), m_g.TituloSistema.trimmed(), m_g.VersaoPAF.trimmed(),
+               m_g.MD5Programa.trimmed(), m_exec.DataInicialMovimento, m_exec.DataFinalMovimento,
+               QStringLiteral("0104")});
+    if (!ok)
+        return std::nullopt;
+    return true;
+}
+
+// The period's closed reductions, by movement date and Z.
+std::optional<bool> Gravador::lerReducoes() {
+    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT Serie_IF, MF, Modelo, Usuario, Z, COO_Fin, CRO, Data_Mov, Data_Z, Hora_Emissao, VB FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Serie_IF = :serie AND") +
+                                   periodoSql("Data_Mov") + QStringLiteral(" ORDER BY Data_Mov, CAST(Z AS INTEGER)"),
+                               binds(),
+                               [](const Linha& x) { return Chave{diaDe(x, "Data_Mov"), numeroDe(x, "Z")}; }});
+    if (!r.abrir())
+        return falha(r.erro()), std::nullopt;
+    while (r.proximo())
+        m_reducoes.push_back(r.registro().copia());
+    if (!r.erro().isEmpty())
+        return falha(r.erro()), std::nullopt;
+    return !m_reducoes.empty();
+}
+
+bool Gravador::R02() {
+    for (const Linha& z : m_reducoes)
+        if (!escrever(kR02, [&] {
+                auto v = cabecalhoDe("R02", z, "Serie_IF", "MF", "Modelo", "Usuario");
+                v.insert(v.end(), {contadorDe(z, "Z"), contadorDe(z, "COO_Fin"), contadorDe(z, "CRO"),
+                                   dataDe(z, "Data_Mov"), dataDe(z, "Data_Z"), horaDe(z, "Hora_Emissao"),
+                                   valorDe(z, "VB"), QStringLiteral("S")});
+                return v;
+            }()))
+            return false;
+    return true;
+}
+
+bool Gravador::R03() {
+    const auto chave = [](const char* data) {
+        return [data](const Linha& x) { return Chave{diaDe(x, data), numeroDe(x, "Z")}; };
+    };
+    LeitorPeriodo a(m_origem, {QStringLiteral("SELECT Serie_IF, MF, Modelo, Usuario, Z, Data_Z, Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND") + periodoSql("Data_Z") +
+                                   QStringLiteral(" ORDER BY Data_Z, CAST(Z AS INTEGER), ID"),
+                               binds(), chave("Data_Z")});
+    LeitorPeriodo t(m_origem,
+                    {QStringLiteral("SELECT NFiscal, MF, Modelo, Usuario, Z, Data_Mov, Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie AND") + periodoSql("Data_Mov") +
+                         QStringLiteral(" ORDER BY Data_Mov, CAST(Z AS INTEGER), ID_Totalizador"),
+                     binds(), chave("Data_Mov")});
+    if (!a.abrir())
+        return falha(a.erro());
+    if (!t.abrir())
+        return falha(t.erro());
+    bool temA = a.proximo();
+    bool temT = t.proximo();
+    for (const Linha& z : m_reducoes) {
+        const Chave k{diaDe(z, "Data_Mov"), numeroDe(z, "Z")};
+        const QString nomeZ = QStringLiteral("redução Z %1 de %2")
+                                  .arg(numeroDe(z, "Z"))
+                                  .arg(QDate::fromJulianDay(k[0]).toString(QStringLiteral("dd/MM/yyyy")));
+        // Totals of a reduction not in the list (still open) are passed over.
+        while (temA && a.chave() < k)
+            temA = a.proximo();
+        while (temA && a.chave() == k) {
+            const Linha& x = a.registro();
+            const auto codigo = codigoTotalizadorR03(texto(x, "Tp_ST"), texto(x, "ST_IF"), m_g);
+            if (!codigo)
+                return falha(QStringLiteral("Totalizador \"%1\" / \"%2\" sem código no ECF (%3): Registro de "
+                                            "Movimento por ECF não gerado")
+                                 .arg(texto(x, "Tp_ST"), texto(x, "ST_IF"), nomeZ));
+            auto v = cabecalhoDe("R03", x, "Serie_IF", "MF", "Modelo", "Usuario");
+            v.insert(v.end(), {contadorDe(x, "Z"), *codigo, valorDe(x, "VT_A")});
+            if (!escrever(kR03, v))
+                return false;
+            temA = a.proximo();
+        }
+        while (temT && t.chave() < k)
+            temT = t.proximo();
+        while (temT && t.chave() == k) {
+            const Linha& x = t.registro();
+            auto v = cabecalhoDe("R03", x, "NFiscal", "MF", "Modelo", "Usuario");
+            v.insert(v.end(), {contadorDe(x, "Z"), texto(x, "Totalizador"), valorDe(x, "Valor")});
+            if (!escrever(kR03, v))
+                return false;
+            temT = t.proximo();
+        }
+    }
+    if (!a.erro().isEmpty())
+        return falha(a.erro());
+    if (!t.erro().isEmpty())
+        return falha(t.erro());
+    return true;
+}
+
+const auto kChaveCupom = [](const Linha& x) { return Chave{numeroDe(x, "CCF"), numeroDe(x, "COO")}; };
+
+bool Gravador::R04() {
+    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
+                                                "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data") +
+                                   QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER)"),
+                               binds(), kChaveCupom});
+    if (!r.abrir())
+        return falha(r.erro());
+    while (r.proximo()) {
+        const Linha& c = r.registro();
+        const bool cancelado = c.valor("Status").toInt() != 0;
+        auto v = cabecalhoDe("R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
+        v.insert(v.end(), {contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
+                           valorDe(c, "Desconto_ST"), texto(c, "Tp_Desc").left(1), valorDe(c, "Acre_SubTotal"),
+                           texto(c, "Tp_Acre").left(1), valorDe(c, "Valor_Liquido"),
+                           cancelado ? QStringLiteral("S") : QStringLiteral("N"),
+                           // A cancelled receipt's surcharge is cancelled with it.
+                           cancelado ? valorDe(c, "Acre_SubTotal") : Valor(std::monostate{}),
+                           texto(c, "ID_Mov").left(1), texto(c, "Nome"), documento(texto(c, "Doc"))});
+        if (!escrever(kR04, v))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+bool Gravador::R05() {
+    // Items with their receipt's counters, receipts in the order of R04.
+    LeitorPeriodo r(m_origem,
+                    {QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
+                                    "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
+                                    "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
+                                    "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
+                         periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
+                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
+    if (!r.abrir())
+        return falha(r.erro());
+    while (r.proximo()) {
+        const Linha& i = r.registro();
+        const auto codigo = codigoTotalizadorR05(texto(i, "Tp_ST"), texto(i, "ST"));
+        if (!codigo)
+            return falha(QStringLiteral("Item %1 do COO %2 com situação tributária \"%3\" / \"%4\" desconhecida: "
+                                        "Registro de Movimento por ECF não gerado")
+                             .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), texto(i, "Tp_ST"), texto(i, "ST")));
+        // Whole hundredths when the quantity has at most two decimals, else thousandths.
+        const qint64 milesimos = Exato::doBanco(i.valor("QD"), 3);
+        const bool duas = milesimos % 10 == 0;
+        const qint64 quantidade = duas ? milesimos / 10 : milesimos;
+        const bool cancelado = i.valor("Status").toInt() != 0;
+        auto v = cabecalhoDe("R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
+        v.insert(v.end(), {contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
+                           texto(i, "Cod_Produto"), texto(i, "Descricao"), quantidade, texto(i, "UN").left(3),
+                           valorDe(i, "Valor_Venda"), valorDe(i, "Desconto_Item"), valorDe(i, "Acres_Item"),
+                           valorDe(i, "Valor_Liquido"), *codigo, cancelado ? QStringLiteral("S") : QStringLiteral("N"),
+                           cancelado ? Valor(quantidade) : Valor(std::monostate{}),
+                           cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
+                           cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), texto(i, "IAT"),
+                           texto(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2}});
+        if (!escrever(kR05, v))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+bool Gravador::R06() {
+    LeitorPeriodo r(m_origem,
+                    {QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
+                                    "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") + periodoSql("Data_Fim") +
+                         QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
+                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }});
+    if (!r.abrir())
+        return falha(r.erro());
+    while (r.proximo()) {
+        const Linha& d = r.registro();
+        auto v = cabecalhoDe("R06", d, "N_Fiscal", "MF_Adicional", "Modelo_IF", "N_Usuario");
+        v.insert(v.end(), {contadorDe(d, "COO"), contadorDe(d, "GNF"), contadorDe(d, "GRG"), contadorDe(d, "CDC"),
+                           texto(d, "Denominacao"), dataDe(d, "Data_Fim"), horaDe(d, "Hora_Fim")});
+        if (!escrever(kR06, v))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+bool Gravador::R07() {
+    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
+                                                "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
+                                   periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
+                               binds(), kChaveCupom});
+    if (!r.abrir())
+        return falha(r.erro());
+    while (r.proximo()) {
+        const Linha& p = r.registro();
+        const bool estornado = p.valor("ID_Estorno").toInt() != 0;
+        auto v = cabecalhoDe("R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
+        v.insert(v.end(), {contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, texto(p, "Finalizadora"),
+                           valorDe(p, "Valor"), estornado ? QStringLiteral("S") : QStringLiteral("N"),
+                           valorDe(p, "Valor_Estorno")});
+        if (!escrever(kR07, v))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+ResultadoMovimento Gravador::rodar() {
+    ResultadoMovimento res;
+    res.caminho = QDir(m_ctx.amb->pastaPrograma).filePath(m_exec.NomeArquivoMovimento);
+    const auto r01 = R01();
+    if (!r01) {
+        res.erro = m_erro;
+        if (m_arq)
+            m_arq->descartar();
+        return res;
+    }
+    if (!*r01) {
+        res.fim = FimMovimento::Interrompido;
+        return res;
+    }
+    const auto reducoes = lerReducoes();
+    if (!reducoes) {
+        m_arq->descartar();
+        res.erro = m_erro;
+        return res;
+    }
+    if (!*reducoes) {
+        m_arq->descartar();
+        m_ctx.msg->aviso(QStringLiteral("No Período informado não existe Movimento para o ECF Selecionado"),
+                         m_g.TituloSistema, Icone::Informacao);
+        res.fim = FimMovimento::Interrompido;
+        return res;
+    }
+    if (!R02() || !R03() || !R04() || !R05() || !R06() || !R07()) {
+        m_arq->descartar();
+        res.erro = m_erro;
+        return res;
+    }
+    if (!m_arq->concluir(&m_ctx, Assinatura::SomenteUm)) {
+        m_arq->descartar();
+        m_ctx.msg->erro(QStringLiteral("Erro ao Assinar Registro de movimentação de ECF!"), m_g.TituloSistema);
+        res.erro = QStringLiteral("Erro ao Assinar Registro de movimentação de ECF! %1").arg(m_arq->erro());
+        return res;
+    }
+    res.fim = FimMovimento::Gerado;
+    return res;
+}
+
+} // namespace
+
+std::optional<QString> nomeArquivoMovimento(const QString& codigoNacional, const QString& serie, const QDate& dia,
+                                            QString* erro) {
+    const QString codigo = codigoNacional.trimmed().leftJustified(6, u' ', true);
+    QString s = serie.trimmed();
+    s = s.size() >= 14 ? s.right(14) : s.rightJustified(14, u'0');
+    for (const auto& [parte, rotulo] : {std::pair{codigo, QStringLiteral("código nacional do ECF")},
+                                        std::pair{s, QStringLiteral("número de série")}})
+        if (const auto recusa = recusaParteNome(parte, rotulo)) {
+            *erro = *recusa;
+            return std::nullopt;
+        }
+    return codigo + s + dia.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".TXT");
+}
+
+std::optional<QString> codigoTotalizadorR03(const QString& tpSt, const QString& stIf, const EstadoGlobal& g) {
+    const QString t = tpSt.trimmed();
+    const QString st = FormaFiscal::situacao(stIf);
+    static const QRegularExpression taxa(QStringLiteral("^\\d{4}$"));
+    if (!t.isEmpty()) {
+        const QString letra = t.left(1);
+        if ((letra == u'T' || letra == u'S') && t.size() == 3 && t.mid(1).toInt() > 0 && taxa.match(st).hasMatch())
+            return t.mid(1, 2) + letra + st;
+        static const QHash<QString, QString> codigos{
+            {QStringLiteral("FT"), QStringLiteral("F1")},  {QStringLiteral("IT"), QStringLiteral("I1")},
+            {QStringLiteral("NT"), QStringLiteral("N1")},  {QStringLiteral("FS"), QStringLiteral("FS1")},
+            {QStringLiteral("IS"), QStringLiteral("IS1")}, {QStringLiteral("NS"), QStringLiteral("NS1")},
+            {QStringLiteral("CT"), QStringLiteral("Can-T")}, {QStringLiteral("DT"), QStringLiteral("DT")}};
+        if (const auto it = codigos.constFind(t); it != codigos.cend())
+            return *it;
+        return std::nullopt;
+    }
+    // A return-file day: the code from ST_IF, a rate through the slot the settings give it.
+    static const QHash<QString, QString> porSituacao{
+        {QStringLiteral("F"), QStringLiteral("F1")},      {QStringLiteral("I"), QStringLiteral("I1")},
+        {QStringLiteral("N"), QStringLiteral("N1")},      {QStringLiteral("CANC"), QStringLiteral("Can-T")},
+        {QStringLiteral("DESC"), QStringLiteral("DT")}};
+    if (const auto it = porSituacao.constFind(st); it != porSituacao.cend())
+        return *it;
+    if (!taxa.match(st).hasMatch())
+        return std::nullopt;
+    for (size_t i = 0; i < g.ValorAliquota.size(); ++i) {
+        const QString tipo = g.TipoAliquota[i].trimmed();
+        if ((tipo != QLatin1String("T") && tipo != QLatin1String("S")) || g.ValorAliquota[i].trimmed().isEmpty())
+            continue;
+        if (quatroDigitos(g.ValorAliquota[i]) == st)
+            return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + tipo + st;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> codigoTotalizadorR05(const QString& tpSt, const QString& st) {
+    const QString t = QString(tpSt).remove(u' ');
+    if (t == QLatin1String("F") || t == QLatin1String("I") || t == QLatin1String("N"))
+        return t + QStringLiteral("1");
+    const auto digitos = [](const QString& x) {
+        for (const QChar c : x)
+            if (c < u'0' || c > u'9')
+                return false;
+        return !x.isEmpty();
+    };
+    // A slot: "T" or "S" and two digits; the rate as stored, in at most four digits.
+    if (t.size() != 3 || (t[0] != u'T' && t[0] != u'S') || !digitos(t.mid(1)))
+        return std::nullopt;
+    const QString taxa = st.size() == 4 && digitos(st) ? st : FormaFiscal::situacao(st);
+    if (taxa.size() > 4 || !digitos(taxa))
+        return std::nullopt;
+    return t.mid(1, 2) + t.left(1) + taxa.rightJustified(4, u'0');
+}
+
+ResultadoMovimento gravaMovimentoECF(Contexto& ctx, ExecucaoMovimento& exec, const OrigemPeriodo& origem) {
+    QString erro;
+    const auto nome = nomeArquivoMovimento(exec.CodigoNacionalECF, exec.NumeroSerieECF, exec.dataNome, &erro);
+    if (!nome) {
+        ResultadoMovimento r;
+        r.erro = erro;
+        return r;
+    }
+    exec.NomeArquivoMovimento = *nome;
+    Gravador gr(ctx, exec, origem);
+    ResultadoMovimento r = gr.rodar();
+    exec.NomeArquivoMovimento = r.caminho;
+    return r;
+}
+
+void GeraMovimentoECFDiario(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    const auto avisar = [&](const QString& texto) {
+        Funcoes_Genericas::MostraMensagem(ctx, texto);
+        (void)Funcoes_Genericas::GravaLog(ctx, texto);
+    };
+    if (g.CodigoNacionalECF.trimmed().isEmpty()) {
+        ctx.msg->erro(QStringLiteral("Código Nacional de Identificação do ECF não Cadastrado"), g.TituloSistema);
+        return;
+    }
+    if (g.DataMovimentoECF.trimmed().isEmpty())
+        (void)Comandos_Impressora::DataMovimentoUltimaReducao(ctx);
+    const QDate dia = QDate::fromString(g.DataMovimentoECF.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!dia.isValid()) {
+        avisar(QStringLiteral("Data do movimento da última redução não lida: Registro de Movimento por ECF não gerado"));
+        return;
+    }
+    const auto origem = ArquivoFiscal::origemPeriodo(ctx);
+    if (!origem.origem) {
+        avisar(origem.erro);
+        return;
+    }
+    if (origem.servidorNaoLido)
+        avisar(QStringLiteral("Servidor não lido: Movimento por ECF gerado com os registros locais"));
+    ExecucaoMovimento exec{dia, dia, g.NumeroSerieECF.trimmed(), g.CodigoNacionalECF, dia, {}};
+    const ResultadoMovimento r = gravaMovimentoECF(ctx, exec, *origem.origem);
+    switch (r.fim) {
+    case FimMovimento::Gerado:
+        ctx.msg->mostrar({g.TituloSistema, QStringLiteral("Registro Gerado com Sucesso!  \r\n") +
+                                               QDir::toNativeSeparators(r.caminho),
+                          Icone::Nenhum, Botoes::Ok, 1});
+        break;
+    case FimMovimento::Interrompido:
+        Funcoes_Genericas::MostraMensagem(ctx, QStringLiteral("OK"));
+        break;
+    case FimMovimento::Falhou:
+        avisar(r.erro);
+        break;
+    }
+}
+
+} // namespace lumivo::PAF
