@@ -132,13 +132,13 @@ struct Execucao {
     }
 
     // What the receipt changes in the server stock, per product (millionths): out go its live
-    // items' sold quantities, less what was already written off. A cancelled receipt takes nothing, and an
-    // item of a billed pre-sale order (bMov 1) had its stock taken out when the order was made.
+    // items' sold quantities, less what was already written off. A cancelled receipt takes
+    // nothing. An item of a billed pre-sale order (bMov 1, kept out of Movimento) carries what
+    // the order wrote off in Estoque_Baixado, so it moves only what the order did not.
     static QMap<qint64, qint64> estoqueDoCupom(const CupomLocal& c, const QList<QSqlRecord>& itens) {
         QMap<qint64, qint64> r;
         for (const QSqlRecord& i : itens) {
-            const bool vivo = c.status == 0 && i.value(QStringLiteral("Status")).toInt() == 0 &&
-                              i.value(QStringLiteral("bMov")).toInt() != 1;
+            const bool vivo = c.status == 0 && i.value(QStringLiteral("Status")).toInt() == 0;
             const qint64 vendido = vivo ? Exato::doBanco(i.value(QStringLiteral("QD")), 6) : 0;
             const qint64 baixado = Exato::doBanco(i.value(QStringLiteral("Estoque_Baixado")), 6);
             if (vendido != baixado)
