@@ -422,6 +422,47 @@ struct Execucao {
         return true;
     }
 
+    // A billed mark the close could not give: the order billed and its bills given the
+    // document's number in one server transaction; the queue row goes only after that commit.
+    // Marking again what is already marked changes nothing.
+    bool aplicaBaixaPedido(const QSqlRecord& fila) {
+        const qint64 pedido = fila.value(QStringLiteral("ID_Prevenda")).toLongLong();
+        auto erro = [&](const ErroBanco& e) {
+            registra(QStringLiteral("Pedido %1 não baixado no servidor: %2 [%3]; mantido na fila.")
+                         .arg(pedido)
+                         .arg(e.descricao, e.fonte));
+            return false;
+        };
+        {
+            etapa("baixa-pedido");
+            Transacao ts(servidor);
+            Sql s(servidor);
+            if (!s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = 1, Emissao = 0, Data_Emissao = ? WHERE ID_Prevenda = ?"),
+                         {fila.value(QStringLiteral("Data")).toDate(), pedido}) ||
+                !s.rodar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = ?, Tipo = 1 WHERE ID_Prevenda = ?"),
+                         {fila.value(QStringLiteral("Numero")).toLongLong(), pedido}))
+                return erro(s.erro());
+            if (!ts.commit())
+                return erro(Banco::erroDe(servidor.lastError()));
+        }
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Prevenda_Baixa WHERE ID_Prevenda = ?"), {pedido}))
+            return erro(l.erro());
+        return true;
+    }
+
+    void aplicaBaixasPedidos() {
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("SELECT ID_Prevenda, Numero, Data FROM Tb_Prevenda_Baixa ORDER BY ID_Prevenda"))) {
+            registra(QStringLiteral("Cópia das vendas para o servidor: fila de pedidos a baixar não lida: ") +
+                     l.erro().descricao);
+            return;
+        }
+        for (const QSqlRecord& fila : l.linhas())
+            if (!aplicaBaixaPedido(fila))
+                return;
+    }
+
     void rodar() {
         bool ok = false;
         const QList<CupomLocal> cupons = cuponsFechados(&ok);
@@ -435,6 +476,7 @@ struct Execucao {
             }
         if (!confirmaLocal())
             return;
+        aplicaBaixasPedidos();
         Sql l(local);
         if (!l.rodar(QStringLiteral("SELECT S_Fiscal, COO, CCF FROM Tb_Cancela_CF"))) {
             registra(QStringLiteral("Cópia das vendas para o servidor: fila de cancelamentos não lida: ") +
