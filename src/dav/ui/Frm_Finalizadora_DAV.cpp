@@ -95,7 +95,6 @@ Frm_Finalizadora_DAV::Frm_Finalizadora_DAV(FinalizacaoDAV& logica, QWidget* pai)
     Txt_ValorPago->setFrame(false);
     Txt_ValorPago->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Txt_ValorPago->setGeometry(twips(5430, 2880, 4095, 630));
-    Txt_ValorPago->installEventFilter(this);
     legenda(QStringLiteral("Label13"), QStringLiteral("Troco:"), 3645, 3600);
     Lbl_Troco = valor(QStringLiteral("Lbl_Troco"), twips(5430, 3600, 4095, 615));
 
@@ -175,6 +174,11 @@ Frm_Finalizadora_DAV::Frm_Finalizadora_DAV(FinalizacaoDAV& logica, QWidget* pai)
     });
     connect(Cmd_Fechar, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The window sees every key release before its controls: the payment-form keys work
+    // wherever the focus is.
+    for (QWidget* filho : findChildren<QWidget*>())
+        filho->installEventFilter(this);
+
     Cmb_Vendedor->addItems(m_logica.Cmb_Vendedor_Lista);
     Txt_Identificacao->setText(m_logica.Txt_Identificacao);
     refletir();
@@ -224,6 +228,14 @@ void Frm_Finalizadora_DAV::keyReleaseEvent(QKeyEvent* evento) {
 }
 
 bool Frm_Finalizadora_DAV::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::KeyRelease) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        const int k = tecla->key();
+        if (k == Qt::Key_F1 || k == Qt::Key_F2 || k == Qt::Key_F3 || k == Qt::Key_F4 || k == Qt::Key_F6) {
+            keyReleaseEvent(tecla);
+            return true;
+        }
+    }
     if (alvo == Txt_ValorPago) {
         if (evento->type() == QEvent::FocusIn) {
             m_logica.Txt_ValorPago_GotFocus();
