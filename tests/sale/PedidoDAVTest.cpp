@@ -387,6 +387,40 @@ TEST(ConsultaPedido, DescontoZeroNaoTotaliza) {
     EXPECT_EQ(g.CodigoClienteCupom, 0);
 }
 
+// On a fiscal printer, an order with an item left out whose discount passes what reached the
+// receipt: the printer refuses the discount, which is then not recorded (no receipt discount, the
+// receipt not totalised, no lines, the subtotal as it was) and the cashier is told.
+TEST(ConsultaPedido, DescontoRecusadoPelaImpressoraNaoGravado) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    TerminalVenda t("BEMATECH", bematech());
+    ASSERT_TRUE(t.ok);
+    t.a.g.ServidorBD = servidor.config();
+    t.tela.definirVisivel(true);
+    TelaVendaPedido tela(t.a.ctx, t.tela, t.teclas);
+    executaSql(servidor.banco(), QStringLiteral("INSERT INTO Tb_Prevenda (ID_Prevenda, Data, Status, Identificacao, Total_NF, "
+                                                "Desconto) VALUES (12, DATE '2026-12-16', 0, 'SEM PRODUTO', 1.00, 5.00)"));
+    executaSql(servidor.banco(), QStringLiteral("INSERT INTO Tb_PrevendaXItem (ID_Prevenda, Codigo, QD, Valor_Unitario, "
+                                                "Desconto_Item, Total_Item, Estoque_Baixado) VALUES "
+                                                "(12, 7001, 1, 1.00, 0, 1, 1), (12, 9999, 5, 1.00, 0, 5, 5)"));
+    ConsultaPedido p(t.a.ctx, tela);
+    p.Form_Load();
+    p.Cmd_Pesquisar_Click();
+    ASSERT_TRUE(p.Cmd_Confirmar_Click());
+    const QStringList textos = t.a.msg.textos();
+    ASSERT_EQ(textos.size(), 2) << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos[0], "Produto Não Encontrado.");
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Desconto de 5,00 do Pedido 12 não aplicado!"))) << textos[1].toStdString();
+    EstadoGlobal& g = t.a.g;
+    EXPECT_EQ(g.QuantidadeItens, 1);
+    EXPECT_EQ(g.CupomTotalizado, 0);
+    EXPECT_EQ(g.DescontoSubTotalValor, 0);
+    EXPECT_TRUE(t.linhas("SELECT Valor_Desconto FROM Tb_Cupom").value(0)["VALOR_DESCONTO"].isNull());
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "1,00");
+    EXPECT_FALSE(t.cupomTela().join(u'|').contains(QStringLiteral("DESCONTO  ST.")));
+}
+
 // ---- billing end to end ----
 
 struct CasoFaturamento {
