@@ -204,6 +204,8 @@ TEST(FinalizacaoDAV, OkGravaLimpaEDeixaATelaPronta) {
     EXPECT_EQ(g.CodigoClienteCupom, 0);
     EXPECT_TRUE(f.Txt_Identificacao.isEmpty());
     EXPECT_EQ(g.QuantidadeItens, 0);
+    // The order just recorded is not the one the next receipt's close would mark billed.
+    EXPECT_EQ(g.CodigoPrevenda, 0);
     EXPECT_TRUE(c.t.linhas("SELECT * FROM Tb_Cupom").isEmpty());
     EXPECT_TRUE(c.t.tela.texto(QStringLiteral("txtSubTotal")).isEmpty() ||
                 dinheiroBrasil(c.t.tela.texto(QStringLiteral("txtSubTotal"))).value_or(Dinheiro()) == Dinheiro());
