@@ -159,6 +159,17 @@ Passo criaContadorCCF(const QSqlDatabase& db) {
                : Passo::Falhou;
 }
 
+// A file made before billed marks could wait for the server gets their queue, with the columns
+// of the schema script.
+Passo criaFilaBaixaPrevenda(const QSqlDatabase& db) {
+    if (Banco::tabelaExiste(db, QStringLiteral("Tb_Prevenda_Baixa")))
+        return Passo::Dispensado;
+    return executar(db, QStringLiteral("CREATE TABLE Tb_Prevenda_Baixa (ID_Prevenda BIGINT PRIMARY KEY, "
+                                       "Numero BIGINT NOT NULL, Data DATE NOT NULL)"))
+               ? Passo::Feito
+               : Passo::Falhou;
+}
+
 // Creates the version column with '0' in every row. Nothing to do without the table: the
 // version then reads as 0 and the list runs.
 void criaColunaVersao(QSqlDatabase db, bool servidor) {
@@ -397,6 +408,7 @@ void AtualizaBDLocal(Contexto& ctx) {
                 marcaVersao(db, falha);
             (void)corrigeTaxasItens(db);
             (void)criaContadorCCF(db);
+            (void)criaFilaBaixaPrevenda(db);
         }
     }
     Banco::fechar(fonte);

@@ -74,4 +74,15 @@ QString textoDecimalBrasil(qint64 unidades, int casas, bool agrupar) {
     return r;
 }
 
+std::optional<QString> CalculadoraValor(const QString& figura, bool selecionada, QChar digito, int digitosMaximos) {
+    QString digitos = selecionada ? QString() : figura;
+    digitos.remove(u',');
+    digitos.remove(u'.');
+    digitos += digito;
+    const auto n = digitosInteiro(digitos);
+    if (!n || QString::number(*n).size() > digitosMaximos)
+        return std::nullopt;
+    return textoDecimalBrasil(*n, 2, false);
+}
+
 } // namespace lumivo

@@ -29,4 +29,9 @@ inline QString textoBrasil(Dinheiro valor, bool agrupar = true) {
     return textoDecimalBrasil(valor.emCentavos(), 2, agrupar);
 }
 
+// The calculator fill of an amount box: the digit typed joins the box's digits (none when its
+// text is selected) and the amount is read from the right with two decimals ("0,05", "0,50",
+// "5,00"); without grouping. Nothing when the result would pass `digitosMaximos` digits.
+std::optional<QString> CalculadoraValor(const QString& figura, bool selecionada, QChar digito, int digitosMaximos = 13);
+
 } // namespace lumivo

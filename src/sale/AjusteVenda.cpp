@@ -164,14 +164,7 @@ QString AjusteLogica::LinhaAjuste(TipoAjuste tipo, bool percentual, const QStrin
 }
 
 std::optional<QString> AjusteLogica::Calculadora(const QString& figura, bool selecionada, QChar digito) {
-    QString digitos = selecionada ? QString() : figura;
-    digitos.remove(u',');
-    digitos.remove(u'.');
-    digitos += digito;
-    const auto n = digitosInteiro(digitos);
-    if (!n || QString::number(*n).size() > DigitosMaximos)
-        return std::nullopt;
-    return textoDecimalBrasil(*n, 2, false);
+    return CalculadoraValor(figura, selecionada, digito, DigitosMaximos);
 }
 
 // ---- events ----

@@ -77,4 +77,10 @@ std::optional<QList<LinhaCupom>> LinhasItem(int numero, const ItemCodificado& it
                               0}};
 }
 
+QList<LinhaCupom> LinhasDescontoSubTotal(qint64 centavos) {
+    const QString valor = QStringLiteral("-") + textoDecimalBrasil(centavos, 2);
+    return {LinhaCupom{QString(28, u' ') + QString(18, u'-'), 0},
+            LinhaCupom{QStringLiteral("    DESCONTO  ST. ") + valor.rightJustified(28, u' ').right(28), 0}};
+}
+
 } // namespace lumivo::CupomTela

@@ -43,5 +43,9 @@ QString RotuloTributo(const QString& codigo, const EstadoGlobal& g);
 // The lines of item number `numero`; nullopt when its total shows as zero.
 std::optional<QList<LinhaCupom>> LinhasItem(int numero, const ItemCodificado& item, const EstadoGlobal& g);
 
+// The two 46-character lines of a subtotal discount given in cents: a rule under the amounts,
+// then "DESCONTO  ST. " and the discount with its minus sign, right-aligned.
+QList<LinhaCupom> LinhasDescontoSubTotal(qint64 centavos);
+
 } // namespace CupomTela
 } // namespace lumivo

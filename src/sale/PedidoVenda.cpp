@@ -7,9 +7,23 @@
 #include "sale/VendaItem.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace lumivo {
+
+bool EnfileiraBaixa(Contexto& ctx, qint64 pedido, qint64 numero) {
+    ErroBanco e;
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx), &e);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO Tb_Prevenda_Baixa (ID_Prevenda, Numero, Data) VALUES (?, ?, ?)"));
+    q.addBindValue(pedido);
+    q.addBindValue(numero);
+    q.addBindValue(ctx.relogio->hoje());
+    return q.exec();
+}
 
 bool VendeComoDigitado(VendaItem& tela, const QString& codigo, const QString& quantidade,
                        const std::function<bool(QString&)>& MostraProduto, const std::function<QString()>& RegistraItem) {
@@ -68,8 +82,14 @@ void PedidoVenda::BaixaPreVenda() {
     Cursor& c = m_ctx.form2->Ado_Atualiza1;
     if (!c.fonte().ehServidor())
         c.apontar(Funcoes_Genericas::FonteServidor(m_ctx));
+    // The receipt has closed: the mark waits in the local queue for the next copy to the server,
+    // so the order is not left open to be billed again.
     auto falha = [&](const QString& motivo) {
-        m_ctx.msg->erro(QStringLiteral("Pedido %1 não baixado!\r\n%2").arg(pedido).arg(motivo), g.TituloSistema);
+        QString texto = QStringLiteral("Pedido %1 não baixado!\r\n%2").arg(pedido).arg(motivo);
+        texto += EnfileiraBaixa(m_ctx, pedido, NumeroDocumento(g))
+                     ? QStringLiteral("\r\nO pedido será baixado na próxima cópia das vendas para o servidor.")
+                     : QStringLiteral("\r\nNão foi possível guardar a baixa do pedido: baixe-o no servidor.");
+        m_ctx.msg->erro(texto, g.TituloSistema);
     };
     ErroBanco erro;
     QSqlDatabase db = c.banco(&erro);

@@ -6,7 +6,8 @@
 //
 // An item that did not reach the receipt (product not found, registration refused) keeps the
 // order open: the close then marks nothing and names the codes left out, so the order can be
-// found and billed again.
+// found and billed again. A mark the server could not take waits in the local queue
+// Tb_Prevenda_Baixa, which the next copy to the server applies.
 
 #include <QString>
 #include <functional>
@@ -22,6 +23,10 @@ class VendaItem;
 // True when the item reached the receipt.
 bool VendeComoDigitado(VendaItem& tela, const QString& codigo, const QString& quantidade,
                        const std::function<bool(QString&)>& MostraProduto, const std::function<QString()>& RegistraItem);
+
+// A billed mark the server could not take at the close, queued in the local file for the next
+// copy of the sales to the server; false when the file could not take it either.
+bool EnfileiraBaixa(Contexto& ctx, qint64 pedido, qint64 numero);
 
 class PedidoVenda {
 public:

@@ -8,6 +8,7 @@
 #include "device/Comandos_Impressora.h"
 #include "device/RetomadaImpressora.h"
 #include "nfce/CupomLocal.h"
+#include "sale/CupomTela.h"
 #include "sale/VendaItem.h"
 
 #include <QHash>
@@ -197,9 +198,7 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
     g.SubTotalCupom = Dinheiro::centavos(Exato::arredonda(subtotal, 6, 2));
     tela.definirTexto(QStringLiteral("txtSubTotal"), Exato::texto(Exato::arredonda(subtotal, 6, 3), 3));
     if (desconto > 0) {
-        const QString valor = QStringLiteral("-") + textoDecimalBrasil(desconto, 2);
-        tela.AdicionaLinhasCupom({LinhaCupom{QString(28, QLatin1Char(' ')) + QString(18, QLatin1Char('-')), 0},
-                                  LinhaCupom{QStringLiteral("    DESCONTO  ST. ") + valor.rightJustified(28, QLatin1Char(' ')), 0}});
+        tela.AdicionaLinhasCupom(CupomTela::LinhasDescontoSubTotal(desconto));
         g.EstadoCupom = 1;
         g.CupomTotalizado = 1;
     }

@@ -132,13 +132,13 @@ struct Execucao {
     }
 
     // What the receipt changes in the server stock, per product (millionths): out go its live
-    // items' sold quantities, less what was already written off. A cancelled receipt takes nothing, and an
-    // item of a billed pre-sale order (bMov 1) had its stock taken out when the order was made.
+    // items' sold quantities, less what was already written off. A cancelled receipt takes
+    // nothing. An item of a billed pre-sale order (bMov 1, kept out of Movimento) carries what
+    // the order wrote off in Estoque_Baixado, so it moves only what the order did not.
     static QMap<qint64, qint64> estoqueDoCupom(const CupomLocal& c, const QList<QSqlRecord>& itens) {
         QMap<qint64, qint64> r;
         for (const QSqlRecord& i : itens) {
-            const bool vivo = c.status == 0 && i.value(QStringLiteral("Status")).toInt() == 0 &&
-                              i.value(QStringLiteral("bMov")).toInt() != 1;
+            const bool vivo = c.status == 0 && i.value(QStringLiteral("Status")).toInt() == 0;
             const qint64 vendido = vivo ? Exato::doBanco(i.value(QStringLiteral("QD")), 6) : 0;
             const qint64 baixado = Exato::doBanco(i.value(QStringLiteral("Estoque_Baixado")), 6);
             if (vendido != baixado)
@@ -422,6 +422,47 @@ struct Execucao {
         return true;
     }
 
+    // A billed mark the close could not give: the order billed and its bills given the
+    // document's number in one server transaction; the queue row goes only after that commit.
+    // Marking again what is already marked changes nothing.
+    bool aplicaBaixaPedido(const QSqlRecord& fila) {
+        const qint64 pedido = fila.value(QStringLiteral("ID_Prevenda")).toLongLong();
+        auto erro = [&](const ErroBanco& e) {
+            registra(QStringLiteral("Pedido %1 não baixado no servidor: %2 [%3]; mantido na fila.")
+                         .arg(pedido)
+                         .arg(e.descricao, e.fonte));
+            return false;
+        };
+        {
+            etapa("baixa-pedido");
+            Transacao ts(servidor);
+            Sql s(servidor);
+            if (!s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = 1, Emissao = 0, Data_Emissao = ? WHERE ID_Prevenda = ?"),
+                         {fila.value(QStringLiteral("Data")).toDate(), pedido}) ||
+                !s.rodar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = ?, Tipo = 1 WHERE ID_Prevenda = ?"),
+                         {fila.value(QStringLiteral("Numero")).toLongLong(), pedido}))
+                return erro(s.erro());
+            if (!ts.commit())
+                return erro(Banco::erroDe(servidor.lastError()));
+        }
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Prevenda_Baixa WHERE ID_Prevenda = ?"), {pedido}))
+            return erro(l.erro());
+        return true;
+    }
+
+    void aplicaBaixasPedidos() {
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("SELECT ID_Prevenda, Numero, Data FROM Tb_Prevenda_Baixa ORDER BY ID_Prevenda"))) {
+            registra(QStringLiteral("Cópia das vendas para o servidor: fila de pedidos a baixar não lida: ") +
+                     l.erro().descricao);
+            return;
+        }
+        for (const QSqlRecord& fila : l.linhas())
+            if (!aplicaBaixaPedido(fila))
+                return;
+    }
+
     void rodar() {
         bool ok = false;
         const QList<CupomLocal> cupons = cuponsFechados(&ok);
@@ -435,6 +476,7 @@ struct Execucao {
             }
         if (!confirmaLocal())
             return;
+        aplicaBaixasPedidos();
         Sql l(local);
         if (!l.rodar(QStringLiteral("SELECT S_Fiscal, COO, CCF FROM Tb_Cancela_CF"))) {
             registra(QStringLiteral("Cópia das vendas para o servidor: fila de cancelamentos não lida: ") +

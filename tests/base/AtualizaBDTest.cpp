@@ -158,15 +158,24 @@ TEST_F(AtualizaBDLocalTest, TaxaInteiraGravadaEmCentesimosEhCorrigida) {
     EXPECT_EQ(FG::VersaoDados(d), FG::VersaoAtualDados);
 }
 
-// A file made before the program kept the Yanco count of fiscal receipts gets its table, with
-// the schema script's columns, whatever the version; a second run changes nothing.
+// A file made before the program kept the Yanco count of fiscal receipts, or the queue of
+// billed marks waiting for the server, gets the table with the schema script's columns,
+// whatever the version; a second run changes nothing.
 TEST_F(AtualizaBDLocalTest, ArquivoSemContadorCCFRecebeATabela) {
-    const QStringList colunas = Banco::colunas(db(), QStringLiteral("Tb_ContadorCCF"));
-    ASSERT_EQ(colunas, (QStringList{QStringLiteral("S_FISCAL"), QStringLiteral("CCF"), QStringLiteral("COO")}));
-    exec(db(), QStringLiteral("DROP TABLE Tb_ContadorCCF"));
+    const struct {
+        const char* tabela;
+        QStringList colunas;
+    } tabelas[] = {{"Tb_ContadorCCF", {QStringLiteral("S_FISCAL"), QStringLiteral("CCF"), QStringLiteral("COO")}},
+                   {"Tb_Prevenda_Baixa", {QStringLiteral("ID_PREVENDA"), QStringLiteral("NUMERO"), QStringLiteral("DATA")}}};
+    for (const auto& t : tabelas) {
+        const QString tabela = QString::fromLatin1(t.tabela);
+        ASSERT_EQ(Banco::colunas(db(), tabela), t.colunas) << t.tabela;
+        exec(db(), QStringLiteral("DROP TABLE ") + tabela);
+    }
     exec(db(), QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '1'"));
     duasVezes();
-    EXPECT_EQ(Banco::colunas(db(), QStringLiteral("Tb_ContadorCCF")), colunas);
+    for (const auto& t : tabelas)
+        EXPECT_EQ(Banco::colunas(db(), QString::fromLatin1(t.tabela)), t.colunas) << t.tabela;
 }
 
 TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {

@@ -159,7 +159,7 @@ TEST(BaixaPreVenda, ItemFaltandoDeixaOPedidoAbertoENomeiaOCodigo) {
 }
 
 // The server away at the close: the cashier is told the order was not marked, without the
-// server's address.
+// server's address, and that the mark waits for the next copy.
 TEST(BaixaPreVenda, ServidorForaDizQueOPedidoNaoFoiBaixado) {
     TerminalVenda t("NFC-e", nfce());
     ASSERT_TRUE(t.ok);
@@ -173,7 +173,12 @@ TEST(BaixaPreVenda, ServidorForaDizQueOPedidoNaoFoiBaixado) {
     PedidoVenda(t.a.ctx, t.tela).BaixaPreVenda();
     ASSERT_EQ(t.a.msg.caixas.size(), 1);
     EXPECT_EQ(t.a.msg.caixas[0].texto,
-              QStringLiteral("Pedido 17 não baixado!\r\nNão foi possível conectar ao Servidor de Banco de Dados"));
+              QStringLiteral("Pedido 17 não baixado!\r\nNão foi possível conectar ao Servidor de Banco de Dados\r\n"
+                             "O pedido será baixado na próxima cópia das vendas para o servidor."));
+    // Queued with the receipt's number for the next copy.
+    const auto fila = t.linhas("SELECT ID_Prevenda, Numero, Data FROM Tb_Prevenda_Baixa");
+    ASSERT_EQ(fila.size(), 1);
+    EXPECT_EQ(fila[0]["ID_PREVENDA"].toLongLong(), 17);
     EXPECT_EQ(t.a.msg.caixas[0].icone, Icone::Critico);
     EXPECT_EQ(t.a.g.CodigoPrevenda, 0);
 }

@@ -244,7 +244,10 @@ TEST_F(SincronizaRede, EstoqueMovidoPelaDiferencaEntreVendidoEJaBaixado) {
         {"5", "3", "1", 0, 0, 0, 3000},          // 3 sold, 1 already written off
         {"5", "2", "2", 0, 0, 0, 5000},          // equal: nothing
         {"5", "2", "0", 1, 0, 0, 5000},          // cancelled item
-        {"5", "2", "0", 0, 1, 0, 5000},          // pre-sale order: stock out when billed
+        {"5", "2", "2", 0, 1, 0, 5000},          // billed order item the order wrote off: nothing
+        {"5", "2", "0", 0, 1, 0, 3000},          // billed order item the order did not write off
+        {"5", "3", "2", 0, 1, 0, 4000},          // billed order item partly written off by the order
+        {"5", "2", "2", 1, 1, 0, 7000},          // billed order item cancelled: the order's write-off back
         {"5", "2", "0", 0, 0, 1, 5000},          // cancelled receipt
         {nullptr, "2", "0", 0, 0, 0, -2000},     // no stock row: one is made
     };

@@ -9,6 +9,8 @@
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
 #include "device/Balanca.h"
+#include "dav/ui/Frm_Consulta_Pedido.h"
+#include "dav/ui/Frm_Finalizadora_DAV.h"
 #include "device/DriverECF.h"
 #include "nfce/AcoesNFCe.h"
 #include "nfce/ui/Frm_Consultas_NFCe.h"
@@ -242,6 +244,9 @@ frmVendaItem::frmVendaItem(Contexto& ctx, QWidget* pai)
         mostrarFrmMostraProdutos(pesquisa, this);
         venda.entregar();
     };
+    // F9 and O: the pre-sale order finished from this sale, and an open order billed into it.
+    m_teclas.janelas.Frm_Finalizadora_DAV = [this] { Frm_Finalizadora_DAV::mostrar(m_ctx, m_telaPedido, this); };
+    m_teclas.janelas.Frm_Consulta_Pedido = [this] { Frm_Consulta_Pedido::mostrar(m_ctx, m_telaPedido, this); };
     // The item road behind Enter and the scale behind B.
     m_teclas.rotinas.Enter = [this] { (void)m_item.TeclaEnter(); };
     m_teclas.rotinas.LePesoBalanca = [this] { Funcoes_Genericas::LePesoBalanca(m_ctx); };

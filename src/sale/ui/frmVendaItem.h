@@ -8,6 +8,7 @@
 #include "sale/TeclasVenda.h"
 #include "sale/TefVenda.h"
 #include "sale/VendaItem.h"
+#include "sale/ui/TelaVendaPedido.h"
 
 #include <QDialog>
 #include <QHash>
@@ -68,6 +69,7 @@ private:
     ItemVenda m_item{m_ctx, m_logica};
     TeclasVenda m_teclas{m_ctx, m_logica};
     TefVenda m_tef{m_ctx, m_logica};
+    TelaVendaPedido m_telaPedido{m_ctx, m_logica, m_teclas}; // the pre-sale order windows' view of this screen
     std::unique_ptr<JanelasVenda> m_janelas;
     QHash<QString, QWidget*> m_widgets;
     QListWidget* m_lista = nullptr;
