@@ -44,12 +44,10 @@ void BloqueioEntrada::ativar(bool sim) {
         app->removeEventFilter(this);
 }
 
-bool BloqueioEntrada::eventFilter(QObject* alvo, QEvent* evento) {
-    switch (evento->type()) {
+bool eventoDeEntrada(QEvent::Type tipo) {
+    switch (tipo) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -64,8 +62,15 @@ bool BloqueioEntrada::eventFilter(QObject* alvo, QEvent* evento) {
     case QEvent::ContextMenu:
         return true;
     default:
-        return QObject::eventFilter(alvo, evento);
+        return false;
     }
+}
+
+bool BloqueioEntrada::eventFilter(QObject* alvo, QEvent* evento) {
+    const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::ShortcutOverride || tipo == QEvent::Shortcut || eventoDeEntrada(tipo))
+        return true;
+    return QObject::eventFilter(alvo, evento);
 }
 
 } // namespace lumivo

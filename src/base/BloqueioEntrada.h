@@ -3,11 +3,15 @@
 // keyboard and mouse input (an event filter on the application), other programs stay usable,
 // so a TEF manager's window can still be answered. Lifted by ativar(false) and by destruction.
 
+#include <QEvent>
 #include <QObject>
 
 #include <vector>
 
 namespace lumivo {
+
+// Keyboard, mouse, wheel, touch, tablet and context-menu events: what a user sends to a window.
+bool eventoDeEntrada(QEvent::Type tipo);
 
 class BloqueioEntrada : public QObject {
 public:

@@ -73,23 +73,10 @@ protected:
             if (!evento->spontaneous())
                 return QObject::eventFilter(alvo, evento);
             break;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
-        case QEvent::ContextMenu:
-            break;
         default:
-            return QObject::eventFilter(alvo, evento);
+            if (!eventoDeEntrada(evento->type()))
+                return QObject::eventFilter(alvo, evento);
+            break;
         }
         m_adiados.emplace_back(alvo, std::unique_ptr<QEvent>(evento->clone()));
         return true;
