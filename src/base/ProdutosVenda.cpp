@@ -44,7 +44,7 @@ public:
     explicit TabelaProdutos(const QSqlRecord& registro) : m_registro(registro) {}
 
     const QSqlRecord& registro() const { return m_registro; }
-    quint32 quantidade() const { return static_cast<quint32>(m_codigos.size()); }
+    quint32 quantidade() const { return m_quantidade; }
     // Rows of the list, those whose code is no number included (the list is not empty).
     quint64 linhas = 0;
 
@@ -66,32 +66,35 @@ public:
         m_posicoes.push_back(posicao);
     }
 
-    // Builds the index; the first row of a code wins, as an indexed read gives one row.
+    // Builds the index; the first row of a code wins, as an indexed read gives one row. Each slot
+    // holds the code with its row, so a lookup touches one slot and the row's bytes.
     void indexar() {
         const size_t n = m_codigos.size();
         size_t capacidade = 16;
         while (capacidade < n * 2)
             capacidade *= 2;
         m_bits = std::countr_zero(capacidade);
-        m_indice.assign(capacidade, Vazio);
+        m_indice.assign(capacidade, Entrada{});
         for (size_t i = 0; i < n; ++i) {
             size_t k = slot(m_codigos[i]);
-            while (m_indice[k] != Vazio && m_codigos[m_indice[k]] != m_codigos[i])
+            while (m_indice[k].posicao != Vazio && m_indice[k].codigo != m_codigos[i])
                 k = (k + 1) & (capacidade - 1);
-            if (m_indice[k] == Vazio)
-                m_indice[k] = static_cast<quint32>(i);
+            if (m_indice[k].posicao == Vazio)
+                m_indice[k] = {m_codigos[i], m_posicoes[i]};
         }
+        m_quantidade = static_cast<quint32>(n);
+        std::vector<qint64>().swap(m_codigos);
+        std::vector<quint32>().swap(m_posicoes);
     }
 
     bool ler(qint64 codigo, QVector<QVariant>& valores) const {
         const size_t mascara = m_indice.size() - 1;
         for (size_t k = slot(codigo);; k = (k + 1) & mascara) {
-            const quint32 i = m_indice[k];
-            if (i == Vazio)
+            const Entrada& e = m_indice[k];
+            if (e.posicao == Vazio)
                 return false;
-            if (m_codigos[i] == codigo) {
-                const quint32 p = m_posicoes[i];
-                const char* c = m_blocos[p / Bloco].get() + p % Bloco;
+            if (e.codigo == codigo) {
+                const char* c = m_blocos[e.posicao / Bloco].get() + e.posicao % Bloco;
                 const int colunas = m_registro.count();
                 valores.resize(colunas);
                 for (int j = 0; j < colunas; ++j)
@@ -202,7 +205,12 @@ private:
     std::string m_linha;
     std::vector<qint64> m_codigos;
     std::vector<quint32> m_posicoes;
-    std::vector<quint32> m_indice;
+    struct Entrada {
+        qint64 codigo = 0;
+        quint32 posicao = Vazio;
+    };
+    std::vector<Entrada> m_indice;
+    quint32 m_quantidade = 0;
     int m_bits = 4;
 };
 
@@ -478,13 +486,6 @@ ProdutosVenda::Resultado ProdutosVenda::completar(Cursor& bd, Cursor* espelho) {
     if (!achou)
         return Resultado::NaoAchou;
     linha.completa = true;
-    // What the scan showed is what is sold: the list's columns keep the values it read (the
-    // table read at the load), the others come from the row read now.
-    for (int i = 0; i < bd.registro().count(); ++i) {
-        const int j = linha.registro.indexOf(bd.registro().fieldName(i));
-        if (j >= 0 && j < linha.valores.size())
-            linha.valores[j] = bd.campo(bd.registro().fieldName(i));
-    }
     guardar(codigo, linha);
     const QString sql = consultaDe(bd.fonte());
     bd.definirLinha(sql, linha.registro, linha.valores);
