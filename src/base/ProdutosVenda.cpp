@@ -238,7 +238,7 @@ void concluir(CargaProdutos& c, std::shared_ptr<const TabelaProdutos> tabela) {
 
 // The worker: a connection of its own (a Qt connection belongs to the thread that opened it),
 // cloned from the list's, and one forward-only read of the list.
-void carregarTabela(const std::shared_ptr<CargaProdutos>& carga, const QString& origem, const QString& sql) {
+void lerTabela(const std::shared_ptr<CargaProdutos>& carga, const QString& origem, const QString& sql) {
     if (ProdutosVenda::aoIniciarCarga)
         ProdutosVenda::aoIniciarCarga();
     const QString nome = QStringLiteral("produtosVenda-carga:%1").arg(++numeroCarga);
@@ -281,6 +281,16 @@ void carregarTabela(const std::shared_ptr<CargaProdutos>& carga, const QString& 
         return;
     }
     concluir(*carga, std::move(tabela));
+}
+
+void carregarTabela(const std::shared_ptr<CargaProdutos>& carga, const QString& origem, const QString& sql) {
+    try {
+        lerTabela(carga, origem, sql);
+    } catch (const std::exception& e) {
+        // Out of memory for the table: the sale goes on with the indexed reads.
+        qWarning().noquote() << "Lista de produtos da venda não carregada na memória:" << e.what();
+        concluir(*carga, nullptr);
+    }
 }
 
 } // namespace
