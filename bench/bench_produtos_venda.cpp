@@ -1,8 +1,10 @@
 // What a cashier of a big shop feels of its product table: the sale screen's product source made
 // ready (the load the screen runs, Ctrl+P) and the lookup of each scanned barcode, at 10,000 and
 // 1,000,000 products, on a stand-alone terminal (the local file) and on a network terminal (the
-// server's products joined with their departments). The memory is the process's peak resident
-// set from the moment the screen's source is loaded to the last scan.
+// server's products joined with their departments). The screen is ready at once; a worker then
+// reads the list into its packed table, and the scans are timed once that table is ready. The
+// memory is the process's peak resident set from the moment the screen's source is loaded to the
+// last scan, the table included.
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mod_ICMP.h"
@@ -82,7 +84,7 @@ void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& m
     VendaItem tela(ctx);
     tela.op.VerificaServidor = [](Contexto& c) { c.g->StatusServidor = Mod_ICMP::IP_SUCCESS; };
     ItemVenda item(ctx, tela);
-    std::vector<double> pronta, consultas;
+    std::vector<double> pronta, tabela, consultas;
     double memoria = 0;
     quint64 sorteio = 20261216;
     for (auto _ : state) {
@@ -98,6 +100,11 @@ void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& m
             return;
         }
         pronta.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (!ctx.form2->produtosVenda.aguardarTabela(std::chrono::minutes(5))) {
+            state.SkipWithError("tabela de produtos não carregada");
+            return;
+        }
+        tabela.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         for (int i = 0; i < Consultas; ++i) {
             sorteio = sorteio * 6364136223846793005ULL + 1442695040888963407ULL;
             QString codigo =
@@ -114,6 +121,7 @@ void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& m
     }
     state.counters["produtos"] = produtos;
     state.counters["pronta_ms"] = bench::percentil(pronta, 50);
+    state.counters["tabela_pronta_ms"] = bench::percentil(tabela, 50);
     state.counters["p50_consulta_us"] = bench::percentil(consultas, 50);
     state.counters["p99_consulta_us"] = bench::percentil(consultas, 99);
     state.counters["memoria_MB"] = memoria;

@@ -11,6 +11,13 @@
 // first lookup since then read, so a price changed on the server reaches the sale at the next
 // reload, as with a list read whole. A code not found is asked again at its next lookup. Whoever
 // else reads Form2.BD again (a registration window) reloads the list as well.
+//
+// Each load also starts a worker that reads the list once, forward only, on a connection of its
+// own, into a compact read-only table (TabelaProdutos). Until it is ready a scan reads the
+// indexed code as above, so nothing goes unfound while it loads; once ready a scan is a hash
+// lookup and the list is the one read at the load until the next load: a product added to the
+// server after it is found after Ctrl+P. A failed load leaves the indexed reads in use; a new
+// load replaces one still running.
 
 #include "base/Cursor.h"
 
@@ -18,6 +25,12 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVector>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace lumivo {
 
@@ -30,8 +43,16 @@ struct LinhaProduto {
     QVariant campo(const QString& nome) const;
 };
 
+class TabelaProdutos;
+struct CargaProdutos;
+
 class ProdutosVenda {
 public:
+    ProdutosVenda();
+    ~ProdutosVenda(); // stops and joins the loads still running
+    ProdutosVenda(const ProdutosVenda&) = delete;
+    ProdutosVenda& operator=(const ProdutosVenda&) = delete;
+
     // The list's record sources, one code at a time (":codigo"): every column, and the columns
     // of a scan.
     static QString ConsultaServidor();
@@ -57,6 +78,14 @@ public:
 
     const ErroBanco& erro() const { return m_erro; }
 
+    // Whether the lookups of the current list are served by its table read whole.
+    bool tabelaPronta();
+    // Waits up to `limite` for the current load's table; false if it failed, was replaced or is
+    // still loading. For whoever must know (the benchmarks, the tests); the sale never waits.
+    bool aguardarTabela(std::chrono::milliseconds limite);
+    // Run by the worker before it reads the list (tests hold or break a load here).
+    static inline std::function<void()> aoIniciarCarga;
+
     // Rows kept at most between two reloads; past it they are read again.
     static constexpr int MaximoLidos = 20000;
 
@@ -65,12 +94,18 @@ private:
                     bool& achou);
     void esquecerSeOutraLista(const Cursor& bd);
     void guardar(qint64 codigo, const LinhaProduto& linha);
+    void iniciarCarga(const FonteDados& fonte);
+    void descartarTabela();
+    const TabelaProdutos* tabela();
 
     Cursor m_leitor{QStringLiteral("BD")};
     FonteDados m_fonteLidos;
     quint64 m_geracaoLidos = 0; // Form2.BD's, when its rows were last set here
     QHash<qint64, LinhaProduto> m_lidos;
     ErroBanco m_erro;
+    std::shared_ptr<CargaProdutos> m_carga;          // the current list's load
+    std::shared_ptr<const TabelaProdutos> m_tabela; // its table, once taken from the load
+    std::vector<std::pair<std::shared_ptr<CargaProdutos>, std::thread>> m_trabalhadores;
 };
 
 } // namespace lumivo

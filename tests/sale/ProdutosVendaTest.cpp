@@ -5,8 +5,54 @@
 #include "TerminalVenda.h"
 #include "base/Mod_ICMP.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace lumivo::teste {
 namespace {
+
+// Holds the product list's load at its start until the test lets it go.
+class PortaoCargaProdutos {
+public:
+    PortaoCargaProdutos() {
+        ProdutosVenda::aoIniciarCarga = [e = m_estado] {
+            std::unique_lock l(e->m);
+            ++e->chegadas;
+            e->cv.notify_all();
+            e->cv.wait(l, [&] { return e->aberto; });
+        };
+    }
+    ~PortaoCargaProdutos() {
+        abrir();
+        ProdutosVenda::aoIniciarCarga = nullptr;
+    }
+    void abrir() {
+        {
+            std::lock_guard l(m_estado->m);
+            m_estado->aberto = true;
+        }
+        m_estado->cv.notify_all();
+    }
+    void fechar() {
+        std::lock_guard l(m_estado->m);
+        m_estado->aberto = false;
+        m_estado->chegadas = 0;
+    }
+    bool esperaChegadas(int n) {
+        std::unique_lock l(m_estado->m);
+        return m_estado->cv.wait_for(l, std::chrono::seconds(30), [&] { return m_estado->chegadas >= n; });
+    }
+
+private:
+    struct Estado {
+        std::mutex m;
+        std::condition_variable cv;
+        bool aberto = false;
+        int chegadas = 0;
+    };
+    std::shared_ptr<Estado> m_estado = std::make_shared<Estado>();
+};
 
 // The unit price and the net value of each live item row, in the order sold.
 QStringList precosVendidosProdutos(TerminalVenda& t) {
@@ -42,36 +88,45 @@ TEST(ProdutosVenda, RedeSegueARegraDeRecargaQuandoOServidorMuda) {
     g.ModoRede = true;
     g.ServidorBD = servidor.config();
     t.tela.op.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = Mod_ICMP::IP_SUCCESS; };
-    t.tela.btAtualiza_Click();
+    produto(8003, "ACUCAR", 4.0);
+    ProdutosVenda& lista = t.a.form2.produtosVenda;
+    // Each load (the screen's, Ctrl+P) reads the list into memory: from then on the sale sells
+    // the list as that load read it.
+    auto carrega = [&] {
+        t.tela.btAtualiza_Click();
+        ASSERT_TRUE(lista.aguardarTabela(std::chrono::seconds(30)));
+    };
+    carrega();
     ASSERT_EQ(t.tela.texto(QStringLiteral("Txt_Rede")), "ON-LINE");
 
     vende(t, 8001);
-    // The server changes its table while the sale goes on: the product already read keeps its
-    // price until the next load. A product added since the load is found at its first scan (no
-    // whole copy of the list is kept to tell that it was not there).
-    executaSql(s, QStringLiteral("UPDATE PRODUTOS SET PRECO = 12 WHERE CODIGO = 8001"));
+    // The server changes its table while the sale goes on: the products keep the price the load
+    // read, sold before the change (8001) or not (8003), and a product added since the load is
+    // not in the list until the next one.
+    executaSql(s, QStringLiteral("UPDATE PRODUTOS SET PRECO = 12 WHERE CODIGO IN (8001, 8003)"));
     produto(8002, "FEIJAO NOVO", 7.0);
     vende(t, 8001);
+    vende(t, 8003);
     vende(t, 8002);
-    // Ctrl+P: the list is loaded again and the new price holds from then on.
-    t.tela.btAtualiza_Click();
+    // Ctrl+P: the list is loaded again and the new price and product hold from then on.
+    carrega();
     vende(t, 8001);
     vende(t, 8002);
     // A product the server drops stays sellable from the row already read, as in a list read
     // whole; after the next load it is not found and nothing is sold.
     executaSql(s, QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 8002"));
     vende(t, 8002);
-    t.tela.btAtualiza_Click();
+    carrega();
     vende(t, 8002);
 
     // Each row carries the server product's own columns (the local file has no such product).
     EXPECT_EQ(precosVendidosProdutos(t),
-              (QStringList{"8001:10,00:10063021", "8001:10,00:10063021", "8002:7,00:10063021",
+              (QStringList{"8001:10,00:10063021", "8001:10,00:10063021", "8003:4,00:10063021",
                            "8001:12,00:10063021", "8002:7,00:10063021", "8002:7,00:10063021"}));
     EXPECT_EQ(g.QuantidadeItens, 6);
-    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "53,00");
-    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto Não Encontrado."});
-    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "53,00");
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "50,00");
+    EXPECT_EQ(t.a.msg.textos(), (QStringList{"Produto Não Encontrado.", "Produto Não Encontrado."}));
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "50,00");
 }
 
 // Codes and rows the list cannot sell: each is "not found" for the cashier and sells nothing.
@@ -83,6 +138,7 @@ TEST(ProdutosVenda, LinhaSemPrecoECodigoQueNaoENumeroNaoSaoEncontrados) {
                  {{QStringLiteral("ABREVIACAO"), QStringLiteral("SEM PRECO")}});
     executaSql(db, QStringLiteral("UPDATE PRODUTOS SET PRECO = NULL WHERE CODIGO = 8100"));
     t.tela.btAtualiza_Click(); // Ctrl+P: the list as the file now holds it
+    ASSERT_TRUE(t.a.form2.produtosVenda.aguardarTabela(std::chrono::seconds(30)));
     struct Caso {
         const char* codigo;
         const char* caixa;
@@ -103,13 +159,22 @@ TEST(ProdutosVenda, LinhaSemPrecoECodigoQueNaoENumeroNaoSaoEncontrados) {
     }
     EXPECT_TRUE(t.linhas("SELECT * FROM Tb_ItemXCupom").isEmpty());
 
-    // An empty list says so.
+    // An empty list says so, before its table is read and after.
     executaSql(db, QStringLiteral("DELETE FROM PRODUTOS"));
+    PortaoCargaProdutos portao;
     t.tela.btAtualiza_Click();
-    t.a.msg.caixas.clear();
-    QString codigo = QStringLiteral("7001");
-    EXPECT_FALSE(t.item.MostraProduto(codigo));
-    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto não cadastrado!"});
+    for (bool tabela : {false, true}) {
+        SCOPED_TRACE(tabela);
+        if (tabela) {
+            portao.abrir();
+            ASSERT_TRUE(t.a.form2.produtosVenda.aguardarTabela(std::chrono::seconds(30)));
+        } else
+            ASSERT_FALSE(t.a.form2.produtosVenda.tabelaPronta());
+        t.a.msg.caixas.clear();
+        QString codigo = QStringLiteral("7001");
+        EXPECT_FALSE(t.item.MostraProduto(codigo));
+        EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto não cadastrado!"});
+    }
 }
 
 // The list's table cannot be read in the middle of a sale: the database box names the routine,
@@ -139,6 +204,55 @@ TEST(ProdutosVenda, FalhaDaConsultaMostraACaixaEGuardaAVenda) {
     vende(t, 7002);
     EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 2);
     EXPECT_EQ(t.a.g.QuantidadeItens, 2);
+}
+
+// The list's table read in memory while the sale goes on: until it is ready every scan reads the
+// indexed code, so nothing is missed; a load that fails leaves those reads in use and the sale
+// never sees it; a load started while another one runs replaces it; and the screen closed in
+// the middle of a load ends cleanly.
+TEST(ProdutosVenda, CargaDaTabelaNaoPerdeProdutoNemTravaOFechamento) {
+    PortaoCargaProdutos portao;
+    {
+        TerminalVenda t("NFC-e", nfce());
+        ASSERT_TRUE(t.ok);
+        ProdutosVenda& lista = t.a.form2.produtosVenda;
+        const QSqlDatabase db = t.a.pasta.banco();
+        t.tela.btAtualiza_Click();
+        ASSERT_TRUE(portao.esperaChegadas(1));
+        // Still loading: the scan reads its code, and a product written now is found.
+        EXPECT_FALSE(lista.tabelaPronta());
+        produtoVenda(db, 8200, QStringLiteral("NOVO"), QStringLiteral("01"),
+                     {{QStringLiteral("ABREVIACAO"), QStringLiteral("NOVO")}});
+        vende(t, 7001);
+        vende(t, 8200);
+        // The table cannot be read when the worker gets to it: the load fails (logged) and the
+        // sale goes on reading each code.
+        executaSql(db, QStringLiteral("ALTER TABLE PRODUTOS RENAME TO PRODUTOS_FORA"));
+        portao.abrir();
+        EXPECT_FALSE(lista.aguardarTabela(std::chrono::seconds(30)));
+        executaSql(db, QStringLiteral("ALTER TABLE PRODUTOS_FORA RENAME TO PRODUTOS"));
+        vende(t, 7002);
+        EXPECT_FALSE(lista.tabelaPronta());
+        EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 3);
+        EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+
+        // Two loads, the first one held: the second replaces it and its table serves the sale.
+        portao.fechar();
+        t.tela.btAtualiza_Click();
+        ASSERT_TRUE(portao.esperaChegadas(1));
+        t.tela.btAtualiza_Click();
+        ASSERT_TRUE(portao.esperaChegadas(2));
+        portao.abrir();
+        ASSERT_TRUE(lista.aguardarTabela(std::chrono::seconds(30)));
+        vende(t, 8200);
+        EXPECT_EQ(t.linhas("SELECT * FROM Tb_ItemXCupom").size(), 4);
+
+        // The screen closes while a load is held: the terminal goes away without waiting on it.
+        portao.fechar();
+        t.tela.btAtualiza_Click();
+        ASSERT_TRUE(portao.esperaChegadas(1));
+        portao.abrir();
+    }
 }
 
 } // namespace
