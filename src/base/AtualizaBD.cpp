@@ -381,7 +381,9 @@ void criaIndicesCupom(const QSqlDatabase& db) {
     for (const char* indice :
          {"CREATE INDEX IF NOT EXISTS IX_Cupom_CCF ON Tb_Cupom (CCF)",
           "CREATE INDEX IF NOT EXISTS IX_Cupom_EmAndamento ON Tb_Cupom (Cod_Cupom) WHERE COALESCE(Status, 0) = 0 AND "
-          "TRIM(COALESCE(Protocolo, '')) = '' AND UPPER(TRIM(COALESCE(Ocorrencia, ''))) <> 'CONTINGENCIA'"})
+          "TRIM(COALESCE(Protocolo, '')) = '' AND UPPER(TRIM(COALESCE(Ocorrencia, ''))) <> 'CONTINGENCIA'",
+          // The Movimento por ECF reads payments in its record order.
+          "CREATE INDEX IF NOT EXISTS IX_FinalizadoraXCupom_Ordem ON Tb_FinalizadoraXCupom (S_Fiscal, CCF, COO, ID)"})
         (void)q.exec(QLatin1String(indice));
 }
 

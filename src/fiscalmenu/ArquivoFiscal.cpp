@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <filesystem>
 #include <limits>
@@ -18,7 +19,10 @@ namespace lumivo::ArquivoFiscal {
 
 namespace {
 
-constexpr qsizetype kBufferEscrita = 256 * 1024;
+// A month's file is a few hundred MB: write it in large pieces.
+constexpr qsizetype kBufferEscrita = 4 * 1024 * 1024;
+
+bool ehControle(char32_t cp);
 
 std::filesystem::path caminhoSistema(const QString& caminho) {
     return std::filesystem::path(QFile::encodeName(caminho).toStdString());
@@ -113,6 +117,63 @@ void preencher(QByteArray& linha, const QByteArray& conteudo, int largura, Preen
     }
 }
 
+// `digitos` (a sign first, maybe) padded to `largura` and appended: the hot path of every
+// number field, so no QByteArray is made for the digits.
+void preencherNumero(QByteArray& linha, const char* digitos, qsizetype tamanho, int largura, Preenchimento p) {
+    const qsizetype falta = largura - tamanho;
+    if (falta <= 0) {
+        linha.append(digitos, largura);
+        return;
+    }
+    switch (p) {
+    case Preenchimento::BrancosDireita:
+        linha.append(digitos, tamanho);
+        linha.append(falta, ' ');
+        return;
+    case Preenchimento::BrancosEsquerda:
+        linha.append(falta, ' ');
+        linha.append(digitos, tamanho);
+        return;
+    case Preenchimento::ZerosEsquerda:
+        if (digitos[0] == '-') {
+            linha.append('-');
+            linha.append(falta, '0');
+            linha.append(digitos + 1, tamanho - 1);
+        } else {
+            linha.append(falta, '0');
+            linha.append(digitos, tamanho);
+        }
+        return;
+    }
+}
+
+// `valor` as exactly `n` decimal digits, zeros on the left (0 <= valor < 10^n).
+void acrescentarDigitos(QByteArray& linha, int valor, int n) {
+    char b[8];
+    for (int i = n - 1; i >= 0; --i) {
+        b[i] = char('0' + valor % 10);
+        valor /= 10;
+    }
+    linha.append(b, n);
+}
+
+// A text already plain in the file's encoding, appended without a copy of its own; false when
+// it needs folding (the caller then goes through codificar).
+bool acrescentarSimples(QByteArray& linha, const QString& texto, const Campo& campo, Codificacao codificacao) {
+    const char16_t limite = codificacao == Codificacao::Ascii ? 0x80 : 0x100;
+    if (campo.preenchimento != Preenchimento::BrancosDireita)
+        return false;
+    const qsizetype n = std::min<qsizetype>(texto.size(), campo.largura);
+    const QChar* c = texto.constData();
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (c[i].unicode() >= limite || ehControle(c[i].unicode()))
+            return false;
+    for (qsizetype i = 0; i < n; ++i)
+        linha.append(char(c[i].unicode()));
+    linha.append(campo.largura - n, ' ');
+    return true;
+}
+
 // Appends the fixed-width field's bytes, exactly `campo.largura` of them; false with the reason.
 bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Codificacao codificacao, QByteArray& linha,
                    QString* erro) {
@@ -121,9 +182,11 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
     switch (campo.tipo) {
     case TipoCampo::Texto: {
         QString texto;
-        if (const auto* s = std::get_if<QString>(&v))
+        if (const auto* s = std::get_if<QString>(&v)) {
+            if (acrescentarSimples(linha, *s, campo, codificacao))
+                return true;
             texto = *s;
-        else if (const auto* n = std::get_if<qint64>(&v))
+        } else if (const auto* n = std::get_if<qint64>(&v))
             texto = QString::number(*n);
         else if (!std::holds_alternative<std::monostate>(v)) {
             *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
@@ -142,7 +205,9 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
             *erro = p() + QStringLiteral("valor \"%1\" não é uma data de 8 posições.").arg(textoDoValor(v));
             return false;
         }
-        linha += d->toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        acrescentarDigitos(linha, d->year(), 4);
+        acrescentarDigitos(linha, d->month(), 2);
+        acrescentarDigitos(linha, d->day(), 2);
         return true;
     }
     case TipoCampo::Hora: {
@@ -155,7 +220,9 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
             *erro = p() + QStringLiteral("valor \"%1\" não é uma hora de 6 posições.").arg(textoDoValor(v));
             return false;
         }
-        linha += t->toString(QStringLiteral("hhmmss")).toLatin1();
+        acrescentarDigitos(linha, t->hour(), 2);
+        acrescentarDigitos(linha, t->minute(), 2);
+        acrescentarDigitos(linha, t->second(), 2);
         return true;
     }
     case TipoCampo::Contador:
@@ -170,12 +237,13 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
             *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
             return false;
         }
-        const QByteArray digitos = QByteArray::number(*n);
-        if (digitos.size() > campo.largura) {
+        char digitos[24];
+        const auto fim = std::to_chars(digitos, digitos + sizeof digitos, *n).ptr;
+        if (fim - digitos > campo.largura) {
             *erro = p() + QStringLiteral("valor \"%1\" não cabe em %2 posições.").arg(textoDoValor(v)).arg(campo.largura);
             return false;
         }
-        preencher(linha, digitos, campo.largura, campo.preenchimento);
+        preencherNumero(linha, digitos, fim - digitos, campo.largura, campo.preenchimento);
         return true;
     }
     }
@@ -310,39 +378,58 @@ QByteArray codificar(const QString& texto, Codificacao codificacao) {
     return saida;
 }
 
-std::optional<QByteArray> montarLinha(const LayoutRegistro& layout, const std::vector<Valor>& valores,
-                                      Codificacao codificacao, QString* erro) {
-    QString descarte;
-    if (!erro)
-        erro = &descarte;
+namespace {
+
+// The line of the layout appended to `linha` (a writer's buffer: no line of its own is made);
+// false with the reason in `erro`, `linha` then as it was.
+bool acrescentarLinha(QByteArray& linha, const LayoutRegistro& layout, const std::vector<Valor>& valores,
+                      Codificacao codificacao, QString* erro) {
+    const qsizetype inicio = linha.size();
+    const auto recusa = [&] {
+        linha.truncate(inicio);
+        return false;
+    };
     if (valores.size() != layout.campos.size()) {
         *erro = QStringLiteral("Registro %1: %2 valores para %3 campos.")
                     .arg(QLatin1String(layout.registro))
                     .arg(valores.size())
                     .arg(layout.campos.size());
-        return std::nullopt;
+        return false;
     }
-    QByteArray linha;
-    linha.reserve(layout.comprimento);
+    if (linha.capacity() - inicio < layout.comprimento + 2)
+        linha.reserve(std::max<qsizetype>(inicio + layout.comprimento + 2, linha.capacity() * 2));
     for (size_t i = 0; i < valores.size(); ++i) {
         const Campo& campo = layout.campos[i];
-        if (campo.inicio != linha.size() + 1) {
+        if (campo.inicio != linha.size() - inicio + 1) {
             *erro = prefixo(layout.registro, campo.nome) +
                     QStringLiteral("o layout o põe na posição %1, a linha está na posição %2.")
                         .arg(campo.inicio)
-                        .arg(linha.size() + 1);
-            return std::nullopt;
+                        .arg(linha.size() - inicio + 1);
+            return recusa();
         }
         if (!formatarCampo(layout.registro, campo, valores[i], codificacao, linha, erro))
-            return std::nullopt;
+            return recusa();
     }
-    if (linha.size() != layout.comprimento) {
+    if (linha.size() - inicio != layout.comprimento) {
         *erro = QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
                     .arg(QLatin1String(layout.registro))
-                    .arg(linha.size())
+                    .arg(linha.size() - inicio)
                     .arg(layout.comprimento);
-        return std::nullopt;
+        return recusa();
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> montarLinha(const LayoutRegistro& layout, const std::vector<Valor>& valores,
+                                      Codificacao codificacao, QString* erro) {
+    QString descarte;
+    if (!erro)
+        erro = &descarte;
+    QByteArray linha;
+    if (!acrescentarLinha(linha, layout, valores, codificacao, erro))
+        return std::nullopt;
     return linha;
 }
 
@@ -429,10 +516,15 @@ bool EscritorArquivoFiscal::gravar(const std::optional<QByteArray>& linha) {
     m_buffer += *linha;
     m_buffer += "\r\n";
     ++m_linhas;
+    return despejar();
+}
+
+bool EscritorArquivoFiscal::despejar() {
     if (m_buffer.size() >= kBufferEscrita) {
         if (m_arquivo->write(m_buffer) != m_buffer.size())
             return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
-        m_buffer.clear();
+        // Emptied, its room kept for the next lines.
+        m_buffer.resize(0);
     }
     return true;
 }
@@ -440,7 +532,11 @@ bool EscritorArquivoFiscal::gravar(const std::optional<QByteArray>& linha) {
 bool EscritorArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) {
     if (m_falhou || !m_arquivo)
         return false;
-    return gravar(montarLinha(layout, valores, m_codificacao, &m_erro));
+    if (!acrescentarLinha(m_buffer, layout, valores, m_codificacao, &m_erro))
+        return falhar(m_erro);
+    m_buffer += "\r\n";
+    ++m_linhas;
+    return despejar();
 }
 
 bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores) {

@@ -141,6 +141,7 @@ public:
 
 private:
     bool gravar(const std::optional<QByteArray>& linha);
+    bool despejar(); // writes the buffer out once it is full
     bool falhar(const QString& erro);
 
     QString m_final;

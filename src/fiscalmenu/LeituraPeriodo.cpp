@@ -84,10 +84,37 @@ Linha Linha::copia() const {
     return c;
 }
 
+namespace {
+
+bool ehInteiro(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+qint64 inteiroDe(const QVariant& v, bool* ok) {
+    if (ehInteiro(v)) {
+        *ok = true;
+        return v.toLongLong();
+    }
+    return v.toString().trimmed().toLongLong(ok);
+}
+
 qint64 numeroDe(const Linha& r, const char* coluna) {
     const QVariant v = r.valor(coluna);
     if (v.isNull())
         return 0;
+    if (ehInteiro(v))
+        return v.toLongLong();
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
     return ok ? n : 0;

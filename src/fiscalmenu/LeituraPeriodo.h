@@ -93,6 +93,8 @@ private:
 // a date column as its Julian day; 0 for an empty or unreadable value.
 qint64 numeroDe(const Linha& r, const char* coluna);
 qint64 diaDe(const Linha& r, const char* coluna);
+// A value as a whole number: an integer column as it is, a text of digits read ("000042").
+qint64 inteiroDe(const QVariant& v, bool* ok);
 
 struct ConsultaPeriodo {
     QString sql;

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <vector>
 
 namespace lumivo::PAF {
@@ -151,12 +152,23 @@ bool nulo(const R& r, const char* c) {
     return val(r, c).isNull();
 }
 
-// A money or amount column: empty for Null; the text as it stands when it is no number, so the
-// writer refuses it naming the field instead of writing zeros.
+// A money column: empty for Null; the text as it stands when it is no number, so the writer
+// refuses it naming the field instead of writing zeros. Every caller writes it as cents.
 Valor valorDe(const Linha& r, const char* c) {
     const QVariant v = r.valor(c);
     if (v.isNull())
         return std::monostate{};
+    if (v.typeId() == QMetaType::Double) {
+        // A stored amount of whole cents (nearly all of them) is those cents, whatever the digits
+        // the general reading finds past them; a value near a half cent takes that reading.
+        const double x = v.toDouble();
+        if (std::isfinite(x) && std::fabs(x) < 1e9) {
+            const double cent = x * 100.0;
+            const double inteiro = std::nearbyint(cent);
+            if (std::fabs(cent - inteiro) < 1e-6)
+                return Decimal::escalado(static_cast<qint64>(inteiro), 2);
+        }
+    }
     if (const auto d = Decimal::deVariant(v))
         return *d;
     return v.toString();
@@ -165,13 +177,16 @@ Valor valorDe(const Linha& r, const char* c) {
 // A counter column: a whole number, or the text as it stands.
 Valor contadorDe(const Linha& r, const char* c) {
     const QVariant v = r.valor(c);
-    if (v.isNull() || v.toString().trimmed().isEmpty())
+    if (v.isNull())
         return std::monostate{};
     bool ok = false;
-    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    const qint64 n = inteiroDe(v, &ok);
     if (ok)
         return n;
-    return v.toString();
+    const QString t = v.toString();
+    if (t.trimmed().isEmpty())
+        return std::monostate{};
+    return t;
 }
 
 Valor dataDe(const Linha& r, const char* c) {
@@ -223,6 +238,15 @@ Valor documento(const QString& s) {
     if (d.isEmpty())
         return std::monostate{};
     return d;
+}
+
+// The header of a row (serial, MF, model, user number) as the start of `v`, whose room is kept
+// from row to row.
+void cabecalhoEm(std::vector<Valor>& v, const char* registro, const Linha& r, const char* serie, const char* mf,
+                 const char* modelo, const char* usuario) {
+    v.clear();
+    v.insert(v.end(), {QString::fromLatin1(registro), texto(r, serie), texto(r, mf), texto(r, modelo),
+                       contadorDe(r, usuario)});
 }
 
 // The header of a row: serial, MF, model, user number.
@@ -460,10 +484,11 @@ bool Gravador::R04() {
                                binds(), kChaveCupom});
     if (!r.abrir())
         return falha(r.erro());
+    std::vector<Valor> v;
     while (r.proximo()) {
         const Linha& c = r.registro();
         const bool cancelado = c.valor("Status").toInt() != 0;
-        auto v = cabecalhoDe("R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
+        cabecalhoEm(v, "R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
                            valorDe(c, "Desconto_ST"), texto(c, "Tp_Desc").left(1), valorDe(c, "Acre_SubTotal"),
                            texto(c, "Tp_Acre").left(1), valorDe(c, "Valor_Liquido"),
@@ -488,19 +513,31 @@ bool Gravador::R05() {
                      binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
     if (!r.abrir())
         return falha(r.erro());
+    // A month's items share a few tax codes: each pair is worked out once in a row of equals.
+    QString tpStAnterior, stAnterior;
+    std::optional<QString> codigo;
+    bool primeiro = true;
+    std::vector<Valor> v;
     while (r.proximo()) {
         const Linha& i = r.registro();
-        const auto codigo = codigoTotalizadorR05(texto(i, "Tp_ST"), texto(i, "ST"));
+        const QString tpSt = texto(i, "Tp_ST");
+        const QString st = texto(i, "ST");
+        if (primeiro || tpSt != tpStAnterior || st != stAnterior) {
+            codigo = codigoTotalizadorR05(tpSt, st);
+            tpStAnterior = tpSt;
+            stAnterior = st;
+            primeiro = false;
+        }
         if (!codigo)
             return falha(QStringLiteral("Item %1 do COO %2 com situação tributária \"%3\" / \"%4\" desconhecida: "
                                         "Registro de Movimento por ECF não gerado")
-                             .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), texto(i, "Tp_ST"), texto(i, "ST")));
+                             .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), tpSt, st));
         // Whole hundredths when the quantity has at most two decimals, else thousandths.
         const qint64 milesimos = Exato::doBanco(i.valor("QD"), 3);
         const bool duas = milesimos % 10 == 0;
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
         const bool cancelado = i.valor("Status").toInt() != 0;
-        auto v = cabecalhoDe("R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
+        cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
                            texto(i, "Cod_Produto"), texto(i, "Descricao"), quantidade, texto(i, "UN").left(3),
                            valorDe(i, "Valor_Venda"), valorDe(i, "Desconto_Item"), valorDe(i, "Acres_Item"),
@@ -541,10 +578,11 @@ bool Gravador::R07() {
                                binds(), kChaveCupom});
     if (!r.abrir())
         return falha(r.erro());
+    std::vector<Valor> v;
     while (r.proximo()) {
         const Linha& p = r.registro();
         const bool estornado = p.valor("ID_Estorno").toInt() != 0;
-        auto v = cabecalhoDe("R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
+        cabecalhoEm(v, "R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, texto(p, "Finalizadora"),
                            valorDe(p, "Valor"), estornado ? QStringLiteral("S") : QStringLiteral("N"),
                            valorDe(p, "Valor_Estorno")});

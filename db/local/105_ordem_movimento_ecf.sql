@@ -1,0 +1,1 @@
+../venda/105_ordem_movimento_ecf.sql
