@@ -5,7 +5,15 @@
 #include "base/Variaveis_Globais.h"
 #include "partners/EdicaoCliente.h"
 #include "support/Fixtures.h"
+#include "partners/ui/frmClienteEdit.h"
 #include "support/VendaTeste.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 namespace lumivo::teste {
 namespace {
@@ -269,6 +277,54 @@ TEST_F(EdicaoClienteTeste, GravacaoRecusada) {
     EXPECT_EQ(e.modo(), QStringLiteral("Altera"));
     EXPECT_EQ(e.nome, QStringLiteral("OUTRO NOME"));
     EXPECT_EQ(linhaClienteEdicao(db(), 8, {QStringLiteral("NOME")}), QStringList{QStringLiteral("MARIA CASA")});
+}
+
+// The window as the operator meets it: the notice over a new form, keys to the top-level window,
+// Enter for OK, Esc to clear and then to close.
+TEST_F(EdicaoClienteTeste, JanelaPeloTeclado) {
+    EdicaoCliente e(a.ctx);
+    frmClienteEdit janela(e);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e.modo() == QLatin1String("Novo"); }));
+    EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Escolha o tipo de Cliente")});
+    EXPECT_EQ(janela.LbAcao->text(), QStringLiteral("Novo"));
+    EXPECT_TRUE(janela.Opt_Normal->hasFocus());
+    EXPECT_FALSE(janela.Txt_Matricula->isEnabled());
+    QWindow* w = janela.windowHandle();
+    QTest::mouseClick(janela.Opt_Cartao, Qt::LeftButton);
+    EXPECT_TRUE(janela.Opt_Cartao->isChecked());
+    janela.txtNome->setFocus(Qt::TabFocusReason); // leaving the card option enables the card boxes
+    EXPECT_TRUE(janela.Txt_Matricula->isEnabled());
+    for (const char c : {'j', 'o', 'a', 'o'})
+        QTest::keyClick(w, c);
+    EXPECT_EQ(janela.txtNome->text(), QStringLiteral("JOAO"));
+    EXPECT_EQ(e.nome, QStringLiteral("JOAO"));
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(a.msg.textos().last(), QStringLiteral("Entre com o CPF"));
+    EXPECT_TRUE(janela.txtCPF->hasFocus());
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(janela.LbAcao->text(), QString());
+    EXPECT_EQ(janela.txtNome->text(), QString());
+    EXPECT_TRUE(janela.isVisible());
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(clientesGravadosEdicao(db()), 2);
+}
+
+// A photograph of the window on a card customer (scripts/screenshot-teste.sh).
+TEST_F(EdicaoClienteTeste, Fotografia) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_CLIENTES");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_CLIENTES não definido";
+    EdicaoCliente e(a.ctx);
+    e.tag = QStringLiteral("Altera");
+    frmClienteEdit janela(e);
+    abreExistente(e, 7);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QTest::qWait(100);
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/cliente-edicao.png")));
 }
 
 } // namespace
