@@ -159,15 +159,50 @@ Passo criaContadorCCF(const QSqlDatabase& db) {
                : Passo::Falhou;
 }
 
+// A file made before the customer and supplier registrations reached the local file gets their
+// tables, with the columns of their schema scripts (db/clientes/102_clientes.sql and
+// db/local/104_tb_fornecedor.sql); a table already there is left as it is.
+Passo criaTabela(const QSqlDatabase& db, const QString& tabela, const QStringList& comandos) {
+    if (Banco::tabelaExiste(db, tabela))
+        return Passo::Dispensado;
+    Transacao t(db);
+    for (const QString& sql : comandos)
+        if (!executar(db, sql))
+            return Passo::Falhou;
+    return t.commit() ? Passo::Feito : Passo::Falhou;
+}
+
+Passo criaClientesLocal(const QSqlDatabase& db) {
+    return criaTabela(
+        db, QStringLiteral("CLIENTES"),
+        {QStringLiteral("CREATE TABLE CLIENTES (ID_CODIGO INTEGER PRIMARY KEY, Tipo_Cli SMALLINT DEFAULT 0, "
+                        "CPF VARCHAR(20), NOME VARCHAR(255), ENDERECO VARCHAR(255), Numero VARCHAR(20), "
+                        "Complemento VARCHAR(255), BAIRRO VARCHAR(255), CIDADE VARCHAR(255), UF VARCHAR(2), "
+                        "CEP VARCHAR(10), Telefone VARCHAR(20), Email VARCHAR(255), Cod_Cidade VARCHAR(7), "
+                        "Cod_UF VARCHAR(2), Cod_Pais VARCHAR(4), Pais VARCHAR(60), Data_Cadastro DATE, "
+                        "STATUS VARCHAR(10), IE VARCHAR(20), Mat_Cartao VARCHAR(30), DP VARCHAR(30), "
+                        "LIMITE NUMERIC(15,2), Data_Compra DATE, Valor_Compra NUMERIC(15,2))"),
+         QStringLiteral("CREATE INDEX IX_Clientes_CPF ON CLIENTES (CPF)")});
+}
+
+Passo criaFornecedor(const QSqlDatabase& db) {
+    return criaTabela(
+        db, QStringLiteral("Tb_Fornecedor"),
+        {QStringLiteral("CREATE TABLE Tb_Fornecedor (Cod_Fornecedor INTEGER PRIMARY KEY, CNPJ VARCHAR(18), "
+                        "IE VARCHAR(14), RS VARCHAR(80), IM VARCHAR(15), Endereco VARCHAR(34), "
+                        "Complemento VARCHAR(22), Numero VARCHAR(6), Bairro VARCHAR(50), Cidade VARCHAR(30), "
+                        "Cod_Municipio VARCHAR(7), UF VARCHAR(2), CEP VARCHAR(10), Fone VARCHAR(15), "
+                        "Fax VARCHAR(15), Contato VARCHAR(28), Email VARCHAR(28), Suframa VARCHAR(9), "
+                        "Cod_Pais INTEGER)"),
+         QStringLiteral("CREATE UNIQUE INDEX UX_Fornecedor_CNPJ ON Tb_Fornecedor (CNPJ)")});
+}
+
 // A file made before billed marks could wait for the server gets their queue, with the columns
 // of the schema script.
 Passo criaFilaBaixaPrevenda(const QSqlDatabase& db) {
-    if (Banco::tabelaExiste(db, QStringLiteral("Tb_Prevenda_Baixa")))
-        return Passo::Dispensado;
-    return executar(db, QStringLiteral("CREATE TABLE Tb_Prevenda_Baixa (ID_Prevenda BIGINT PRIMARY KEY, "
-                                       "Numero BIGINT NOT NULL, Data DATE NOT NULL)"))
-               ? Passo::Feito
-               : Passo::Falhou;
+    return criaTabela(db, QStringLiteral("Tb_Prevenda_Baixa"),
+                      {QStringLiteral("CREATE TABLE Tb_Prevenda_Baixa (ID_Prevenda BIGINT PRIMARY KEY, "
+                                      "Numero BIGINT NOT NULL, Data DATE NOT NULL)")});
 }
 
 // Creates the version column with '0' in every row. Nothing to do without the table: the
@@ -411,6 +446,8 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)corrigeTaxasItens(db);
             (void)criaContadorCCF(db);
             (void)criaFilaBaixaPrevenda(db);
+            (void)criaClientesLocal(db);
+            (void)criaFornecedor(db);
         }
     }
     Banco::fechar(fonte);

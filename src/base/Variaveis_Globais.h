@@ -283,6 +283,7 @@ struct EstadoGlobal {
     // order and the salesperson (the order's code, the e-mail and the subtotal discount above)
     int ClienteSelecionado = 0;  // byte: the customer block was shown for the receipt
     double CodigoClienteCupom = 0;
+    int ClienteCartao = 0; // byte: 1 while the customer editor shows a benefit-card customer
     int TipoDocumentoConsumidor = 0; // byte: CLIENTES.Tipo_Cli as stored
     QString DocumentoCliente;        // the receipt's document, trimmed
     QString ConsumidorDocumento, ConsumidorNome, ConsumidorEndereco, ConsumidorNumero, ConsumidorComplemento;

@@ -178,6 +178,30 @@ TEST_F(AtualizaBDLocalTest, ArquivoSemContadorCCFRecebeATabela) {
         EXPECT_EQ(Banco::colunas(db(), QString::fromLatin1(t.tabela)), t.colunas) << t.tabela;
 }
 
+// A file made before the customer and supplier registrations reached the local file gets both
+// tables with the scripts' columns and indexes; a table already there keeps its rows.
+TEST_F(AtualizaBDLocalTest, ArquivoSemClientesEFornecedorRecebeAsTabelas) {
+    QSqlDatabase d = db();
+    const QStringList clientes = Banco::colunas(d, QStringLiteral("CLIENTES"));
+    const QStringList fornecedor = Banco::colunas(d, QStringLiteral("Tb_Fornecedor"));
+    ASSERT_TRUE(clientes.contains(QStringLiteral("MAT_CARTAO")));
+    ASSERT_TRUE(fornecedor.contains(QStringLiteral("COD_PAIS")));
+    exec(d, QStringLiteral("DROP TABLE CLIENTES"));
+    exec(d, QStringLiteral("DROP TABLE Tb_Fornecedor"));
+    duasVezes();
+    EXPECT_EQ(Banco::colunas(d, QStringLiteral("CLIENTES")), clientes);
+    EXPECT_EQ(Banco::colunas(d, QStringLiteral("Tb_Fornecedor")), fornecedor);
+    EXPECT_EQ(valores(d, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                        "lower(name) IN ('ix_clientes_cpf', 'ux_fornecedor_cnpj') ORDER BY 1")),
+              (QStringList{QStringLiteral("IX_Clientes_CPF"), QStringLiteral("UX_Fornecedor_CNPJ")}));
+    // The CNPJ stays unique, and a table already there is not made again.
+    exec(d, QStringLiteral("INSERT INTO Tb_Fornecedor (CNPJ, RS) VALUES ('11222333000181', 'A')"));
+    QSqlQuery q(d);
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO Tb_Fornecedor (CNPJ, RS) VALUES ('11222333000181', 'B')")));
+    atualizar();
+    EXPECT_EQ(valores(d, QStringLiteral("SELECT RS FROM Tb_Fornecedor")), QStringList{QStringLiteral("A")});
+}
+
 TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {
     arquivoAntigo();
     comEmpresa();
