@@ -3,9 +3,11 @@
 #include "base/Banco.h"
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
+#include "base/ErroConfiguracao.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "base/Variaveis_Globais.h"
+#include "products/CadastroUnidades.h"
 #include "products/RepositorioProdutos.h"
 
 namespace lumivo {
@@ -234,6 +236,27 @@ bool EdicaoProduto::cmdLimpar_Click() {
 void EdicaoProduto::txtDescricao_LostFocus() {
     if (txtAbreviacao.isEmpty() && !txtDescricao.isEmpty())
         txtAbreviacao = txtDescricao.left(30);
+}
+
+EdicaoProduto::UnidadeCompra EdicaoProduto::Txt_UN_Entrada_LostFocus() {
+    const QString titulo = m_ctx.g->TituloSistema;
+    const QString unidade = Txt_UN_Entrada.trimmed();
+    if (unidade.isEmpty()) {
+        m_ctx.msg->erro(QStringLiteral("Favor informar a unidade de medida de compra!"), titulo);
+        foco = QStringLiteral("Txt_UN_Entrada");
+        return UnidadeCompra::Vazia;
+    }
+    bool existe = false;
+    const QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx));
+    ErroBanco erro;
+    if (!Unidades::Cadastrada(db, unidade, existe, &erro)) {
+        Funcoes_Genericas::MostraErroBD(m_ctx, erro);
+        return UnidadeCompra::Cadastrada;
+    }
+    if (existe)
+        return UnidadeCompra::Cadastrada;
+    m_ctx.msg->erro(QStringLiteral("Unidade de médida não cadastrada!\nFavor cadastrá-la"), titulo);
+    return UnidadeCompra::NaoCadastrada;
 }
 
 bool EdicaoProduto::cmdEstoque_Click() {

@@ -42,6 +42,10 @@ public:
     [[nodiscard]] bool cmdLimpar_Click();
     // Leaving the description box: an empty abbreviation takes its first 30 characters.
     void txtDescricao_LostFocus();
+    // Leaving the purchase-unit box: an empty one takes the focus back with its message; a unit
+    // not in Tb_UN gets its message and the answer that the unit registration is to open.
+    enum class UnidadeCompra { Cadastrada, Vazia, NaoCadastrada };
+    UnidadeCompra Txt_UN_Entrada_LostFocus();
     // "&Estoque Inicial": checks the boxes and hands the code, abbreviation and stock over to the
     // stock maintenance; false when a check refused.
     [[nodiscard]] bool cmdEstoque_Click();

@@ -266,5 +266,38 @@ TEST(EdicaoProduto, LimparLimpaOuFecha) {
     EXPECT_EQ(t.e.txtAbreviacao.size(), 30);
 }
 
+TEST(EdicaoProduto, UnidadeDeCompraVerificadaAoSairDaCaixa) {
+    EditorTeste t;
+    ASSERT_TRUE(QSqlQuery(t.db()).exec(QStringLiteral("INSERT INTO Tb_UN (Sigla_UN, Nome_UN) VALUES ('CX', 'CAIXA')")));
+    struct Caso {
+        const char* unidade;
+        EdicaoProduto::UnidadeCompra resposta;
+        const char* mensagem; // nullptr: none
+    };
+    const Caso casos[] = {
+        {" CX ", EdicaoProduto::UnidadeCompra::Cadastrada, nullptr},
+        {"   ", EdicaoProduto::UnidadeCompra::Vazia, "Favor informar a unidade de medida de compra!"},
+        {"FARDO6", EdicaoProduto::UnidadeCompra::NaoCadastrada, "Unidade de médida não cadastrada!\nFavor cadastrá-la"},
+        {"CX' OR '1'='1", EdicaoProduto::UnidadeCompra::NaoCadastrada, "Unidade de médida não cadastrada!\nFavor cadastrá-la"},
+    };
+    for (const Caso& c : casos) {
+        t.a.msg.caixas.clear();
+        t.e.foco.clear();
+        t.e.Txt_UN_Entrada = QString::fromUtf8(c.unidade);
+        EXPECT_EQ(t.e.Txt_UN_Entrada_LostFocus(), c.resposta) << c.unidade;
+        if (!c.mensagem) {
+            EXPECT_TRUE(t.a.msg.caixas.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(t.a.msg.caixas.size(), 1);
+        EXPECT_EQ(t.a.msg.caixas[0].texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(t.a.msg.caixas[0].titulo, QStringLiteral("Lumivo"));
+        EXPECT_EQ(t.a.msg.caixas[0].icone, Icone::Critico);
+    }
+    t.e.Txt_UN_Entrada.clear();
+    t.e.Txt_UN_Entrada_LostFocus();
+    EXPECT_EQ(t.e.foco, QStringLiteral("Txt_UN_Entrada"));
+}
+
 } // namespace
 } // namespace lumivo::teste
