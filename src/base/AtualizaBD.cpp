@@ -159,6 +159,19 @@ Passo criaContadorCCF(const QSqlDatabase& db) {
                : Passo::Falhou;
 }
 
+// A file made before purchase units were registered gets their table with the schema script's
+// columns and its unique sigla index, both or neither, so the registration's refusal of a
+// repeated sigla holds on an upgraded file too.
+Passo criaTabelaUN(const QSqlDatabase& db) {
+    if (Banco::tabelaExiste(db, QStringLiteral("Tb_UN")))
+        return Passo::Dispensado;
+    Transacao t(db);
+    const bool ok =
+        executar(db, QStringLiteral("CREATE TABLE Tb_UN (Sigla_UN VARCHAR(6) NOT NULL, Nome_UN VARCHAR(50))")) &&
+        executar(db, QStringLiteral("CREATE UNIQUE INDEX UX_UN_Sigla ON Tb_UN (Sigla_UN)"));
+    return ok && t.commit() ? Passo::Feito : Passo::Falhou;
+}
+
 // Creates the version column with '0' in every row. Nothing to do without the table: the
 // version then reads as 0 and the list runs.
 void criaColunaVersao(QSqlDatabase db, bool servidor) {
@@ -397,6 +410,7 @@ void AtualizaBDLocal(Contexto& ctx) {
                 marcaVersao(db, falha);
             (void)corrigeTaxasItens(db);
             (void)criaContadorCCF(db);
+            (void)criaTabelaUN(db);
         }
     }
     Banco::fechar(fonte);
