@@ -159,9 +159,8 @@ Passo criaContadorCCF(const QSqlDatabase& db) {
                : Passo::Falhou;
 }
 
-// A file made before the customer and supplier registrations reached the local file gets their
-// tables, with the columns of their schema scripts (db/clientes/102_clientes.sql and
-// db/local/104_tb_fornecedor.sql); a table already there is left as it is.
+// A table that a file made before it lacks, created with its schema script's columns and indexes,
+// all of them or none; a table already there is left as it is.
 Passo criaTabela(const QSqlDatabase& db, const QString& tabela, const QStringList& comandos) {
     if (Banco::tabelaExiste(db, tabela))
         return Passo::Dispensado;
@@ -172,6 +171,8 @@ Passo criaTabela(const QSqlDatabase& db, const QString& tabela, const QStringLis
     return t.commit() ? Passo::Feito : Passo::Falhou;
 }
 
+// The customer and supplier registrations' tables (db/clientes/102_clientes.sql and
+// db/local/104_tb_fornecedor.sql).
 Passo criaClientesLocal(const QSqlDatabase& db) {
     return criaTabela(
         db, QStringLiteral("CLIENTES"),
@@ -203,6 +204,15 @@ Passo criaFilaBaixaPrevenda(const QSqlDatabase& db) {
     return criaTabela(db, QStringLiteral("Tb_Prevenda_Baixa"),
                       {QStringLiteral("CREATE TABLE Tb_Prevenda_Baixa (ID_Prevenda BIGINT PRIMARY KEY, "
                                       "Numero BIGINT NOT NULL, Data DATE NOT NULL)")});
+}
+
+// A file made before purchase units were registered gets their table with the schema script's
+// columns and its unique sigla index, both or neither, so the registration's refusal of a
+// repeated sigla holds on an upgraded file too.
+Passo criaTabelaUN(const QSqlDatabase& db) {
+    return criaTabela(db, QStringLiteral("Tb_UN"),
+                      {QStringLiteral("CREATE TABLE Tb_UN (Sigla_UN VARCHAR(6) NOT NULL, Nome_UN VARCHAR(50))"),
+                       QStringLiteral("CREATE UNIQUE INDEX UX_UN_Sigla ON Tb_UN (Sigla_UN)")});
 }
 
 // Creates the version column with '0' in every row. Nothing to do without the table: the
@@ -448,6 +458,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaFilaBaixaPrevenda(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
+            (void)criaTabelaUN(db);
         }
     }
     Banco::fechar(fonte);

@@ -329,6 +329,11 @@ struct EstadoGlobal {
     QString LinhaArquivo;
     QString ValorIni;
     int ResultadoGravaIni = 0;
+    // The product editor's hand-over to the stock maintenance: code, abbreviation, and the stock
+    // (exact; the maintenance leaves the new stock here).
+    QString CodigoProdutoSelecionado;
+    QString VariavelAuxiliar;
+    Decimal QuantidadeEstoque;
 
     // Hot keys of the sale screen (Windows virtual-key codes)
     int TeclaF1 = 0, TeclaF2 = 0, TeclaF3 = 0, TeclaF4 = 0, TeclaF5 = 0, TeclaF6 = 0, TeclaF7 = 0,

@@ -1,5 +1,10 @@
 #include "products/RepositorioProdutos.h"
 
+#include "base/Exato.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <array>
 
 namespace lumivo::Produtos {
@@ -35,6 +40,48 @@ ConsultaLista base(const FonteDados& fonte) {
     c.ordem = OrdemLista();
     c.chave = ChaveLista();
     return c;
+}
+
+bool falha(ErroBanco* erro, const ErroBanco& e) {
+    if (erro)
+        *erro = e;
+    return false;
+}
+
+bool falha(ErroBanco* erro, const QString& texto) {
+    ErroBanco e;
+    e.numero = -1;
+    e.descricao = texto;
+    return falha(erro, e);
+}
+
+// The columns named, checked against the table's own: a name reaches the statement's text only
+// when the database reports it as a column of PRODUTOS, so no outside text shapes the SQL.
+bool colunasValidas(const QSqlDatabase& db, const QVariantMap& colunas, QStringList& nomes, ErroBanco* erro) {
+    const QStringList daTabela = Banco::colunas(db, QStringLiteral("PRODUTOS"));
+    for (auto it = colunas.cbegin(); it != colunas.cend(); ++it) {
+        const QString nome = it.key().trimmed().toUpper();
+        if (!daTabela.contains(nome))
+            return falha(erro, QStringLiteral("Coluna desconhecida em PRODUTOS: %1").arg(it.key()));
+        if (nomes.contains(nome))
+            return falha(erro, QStringLiteral("Coluna repetida em PRODUTOS: %1").arg(it.key()));
+        nomes << nome;
+    }
+    return true;
+}
+
+bool roda(QSqlQuery& q, const QString& sql, const QVariantList& valores, ErroBanco* erro) {
+    if (!q.prepare(sql))
+        return falha(erro, Banco::erroDe(q.lastError()));
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        return falha(erro, Banco::erroDe(q.lastError()));
+    return true;
+}
+
+QString semProduto(qint64 codigo) {
+    return QStringLiteral("Produto não cadastrado: %1").arg(codigo);
 }
 
 } // namespace
@@ -77,6 +124,72 @@ ConsultaLista ListaLocalPorReferencia(const FonteDados& fonte, const QString& re
         c.filtro = Banco::condicaoContem(QStringLiteral("Referencia"), referencia.trimmed(),
                                          QStringLiteral(":ref"), c.binds);
     return c;
+}
+
+bool LeProduto(const QSqlDatabase& db, qint64 codigo, std::optional<QVariantMap>& produto, ErroBanco* erro) {
+    produto.reset();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!roda(q, QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = ?"), {codigo}, erro))
+        return false;
+    if (!q.next())
+        return q.lastError().isValid() ? falha(erro, Banco::erroDe(q.lastError())) : true;
+    const QSqlRecord r = q.record();
+    QVariantMap linha;
+    for (int i = 0; i < r.count(); ++i)
+        linha.insert(r.fieldName(i).toUpper(), r.value(i));
+    produto = std::move(linha);
+    return true;
+}
+
+bool InsereProduto(const QSqlDatabase& db, const QVariantMap& colunas, ErroBanco* erro) {
+    QStringList nomes;
+    if (!colunasValidas(db, colunas, nomes, erro))
+        return false;
+    if (nomes.isEmpty())
+        return falha(erro, QStringLiteral("Nenhuma coluna para gravar em PRODUTOS"));
+    QStringList marcas;
+    for (int i = 0; i < nomes.size(); ++i)
+        marcas << QStringLiteral("?");
+    QSqlQuery q(db);
+    // The map's values follow its keys' order, the order the names were taken in.
+    return roda(q,
+                QStringLiteral("INSERT INTO PRODUTOS (%1) VALUES (%2)")
+                    .arg(nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                colunas.values(), erro);
+}
+
+bool AtualizaProduto(const QSqlDatabase& db, qint64 codigo, const QVariantMap& colunas, ErroBanco* erro) {
+    QStringList nomes;
+    if (!colunasValidas(db, colunas, nomes, erro))
+        return false;
+    QSqlQuery q(db);
+    if (nomes.isEmpty()) {
+        // Nothing to change: only say whether the product is there.
+        std::optional<QVariantMap> p;
+        if (!LeProduto(db, codigo, p, erro))
+            return false;
+        return p ? true : falha(erro, semProduto(codigo));
+    }
+    QStringList atribuicoes;
+    for (const QString& n : nomes)
+        atribuicoes << n + QStringLiteral(" = ?");
+    QVariantList valores = colunas.values();
+    valores << codigo;
+    if (!roda(q, QStringLiteral("UPDATE PRODUTOS SET %1 WHERE CODIGO = ?").arg(atribuicoes.join(QStringLiteral(", "))),
+              valores, erro))
+        return false;
+    return q.numRowsAffected() > 0 ? true : falha(erro, semProduto(codigo));
+}
+
+bool MovimentaEstoque(const QSqlDatabase& db, qint64 codigo, qint64 movimento, ErroBanco* erro) {
+    QSqlQuery q(db);
+    if (!roda(q,
+              QStringLiteral("UPDATE PRODUTOS SET QD = ROUND(COALESCE(QD, 0) + CAST(? AS NUMERIC), 3) "
+                             "WHERE CODIGO = ?"),
+              {Exato::banco(movimento, 3), codigo}, erro))
+        return false;
+    return q.numRowsAffected() > 0 ? true : falha(erro, semProduto(codigo));
 }
 
 } // namespace lumivo::Produtos

@@ -7,6 +7,7 @@
 #include "base/ListaPaginada.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 namespace lumivo::Produtos {
@@ -25,5 +26,28 @@ ConsultaLista ListaLocalPorReferencia(const FonteDados& fonte, const QString& re
 // The list's ordering expression and key (the search index's columns).
 QString OrdemLista();
 QString ChaveLista();
+
+// One product by its code, every column of the row keyed by its name in upper case (the engines
+// report names in different cases); a Null column is a null QVariant. `produto` is nullopt when
+// no row has that code. False when the database failed, with its error in `erro`.
+[[nodiscard]] bool LeProduto(const QSqlDatabase& db, qint64 codigo, std::optional<QVariantMap>& produto,
+                             ErroBanco* erro = nullptr);
+
+// A new row with these columns (name in any case -> value); the others take the table's
+// defaults. Amounts go as exact text with a point ("1234.56", Exato::banco), never as doubles.
+// A name that is not a column of PRODUTOS is refused before anything is written, and so is a
+// code already registered (the database's own refusal).
+[[nodiscard]] bool InsereProduto(const QSqlDatabase& db, const QVariantMap& colunas, ErroBanco* erro = nullptr);
+
+// Writes these columns, and only these, into the row of `codigo`; a column left out keeps what
+// it holds (the stock among them). False, with nothing written, when no row has that code.
+[[nodiscard]] bool AtualizaProduto(const QSqlDatabase& db, qint64 codigo, const QVariantMap& colunas,
+                                   ErroBanco* erro = nullptr);
+
+// Adds `movimento` thousandths (negative for an exit) to the stock QD of `codigo`, summed by the
+// database on the row itself and kept at three decimals; the stock may go below zero. False when
+// no row has that code.
+[[nodiscard]] bool MovimentaEstoque(const QSqlDatabase& db, qint64 codigo, qint64 movimento,
+                                    ErroBanco* erro = nullptr);
 
 } // namespace lumivo::Produtos

@@ -202,6 +202,21 @@ TEST_F(AtualizaBDLocalTest, ArquivoSemClientesEFornecedorRecebeAsTabelas) {
     EXPECT_EQ(valores(d, QStringLiteral("SELECT RS FROM Tb_Fornecedor")), QStringList{QStringLiteral("A")});
 }
 
+// A file made before purchase units were registered gets their table with the script's columns
+// and its unique sigla index; a second run keeps the units registered in between.
+TEST_F(AtualizaBDLocalTest, ArquivoSemTabelaDeUnidadesRecebeTabelaEIndiceUnico) {
+    const QStringList colunas = Banco::colunas(db(), QStringLiteral("Tb_UN"));
+    ASSERT_EQ(colunas, (QStringList{QStringLiteral("SIGLA_UN"), QStringLiteral("NOME_UN")}));
+    exec(db(), QStringLiteral("DROP TABLE Tb_UN"));
+    duasVezes();
+    EXPECT_EQ(Banco::colunas(db(), QStringLiteral("Tb_UN")), colunas);
+    exec(db(), QStringLiteral("INSERT INTO Tb_UN (Sigla_UN, Nome_UN) VALUES ('FARDO6', 'FARDO COM 6')"));
+    QSqlQuery repetida(db());
+    EXPECT_FALSE(repetida.exec(QStringLiteral("INSERT INTO Tb_UN (Sigla_UN, Nome_UN) VALUES ('FARDO6', 'OUTRO')")));
+    duasVezes();
+    EXPECT_EQ(valores(db(), QStringLiteral("SELECT Nome_UN FROM Tb_UN")), QStringList{QStringLiteral("FARDO COM 6")});
+}
+
 TEST_F(AtualizaBDLocalTest, ArquivoMeioAtualizadoCompletaSemPerderOQueJaTinha) {
     arquivoAntigo();
     comEmpresa();

@@ -1,0 +1,316 @@
+#include "products/EdicaoProduto.h"
+
+#include "base/Banco.h"
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/ErroConfiguracao.h"
+#include "base/Mensagens.h"
+#include "base/NumeroBrasil.h"
+#include "base/Variaveis_Globais.h"
+#include "products/CadastroUnidades.h"
+#include "products/RepositorioProdutos.h"
+
+namespace lumivo {
+
+namespace {
+
+const QString Novo = QStringLiteral("Novo");
+const QString Altera = QStringLiteral("Altera");
+
+bool numeroBrasil(const QString& t) { return lerDecimalBrasil(t).has_value(); }
+
+bool comecaPorDigito(const QString& t) { return !t.isEmpty() && t.at(0).isDigit(); }
+
+// "#0.00" and its kin in the Brazilian form, without grouping.
+QString formato(const QVariant& v, int casas) {
+    const auto d = Decimal::deVariant(v);
+    return d ? textoDecimalBrasil(d->arredondado(casas), casas, false) : QString();
+}
+
+QString comDigitos(const QVariant& v, int largura) {
+    const QString t = v.toString().trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0')) : t;
+}
+
+} // namespace
+
+std::optional<Decimal> numeroDaCaixa(const QString& texto) {
+    QString t = texto;
+    t.remove(u'.');
+    t.replace(u',', u'.');
+    return Decimal::deTexto(t);
+}
+
+EdicaoProduto::EdicaoProduto(Contexto& ctx, ListaDoEditor* lista) : m_ctx(ctx), m_lista(lista) {}
+
+void EdicaoProduto::mensagem(const QString& texto) {
+    m_ctx.msg->mostrar({m_ctx.g->TituloSistema, texto, Icone::Nenhum, Botoes::Ok, 1});
+}
+
+bool EdicaoProduto::recusa(const QString& texto, const char* controle) {
+    mensagem(texto);
+    foco = QString::fromLatin1(controle);
+    return false;
+}
+
+void EdicaoProduto::DefineAcao(const QString& acao) {
+    cmdExcluirHabilitado = false;
+    if (acao == Altera) {
+        LbAcao = Altera;
+        txtCodigoHabilitado = false;
+        cmdEstoqueHabilitado = true;
+    } else {
+        LbAcao = Novo;
+        txtCodigoHabilitado = true;
+        cmdEstoqueHabilitado = false;
+        foco = QStringLiteral("txtCodigo");
+    }
+}
+
+void EdicaoProduto::Form_Activate(const QString& tag) {
+    if (tag == Altera) {
+        DefineAcao(Altera);
+        return;
+    }
+    txtCodigo = tag;
+    if (txtCodigo.isEmpty()) {
+        cmdEstoqueHabilitado = false;
+        return;
+    }
+    m_estoque = Decimal();
+    Txt_Ret_Est = QStringLiteral("0,00");
+    Combo1 = QStringLiteral("TRUNCA");
+    Combo2 = QStringLiteral("TERCEIROS");
+    Combo3 = QStringLiteral("ICMS");
+    Combo4 = QStringLiteral("MERCADORIA PARA REVENDA");
+    Txt_VL_UltimaCompra = Txt_Estoque_Ideal = txtUnitario = QStringLiteral("0,00");
+    Txt_QD_Embalagem = QStringLiteral("0.00000");
+    // The Tab sent before the focus is set takes effect after it: the focus ends in the box after
+    // the supplier's code, the abbreviation.
+    foco = QStringLiteral("Txt_Codigo_Fornecedor");
+    tabPendente = true;
+}
+
+void EdicaoProduto::LimpaTela() {
+    for (QString* caixa : {&txtCodigo, &txtDescricao, &txtAbreviacao, &txtST, &txtDEP, &TxtUN, &Text1,
+                           &Txt_Codigo_Fornecedor, &Txt_NCM, &Txt_CST, &Txt_UN_Entrada, &Txt_Codigo_IPI,
+                           &Txt_Codigo_TIPE, &Txt_Codigo_Genero, &Txt_Ret_Est, &Combo1, &Combo2, &Combo3, &Combo4})
+        caixa->clear();
+    txtUnitario = Txt_VL_UltimaCompra = Txt_Estoque_Ideal = QStringLiteral("0,00");
+    Txt_QD_Embalagem = QStringLiteral("0,00000");
+    m_estoque = Decimal();
+    if (m_lista)
+        m_lista->limpaCodigoPesquisa();
+    cmdEstoqueHabilitado = false;
+    cmdExcluirHabilitado = false;
+}
+
+bool EdicaoProduto::ValidaDados() {
+    if (txtDescricao.isEmpty() || comecaPorDigito(txtDescricao)) {
+        cmdEstoqueHabilitado = false;
+        return recusa(QStringLiteral("Entre com a descrição do Produto\nOu Descrição Errada"), "txtDescricao");
+    }
+    if (txtAbreviacao.isEmpty() || comecaPorDigito(txtAbreviacao))
+        return recusa(QStringLiteral("Entre com a descrição abreviada do Produto\nOu Descrição Abreviada Errada"),
+                      "txtAbreviacao");
+    struct Verificacao {
+        bool falhou;
+        const char* texto;
+        const char* controle;
+    };
+    const Verificacao verificacoes[] = {
+        {txtST.isEmpty(), "Entre com a Situação Tributária do Produto", "txtST"},
+        {!numeroBrasil(txtST), "Situação Trbutária do Produto deve ser um número", "txtST"},
+        {txtDEP.isEmpty(), "Entre com o Departamento do Produto", "txtDEP"},
+        {!numeroBrasil(txtDEP), "Departamento do Produto deve ser um número", "txtDEP"},
+        {txtUnitario.isEmpty(), "Entre com o Preço Unitário do Produto", "txtUnitario"},
+        {!numeroBrasil(txtUnitario), "Preço Unitário do Produto deve ser um número", "txtUnitario"},
+        {txtUnitario == QLatin1String("0,00"), "Preço Unitário não pode ser Zero!", "txtUnitario"},
+        {TxtUN.isEmpty(), "Entre com Unidade de Médida do Produto", "TxtUN"},
+        {Combo1.isEmpty(), "O Produto ira Truncar ou Arredondar?", "Combo1"},
+        {Combo2.isEmpty(), "Entre com o Tipo de Produção", "Combo2"},
+        {Combo3.isEmpty(), "Entre com o Tipo de Aliquota", "Combo3"},
+        {Combo4.isEmpty(), "Entre com o Tipo de Produto", "Combo4"},
+        {Txt_CST.isEmpty(), "Entre com o código CST", "Txt_CST"},
+        {Text1.isEmpty(), "Entre com o código CFOP", "Text1"},
+        {Txt_UN_Entrada.isEmpty(), "Entre com a unidade de médida do item", "Txt_UN_Entrada"},
+        {Txt_QD_Embalagem.isEmpty(), "Entre com a quantidade de item na embalagem de compra", "Txt_QD_Embalagem"},
+        {Txt_Codigo_Fornecedor.isEmpty(), "Entre com o código do fornecedor", "Txt_Codigo_Fornecedor"},
+    };
+    for (const Verificacao& v : verificacoes)
+        if (v.falhou)
+            return recusa(QString::fromUtf8(v.texto), v.controle);
+    return true;
+}
+
+bool EdicaoProduto::GravaProduto() {
+    m_ctx.g->RotinaAtual = QStringLiteral("frmProdutoEdit_GravaProduto()");
+    const auto codigo = digitosInteiro(txtCodigo);
+    if (!codigo)
+        return false;
+    // A box that reads as no number leaves its column out: the checks keep the price a number,
+    // and the key filters the other amount boxes.
+    auto valor = [](const QString& caixa, int casas) -> QVariant {
+        const auto d = numeroDaCaixa(caixa);
+        return d ? QVariant(d->texto(casas)) : QVariant();
+    };
+    QVariantMap c;
+    c.insert(QStringLiteral("CODIGO"), *codigo);
+    c.insert(QStringLiteral("DESCRICAO"), txtDescricao.toUpper().trimmed());
+    c.insert(QStringLiteral("ABREVIACAO"), txtAbreviacao.toUpper().trimmed());
+    c.insert(QStringLiteral("ST"), txtST);
+    const auto dep = digitosInteiro(txtDEP);
+    c.insert(QStringLiteral("DEP"), dep ? QVariant(*dep) : QVariant(txtDEP));
+    c.insert(QStringLiteral("PRECO"), valor(txtUnitario, 2));
+    c.insert(QStringLiteral("UN"), TxtUN);
+    c.insert(QStringLiteral("Tp_ST"), Combo3);
+    c.insert(QStringLiteral("Tipo_Prod"), Combo4);
+    if (!Txt_NCM.trimmed().isEmpty())
+        c.insert(QStringLiteral("Cod_NCM"), Txt_NCM);
+    if (!Txt_Codigo_TIPE.trimmed().isEmpty())
+        c.insert(QStringLiteral("Cod_EX"), Txt_Codigo_TIPE);
+    c.insert(QStringLiteral("Cod_Genero"), Txt_Codigo_Genero);
+    if (!Txt_Codigo_IPI.trimmed().isEmpty())
+        c.insert(QStringLiteral("Cod_LST"), Txt_Codigo_IPI);
+    // The stock exactly as held: what was read, or what the stock maintenance set.
+    c.insert(QStringLiteral("QD"), m_estoque.texto(3));
+    if (const auto st = Produtos::SituacaoTributaria(txtST))
+        c.insert(QStringLiteral("Situacao_Tributaria"), *st);
+    c.insert(QStringLiteral("IAT"), Combo1 == QLatin1String("ARREDONDA") ? QStringLiteral("A") : QStringLiteral("T"));
+    c.insert(QStringLiteral("IPPT"), Combo2 == QLatin1String("PROPRIA") ? QStringLiteral("P") : QStringLiteral("T"));
+    c.insert(QStringLiteral("CODIGO_FORN"), Txt_Codigo_Fornecedor.trimmed());
+    c.insert(QStringLiteral("CST"), Txt_CST.trimmed());
+    c.insert(QStringLiteral("CFOP_ENTRADA"), Text1.trimmed());
+    c.insert(QStringLiteral("UN_ENTRADA"), Txt_UN_Entrada.trimmed());
+    c.insert(QStringLiteral("QD_EMBALAGEM"), valor(Txt_QD_Embalagem, 5));
+    if (!Txt_VL_UltimaCompra.isEmpty())
+        c.insert(QStringLiteral("Valor_Compra"), valor(Txt_VL_UltimaCompra, 2));
+    if (!Txt_Estoque_Ideal.isEmpty())
+        c.insert(QStringLiteral("estoque_ideal"), valor(Txt_Estoque_Ideal, 2));
+
+    const QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx));
+    ErroBanco erro;
+    // One statement: a row the database refuses leaves nothing pending behind it.
+    if (LbAcao == Novo)
+        return Produtos::InsereProduto(db, c, &erro);
+    c.remove(QStringLiteral("CODIGO"));
+    return Produtos::AtualizaProduto(db, *codigo, c, &erro);
+}
+
+void EdicaoProduto::cmdOK_Click() {
+    if (!digitosInteiro(txtCodigo.trimmed()) || txtCodigo.isEmpty())
+        return;
+    if (LbAcao == Novo) {
+        std::optional<QVariantMap> produto;
+        ErroBanco erro;
+        const QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx));
+        if (Produtos::LeProduto(db, *digitosInteiro(txtCodigo.trimmed()), produto, &erro) && produto) {
+            preencheDe(*produto);
+            foco = QStringLiteral("txtDescricao");
+            return;
+        }
+    } else if (LbAcao != Altera) {
+        return;
+    }
+    if (!ValidaDados())
+        return;
+    if (GravaProduto()) {
+        DefineAcao(Novo);
+        LimpaTela();
+    } else {
+        mensagem(QStringLiteral("Erro ao Gravar Dados"));
+    }
+}
+
+bool EdicaoProduto::cmdLimpar_Click() {
+    if (!txtUnitario.isEmpty() && txtUnitario != QLatin1String("0,00")) {
+        DefineAcao(Novo);
+        LimpaTela();
+        return false;
+    }
+    return true;
+}
+
+void EdicaoProduto::txtDescricao_LostFocus() {
+    if (txtAbreviacao.isEmpty() && !txtDescricao.isEmpty())
+        txtAbreviacao = txtDescricao.left(30);
+}
+
+EdicaoProduto::UnidadeCompra EdicaoProduto::Txt_UN_Entrada_LostFocus() {
+    const QString titulo = m_ctx.g->TituloSistema;
+    const QString unidade = Txt_UN_Entrada.trimmed();
+    if (unidade.isEmpty()) {
+        m_ctx.msg->erro(QStringLiteral("Favor informar a unidade de medida de compra!"), titulo);
+        foco = QStringLiteral("Txt_UN_Entrada");
+        return UnidadeCompra::Vazia;
+    }
+    bool existe = false;
+    const QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx));
+    ErroBanco erro;
+    if (!Unidades::Cadastrada(db, unidade, existe, &erro)) {
+        Funcoes_Genericas::MostraErroBD(m_ctx, erro);
+        return UnidadeCompra::Cadastrada;
+    }
+    if (existe)
+        return UnidadeCompra::Cadastrada;
+    m_ctx.msg->erro(QStringLiteral("Unidade de médida não cadastrada!\nFavor cadastrá-la"), titulo);
+    return UnidadeCompra::NaoCadastrada;
+}
+
+bool EdicaoProduto::cmdEstoque_Click() {
+    if (!ValidaDados())
+        return false;
+    EstadoGlobal& g = *m_ctx.g;
+    g.CodigoProdutoSelecionado = txtCodigo;
+    g.VariavelAuxiliar = txtAbreviacao;
+    g.QuantidadeEstoque = m_estoque;
+    return true;
+}
+
+void EdicaoProduto::preencheDe(const QVariantMap& p) {
+    auto v = [&p](const char* coluna) { return p.value(QString::fromLatin1(coluna).toUpper()); };
+    DefineAcao(Altera);
+    txtCodigo = comDigitos(v("CODIGO"), 14);
+    txtDescricao = v("DESCRICAO").toString();
+    txtAbreviacao = v("ABREVIACAO").toString();
+    txtST = comDigitos(v("ST"), 2);
+    txtDEP = comDigitos(v("DEP"), 2);
+    TxtUN = v("UN").toString();
+    const auto preco = Dinheiro::deVariant(v("PRECO"));
+    txtUnitario = textoBrasil(preco.value_or(Dinheiro()));
+    m_estoque = Decimal::deVariant(v("QD")).value_or(Decimal());
+    Txt_Ret_Est = textoDecimalBrasil(m_estoque.arredondado(2), 2, false);
+    Combo3 = v("Tp_ST").toString();
+    Combo4 = v("Tipo_Prod").toString();
+    Txt_Codigo_Genero = v("Cod_Genero").toString();
+    Combo1 = v("IAT").toString() == QLatin1String("A") ? QStringLiteral("ARREDONDA") : QStringLiteral("TRUNCA");
+    Combo2 = v("IPPT").toString() == QLatin1String("P") ? QStringLiteral("PROPRIA") : QStringLiteral("TERCEIROS");
+    const struct {
+        const char* coluna;
+        QString* caixa;
+        int casas; // -1: text
+    } seNaoNulo[] = {{"Cod_NCM", &Txt_NCM, -1},
+                     {"Cod_EX", &Txt_Codigo_TIPE, -1},
+                     {"Cod_LST", &Txt_Codigo_IPI, -1},
+                     {"CODIGO_FORN", &Txt_Codigo_Fornecedor, -1},
+                     {"CST", &Txt_CST, -1},
+                     {"CFOP_ENTRADA", &Text1, -1},
+                     {"UN_ENTRADA", &Txt_UN_Entrada, -1},
+                     {"QD_EMBALAGEM", &Txt_QD_Embalagem, 5},
+                     {"Custo_Unitario", &Txt_VL_UltimaCompra, 2},
+                     {"estoque_ideal", &Txt_Estoque_Ideal, 2}};
+    for (const auto& s : seNaoNulo) {
+        const QVariant valor = v(s.coluna);
+        if (!valor.isNull())
+            *s.caixa = s.casas < 0 ? valor.toString() : formato(valor, s.casas);
+    }
+}
+
+void EdicaoProduto::defineEstoque(const Decimal& estoque) {
+    m_estoque = estoque;
+    Txt_Ret_Est = textoDecimalBrasil(estoque.arredondado(2), 2, false);
+}
+
+} // namespace lumivo
