@@ -245,5 +245,20 @@ TEST_F(ListaClientesTeste, JanelaPeloTeclado) {
     EXPECT_EQ(a.msg.textos().mid(1), (QStringList{QStringLiteral("Deseja sair ?"), QStringLiteral("Deseja sair ?")}));
 }
 
+// A photograph of the list (scripts/screenshot-clientes.sh).
+TEST_F(ListaClientesTeste, Fotografia) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_CLIENTES");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_CLIENTES não definido";
+    cadastra();
+    ListaClientes l(a.ctx);
+    l.Form_Load();
+    frmClientes janela(l);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QTest::qWait(100);
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/clientes-lista.png")));
+}
+
 } // namespace
 } // namespace lumivo::teste
