@@ -32,6 +32,38 @@ bool tiraNaoNumero(QEvent* e) {
     return !(c.isDigit() && c.unicode() < 128) && c != u'\b' && c.isPrint();
 }
 
+// The dialogs' blue title line.
+QLabel* tituloAzul(QWidget* pai, const QString& texto, const char* nome) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("QLabel { color: blue; font: bold 13.5pt; }"));
+    return l;
+}
+
+QRadioButton* opcao(QWidget* grupo, const QString& texto, const char* nome) {
+    auto* r = new QRadioButton(texto, grupo);
+    r->setObjectName(QLatin1String(nome));
+    return r;
+}
+
+// Enter runs the dialog's own handling, never a default button.
+QPushButton* botao(QWidget* pai, const QString& texto, const char* nome) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// "&OK" and "&Sair" at the right of their line.
+QHBoxLayout* linhaBotoes(QPushButton* ok, QPushButton* sair) {
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(ok);
+    botoes->addWidget(sair);
+    return botoes;
+}
+
 QLineEdit* caixaFaixa(QWidget* pai, const char* nome) {
     auto* c = new QLineEdit(pai);
     c->setObjectName(QLatin1String(nome));
@@ -73,26 +105,19 @@ private:
 Frm_Tp_Fiscal1::Frm_Tp_Fiscal1(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ctx(ctx), m_logica(ctx) {
     setObjectName(QStringLiteral("Frm_Tp_Fiscal1"));
     setWindowTitle(QStringLiteral(" Menu Fiscal - Tipo Relatório"));
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setStyleSheet(QStringLiteral("QLabel { color: blue; font: bold 13.5pt; }"));
+    Label3 = tituloAzul(this, QString(), "Label3");
     emissao = new QGroupBox(QStringLiteral("Tipo de Emissão"), this);
     emissao->setObjectName(QStringLiteral("Frame1"));
-    Option1 = new QRadioButton(QStringLiteral("Impressa"), emissao);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Arquivo"), emissao);
-    Option2->setObjectName(QStringLiteral("Option2"));
+    Option1 = opcao(emissao, QStringLiteral("Impressa"), "Option1");
+    Option2 = opcao(emissao, QStringLiteral("Arquivo"), "Option2");
     Option1->setChecked(true);
     auto* le = new QHBoxLayout(emissao);
     le->addWidget(Option1);
     le->addWidget(Option2);
     intervalo = new QGroupBox(QStringLiteral("Tipo de Intervalo"), this);
     intervalo->setObjectName(QStringLiteral("Frame2"));
-    Option3 = new QRadioButton(QStringLiteral("Data"), intervalo);
-    Option3->setObjectName(QStringLiteral("Option3"));
-    Option4 = new QRadioButton(QStringLiteral("Redução"), intervalo);
-    Option4->setObjectName(QStringLiteral("Option4"));
+    Option3 = opcao(intervalo, QStringLiteral("Data"), "Option3");
+    Option4 = opcao(intervalo, QStringLiteral("Redução"), "Option4");
     Option3->setChecked(true);
     auto* li = new QHBoxLayout(intervalo);
     li->addWidget(Option3);
@@ -104,22 +129,15 @@ Frm_Tp_Fiscal1::Frm_Tp_Fiscal1(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ct
     Text2 = caixaFaixa(this, "Text2");
     Text3 = caixaFaixa(this, "Text3");
     txtMsg = caixaAguarde(this, QStringLiteral("Aguarde...."));
-    Command1 = new QPushButton(QStringLiteral("&OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-    Command6 = new QPushButton(QStringLiteral("&Sair"), this);
-    Command6->setObjectName(QStringLiteral("Command6"));
-    Command6->setAutoDefault(false);
+    Command1 = botao(this, QStringLiteral("&OK"), "Command1");
+    Command6 = botao(this, QStringLiteral("&Sair"), "Command6");
 
     auto* grade = new QGridLayout;
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(Text2, 0, 1);
     grade->addWidget(Label2, 1, 0);
     grade->addWidget(Text3, 1, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(Command1);
-    botoes->addWidget(Command6);
+    QHBoxLayout* botoes = linhaBotoes(Command1, Command6);
     auto* v = new QVBoxLayout(this);
     v->addWidget(Label3);
     v->addWidget(emissao);
@@ -238,16 +256,11 @@ Frm_Tp_Fiscal2::Frm_Tp_Fiscal2(Contexto& ctx, FamiliaMFD familia, QWidget* pai)
     : QDialog(pai), m_ctx(ctx), m_logica(ctx, familia) {
     setObjectName(familia == FamiliaMFD::MP2000 ? QStringLiteral("Frm_Tp_Fiscal2_MP2000") : QStringLiteral("Frm_Tp_Fiscal2_MP2100"));
     setWindowTitle(QStringLiteral(" Menu Fiscal - MFD"));
-    Label1 = new QLabel(m_logica.titulo(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(QStringLiteral("QLabel { color: blue; font: bold 13.5pt; }"));
+    Label1 = tituloAzul(this, m_logica.titulo(), "Label1");
     Frm_Tp_Fiscal2_Frame = new QGroupBox(QStringLiteral("MFD"), this);
     Frm_Tp_Fiscal2_Frame->setObjectName(QStringLiteral("Frm_Tp_Fiscal2"));
-    Option5 = new QRadioButton(QStringLiteral("Data"), Frm_Tp_Fiscal2_Frame);
-    Option5->setObjectName(QStringLiteral("Option5"));
-    Option6 = new QRadioButton(QStringLiteral("COO"), Frm_Tp_Fiscal2_Frame);
-    Option6->setObjectName(QStringLiteral("Option6"));
+    Option5 = opcao(Frm_Tp_Fiscal2_Frame, QStringLiteral("Data"), "Option5");
+    Option6 = opcao(Frm_Tp_Fiscal2_Frame, QStringLiteral("COO"), "Option6");
     Option5->setChecked(true);
     Label3 = new QLabel(QStringLiteral("Inicial"), Frm_Tp_Fiscal2_Frame);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -263,16 +276,9 @@ Frm_Tp_Fiscal2::Frm_Tp_Fiscal2(Contexto& ctx, FamiliaMFD familia, QWidget* pai)
     g->addWidget(Label4, 2, 0);
     g->addWidget(Text5, 2, 1);
     txtMsg = caixaAguarde(this, familia == FamiliaMFD::MP2000 ? QStringLiteral("Aguarde....") : QStringLiteral("Aguarde..."));
-    Command1 = new QPushButton(QStringLiteral("&OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-    Command6 = new QPushButton(QStringLiteral("&Sair"), this);
-    Command6->setObjectName(QStringLiteral("Command6"));
-    Command6->setAutoDefault(false);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(Command1);
-    botoes->addWidget(Command6);
+    Command1 = botao(this, QStringLiteral("&OK"), "Command1");
+    Command6 = botao(this, QStringLiteral("&Sair"), "Command6");
+    QHBoxLayout* botoes = linhaBotoes(Command1, Command6);
     auto* v = new QVBoxLayout(this);
     v->addWidget(Label1);
     v->addWidget(Frm_Tp_Fiscal2_Frame);
