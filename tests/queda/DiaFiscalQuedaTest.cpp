@@ -5,44 +5,29 @@
 
 #include "base/ConectaBancos.h"
 #include "device/Comandos_Impressora.h"
-#include "device/ImpressoraBiblioteca.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "fiscalday/Inicio_Dia.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
 
+#include "ImpressoraServidorQueda.h"
+
 namespace lumivo::teste {
 namespace {
 
-class QuedaDiaFiscal : public ImpressoraBiblioteca,
-                       public ::testing::WithParamInterface<const char*>,
-                       protected ServidorQuedaTeste {
+class QuedaDiaFiscal : public ImpressoraServidorQueda, public ::testing::WithParamInterface<const char*> {
 protected:
-    QuedaDiaFiscal() : ImpressoraBiblioteca(true) {}
     void SetUp() override {
-        const auto base = servidorQuedaDeTeste();
-        if (!base)
-            GTEST_SKIP() << "Segundo servidor de teste não configurado (LUMIVO_PG2_PORT): rode scripts/test.sh.";
-        ImpressoraBiblioteca::SetUp();
-        servidor.emplace(true, base);
-        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
-        apontaCursoresVenda(a);
-        a.form2.BD_Est.apontar(a.pasta.local());
-        a.g.ServidorBD = servidor->config();
-        a.g.ModeloECF = QStringLiteral("MP-4000 TH FI");
-        a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
+        ImpressoraServidorQueda::SetUp();
+        if (!preparado())
+            return;
         PAF::definirGeradorMovimentoECF([this](Contexto&) { ++movimentos; });
     }
     void TearDown() override {
-        PAF::definirGeradorMovimentoECF({});
         PAF::defineGanchoEnvioDia({});
-        if (parado)
-            volta();
-        servidor.reset();
+        ImpressoraServidorQueda::TearDown();
     }
     int conta(const QSqlDatabase& db, const char* sql) const { return valorSql(db, QLatin1String(sql)).toInt(); }
-
-    int movimentos = 0;
 };
 
 // "antes": the server is down before the Z; otherwise the stage of the upload where it dies.

@@ -5,31 +5,23 @@
 #include "base/ConectaBancos.h"
 #include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
-#include "device/ImpressoraBiblioteca.h"
 #include "fiscalmenu/MovimentoECF.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
 
+#include "ImpressoraServidorQueda.h"
+
 namespace lumivo::teste {
 namespace {
 
-class QuedaMovimento : public ImpressoraBiblioteca, protected ServidorQuedaTeste {
+class QuedaMovimento : public ImpressoraServidorQueda {
 protected:
-    QuedaMovimento() : ImpressoraBiblioteca(true) {}
     void SetUp() override {
-        const auto base = servidorQuedaDeTeste();
-        if (!base)
-            GTEST_SKIP() << "Segundo servidor de teste não configurado (LUMIVO_PG2_PORT): rode scripts/test.sh.";
-        ImpressoraBiblioteca::SetUp();
-        servidor.emplace(true, base);
-        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
-        apontaCursoresVenda(a);
-        a.form2.BD_Est.apontar(a.pasta.local());
-        a.g.ServidorBD = servidor->config();
+        ImpressoraServidorQueda::SetUp();
+        if (!preparado())
+            return;
         a.g.ServidorBD.timeoutSegundos = 1;
         a.g.ModoRede = true;
-        a.g.ModeloECF = QStringLiteral("MP-4000 TH FI");
-        a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
         a.g.CodigoNacionalECF = QStringLiteral("BE0601");
         executaSql(a.pasta.banco(),
                    QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, CX) VALUES ('BE0601', "
@@ -41,13 +33,6 @@ protected:
             PAF::GeraMovimentoECFDiario(ctx);
         });
     }
-    void TearDown() override {
-        PAF::definirGeradorMovimentoECF({});
-        if (parado)
-            volta();
-        servidor.reset();
-    }
-    int movimentos = 0;
 };
 
 TEST_F(QuedaMovimento, ServidorParadoDepoisDoEnvioNaoDeixaArquivo) {
