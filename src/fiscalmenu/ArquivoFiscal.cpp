@@ -545,6 +545,12 @@ bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::
     return gravar(montarLinha(layout, valores, m_codificacao, &m_erro));
 }
 
+bool EscritorArquivoFiscal::escreverTexto(const QString& linha) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    return gravar(codificar(linha, m_codificacao));
+}
+
 bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
     if (m_falhou || !m_arquivo)
         return false;

@@ -128,6 +128,8 @@ public:
     // and every later call fails.
     [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
     [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
+    // A free line of text kept as it came (a printer's reading), in the file's encoding.
+    [[nodiscard]] bool escreverTexto(const QString& linha);
     // Closes, signs with ctx's key pair when asked (RetornoECF gets the library's answer) and
     // renames over the final name. A signing refused or not made gives "Erro de execução!".
     [[nodiscard]] bool concluir(Contexto* ctx, Assinatura assinatura);
