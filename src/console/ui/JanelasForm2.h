@@ -26,6 +26,11 @@ public:
     void Frm_Inutilizar_NFCe() override; // nfce/ui/Frm_Inutilizar_NFCe.cpp
     void frmMostraProdutos() override;   // console/ui/JanelasForm2Produtos.cpp
     void frmClientes() override;         // console/ui/JanelasForm2Clientes.cpp
+    // The older readings and the Z-reduction viewer, console/ui/JanelasForm2Leituras.cpp.
+    void frmLeituraX() override;
+    void frmMemoriaFiscal() override;
+    void frmMostraParametros() override;
+    void Frm_RZ() override;
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;
