@@ -120,7 +120,7 @@ TEST_F(YancoDia, XReadingAndFiscalMemory) {
     sim->limparRecebidos();
     const QString bloco = CI::LeituraMemoriaFiscalCompleta(amb.ctx, 0);
     EXPECT_EQ(enviados(), QStringList({"2D0", "2D1"}));
-    EXPECT_EQ(bloco.left(3), "001") << "from the 4th character of \"00\" + \"0001\"...";
+    EXPECT_EQ(bloco.left(6), "000001") << "from the 4th character of \"001\" + \"00\" + \"0001\"...";
 
     sim->limparRecebidos();
     (void)CI::LeituraMemoriaFiscalYanco(amb.ctx, QStringLiteral("011226"), QStringLiteral("311226"));

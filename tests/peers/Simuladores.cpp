@@ -178,6 +178,32 @@ void SimuladorYanco::tratar(QByteArray& entrada) {
     }
 }
 
+qint64 SimuladorYanco::registroYanco(int registro) const {
+    const auto& n = *m_nucleo;
+    const auto& t = n.totaisDia();
+    const qint64 cancelamentos = t.cancelamentos + t.cancelamentosIss;
+    switch (registro) {
+    case 1: return n.grandeTotalInicioDia();
+    case 2: return n.vendaBrutaDia();
+    case 3: return t.acrescimos;
+    case 4: return t.acrescimosIss;
+    case 5: return t.descontos;
+    case 6: return t.descontosIss;
+    case 7: return cancelamentos;
+    case 8: return n.vendaBrutaDia() - cancelamentos - t.descontos - t.descontosIss + t.acrescimos + t.acrescimosIss;
+    case 9: return n.contadores().cfd;
+    case 72: return n.subtotal(); // the receipt's subtotal, which the sale reads
+    default: break;
+    }
+    if (registro >= 28 && registro < 58) {
+        const int i = registro - 28;
+        return i < n.formas().size() ? n.formas()[i].acumuladoDia : 0;
+    }
+    if (registro >= 58 && registro < 74)
+        return t.aliquotas.value(registro - 58);
+    return 0;
+}
+
 QByteArray SimuladorYanco::responder(const QByteArray& comando) {
     auto& n = *m_nucleo;
     const QByteArray cod = comando.left(2);
@@ -293,17 +319,24 @@ QByteArray SimuladorYanco::responder(const QByteArray& comando) {
             return "00";
         return r(n.alternarHorarioVerao());
     }
-    if (cod == "34") { // register reading; 72 is the receipt subtotal
-        if (p.toInt() == 72)
-            return "00" + zeros(n.subtotal(), 13);
-        return "00" + zeros(0, 13);
+    if (cod == "34") { // register reading, in hundredths: see registroYanco
+        return "00" + zeros(registroYanco(p.toInt()), 13);
     }
-    if (cod == "2D") { // fiscal memory, block by block: "00" + block while there is one
+    if (cod == "2D") {
+        // Fiscal memory block by block: "2D0" goes back to the first block, each "2D1" answers the
+        // next one ("00", a page digit, then the block: "00", CRZ, movement day ddmmyy, gross
+        // sales) and, past the last, the code 67 (the reading reached its end).
         const auto& z = n.reducoes();
         if (z.isEmpty())
             return "67";
-        const auto& u = z.last();
-        return "00" + zeros(u.crz, 4) + latin1(u.dataMovimento.toString(QStringLiteral("ddMMyy"))) +
+        if (p.startsWith('0')) {
+            m_blocoMF = 0;
+            return "00";
+        }
+        if (m_blocoMF >= z.size())
+            return "67";
+        const auto& u = z[m_blocoMF++];
+        return "001" "00" + zeros(u.crz, 4) + latin1(u.dataMovimento.toString(QStringLiteral("ddMMyy"))) +
                zeros(u.vendaBruta, 14);
     }
     if (cod == "28") {

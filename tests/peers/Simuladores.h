@@ -73,10 +73,17 @@ public:
     QByteArray responder(const QByteArray& comando);
     QByteArray ultimoComando() const;
 
+    // Register n of the "34" reading, in hundredths: 1 grand total at the start of the day, 2 gross
+    // sales, 3 and 4 ICMS and ISS surcharges, 5 and 6 ICMS and ISS discounts, 7 cancellations,
+    // 8 net sales (2 - 7 - 5 - 6 + 3 + 4), 9 cancelled receipts (CFD), 28 to 57 the payment forms
+    // in their order, 58 to 73 the tax slots (72 stays the receipt's subtotal), anything else 0.
+    qint64 registroYanco(int registro) const;
+
 protected:
     void tratar(QByteArray& entrada) override;
 
 private:
+    int m_blocoMF = 0; // the next fiscal-memory block "2D1" answers
     QByteArray m_ultimo;
     QByteArray m_livres = QByteArrayLiteral("0000000");
 };
