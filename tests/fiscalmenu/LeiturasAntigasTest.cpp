@@ -420,3 +420,106 @@ TEST(LeiturasAntigasRZ, SilentServerInNetworkModeIsAMessage) {
 
 } // namespace
 } // namespace lumivo::teste
+
+namespace lumivo::teste {
+namespace {
+
+// Pictures of the windows, written when LUMIVO_TELAS names a folder
+// (scripts/screenshot-leituras-antigas.sh).
+TEST_F(LeiturasAntigasBiblioteca, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    auto foto = [&](QWidget& janela, const char* nome) {
+        janela.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(janela.grab().save(pasta + u'/' + QLatin1String(nome) + QStringLiteral(".png"))) << nome;
+        janela.hide();
+    };
+
+    // The parameters as a printer initialisation leaves them.
+    EstadoGlobal& g = a.g;
+    g.TecnologiaECF = QStringLiteral("DARUMA");
+    g.CabecalhoECF1 = QStringLiteral("           LOJA EXEMPLO LTDA              ");
+    g.CabecalhoECF2 = QStringLiteral("   RUA DAS FLORES, 100 - CENTRO           ");
+    g.CabecalhoECF3 = QString(42, u' ');
+    g.CabecalhoECF4 = QStringLiteral("CNPJ 12.345.678/0001-95 IE 123.456.789    ");
+    g.FormasPagamento.fill(QStringLiteral("            ---"));
+    const char* formas[] = {"Dinheiro", "Cheque", nullptr, "Cartao Credito", "Cartao Debito"};
+    for (size_t i = 0; i < 5; ++i)
+        if (formas[i])
+            g.FormasPagamento[i] = QLatin1String(formas[i]);
+    g.AliquotasECF.fill(QStringLiteral("-0000"));
+    g.AliquotasECF[0] = QStringLiteral("T1800");
+    g.AliquotasECF[1] = QStringLiteral("T1200");
+    g.AliquotasECF[2] = QStringLiteral("T0700");
+    g.AliquotasECF[3] = QStringLiteral("S0500");
+    g.SimboloMoeda = QStringLiteral("R$");
+    g.CasasDecimais = 2;
+    g.VersaoECF = QStringLiteral("10");
+    g.NumeroLoja = QStringLiteral("001");
+    g.NumeroCaixa = QStringLiteral("007");
+    g.DataHoraParametroECF = QStringLiteral("161226-10:00:00");
+    g.ReducoesParametroECF = QStringLiteral("0012");
+    g.ReiniciosParametroECF = QStringLiteral("0003");
+    g.OrdemOperacaoParametroECF = QStringLiteral("0345");
+    frmMostraParametros parametros(a.ctx);
+    parametros.carregar();
+    foto(parametros, "frmMostraParametros");
+
+    // The Yanco totals, register n answering n * 1234 hundredths.
+    g.TecnologiaECF = QStringLiteral("YANCO");
+    frmLeituraX totais(a.ctx);
+    totais.logica().registrador = [](int n) -> std::optional<qint64> { return qint64(n) * 1234; };
+    totais.carregar();
+    foto(totais, "frmLeituraX-Yanco");
+    totais.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+    foto(totais, "frmLeituraX-Yanco-Finalizadoras");
+
+    bematech();
+    configurar({}, QStringLiteral("2026-12-15T09:00:00"));
+    ASSERT_EQ(bema->Bematech_FI_LeituraX(), 1);
+    ASSERT_EQ(bema->Bematech_FI_ReducaoZ("", ""), 1);
+    configurar();
+    ASSERT_EQ(bema->Bematech_FI_LeituraX(), 1);
+    frmLeituraX leitura(a.ctx);
+    leitura.carregar();
+    foto(leitura, "frmLeituraX-Bematech");
+    frmMemoriaFiscal memoria(a.ctx);
+    memoria.ler();
+    foto(memoria, "frmMemoriaFiscal");
+
+    frmImpMF imp(a.ctx);
+    const char* datas[] = {"01", "12", "26", "16", "12", "26"};
+    const char* caixas[] = {"d1", "m1", "a1", "d2", "m2", "a2"};
+    for (size_t i = 0; i < 6; ++i)
+        imp.findChild<QLineEdit*>(QLatin1String(caixas[i]))->setText(QLatin1String(datas[i]));
+    foto(imp, "frmImpMF");
+    imp.findChild<QLabel*>(QStringLiteral("msg"))->show();
+    foto(imp, "frmImpMF-aguarde");
+}
+
+TEST(LeiturasAntigasRZ, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    AmbienteTeste a;
+    a.g.NumeroSerieECF = kSerieRZ;
+    const QDate d10(2026, 12, 1), d11(2026, 12, 2);
+    reducaoRZ(a.pasta.banco(), 10, d10, kSerieRZ, "150.00");
+    totalizadorRZ(a.pasta.banco(), 10, d10, kSerieRZ, "1800", "120.00");
+    totalizadorRZ(a.pasta.banco(), 10, d10, kSerieRZ, "F", "30.00");
+    naoFiscalRZ(a.pasta.banco(), 10, d10, kSerieRZ, "OPNF", "15.00");
+    naoFiscalRZ(a.pasta.banco(), 10, d10, kSerieRZ, "DS", "2.50");
+    reducaoRZ(a.pasta.banco(), 11, d11, kSerieRZ, "999.99");
+    const auto local = a.pasta.local();
+    Frm_RZ janela(a.ctx);
+    janela.logica().origem = [local] { return ArquivoFiscal::origemPeriodo(std::nullopt, local, false); };
+    janela.carregar();
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_RZ.png")));
+}
+
+} // namespace
+} // namespace lumivo::teste

@@ -70,7 +70,7 @@ Frm_RZ::Frm_RZ(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ctx(ctx), m_logica
     cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
     cmdMostrar->setAutoDefault(false);
     auto* selecao = new QHBoxLayout;
-    selecao->addWidget(new QLabel(QStringLiteral("Número de Série:"), this));
+    selecao->addWidget(new QLabel(QStringLiteral("Série:"), this));
     selecao->addWidget(txtSerie, 2);
     selecao->addWidget(new QLabel(QStringLiteral("Movimento de:"), this));
     selecao->addWidget(dtInicial);
@@ -93,6 +93,7 @@ Frm_RZ::Frm_RZ(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ctx(ctx), m_logica
         t->setObjectName(QStringLiteral("Text%1").arg(i + 1));
         t->setReadOnly(true);
         t->setFont(fonte);
+        t->setMinimumWidth(QFontMetrics(fonte).horizontalAdvance(QString(22, u'0')));
         Text[static_cast<size_t>(i)] = t;
         g->addWidget(l, linha, 0);
         g->addWidget(t, linha++, 1);
@@ -125,7 +126,7 @@ Frm_RZ::Frm_RZ(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ctx(ctx), m_logica
     auto* coluna = new QVBoxLayout(this);
     coluna->addLayout(selecao);
     coluna->addLayout(corpo, 1);
-    resize(1000, 460);
+    resize(1020, 460);
 
     connect(cmdMostrar, &QPushButton::clicked, this, &Frm_RZ::cmdMostrar_Click);
     connect(Command1, &QPushButton::clicked, this, &Frm_RZ::Command1_Click);
@@ -145,8 +146,10 @@ void Frm_RZ::Command2_Click() { mostrarTela(m_logica.Command2_Click()); }
 
 void Frm_RZ::mostrarTela(bool ok) {
     const TelaReducaoZ& t = m_logica.tela();
-    for (size_t i = 0; i < Text.size(); ++i)
+    for (size_t i = 0; i < Text.size(); ++i) {
         Text[i]->setText(t.caixas[i]);
+        Text[i]->setCursorPosition(0);
+    }
     preencher(DataGrid1, t.totalizadoresFiscais);
     preencher(DataGrid2, t.totalizadoresNaoFiscais);
     if (!ok)

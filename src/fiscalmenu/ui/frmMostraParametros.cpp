@@ -26,8 +26,9 @@ QLineEdit* caixa(QWidget* pai, const QString& nome, Qt::Alignment alinhamento, i
     auto* t = new QLineEdit(pai);
     t->setObjectName(nome);
     t->setAlignment(alinhamento);
+    // Shown only: locked and out of the focus order, but not greyed out, so the values stay legible.
     t->setReadOnly(true);
-    t->setEnabled(false);
+    t->setFocusPolicy(Qt::NoFocus);
     if (maximo > 0)
         t->setMaxLength(maximo);
     return t;
@@ -46,13 +47,13 @@ frmMostraParametros::frmMostraParametros(Contexto& ctx, QWidget* pai) : QDialog(
     txtCabecalho = new QListWidget(fCab);
     txtCabecalho->setObjectName(QStringLiteral("txtCabecalho"));
     txtCabecalho->setFont(fonteLeitura());
-    txtCabecalho->setEnabled(false);
+    txtCabecalho->setFocusPolicy(Qt::NoFocus);
     (new QVBoxLayout(fCab))->addWidget(txtCabecalho);
 
     auto* fFin = new QGroupBox(QStringLiteral("Finalizadoras"), this);
     lstFinalizadoras = new QListWidget(fFin);
     lstFinalizadoras->setObjectName(QStringLiteral("lstFinalizadoras"));
-    lstFinalizadoras->setEnabled(false);
+    lstFinalizadoras->setFocusPolicy(Qt::NoFocus);
     (new QVBoxLayout(fFin))->addWidget(lstFinalizadoras);
 
     auto* fSt = new QGroupBox(QStringLiteral("Situação Tributária"), this);
