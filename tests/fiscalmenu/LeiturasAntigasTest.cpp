@@ -4,6 +4,7 @@
 
 #include "device/BibliotecaECF.h"
 #include "device/DriverECF.h"
+#include "fiscalmenu/ArquivoFiscal.h"
 #include "fiscalmenu/LeiturasAntigas.h"
 #include "fiscalmenu/ReducoesZ.h"
 #include "fiscalmenu/ui/Frm_RZ.h"
@@ -164,8 +165,17 @@ TEST_F(LeiturasAntigasBiblioteca, BematechFiscalMemoryListsTheLibraryReading) {
     EXPECT_EQ(itens, linhasDoArquivo(arquivoRetornoBematech(a.ctx)));
     ASSERT_GT(itens.size(), 1);
     EXPECT_FALSE(itens.join(QString()).trimmed().isEmpty()) << "the library's reading, not empty items";
+
+    // Another fiscal file being written meanwhile: saving closes only the .MF file.
+    ArquivoFiscal::EscritorArquivoFiscal outro(QDir(a.amb.pastaPrograma).filePath(QStringLiteral("OUTRO.TXT")),
+                                               ArquivoFiscal::Codificacao::Latin1);
+    ASSERT_TRUE(outro.abrir());
+    ASSERT_TRUE(outro.escreverTexto(QStringLiteral("ANTES")));
     janela.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     EXPECT_EQ(linhasDoArquivo(QDir(a.amb.pastaPrograma).filePath(QStringLiteral("BEMATECH.MF"))), itens);
+    ASSERT_TRUE(outro.escreverTexto(QStringLiteral("DEPOIS")));
+    ASSERT_TRUE(outro.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma)) << outro.erro().toStdString();
+    EXPECT_EQ(linhasDoArquivo(outro.caminhoFinal()), QStringList({"ANTES", "DEPOIS"}));
 }
 
 TEST_F(LeiturasAntigasBiblioteca, DarumaPrintsTheRangeThroughTheLibrary) {
