@@ -38,12 +38,12 @@ const LayoutRegistro E1{"E1", 94,
                          {"CNPJ", 3, 14, C, Z},
                          {"IE", 17, 14, T, B},
                          {"brancos", 31, 14, T, B},
-                         {"razão social", 45, 50, T, B}}};
+                         {"razao social", 45, 50, T, B}}};
 const LayoutRegistro E2{"E2", 103,
                         {{"tipo", 1, 2, T, B},
                          {"CNPJ", 3, 14, C, Z},
-                         {"código", 17, 14, C, Z},
-                         {"descrição", 31, 50, T, B},
+                         {"codigo", 17, 14, C, Z},
+                         {"descricao", 31, 50, T, B},
                          {"unidade", 81, 6, T, B},
                          {"quantidade", 87, 9, D, Z},
                          {"data", 96, 8, Dt, Z}}};
@@ -54,18 +54,18 @@ const LayoutRegistro P1{"P1", 94,
                          {"CNPJ", 3, 14, C, Z},
                          {"IE", 17, 14, T, B},
                          {"brancos", 31, 14, T, B},
-                         {"razão social", 45, 50, T, B}}};
+                         {"razao social", 45, 50, T, B}}};
 const LayoutRegistro P2{"P2", 105,
                         {{"tipo", 1, 2, T, B},
                          {"CNPJ", 3, 14, C, Z},
-                         {"código", 17, 14, C, Z},
-                         {"descrição", 31, 50, T, B},
+                         {"codigo", 17, 14, C, Z},
+                         {"descricao", 31, 50, T, B},
                          {"unidade", 81, 6, T, B},
                          {"IAT", 87, 1, T, B},
                          {"IPPT", 88, 1, T, B},
-                         {"situação tributária", 89, 1, T, B},
-                         {"alíquota", 90, 4, C, Z},
-                         {"valor unitário", 94, 12, D, Z}}};
+                         {"situacao tributaria", 89, 1, T, B},
+                         {"aliquota", 90, 4, C, Z},
+                         {"valor unitario", 94, 12, D, Z}}};
 const LayoutRegistro P9{"P9", 36,
                         {{"tipo", 1, 2, T, B}, {"CNPJ", 3, 14, C, Z}, {"IE", 17, 14, T, B}, {"total", 31, 6, C, Z}}};
 
