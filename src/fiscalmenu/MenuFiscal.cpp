@@ -352,7 +352,8 @@ void Frm_MenuFiscalLogica::identificacao() {
         bool aberto = true;
         if (eh(m_ctx, "BEMATECH") || eh(m_ctx, "DARUMA")) {
             aberto = CI::AbreRelatorioGerencial(m_ctx, QStringLiteral("03"), QStringLiteral("IDENT DO PAF-ECF"));
-            if (!aberto && eh(m_ctx, "BEMATECH")) {
+            // A report the printer would not open prints nothing: said so on either printer.
+            if (!aberto) {
                 m_ctx.msg->erro(QStringLiteral("Erro ao Imprimir Identificação PAF-ECF!\r\n"
                                                "Favor Verificar Impressora Fiscal e Redução Z Pendente"),
                                 g.TituloSistema);

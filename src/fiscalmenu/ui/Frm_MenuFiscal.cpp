@@ -156,9 +156,17 @@ void Frm_MenuFiscal::keyPressEvent(QKeyEvent* evento) {
 }
 
 void Frm_MenuFiscal::reflete() {
+    const bool aguarda = m_logica.aguardando();
+    // The button that started the work gets the focus back when the buttons come back.
+    if (aguarda && !txtMsg->isVisible())
+        m_focoAntes = qobject_cast<QPushButton*>(focusWidget());
     for (auto it = m_botoes.cbegin(); it != m_botoes.cend(); ++it)
         it.value()->setEnabled(m_logica.habilitado(it.key()));
-    const bool aguarda = m_logica.aguardando();
+    if (!aguarda && m_focoAntes) {
+        if (m_focoAntes->isEnabled())
+            m_focoAntes->setFocus();
+        m_focoAntes = nullptr;
+    }
     if (aguarda != txtMsg->isVisible()) {
         txtMsg->setVisible(aguarda);
         if (aguarda) {

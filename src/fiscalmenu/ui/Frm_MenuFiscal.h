@@ -49,6 +49,7 @@ private:
     QLineEdit* txtMsg = nullptr;
     QListWidget* List1 = nullptr;
     QHash<QString, QPushButton*> m_botoes;
+    QPushButton* m_focoAntes = nullptr;
 };
 
 } // namespace lumivo
