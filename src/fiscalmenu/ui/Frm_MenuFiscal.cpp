@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace lumivo {
 
 namespace {
@@ -68,7 +70,12 @@ Frm_MenuFiscal::Frm_MenuFiscal(Contexto& ctx, QWidget* pai, JanelasMenuFiscal* j
     setWindowTitle(QStringLiteral(" Menu Fiscal"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    const int largura = 2 * kMargem + 2 * kLarguraBotao + kEntreColunas;
+    // The design's width, or the longest caption's in this font ("&Identificação do PAF-ECF").
+    int larguraBotao = kLarguraBotao;
+    for (const Frm_MenuFiscalLogica::Botao* botoes : {Frm_MenuFiscalLogica::kColunaEsquerda, Frm_MenuFiscalLogica::kColunaDireita})
+        for (int i = 0; i < 6; ++i)
+            larguraBotao = std::max(larguraBotao, QPushButton(QString::fromUtf8(botoes[i].legenda)).sizeHint().width() + 8);
+    const int largura = 2 * kMargem + 2 * larguraBotao + kEntreColunas;
     const int altura = kTopo + 6 * kAlturaBotao + 5 * kEntreLinhas + kMargem;
     setFixedSize(largura, altura);
 
@@ -89,14 +96,14 @@ Frm_MenuFiscal::Frm_MenuFiscal(Contexto& ctx, QWidget* pai, JanelasMenuFiscal* j
             const QString nome = QLatin1String(botoes[i].nome);
             b->setObjectName(nome);
             b->setAutoDefault(false);
-            b->setGeometry(x, kTopo + i * (kAlturaBotao + kEntreLinhas), kLarguraBotao, kAlturaBotao);
+            b->setGeometry(x, kTopo + i * (kAlturaBotao + kEntreLinhas), larguraBotao, kAlturaBotao);
             connect(b, &QPushButton::clicked, this, [this, nome] { (void)m_logica.clicar(nome); });
             m_botoes.insert(nome, b);
             ordem << b;
         }
     };
     coluna(Frm_MenuFiscalLogica::kColunaEsquerda, kMargem);
-    coluna(Frm_MenuFiscalLogica::kColunaDireita, kMargem + kLarguraBotao + kEntreColunas);
+    coluna(Frm_MenuFiscalLogica::kColunaDireita, kMargem + larguraBotao + kEntreColunas);
     for (qsizetype i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 
