@@ -208,6 +208,11 @@ Valor codigoDe(const QVariant& v) {
     return ok ? Valor{n} : Valor{texto(v)};
 }
 
+// The stock in thousandths and the price in hundredths as whole numbers, rounded by the database
+// (halves away from zero on both engines), so no decimal text is parsed per row. Null stays Null.
+QString milesimosSql(const char* coluna) { return QStringLiteral("CAST(ROUND(%1 * 1000) AS BIGINT)").arg(QLatin1String(coluna)); }
+QString centavosSql(const char* coluna) { return QStringLiteral("CAST(ROUND(%1 * 100) AS BIGINT)").arg(QLatin1String(coluna)); }
+
 QString nomeProduto(const QVariant& codigo, const QVariant& descricao) {
     return texto(codigo) + QStringLiteral(" - ") + texto(descricao).trimmed();
 }
@@ -271,24 +276,32 @@ QString ArquivoTabelaProdutos(const Contexto& ctx) { return ctx.amb->caminhoWind
 ResultadoArquivoProdutos gravaArquivoEstoque(Contexto& ctx, const FonteProdutos& fonte) {
     const QString sql =
         fonte.servidor
-            ? QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UN, E.QD FROM PRODUTOS P JOIN Tb_Estoque E "
+            ? QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UN, %1 FROM PRODUTOS P JOIN Tb_Estoque E "
                              "ON P.CODIGO = E.Codigo ORDER BY P.CODIGO")
-            : QStringLiteral("SELECT CODIGO, DESCRICAO, UN, QD FROM PRODUTOS ORDER BY CODIGO");
+                  .arg(milesimosSql("E.QD"))
+            : QStringLiteral("SELECT CODIGO, DESCRICAO, UN, %1 FROM PRODUTOS ORDER BY CODIGO").arg(milesimosSql("QD"));
     const QDate hoje = ctx.relogio->hoje();
+    // One list of values for every row: no allocation per line.
+    std::vector<Valor> v{QStringLiteral("E2"), Valor{}, Valor{}, Valor{}, Valor{}, Valor{}, hoje};
     return gravar(ctx, fonte, ArquivoEstoque(ctx), sql, LayoutProdutos::E1, LayoutProdutos::E9,
                   [&](const LeitorProdutos& r, EscritorArquivoFiscal& arq, const Empresa& e, QString&) {
+                      v[1] = e.cnpj;
+                      v[2] = codigoDe(r.valor(0));
+                      v[3] = texto(r.valor(1));
+                      v[4] = texto(r.valor(2));
                       // The field has no sign: a stock below zero is written as none.
-                      const qint64 milesimos = std::max<qint64>(0, Exato::doBanco(r.valor(3), 3));
-                      return arq.escrever(LayoutProdutos::E2,
-                                          {QStringLiteral("E2"), e.cnpj, codigoDe(r.valor(0)), texto(r.valor(1)),
-                                           texto(r.valor(2)), Decimal::escalado(milesimos, 3), hoje});
+                      v[5] = Decimal::escalado(std::max<qint64>(0, Exato::doBanco(r.valor(3), 0)), 3);
+                      return arq.escrever(LayoutProdutos::E2, v);
                   });
 }
 
 ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos& fonte) {
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::RetornoAliquotas(ctx);
-    const QString sql = QStringLiteral("SELECT CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO FROM PRODUTOS ORDER BY CODIGO");
+    const QString sql = QStringLiteral("SELECT CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, %1 FROM PRODUTOS ORDER BY CODIGO")
+                            .arg(centavosSql("PRECO"));
+    std::vector<Valor> v(10);
+    v[0] = QStringLiteral("P2");
     return gravar(
         ctx, fonte, ArquivoTabelaProdutos(ctx), sql, LayoutProdutos::P1, LayoutProdutos::P9,
         [&](const LeitorProdutos& r, EscritorArquivoFiscal& arq, const Empresa& e, QString& erro) {
@@ -320,10 +333,16 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
                 letra = texto(r.valor(6)).trimmed() == QLatin1String("ICMS") ? QStringLiteral("T") : QStringLiteral("S");
                 taxa = *quatro;
             }
-            return arq.escrever(LayoutProdutos::P2,
-                                {QStringLiteral("P2"), e.cnpj, codigoDe(r.valor(0)), texto(r.valor(1)), texto(r.valor(2)),
-                                 texto(r.valor(3)), texto(r.valor(4)), letra, taxa,
-                                 Dinheiro::centavos(Exato::doBanco(r.valor(7), 2))});
+            v[1] = e.cnpj;
+            v[2] = codigoDe(r.valor(0));
+            v[3] = texto(r.valor(1));
+            v[4] = texto(r.valor(2));
+            v[5] = texto(r.valor(3));
+            v[6] = texto(r.valor(4));
+            v[7] = letra;
+            v[8] = taxa;
+            v[9] = Dinheiro::centavos(Exato::doBanco(r.valor(7), 0));
+            return arq.escrever(LayoutProdutos::P2, v);
         });
 }
 
