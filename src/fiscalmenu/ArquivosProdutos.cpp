@@ -97,7 +97,11 @@ struct Empresa {
 
 Empresa empresa(const EstadoGlobal& g) {
     const QString cnpj = digitos(g.EmitenteCNPJ);
-    return {cnpj.isEmpty() ? Valor{} : Valor{cnpj}, digitos(g.EmitenteIE), g.EmitenteRazaoSocial};
+    // Read once as a number (every line carries it); more digits than a number holds go as text,
+    // for the writer to refuse with its message.
+    bool ok = false;
+    const qint64 n = cnpj.size() <= 18 ? cnpj.toLongLong(&ok) : 0;
+    return {cnpj.isEmpty() ? Valor{} : (ok ? Valor{n} : Valor{cnpj}), digitos(g.EmitenteIE), g.EmitenteRazaoSocial};
 }
 
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
