@@ -11,10 +11,11 @@
 //
 // The file is ASCII (accents folded), CR LF; the company CNPJ and IE are written as their digits.
 // A Null UN gives blanks, a Null QD or PRECO zero, a negative stock zero. A taxed product whose
-// ST names no programmed slot 1 to 16 stops the file with a message naming the product. Any
-// failure (server silent, empty table, a value the layout refuses, the signature refused) leaves
-// no new file and an earlier file of the same name as it was. Nothing of the shared state is
-// written: not DataECF, not StatusST1, no cursor repointed.
+// ST names no programmed slot 1 to 16 stops the file with a message naming the product. The
+// count of E9 and P9 has six digits: a table of more than 999,999 rows stops with the writer's
+// message rather than a cut count. Any failure (server silent, empty table, a value the layout
+// refuses, the signature refused) leaves no new file and an earlier file of the same name as it
+// was. Nothing of the shared state is written: not DataECF, not StatusST1, no cursor repointed.
 
 #include "base/Banco.h"
 #include "fiscalmenu/ArquivoFiscal.h"
