@@ -507,7 +507,8 @@ LUMIVO_EXPORTA int Daruma_FI_AbreRelatorioGerencial() {
 LUMIVO_EXPORTA int Daruma_FIMFD_AbreRelatorioGerencial(const char* titulo) {
     return comando("Daruma_FIMFD_AbreRelatorioGerencial", [&] {
         const QString t = texto(titulo);
-        if (t.trimmed().isEmpty() || t.size() > 15)
+        // Up to 16 characters: the PAF-ECF identification's "IDENT DO PAF-ECF" fills them.
+        if (t.trimmed().isEmpty() || t.size() > 16)
             return ecf().recusar(Erro::ParametroInvalido);
         return ecf().abrirRelatorioGerencial(1, t);
     });

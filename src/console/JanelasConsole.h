@@ -27,6 +27,8 @@ public:
     virtual void frmMemoriaFiscal() {}
     virtual void frmMostraParametros() {}
     virtual void Frm_RZ() {}
+    // The PAF-ECF fiscal menu. No console command calls it: the console keeps no way in.
+    virtual void Frm_MenuFiscal() {}
 
     // Card payments
     virtual void Frm_Tipo_Tef() {}

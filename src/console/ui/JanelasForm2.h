@@ -31,6 +31,7 @@ public:
     void frmMemoriaFiscal() override;
     void frmMostraParametros() override;
     void Frm_RZ() override;
+    void Frm_MenuFiscal() override;      // console/ui/JanelasForm2MenuFiscal.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;

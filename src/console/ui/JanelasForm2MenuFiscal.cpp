@@ -1,0 +1,12 @@
+// The PAF-ECF fiscal menu over the console. Nothing on the console calls it (the console keeps no
+// way in); it is here so the menu has its one place of opening when one is given.
+
+#include "console/ui/Form2.h"
+#include "console/ui/JanelasForm2.h"
+#include "fiscalmenu/ui/Frm_MenuFiscal.h"
+
+namespace lumivo {
+
+void JanelasForm2::Frm_MenuFiscal() { lumivo::Frm_MenuFiscal::mostrar(m_form.contexto(), &m_form); }
+
+} // namespace lumivo
