@@ -1,0 +1,356 @@
+#include "sintegra/Registro60.h"
+
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/Mensagens.h"
+#include "base/Variaveis_Globais.h"
+#include "sintegra/LeiauteSintegra.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <map>
+
+namespace lumivo::Sintegra {
+
+using namespace ArquivoFiscal;
+
+namespace {
+
+const QString kModelo = QStringLiteral("2D");
+
+// A closed fiscal day of a printer, as Tb_Z holds it.
+struct DiaFiscal {
+    QDate dia;
+    QString serie;   // as stored: the key of the day's rows
+    QString serie20; // as written
+    qint64 z = 0;
+    QSqlRecord linha;
+};
+
+QString textoDe(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)).toString().trimmed(); }
+
+// A counter column: its number, or the text as it stands so the writer names the field.
+Valor contador(const QVariant& v) {
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return std::monostate{};
+    bool ok = false;
+    const qint64 n = inteiroDe(v, &ok);
+    if (ok)
+        return n;
+    return v.toString().trimmed();
+}
+
+// A money column in cents; Null as zeros.
+Valor dinheiro(const QVariant& v) {
+    if (v.isNull())
+        return std::monostate{};
+    return Dinheiro::centavos(Exato::doBanco(v, 2));
+}
+
+QDate dataDe(const QVariant& v) {
+    QDate d = v.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d;
+}
+
+QString nomeDia(const DiaFiscal& d) {
+    return QStringLiteral("%1, ECF %2").arg(d.dia.toString(QStringLiteral("dd/MM/yyyy")), d.serie.trimmed());
+}
+
+// Millionths to cents, halves away from zero.
+qint64 centavos(qint64 milionesimos) { return Exato::arredonda(milionesimos, 6, 2); }
+
+class Escritor60 {
+public:
+    explicit Escritor60(ExecucaoSintegra& e) : m_e(e), m_g(*e.ctx.g) {}
+
+    ResultadoRegistros rodar();
+
+private:
+    std::optional<std::vector<DiaFiscal>> diasFechados();
+    bool escrever(const LayoutRegistro& l, const std::vector<Valor>& v) {
+        if (!m_e.arquivo.escrever(l, v))
+            return falha(m_e.arquivo.erro());
+        m_e.contadores.mais(60);
+        return true;
+    }
+    bool falha(const QString& erro) {
+        if (m_erro.isEmpty())
+            m_erro = erro;
+        return false;
+    }
+    Parametros binds(const DiaFiscal& d) const {
+        return {{QStringLiteral(":serie"), d.serie}, {QStringLiteral(":dia"), d.dia}};
+    }
+    bool registro60M(const DiaFiscal& d);
+    bool registro60A(const DiaFiscal& d);
+    bool registro60D(const DiaFiscal& d);
+    bool registro60I(const DiaFiscal& d);
+
+    ExecucaoSintegra& m_e;
+    const EstadoGlobal& m_g;
+    QString m_erro;
+};
+
+// Every closed printer day of the period on both sides; a day found on both (same serial and
+// reduction) is the server's. A month holds one row a day per printer: read whole.
+std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
+    std::vector<DiaFiscal> dias;
+    std::map<std::pair<QString, qint64>, size_t> vistos;
+    std::vector<FonteDados> fontes;
+    if (m_e.origem.servidor)
+        fontes.push_back(*m_e.origem.servidor);
+    fontes.push_back(m_e.origem.local);
+    for (const FonteDados& f : fontes) {
+        ErroBanco erro;
+        QSqlDatabase db = Banco::conexao(f, &erro);
+        if (!db.isOpen() && !db.open()) {
+            falha(erro.ok() ? db.lastError().text() : erro.descricao);
+            return std::nullopt;
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT Serie_IF, Data_Mov, CX, COO_INI, COO_Fin, Z, CRO, VB, GT FROM Tb_Z "
+                                 "WHERE COO_Fin IS NOT NULL AND COALESCE(Serie_NFCe, '') = '' "
+                                 "AND Data_Mov BETWEEN :ini AND :fim"));
+        q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
+        q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
+        if (!q.exec()) {
+            falha(q.lastError().text());
+            return std::nullopt;
+        }
+        while (q.next()) {
+            DiaFiscal d;
+            d.linha = q.record();
+            d.serie = d.linha.value(QStringLiteral("Serie_IF")).toString();
+            d.serie20 = serieSintegra(d.serie);
+            d.dia = dataDe(d.linha.value(QStringLiteral("Data_Mov")));
+            bool ok = false;
+            d.z = inteiroDe(d.linha.value(QStringLiteral("Z")), &ok);
+            const auto chave = std::pair{d.serie.trimmed(), d.z};
+            if (vistos.contains(chave))
+                continue;
+            vistos.emplace(chave, dias.size());
+            dias.push_back(std::move(d));
+        }
+        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
+            falha(q.lastError().text());
+            return std::nullopt;
+        }
+    }
+    std::sort(dias.begin(), dias.end(), [](const DiaFiscal& a, const DiaFiscal& b) {
+        return std::tie(a.dia, a.serie20, a.z) < std::tie(b.dia, b.serie20, b.z);
+    });
+    return dias;
+}
+
+bool Escritor60::registro60M(const DiaFiscal& d) {
+    const QSqlRecord& z = d.linha;
+    const QString cx = soDigitos(textoDe(z, "CX"));
+    return escrever(kRegistro60M,
+                    {QStringLiteral("60"), QStringLiteral("M"), d.dia, d.serie20,
+                     cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), kModelo,
+                     contador(z.value(QStringLiteral("COO_INI"))), contador(z.value(QStringLiteral("COO_Fin"))),
+                     contador(z.value(QStringLiteral("Z"))), contador(z.value(QStringLiteral("CRO"))),
+                     dinheiro(z.value(QStringLiteral("VB"))), dinheiro(z.value(QStringLiteral("GT"))), QString()});
+}
+
+bool Escritor60::registro60A(const DiaFiscal& d) {
+    m_e.mostraProgresso(QStringLiteral("Registro 60A"));
+    // The day's ISS cancellations and discounts, each counted only when the day holds exactly one.
+    std::map<QString, std::pair<int, qint64>> extras;
+    {
+        LeitorPeriodo t(m_e.origem, {QStringLiteral("SELECT Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie "
+                                                    "AND Data_Mov = :dia AND Totalizador IN ('Can-S', 'DS')"),
+                                     binds(d), [](const Linha&) { return Chave{}; }});
+        if (!t.abrir())
+            return falha(t.erro());
+        while (t.proximo()) {
+            auto& [n, valor] = extras[t.registro().valor("Totalizador").toString().trimmed()];
+            ++n;
+            valor = Exato::doBanco(t.registro().valor("Valor"), 2);
+        }
+        if (!t.erro().isEmpty())
+            return falha(t.erro());
+    }
+    const auto extra = [&](const char* codigo) -> qint64 {
+        const auto it = extras.find(QLatin1String(codigo));
+        return it != extras.end() && it->second.first == 1 ? it->second.second : 0;
+    };
+
+    LeitorPeriodo a(m_e.origem, {QStringLiteral("SELECT Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND Data_Z = :dia "
+                                                "ORDER BY ID"),
+                                 binds(d), [](const Linha&) { return Chave{}; }});
+    if (!a.abrir())
+        return falha(a.erro());
+    while (a.proximo()) {
+        const Linha& x = a.registro();
+        const QString tp = x.valor("Tp_ST").toString().trimmed();
+        const QString st = x.valor("ST_IF").toString().trimmed();
+        // A return-file capture leaves Tp_ST empty: its ST_IF then tells the service totalizers.
+        const QString tipo = tp.isEmpty() ? st : tp;
+        if (tipo == QLatin1String("FS") || tipo == QLatin1String("IS") || tipo == QLatin1String("NS"))
+            continue;
+        QString codigo;
+        qint64 valor = Exato::doBanco(x.valor("VT_A"), 2);
+        if (tp.startsWith(u'S'))
+            codigo = QStringLiteral("ISS ");
+        else if (st == QLatin1String("CANC")) {
+            codigo = st;
+            valor += extra("Can-S");
+        } else if (st == QLatin1String("DESC")) {
+            codigo = st;
+            valor += extra("DS");
+        } else if (st == QLatin1String("F") || st == QLatin1String("I") || st == QLatin1String("N"))
+            codigo = st;
+        else if (const auto taxa = aliquotaQuatroDigitos(st))
+            codigo = *taxa;
+        else
+            return falha(QStringLiteral("Registro 60A de %1: totalizador \"%2\" / \"%3\" sem situação tributária nem "
+                                        "alíquota. Arquivo Sintegra não gerado.")
+                             .arg(nomeDia(d), tp, st));
+        if (!escrever(kRegistro60A, {QStringLiteral("60"), QStringLiteral("A"), d.dia, d.serie20, codigo,
+                                     Dinheiro::centavos(valor), QString()}))
+            return false;
+    }
+    return a.erro().isEmpty() || falha(a.erro());
+}
+
+bool Escritor60::registro60D(const DiaFiscal& d) {
+    m_e.mostraProgresso(QStringLiteral("Registro 60D"));
+    LeitorPeriodo r(m_e.origem, {QStringLiteral("SELECT Cod_Prod, ST, QD, Val_Liq FROM Tb_60D WHERE Serie_IF = :serie AND "
+                                                "Data_Mov = :dia ORDER BY Cod_Prod, ST"),
+                                 binds(d), [](const Linha&) { return Chave{}; }});
+    if (!r.abrir())
+        return falha(r.erro());
+    // One product's rows at a time, summed per situation written (two slots of one rate are one
+    // line; the server's rows of several uploads are one line).
+    struct Soma {
+        qint64 milesimos = 0;
+        qint64 milionesimos = 0;
+    };
+    std::map<QString, Soma> somas;
+    QString produto;
+    QString ultimoSt;
+    std::optional<QString> ultimaSituacao;
+    bool primeiro = true;
+    const auto despeja = [&]() -> bool {
+        for (const auto& [situacao, s] : somas) {
+            if (s.milesimos == 0 && s.milionesimos == 0)
+                continue;
+            const qint64 valor = centavos(s.milionesimos);
+            const bool taxa = situacao.size() == 4;
+            if (!escrever(kRegistro60D, {QStringLiteral("60"), QStringLiteral("D"), d.dia, d.serie20, produto,
+                                         Decimal::escalado(s.milesimos, 3), Dinheiro::centavos(valor),
+                                         Dinheiro::centavos(valor), situacao,
+                                         Dinheiro::centavos(taxa ? icmsCentavos(valor, situacao) : 0), QString()}))
+                return false;
+        }
+        somas.clear();
+        return true;
+    };
+    while (r.proximo()) {
+        const Linha& x = r.registro();
+        const QString codigo = x.valor("Cod_Prod").toString().trimmed();
+        if (codigo != produto && !despeja())
+            return false;
+        produto = codigo;
+        const QString st = x.valor("ST").toString().trimmed();
+        if (primeiro || st != ultimoSt) {
+            ultimoSt = st;
+            ultimaSituacao = situacaoTributaria(st, m_g, true);
+            primeiro = false;
+        }
+        if (!ultimaSituacao)
+            return falha(QStringLiteral("Registro 60D de %1, produto %2: situação tributária \"%3\" sem alíquota "
+                                        "cadastrada. Arquivo Sintegra não gerado.")
+                             .arg(nomeDia(d), codigo, st));
+        Soma& s = somas[*ultimaSituacao];
+        s.milesimos += Exato::doBanco(x.valor("QD"), 3);
+        s.milionesimos += Exato::doBanco(x.valor("Val_Liq"), 6);
+    }
+    if (!r.erro().isEmpty())
+        return falha(r.erro());
+    return despeja();
+}
+
+bool Escritor60::registro60I(const DiaFiscal& d) {
+    m_e.mostraProgresso(QStringLiteral("Registro 60I"));
+    LeitorPeriodo r(m_e.origem,
+                    {QStringLiteral("SELECT c.CCF AS Cupom_CCF, c.COO AS Cupom_COO, c.Status AS Cupom_Status, i.Id_Item, "
+                                    "i.Cod_Produto, i.QD, i.Valor_Liquido, i.Desconto_Item, i.Acres_Item, i.ST, i.Status "
+                                    "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
+                                    "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
+                                    "ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
+                     binds(d), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
+    if (!r.abrir())
+        return falha(r.erro());
+    const QString canc = QStringLiteral("CANC");
+    QString ultimoSt;
+    std::optional<QString> ultimaSituacao;
+    bool primeiro = true;
+    std::vector<Valor> v;
+    while (r.proximo()) {
+        const Linha& x = r.registro();
+        const bool cancelado = x.valor("Cupom_Status").toInt() == 1 || x.valor("Status").toInt() == 1;
+        const qint64 milionesimos = Exato::doBanco(x.valor("Valor_Liquido"), 6) -
+                                    Exato::doBanco(x.valor("Desconto_Item"), 2) * 10000 +
+                                    Exato::doBanco(x.valor("Acres_Item"), 2) * 10000;
+        const qint64 valor = centavos(milionesimos);
+        QString situacao;
+        if (cancelado)
+            situacao = canc;
+        else {
+            const QString st = x.valor("ST").toString().trimmed();
+            if (primeiro || st != ultimoSt) {
+                ultimoSt = st;
+                ultimaSituacao = situacaoTributaria(st, m_g, false);
+                primeiro = false;
+            }
+            if (!ultimaSituacao)
+                return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
+                                            "desconhecida. Arquivo Sintegra não gerado.")
+                                 .arg(nomeDia(d), x.valor("Cupom_COO").toString().trimmed(),
+                                      x.valor("Id_Item").toString(), st));
+            situacao = *ultimaSituacao;
+        }
+        const qint64 icms = situacao.size() == 4 && situacao != canc ? icmsCentavos(valor, situacao) : 0;
+        v.clear();
+        v.insert(v.end(), {QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo,
+                           contador(x.valor("Cupom_COO")), contador(x.valor("Id_Item")),
+                           x.valor("Cod_Produto").toString().trimmed(),
+                           Decimal::escalado(Exato::doBanco(x.valor("QD"), 3), 3), Dinheiro::centavos(valor),
+                           Dinheiro::centavos(valor), situacao, Dinheiro::centavos(icms), QString()});
+        if (!escrever(kRegistro60I, v))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+ResultadoRegistros Escritor60::rodar() {
+    const auto dias = diasFechados();
+    if (!dias)
+        return ResultadoRegistros::falha(m_erro);
+    if (dias->empty()) {
+        m_e.ctx.msg->aviso(QStringLiteral("Não Existe Movimento no Período Informado!"), m_g.TituloSistema,
+                           Icone::Informacao);
+        return ResultadoRegistros::sucesso();
+    }
+    for (const DiaFiscal& d : *dias) {
+        if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
+            (m_e.opcoes.registro60I && !registro60I(d)))
+            return ResultadoRegistros::falha(m_erro);
+    }
+    return ResultadoRegistros::sucesso();
+}
+
+} // namespace
+
+ResultadoRegistros Registro60::escrever(ExecucaoSintegra& e) { return Escritor60(e).rodar(); }
+
+} // namespace lumivo::Sintegra
