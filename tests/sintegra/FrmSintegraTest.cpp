@@ -5,6 +5,7 @@
 
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -79,6 +80,25 @@ TEST(FrmSintegra, TeclasNaJanela) {
 
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(janela.isVisible());
+}
+
+// The pictures of scripts/screenshot-sintegra.sh: the dialog as it opens, and after a run.
+TEST(FrmSintegra, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    AmbienteTeste a;
+    a.g.TituloSistema = QStringLiteral("Lumivo PDV");
+    Frm_Sintegra janela(a.ctx);
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_Sintegra.png")));
+    janela.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("11"));
+    janela.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("2026"));
+    janela.findChild<QCheckBox*>(QStringLiteral("Check6"))->setChecked(true);
+    janela.findChild<QPushButton*>(QStringLiteral("cmdGerarRelSintegra"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_Sintegra-gerado.png")));
 }
 
 } // namespace
