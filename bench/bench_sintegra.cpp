@@ -31,7 +31,7 @@ void executa(QSqlDatabase db, const QString& sql) {
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
-// A month of `cupons` receipts over 30 days, each of ten items from 500 products, with the days'
+// A month of `cupons` receipts over 30 days (the 31st without sales), each of ten items from 500 products, with the days'
 // reductions, totalizers and sums per product.
 void mes(QSqlDatabase db, int cupons) {
     const bool pg = Banco::ehPostgres(db);
@@ -40,8 +40,9 @@ void mes(QSqlDatabase db, int cupons) {
     const QString com = pg ? QString()
                            : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ")
                                  .arg(cupons);
-    const QString dia = pg ? QStringLiteral("DATE '2026-12-01' + (i % 30)")
-                           : QStringLiteral("date('2026-12-01', '+' || (i % 30) || ' days')");
+    // Receipts are written day after day: a day's receipts lie together, as in a shop's file.
+    const QString dia = pg ? QStringLiteral("DATE '2026-12-01' + ((i - 1) * 30 / %1)").arg(cupons)
+                           : QStringLiteral("date('2026-12-01', '+' || ((i - 1) * 30 / %1) || ' days')").arg(cupons);
     const QString seis = pg ? QStringLiteral("lpad(i::text, 6, '0')") : QStringLiteral("substr('000000' || i, -6, 6)");
     Transacao t(db);
     executa(db, com + QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, "

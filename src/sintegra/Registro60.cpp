@@ -28,6 +28,7 @@ struct DiaFiscal {
     QString serie;   // as stored: the key of the day's rows
     QString serie20; // as written
     qint64 z = 0;
+    qint64 ordem = 0; // the serial's place among the month's serials, in the order of the file
     QSqlRecord linha;
 };
 
@@ -87,6 +88,17 @@ private:
     Parametros binds(const DiaFiscal& d) const {
         return {{QStringLiteral(":serie"), d.serie}, {QStringLiteral(":dia"), d.dia}};
     }
+    // The month's rows of a day table, on one reader per table: `selecao` and `filtro` take the
+    // serial's place as Ordem_Serie and the month's serials, ordered by day and that place first.
+    bool abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
+               const char* serie, const char* data, const char* ordem);
+    // Moves `r` to the rows of day `d`: true while there is one.
+    bool noDia(LeitorPeriodo& r, bool& tem, const DiaFiscal& d) {
+        const Chave k{d.dia.toJulianDay(), d.ordem};
+        while (tem && r.chave() < k)
+            tem = r.proximo();
+        return tem && r.chave() == k;
+    }
     bool registro60M(const DiaFiscal& d);
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
@@ -95,7 +107,33 @@ private:
     ExecucaoSintegra& m_e;
     const EstadoGlobal& m_g;
     QString m_erro;
+    std::vector<QString> m_series; // the month's serials as stored, in the file's order
+    std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
+    bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
 };
+
+bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
+                       const char* serie, const char* data, const char* ordem) {
+    QString casos, lista;
+    Parametros b{{QStringLiteral(":ini"), m_e.periodo.DataInicial}, {QStringLiteral(":fim"), m_e.periodo.DataFinal}};
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
+        lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
+        b.insert(QStringLiteral(":c%1").arg(i), m_series[i]);
+        b.insert(QStringLiteral(":i%1").arg(i), m_series[i]);
+    }
+    const QString s = QLatin1String(serie), d = QLatin1String(data);
+    r = std::make_unique<LeitorPeriodo>(
+        m_e.origem,
+        ConsultaPeriodo{QStringLiteral("SELECT %1, %2, CASE %3%4 END AS Ordem_Serie FROM %5 WHERE %3 IN (%6) AND %2 "
+                                       "BETWEEN :ini AND :fim ORDER BY %2, Ordem_Serie, %7")
+                            .arg(colunas, d, s, casos, QLatin1String(tabela), lista, QLatin1String(ordem)),
+                        b, [data](const Linha& x) { return Chave{diaDe(x, data), numeroDe(x, "Ordem_Serie")}; }});
+    if (!r->abrir())
+        return falha(r->erro());
+    tem = r->proximo();
+    return r->erro().isEmpty() || falha(r->erro());
+}
 
 // Every closed printer day of the period on both sides; a day found on both (same serial and
 // reduction) is the server's. A month holds one row a day per printer: read whole.
@@ -164,32 +202,22 @@ bool Escritor60::registro60A(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60A"));
     // The day's ISS cancellations and discounts, each counted only when the day holds exactly one.
     std::map<QString, std::pair<int, qint64>> extras;
-    {
-        LeitorPeriodo t(m_e.origem, {QStringLiteral("SELECT Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie "
-                                                    "AND Data_Mov = :dia AND Totalizador IN ('Can-S', 'DS')"),
-                                     binds(d), [](const Linha&) { return Chave{}; }});
-        if (!t.abrir())
-            return falha(t.erro());
-        while (t.proximo()) {
-            auto& [n, valor] = extras[t.registro().valor("Totalizador").toString().trimmed()];
-            ++n;
-            valor = Exato::doBanco(t.registro().valor("Valor"), 2);
-        }
-        if (!t.erro().isEmpty())
-            return falha(t.erro());
+    while (noDia(*m_totais, m_temTotais, d)) {
+        const Linha& t = m_totais->registro();
+        auto& [n, valor] = extras[t.valor("Totalizador").toString().trimmed()];
+        ++n;
+        valor = Exato::doBanco(t.valor("Valor"), 2);
+        m_temTotais = m_totais->proximo();
     }
+    if (!m_totais->erro().isEmpty())
+        return falha(m_totais->erro());
     const auto extra = [&](const char* codigo) -> qint64 {
         const auto it = extras.find(QLatin1String(codigo));
         return it != extras.end() && it->second.first == 1 ? it->second.second : 0;
     };
 
-    LeitorPeriodo a(m_e.origem, {QStringLiteral("SELECT Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND Data_Z = :dia "
-                                                "ORDER BY ID"),
-                                 binds(d), [](const Linha&) { return Chave{}; }});
-    if (!a.abrir())
-        return falha(a.erro());
-    while (a.proximo()) {
-        const Linha& x = a.registro();
+    for (; noDia(*m_60A, m_tem60A, d); m_tem60A = m_60A->proximo()) {
+        const Linha& x = m_60A->registro();
         const QString tp = x.valor("Tp_ST").toString().trimmed();
         const QString st = x.valor("ST_IF").toString().trimmed();
         // A return-file capture leaves Tp_ST empty: its ST_IF then tells the service totalizers.
@@ -218,16 +246,11 @@ bool Escritor60::registro60A(const DiaFiscal& d) {
                                      Dinheiro::centavos(valor), QString()}))
             return false;
     }
-    return a.erro().isEmpty() || falha(a.erro());
+    return m_60A->erro().isEmpty() || falha(m_60A->erro());
 }
 
 bool Escritor60::registro60D(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60D"));
-    LeitorPeriodo r(m_e.origem, {QStringLiteral("SELECT Cod_Prod, ST, QD, Val_Liq FROM Tb_60D WHERE Serie_IF = :serie AND "
-                                                "Data_Mov = :dia ORDER BY Cod_Prod, ST"),
-                                 binds(d), [](const Linha&) { return Chave{}; }});
-    if (!r.abrir())
-        return falha(r.erro());
     // One product's rows at a time, summed per situation written (two slots of one rate are one
     // line; the server's rows of several uploads are one line).
     struct Soma {
@@ -254,8 +277,8 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
         somas.clear();
         return true;
     };
-    while (r.proximo()) {
-        const Linha& x = r.registro();
+    for (; noDia(*m_60D, m_tem60D, d); m_tem60D = m_60D->proximo()) {
+        const Linha& x = m_60D->registro();
         const QString codigo = x.valor("Cod_Prod").toString().trimmed();
         if (codigo != produto && !despeja())
             return false;
@@ -274,8 +297,8 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
         s.milesimos += Exato::doBanco(x.valor("QD"), 3);
         s.milionesimos += Exato::doBanco(x.valor("Val_Liq"), 6);
     }
-    if (!r.erro().isEmpty())
-        return falha(r.erro());
+    if (!m_60D->erro().isEmpty())
+        return falha(m_60D->erro());
     return despeja();
 }
 
@@ -333,7 +356,7 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
 }
 
 ResultadoRegistros Escritor60::rodar() {
-    const auto dias = diasFechados();
+    auto dias = diasFechados();
     if (!dias)
         return ResultadoRegistros::falha(m_erro);
     if (dias->empty()) {
@@ -341,6 +364,27 @@ ResultadoRegistros Escritor60::rodar() {
                            Icone::Informacao);
         return ResultadoRegistros::sucesso();
     }
+    // The serials in the file's order (as written, then as stored): the days are in that order
+    // within a date, and so are the rows of the day tables.
+    std::map<std::pair<QString, QString>, qint64> ordem;
+    for (const DiaFiscal& d : *dias)
+        ordem.emplace(std::pair{d.serie20, d.serie}, 0);
+    for (auto& [serie, i] : ordem) {
+        i = static_cast<qint64>(m_series.size());
+        m_series.push_back(serie.second);
+    }
+    for (DiaFiscal& d : *dias)
+        d.ordem = ordem[{d.serie20, d.serie}];
+    std::sort(dias->begin(), dias->end(), [](const DiaFiscal& a, const DiaFiscal& b) {
+        return std::tie(a.dia, a.ordem, a.z) < std::tie(b.dia, b.ordem, b.z);
+    });
+    if (!abrir(m_totais, m_temTotais, QStringLiteral("Totalizador, Valor"), "Tb_Totalizadores", "NFiscal", "Data_Mov",
+               "ID_Totalizador") ||
+        !abrir(m_60A, m_tem60A, QStringLiteral("Tp_ST, ST_IF, VT_A"), "Tb_60A", "Serie_IF", "Data_Z", "ID") ||
+        (m_e.opcoes.registro60D &&
+         !abrir(m_60D, m_tem60D, QStringLiteral("Cod_Prod, ST, QD, Val_Liq"), "Tb_60D", "Serie_IF", "Data_Mov",
+                "Cod_Prod, ST")))
+        return ResultadoRegistros::falha(m_erro);
     for (const DiaFiscal& d : *dias) {
         if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
             (m_e.opcoes.registro60I && !registro60I(d)))
