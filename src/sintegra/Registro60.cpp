@@ -3,10 +3,12 @@
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/FormaFiscal.h"
 #include "base/Mensagens.h"
 #include "base/Variaveis_Globais.h"
 #include "sintegra/LeiauteSintegra.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -304,9 +306,12 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
 
 bool Escritor60::registro60I(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
+    // A month holds a million items: the COO comes as a number, and each tax code and product
+    // code is worked out once.
     LeitorPeriodo r(m_e.origem,
-                    {QStringLiteral("SELECT c.CCF AS Cupom_CCF, c.COO AS Cupom_COO, c.Status AS Cupom_Status, i.Id_Item, "
-                                    "i.Cod_Produto, i.QD, i.Valor_Liquido, i.Desconto_Item, i.Acres_Item, i.ST, i.Status "
+                    {QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, CASE WHEN c.Status = 1 "
+                                    "OR i.Status = 1 THEN 1 ELSE 0 END AS Cancelado, i.Id_Item, i.Cod_Produto, i.QD, "
+                                    "i.Valor_Liquido, i.Desconto_Item, i.Acres_Item, i.ST "
                                     "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
                                     "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
                                     "ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
@@ -317,38 +322,51 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     QString ultimoSt;
     std::optional<QString> ultimaSituacao;
     bool primeiro = true;
-    std::vector<Valor> v;
+    QHash<qint64, QString> codigos;
+    std::vector<Valor> v{QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
+                         {}, {}, QString()};
     while (r.proximo()) {
         const Linha& x = r.registro();
-        const bool cancelado = x.valor("Cupom_Status").toInt() == 1 || x.valor("Status").toInt() == 1;
+        const bool cancelado = x.valor("Cancelado").toInt() == 1;
         const qint64 milionesimos = Exato::doBanco(x.valor("Valor_Liquido"), 6) -
                                     Exato::doBanco(x.valor("Desconto_Item"), 2) * 10000 +
                                     Exato::doBanco(x.valor("Acres_Item"), 2) * 10000;
         const qint64 valor = centavos(milionesimos);
-        QString situacao;
+        qint64 icms = 0;
         if (cancelado)
-            situacao = canc;
+            v[11] = canc;
         else {
-            const QString st = x.valor("ST").toString().trimmed();
-            if (primeiro || st != ultimoSt) {
-                ultimoSt = st;
-                ultimaSituacao = situacaoTributaria(st, m_g, false);
+            const QVariant st = x.valor("ST");
+            if (primeiro || st.toString() != ultimoSt) {
+                ultimoSt = st.toString();
+                ultimaSituacao = situacaoTributaria(ultimoSt, m_g, false);
                 primeiro = false;
             }
             if (!ultimaSituacao)
                 return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
                                             "desconhecida. Arquivo Sintegra não gerado.")
-                                 .arg(nomeDia(d), x.valor("Cupom_COO").toString().trimmed(),
-                                      x.valor("Id_Item").toString(), st));
-            situacao = *ultimaSituacao;
+                                 .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
+                                      x.valor("Id_Item").toString(), ultimoSt.trimmed()));
+            if (ultimaSituacao->size() == 4)
+                icms = icmsCentavos(valor, *ultimaSituacao);
+            v[11] = *ultimaSituacao;
         }
-        const qint64 icms = situacao.size() == 4 && situacao != canc ? icmsCentavos(valor, situacao) : 0;
-        v.clear();
-        v.insert(v.end(), {QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo,
-                           contador(x.valor("Cupom_COO")), contador(x.valor("Id_Item")),
-                           x.valor("Cod_Produto").toString().trimmed(),
-                           Decimal::escalado(Exato::doBanco(x.valor("QD"), 3), 3), Dinheiro::centavos(valor),
-                           Dinheiro::centavos(valor), situacao, Dinheiro::centavos(icms), QString()});
+        const QVariant produto = x.valor("Cod_Produto");
+        bool numero = false;
+        const qint64 k = inteiroDe(produto, &numero);
+        if (numero) {
+            auto it = codigos.constFind(k);
+            if (it == codigos.cend())
+                it = codigos.insert(k, QString::number(k));
+            v[7] = *it;
+        } else
+            v[7] = produto.toString().trimmed();
+        v[5] = contador(x.valor("Cupom_COO"));
+        v[6] = contador(x.valor("Id_Item"));
+        v[8] = Decimal::escalado(Exato::doBanco(x.valor("QD"), 3), 3);
+        v[9] = Dinheiro::centavos(valor);
+        v[10] = Dinheiro::centavos(valor);
+        v[12] = Dinheiro::centavos(icms);
         if (!escrever(kRegistro60I, v))
             return false;
     }

@@ -191,48 +191,48 @@ const QDate kDia1(2026, 11, 3), kDia2(2026, 11, 4), kDia3(2026, 11, 5);
 
 // 3 November, Bematech (rates captured as "18,00"), closed and uploaded: the server's rows, and
 // the local copy the upload had not removed yet (`copiaLocal`).
-void diaBematech(const QSqlDatabase& db, bool servidor) {
-    insereZ(db, kSerieBematech, "000041", kDia1, "0001", "000100", QStringLiteral("000103"), "000002", "58.01",
+void diaBematech(const QSqlDatabase& db, bool servidor, QDate dia = QDate(2026, 11, 3)) {
+    insereZ(db, kSerieBematech, "000041", dia, "0001", "000100", QStringLiteral("000103"), "000002", "58.01",
             "123456.78");
-    insere60A(db, kSerieBematech, kDia1, "41",
+    insere60A(db, kSerieBematech, dia, "41",
               {{"18,00", "T01", "39.00"}, {"12,00", "T02", "0.00"}, {"05,00", "S03", "5.00"}, {"I", "IT", "0.00"},
                {"IS", "IS", "0.00"}, {"N", "NT", "0.00"}, {"NS", "NS", "0.00"}, {"F", "FT", "12.51"},
                {"FS", "FS", "3.00"}, {"CANC", "CT", "20.50"}, {"DESC", "DT", "1.00"}});
-    insereTotalizadores(db, kSerieBematech, kDia1, "000041",
+    insereTotalizadores(db, kSerieBematech, dia, "000041",
                         {{"DS", "0.50"}, {"AT", "0.00"}, {"AS", "0.00"}, {"Can-S", "1.25"}, {"OPNF", "0.00"}});
     if (servidor)
         // Two uploads of the day, each with its part of the product's sum; the cancelled item's
         // sum taken back to nothing.
-        insere60D(db, kSerieBematech, kDia1,
+        insere60D(db, kSerieBematech, dia,
                   {{789, "01", "1.500", "30.000000"}, {789, "01", "0.500", "10.000000"},
                    {1001, "F", "0.455", "12.512500"}, {1002, "02", "0.000", "0.000000"}});
     else
-        insere60D(db, kSerieBematech, kDia1,
+        insere60D(db, kSerieBematech, dia,
                   {{789, "01", "2.000", "40.000000"}, {1001, "F", "0.455", "12.512500"}, {1002, "02", "0.000", "0.000000"}});
     // A valid receipt with an item discount, an F item and a cancelled item; a cancelled receipt.
-    const QVariant c1 = insereCupomSintegra(db, kSerieBematech, "000101", 51, kDia1, 0, "51.01");
-    insereItensSintegra(db, c1, kSerieBematech, 51, kDia1,
+    const QVariant c1 = insereCupomSintegra(db, kSerieBematech, "000101", 51, dia, 0, "51.01");
+    insereItensSintegra(db, c1, kSerieBematech, 51, dia,
                         {{1, 789, "2.000", "20.000", "40.00", "T01", "1800", 0, "1.00", nullptr},
                          {2, 1001, "0.455", "27.500", "12.51", "F", "F", 0, nullptr, nullptr},
                          {3, 1002, "1.000", "0.500", "0.50", "T02", "1200", 1, nullptr, nullptr}});
-    const QVariant c2 = insereCupomSintegra(db, kSerieBematech, "000102", 52, kDia1, 1, "20.00");
-    insereItensSintegra(db, c2, kSerieBematech, 52, kDia1, {{1, 789, "1.000", "20.000", "20.00", "T01", "1800", 1, nullptr, nullptr}});
+    const QVariant c2 = insereCupomSintegra(db, kSerieBematech, "000102", 52, dia, 1, "20.00");
+    insereItensSintegra(db, c2, kSerieBematech, 52, dia, {{1, 789, "1.000", "20.000", "20.00", "T01", "1800", 1, nullptr, nullptr}});
 }
 
 // 4 November, Daruma (rates captured as "1800", the item's value kept whole), closed, not
 // uploaded yet.
-void diaDaruma(const QSqlDatabase& db) {
-    insereZ(db, kSerieDaruma, "000017", kDia2, "0002", "000500", QStringLiteral("000502"), "000001", "25.47", "9876.54");
-    insere60A(db, kSerieDaruma, kDia2, "0017",
+void diaDaruma(const QSqlDatabase& db, QDate dia = QDate(2026, 11, 4), const char* z = "000017") {
+    insereZ(db, kSerieDaruma, z, dia, "0002", "000500", QStringLiteral("000502"), "000001", "25.47", "9876.54");
+    insere60A(db, kSerieDaruma, dia, "0017",
               {{"1800", "T01", "8.97"}, {"1200", "T02", "3.70"}, {"0500", "S03", "0.00"}, {"I", "IT", "0.00"},
                {"IS", "IS", "0.00"}, {"N", "NT", "0.00"}, {"NS", "NS", "0.00"}, {"F", "FT", "12.80"},
                {"FS", "FS", "0.00"}, {"CANC", "CT", "0.00"}, {"DESC", "DT", "0.00"}});
-    insereTotalizadores(db, kSerieDaruma, kDia2, "0017",
+    insereTotalizadores(db, kSerieDaruma, dia, "0017",
                         {{"DS", "0.00"}, {"AT", "0.30"}, {"AS", "0.00"}, {"Can-S", "0.00"}, {"OPNF", "0.00"}});
-    insere60D(db, kSerieDaruma, kDia2,
+    insere60D(db, kSerieDaruma, dia,
               {{555, "01", "3.000", "8.970000"}, {1001, "F", "1.250", "12.500000"}, {777, "02", "2.700", "3.699000"}});
-    const QVariant c = insereCupomSintegra(db, kSerieDaruma, "000501", 300, kDia2, 0, "25.47");
-    insereItensSintegra(db, c, kSerieDaruma, 300, kDia2,
+    const QVariant c = insereCupomSintegra(db, kSerieDaruma, "000501", 300, dia, 0, "25.47");
+    insereItensSintegra(db, c, kSerieDaruma, 300, dia,
                         {{1, 555, "3.000", "2.990", "8.970", "T01", "1800", 0, nullptr, nullptr},
                          {2, 1001, "1.250", "10.000", "12.50", "F", "F", 0, nullptr, "0.30"},
                          {3, 777, "2.700", "1.370", "3.699", "T02", "1200", 0, nullptr, nullptr}});
@@ -341,6 +341,26 @@ TEST(ArquivoSintegra, SemServidorLeOsDiasLocais) {
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(linhas[2 + i], dourado[2 + 15 + i]) << i;
     EXPECT_EQ(linhas[17].mid(30, 20), "60000000159900000018");
+}
+
+// Two devices on one date, one of them also alone on an earlier date: days by date, then by the
+// serial as written, each with all its lines.
+TEST(ArquivoSintegra, DoisEcfsNoMesmoDia) {
+    AmbienteSintegra s;
+    diaDaruma(s.local(), kDia1, "000016");
+    diaDaruma(s.local(), kDia2, "000017");
+    diaBematech(s.local(), false, kDia2);
+    const auto r = s.rodar(opcoesCompletas());
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = lerSintegra(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QList<QByteArray> mestres;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("60M"))
+            mestres << l.mid(3, 28);
+    EXPECT_EQ(mestres, (QList<QByteArray>{"20261103DR0113BR000000123456", "20261104BE091010100011234567",
+                                          "20261104DR0113BR000000123456"}));
+    EXPECT_EQ(r.contadores.de(60), 45);
 }
 
 // Records 10 and 11: numeric fields are the digits of the stored text, zero-filled on the left.
