@@ -15,6 +15,8 @@
 #include <QFile>
 
 namespace {
+// Helper names of this file only: the test build may compile several test files in one unit.
+namespace arquivo_sintegra {
 
 using namespace lumivo;
 using namespace lumivo::teste;
@@ -680,9 +682,11 @@ TEST(ArquivoSintegra, CursorBDVoltaAoSair) {
     EXPECT_TRUE(s.a.form2.BD.fonte() == antes);
 }
 
+} // namespace arquivo_sintegra
 } // namespace
 
 namespace {
+namespace arquivo_sintegra {
 
 // The checker itself: each fault of the layout in a copy of the golden file is told.
 TEST(VerificaSintegra, AcusaCadaDefeito) {
@@ -713,4 +717,5 @@ TEST(VerificaSintegra, AcusaCadaDefeito) {
             << trecho << " -> " << conferirSintegra(arquivo);
 }
 
+} // namespace arquivo_sintegra
 } // namespace
