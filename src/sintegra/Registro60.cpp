@@ -311,7 +311,8 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     LeitorPeriodo r(m_e.origem,
                     {QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, CASE WHEN c.Status = 1 "
                                     "OR i.Status = 1 THEN 1 ELSE 0 END AS Cancelado, i.Id_Item, i.Cod_Produto, i.QD, "
-                                    "i.Valor_Liquido, i.Desconto_Item, i.Acres_Item, i.ST "
+                                    "i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + COALESCE(i.Acres_Item, 0) AS Valor_60I, "
+                                    "i.ST "
                                     "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
                                     "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
                                     "ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
@@ -328,10 +329,9 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     while (r.proximo()) {
         const Linha& x = r.registro();
         const bool cancelado = x.valor("Cancelado").toInt() == 1;
-        const qint64 milionesimos = Exato::doBanco(x.valor("Valor_Liquido"), 6) -
-                                    Exato::doBanco(x.valor("Desconto_Item"), 2) * 10000 +
-                                    Exato::doBanco(x.valor("Acres_Item"), 2) * 10000;
-        const qint64 valor = centavos(milionesimos);
+        // Exact on the server (NUMERIC); in the local file the three amounts of at most six
+        // decimals are doubles already, and their sum is far within a millionth of the exact one.
+        const qint64 valor = centavos(Exato::doBanco(x.valor("Valor_60I"), 6));
         qint64 icms = 0;
         if (cancelado)
             v[11] = canc;
