@@ -72,6 +72,9 @@ std::optional<qint64> inteiroDoCampo(TipoCampo tipo, int casas, const Valor& v) 
         return std::nullopt;
     case TipoCampo::Dinheiro:
     case TipoCampo::Quantidade:
+        // Cents into a field of cents: already exact, no decimal reading (a month's lines).
+        if (const auto* m = std::get_if<Dinheiro>(&v); m && casas == 2)
+            return m->emCentavos();
         if (const auto* d = std::get_if<Decimal>(&v))
             return exato(*d);
         if (const auto* m = std::get_if<Dinheiro>(&v))

@@ -32,6 +32,7 @@ public:
     void frmMostraParametros() override;
     void Frm_RZ() override;
     void Frm_MenuFiscal() override;      // console/ui/JanelasForm2MenuFiscal.cpp
+    void Frm_Sintegra() override;        // console/ui/JanelasForm2Sintegra.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;

@@ -1,0 +1,1 @@
+../venda/108_cupom_dia.sql

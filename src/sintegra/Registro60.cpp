@@ -1,0 +1,418 @@
+#include "sintegra/Registro60.h"
+
+#include "base/Banco.h"
+#include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/FormaFiscal.h"
+#include "base/Mensagens.h"
+#include "base/Variaveis_Globais.h"
+#include "sintegra/LeiauteSintegra.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <map>
+
+namespace lumivo::Sintegra {
+
+using namespace ArquivoFiscal;
+
+namespace {
+
+const QString kModelo = QStringLiteral("2D");
+
+// A closed fiscal day of a printer, as Tb_Z holds it.
+struct DiaFiscal {
+    QDate dia;
+    QString serie;   // as stored: the key of the day's rows
+    QString serie20; // as written
+    qint64 z = 0;
+    qint64 ordem = 0; // the serial's place among the month's serials, in the order of the file
+    QSqlRecord linha;
+};
+
+QString textoDe(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)).toString().trimmed(); }
+
+// A counter column: its number, or the text as it stands so the writer names the field.
+Valor contador(const QVariant& v) {
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return std::monostate{};
+    bool ok = false;
+    const qint64 n = inteiroDe(v, &ok);
+    if (ok)
+        return n;
+    return v.toString().trimmed();
+}
+
+// A money column in cents; Null as zeros.
+Valor dinheiro(const QVariant& v) {
+    if (v.isNull())
+        return std::monostate{};
+    return Dinheiro::centavos(Exato::doBanco(v, 2));
+}
+
+QDate dataDe(const QVariant& v) {
+    QDate d = v.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d;
+}
+
+QString nomeDia(const DiaFiscal& d) {
+    return QStringLiteral("%1, ECF %2").arg(d.dia.toString(QStringLiteral("dd/MM/yyyy")), d.serie.trimmed());
+}
+
+// Millionths to cents, halves away from zero.
+qint64 centavos(qint64 milionesimos) { return Exato::arredonda(milionesimos, 6, 2); }
+
+class Escritor60 {
+public:
+    explicit Escritor60(ExecucaoSintegra& e) : m_e(e), m_g(*e.ctx.g) {}
+
+    ResultadoRegistros rodar();
+
+private:
+    std::optional<std::vector<DiaFiscal>> diasFechados();
+    bool escrever(const LayoutRegistro& l, const std::vector<Valor>& v) {
+        if (!m_e.arquivo.escrever(l, v))
+            return falha(m_e.arquivo.erro());
+        m_e.contadores.mais(60);
+        return true;
+    }
+    bool falha(const QString& erro) {
+        if (m_erro.isEmpty())
+            m_erro = erro;
+        return false;
+    }
+    Parametros binds(const DiaFiscal& d) const {
+        return {{QStringLiteral(":serie"), d.serie}, {QStringLiteral(":dia"), d.dia}};
+    }
+    // The month's rows of a day table, on one reader per table: `selecao` and `filtro` take the
+    // serial's place as Ordem_Serie and the month's serials, ordered by day and that place first.
+    bool abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
+               const char* serie, const char* data, const char* ordem);
+    // Moves `r` to the rows of day `d`: true while there is one.
+    bool noDia(LeitorPeriodo& r, bool& tem, const DiaFiscal& d) {
+        const Chave k{d.dia.toJulianDay(), d.ordem};
+        while (tem && r.chave() < k)
+            tem = r.proximo();
+        return tem && r.chave() == k;
+    }
+    bool registro60M(const DiaFiscal& d);
+    bool registro60A(const DiaFiscal& d);
+    bool registro60D(const DiaFiscal& d);
+    bool registro60I(const DiaFiscal& d);
+
+    ExecucaoSintegra& m_e;
+    const EstadoGlobal& m_g;
+    QString m_erro;
+    std::vector<QString> m_series; // the month's serials as stored, in the file's order
+    std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
+    bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
+};
+
+bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
+                       const char* serie, const char* data, const char* ordem) {
+    QString casos, lista;
+    Parametros b{{QStringLiteral(":ini"), m_e.periodo.DataInicial}, {QStringLiteral(":fim"), m_e.periodo.DataFinal}};
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
+        lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
+        b.insert(QStringLiteral(":c%1").arg(i), m_series[i]);
+        b.insert(QStringLiteral(":i%1").arg(i), m_series[i]);
+    }
+    const QString s = QLatin1String(serie), d = QLatin1String(data);
+    r = std::make_unique<LeitorPeriodo>(
+        m_e.origem,
+        ConsultaPeriodo{QStringLiteral("SELECT %1, %2, CASE %3%4 END AS Ordem_Serie FROM %5 WHERE %3 IN (%6) AND %2 "
+                                       "BETWEEN :ini AND :fim ORDER BY %2, Ordem_Serie, %7")
+                            .arg(colunas, d, s, casos, QLatin1String(tabela), lista, QLatin1String(ordem)),
+                        b, [data](const Linha& x) { return Chave{diaDe(x, data), numeroDe(x, "Ordem_Serie")}; }});
+    if (!r->abrir())
+        return falha(r->erro());
+    tem = r->proximo();
+    return r->erro().isEmpty() || falha(r->erro());
+}
+
+// Every closed printer day of the period on both sides; a day found on both (same serial and
+// reduction) is the server's. A month holds one row a day per printer: read whole.
+std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
+    std::vector<DiaFiscal> dias;
+    std::map<std::pair<QString, qint64>, size_t> vistos;
+    std::vector<FonteDados> fontes;
+    if (m_e.origem.servidor)
+        fontes.push_back(*m_e.origem.servidor);
+    fontes.push_back(m_e.origem.local);
+    for (const FonteDados& f : fontes) {
+        ErroBanco erro;
+        QSqlDatabase db = Banco::conexao(f, &erro);
+        if (!db.isOpen() && !db.open()) {
+            falha(erro.ok() ? db.lastError().text() : erro.descricao);
+            return std::nullopt;
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT Serie_IF, Data_Mov, CX, COO_INI, COO_Fin, Z, CRO, VB, GT FROM Tb_Z "
+                                 "WHERE COO_Fin IS NOT NULL AND COALESCE(Serie_NFCe, '') = '' "
+                                 "AND Data_Mov BETWEEN :ini AND :fim"));
+        q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
+        q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
+        if (!q.exec()) {
+            falha(q.lastError().text());
+            return std::nullopt;
+        }
+        while (q.next()) {
+            DiaFiscal d;
+            d.linha = q.record();
+            d.serie = d.linha.value(QStringLiteral("Serie_IF")).toString();
+            d.serie20 = serieSintegra(d.serie);
+            d.dia = dataDe(d.linha.value(QStringLiteral("Data_Mov")));
+            bool ok = false;
+            d.z = inteiroDe(d.linha.value(QStringLiteral("Z")), &ok);
+            const auto chave = std::pair{d.serie.trimmed(), d.z};
+            if (vistos.contains(chave))
+                continue;
+            vistos.emplace(chave, dias.size());
+            dias.push_back(std::move(d));
+        }
+        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
+            falha(q.lastError().text());
+            return std::nullopt;
+        }
+    }
+    std::sort(dias.begin(), dias.end(), [](const DiaFiscal& a, const DiaFiscal& b) {
+        return std::tie(a.dia, a.serie20, a.z) < std::tie(b.dia, b.serie20, b.z);
+    });
+    return dias;
+}
+
+bool Escritor60::registro60M(const DiaFiscal& d) {
+    const QSqlRecord& z = d.linha;
+    const QString cx = soDigitos(textoDe(z, "CX"));
+    return escrever(kRegistro60M,
+                    {QStringLiteral("60"), QStringLiteral("M"), d.dia, d.serie20,
+                     cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), kModelo,
+                     contador(z.value(QStringLiteral("COO_INI"))), contador(z.value(QStringLiteral("COO_Fin"))),
+                     contador(z.value(QStringLiteral("Z"))), contador(z.value(QStringLiteral("CRO"))),
+                     dinheiro(z.value(QStringLiteral("VB"))), dinheiro(z.value(QStringLiteral("GT"))), QString()});
+}
+
+bool Escritor60::registro60A(const DiaFiscal& d) {
+    m_e.mostraProgresso(QStringLiteral("Registro 60A"));
+    // The day's ISS cancellations and discounts, each counted only when the day holds exactly one.
+    std::map<QString, std::pair<int, qint64>> extras;
+    while (noDia(*m_totais, m_temTotais, d)) {
+        const Linha& t = m_totais->registro();
+        auto& [n, valor] = extras[t.valor("Totalizador").toString().trimmed()];
+        ++n;
+        valor = Exato::doBanco(t.valor("Valor"), 2);
+        m_temTotais = m_totais->proximo();
+    }
+    if (!m_totais->erro().isEmpty())
+        return falha(m_totais->erro());
+    const auto extra = [&](const char* codigo) -> qint64 {
+        const auto it = extras.find(QLatin1String(codigo));
+        return it != extras.end() && it->second.first == 1 ? it->second.second : 0;
+    };
+
+    for (; noDia(*m_60A, m_tem60A, d); m_tem60A = m_60A->proximo()) {
+        const Linha& x = m_60A->registro();
+        const QString tp = x.valor("Tp_ST").toString().trimmed();
+        const QString st = x.valor("ST_IF").toString().trimmed();
+        // A return-file capture leaves Tp_ST empty: its ST_IF then tells the service totalizers.
+        const QString tipo = tp.isEmpty() ? st : tp;
+        if (tipo == QLatin1String("FS") || tipo == QLatin1String("IS") || tipo == QLatin1String("NS"))
+            continue;
+        QString codigo;
+        qint64 valor = Exato::doBanco(x.valor("VT_A"), 2);
+        if (tp.startsWith(u'S'))
+            codigo = QStringLiteral("ISS ");
+        else if (st == QLatin1String("CANC")) {
+            codigo = st;
+            valor += extra("Can-S");
+        } else if (st == QLatin1String("DESC")) {
+            codigo = st;
+            valor += extra("DS");
+        } else if (st == QLatin1String("F") || st == QLatin1String("I") || st == QLatin1String("N"))
+            codigo = st;
+        else if (const auto taxa = aliquotaQuatroDigitos(st))
+            codigo = *taxa;
+        else
+            return falha(QStringLiteral("Registro 60A de %1: totalizador \"%2\" / \"%3\" sem situação tributária nem "
+                                        "alíquota. Arquivo Sintegra não gerado.")
+                             .arg(nomeDia(d), tp, st));
+        if (!escrever(kRegistro60A, {QStringLiteral("60"), QStringLiteral("A"), d.dia, d.serie20, codigo,
+                                     Dinheiro::centavos(valor), QString()}))
+            return false;
+    }
+    return m_60A->erro().isEmpty() || falha(m_60A->erro());
+}
+
+bool Escritor60::registro60D(const DiaFiscal& d) {
+    m_e.mostraProgresso(QStringLiteral("Registro 60D"));
+    // One product's rows at a time, summed per situation written (two slots of one rate are one
+    // line; the server's rows of several uploads are one line).
+    struct Soma {
+        qint64 milesimos = 0;
+        qint64 milionesimos = 0;
+    };
+    std::map<QString, Soma> somas;
+    QString produto;
+    QString ultimoSt;
+    std::optional<QString> ultimaSituacao;
+    bool primeiro = true;
+    const auto despeja = [&]() -> bool {
+        for (const auto& [situacao, s] : somas) {
+            if (s.milesimos == 0 && s.milionesimos == 0)
+                continue;
+            const qint64 valor = centavos(s.milionesimos);
+            const bool taxa = situacao.size() == 4;
+            if (!escrever(kRegistro60D, {QStringLiteral("60"), QStringLiteral("D"), d.dia, d.serie20, produto,
+                                         Decimal::escalado(s.milesimos, 3), Dinheiro::centavos(valor),
+                                         Dinheiro::centavos(valor), situacao,
+                                         Dinheiro::centavos(taxa ? icmsCentavos(valor, situacao) : 0), QString()}))
+                return false;
+        }
+        somas.clear();
+        return true;
+    };
+    for (; noDia(*m_60D, m_tem60D, d); m_tem60D = m_60D->proximo()) {
+        const Linha& x = m_60D->registro();
+        const QString codigo = x.valor("Cod_Prod").toString().trimmed();
+        if (codigo != produto && !despeja())
+            return false;
+        produto = codigo;
+        const QString st = x.valor("ST").toString().trimmed();
+        if (primeiro || st != ultimoSt) {
+            ultimoSt = st;
+            ultimaSituacao = situacaoTributaria(st, m_g, true);
+            primeiro = false;
+        }
+        if (!ultimaSituacao)
+            return falha(QStringLiteral("Registro 60D de %1, produto %2: situação tributária \"%3\" sem alíquota "
+                                        "cadastrada. Arquivo Sintegra não gerado.")
+                             .arg(nomeDia(d), codigo, st));
+        Soma& s = somas[*ultimaSituacao];
+        s.milesimos += Exato::doBanco(x.valor("QD"), 3);
+        s.milionesimos += Exato::doBanco(x.valor("Val_Liq"), 6);
+    }
+    if (!m_60D->erro().isEmpty())
+        return falha(m_60D->erro());
+    return despeja();
+}
+
+bool Escritor60::registro60I(const DiaFiscal& d) {
+    m_e.mostraProgresso(QStringLiteral("Registro 60I"));
+    // A month holds a million items: the COO comes as a number, and each tax code and product
+    // code is worked out once.
+    LeitorPeriodo r(m_e.origem,
+                    {QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, CASE WHEN c.Status = 1 "
+                                    "OR i.Status = 1 THEN 1 ELSE 0 END AS Cancelado, i.Id_Item, i.Cod_Produto, i.QD, "
+                                    "i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + COALESCE(i.Acres_Item, 0) AS Valor_60I, "
+                                    "i.ST "
+                                    "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
+                                    "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
+                                    "ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
+                     binds(d), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
+    if (!r.abrir())
+        return falha(r.erro());
+    const QString canc = QStringLiteral("CANC");
+    QString ultimoSt;
+    std::optional<QString> ultimaSituacao;
+    bool primeiro = true;
+    QHash<qint64, QString> codigos;
+    std::vector<Valor> v{QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
+                         {}, {}, QString()};
+    while (r.proximo()) {
+        const Linha& x = r.registro();
+        const bool cancelado = x.valor("Cancelado").toInt() == 1;
+        // Exact on the server (NUMERIC); in the local file the three amounts of at most six
+        // decimals are doubles already, and their sum is far within a millionth of the exact one.
+        const qint64 valor = centavos(Exato::doBanco(x.valor("Valor_60I"), 6));
+        qint64 icms = 0;
+        if (cancelado)
+            v[11] = canc;
+        else {
+            const QVariant st = x.valor("ST");
+            if (primeiro || st.toString() != ultimoSt) {
+                ultimoSt = st.toString();
+                ultimaSituacao = situacaoTributaria(ultimoSt, m_g, false);
+                primeiro = false;
+            }
+            if (!ultimaSituacao)
+                return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
+                                            "desconhecida. Arquivo Sintegra não gerado.")
+                                 .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
+                                      x.valor("Id_Item").toString(), ultimoSt.trimmed()));
+            if (ultimaSituacao->size() == 4)
+                icms = icmsCentavos(valor, *ultimaSituacao);
+            v[11] = *ultimaSituacao;
+        }
+        const QVariant produto = x.valor("Cod_Produto");
+        bool numero = false;
+        const qint64 k = inteiroDe(produto, &numero);
+        if (numero) {
+            auto it = codigos.constFind(k);
+            if (it == codigos.cend())
+                it = codigos.insert(k, QString::number(k));
+            v[7] = *it;
+        } else
+            v[7] = produto.toString().trimmed();
+        v[5] = contador(x.valor("Cupom_COO"));
+        v[6] = contador(x.valor("Id_Item"));
+        v[8] = Decimal::escalado(Exato::doBanco(x.valor("QD"), 3), 3);
+        v[9] = Dinheiro::centavos(valor);
+        v[10] = Dinheiro::centavos(valor);
+        v[12] = Dinheiro::centavos(icms);
+        if (!escrever(kRegistro60I, v))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+ResultadoRegistros Escritor60::rodar() {
+    auto dias = diasFechados();
+    if (!dias)
+        return ResultadoRegistros::falha(m_erro);
+    if (dias->empty()) {
+        m_e.ctx.msg->aviso(QStringLiteral("Não Existe Movimento no Período Informado!"), m_g.TituloSistema,
+                           Icone::Informacao);
+        return ResultadoRegistros::sucesso();
+    }
+    // The serials in the file's order (as written, then as stored): the days are in that order
+    // within a date, and so are the rows of the day tables.
+    std::map<std::pair<QString, QString>, qint64> ordem;
+    for (const DiaFiscal& d : *dias)
+        ordem.emplace(std::pair{d.serie20, d.serie}, 0);
+    for (auto& [serie, i] : ordem) {
+        i = static_cast<qint64>(m_series.size());
+        m_series.push_back(serie.second);
+    }
+    for (DiaFiscal& d : *dias)
+        d.ordem = ordem[{d.serie20, d.serie}];
+    std::sort(dias->begin(), dias->end(), [](const DiaFiscal& a, const DiaFiscal& b) {
+        return std::tie(a.dia, a.ordem, a.z) < std::tie(b.dia, b.ordem, b.z);
+    });
+    if (!abrir(m_totais, m_temTotais, QStringLiteral("Totalizador, Valor"), "Tb_Totalizadores", "NFiscal", "Data_Mov",
+               "ID_Totalizador") ||
+        !abrir(m_60A, m_tem60A, QStringLiteral("Tp_ST, ST_IF, VT_A"), "Tb_60A", "Serie_IF", "Data_Z", "ID") ||
+        (m_e.opcoes.registro60D &&
+         !abrir(m_60D, m_tem60D, QStringLiteral("Cod_Prod, ST, QD, Val_Liq"), "Tb_60D", "Serie_IF", "Data_Mov",
+                "Cod_Prod, ST")))
+        return ResultadoRegistros::falha(m_erro);
+    for (const DiaFiscal& d : *dias) {
+        if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
+            (m_e.opcoes.registro60I && !registro60I(d)))
+            return ResultadoRegistros::falha(m_erro);
+    }
+    return ResultadoRegistros::sucesso();
+}
+
+} // namespace
+
+ResultadoRegistros Registro60::escrever(ExecucaoSintegra& e) { return Escritor60(e).rodar(); }
+
+} // namespace lumivo::Sintegra
