@@ -109,13 +109,10 @@ Resultado LeEmitente(Contexto& ctx) {
 
 Resultado LeEmitente(Contexto& ctx, Mod_ICMP::Sonda& sonda, std::optional<bool> servidorDisponivel) {
     EstadoGlobal& g = *ctx.g;
-    if (!g.ModoRede) {
-        // A stand-alone NFC-e terminal issues its notes with the company of its own file.
-        if (g.TecnologiaECF == QLatin1String("NFC-e"))
-            return carregaCopiaLocal(ctx);
-        aplicaAcessoGuardado(ctx);
-        return std::nullopt;
-    }
+    // Stand-alone, the company is that of the terminal's own file: the notes of an NFC-e terminal
+    // and the fiscal files (Sintegra runs only stand-alone) carry it.
+    if (!g.ModoRede)
+        return carregaCopiaLocal(ctx);
     Mod_ICMP::VerificaServidor(ctx, sonda);
     Cursor& rede = ctx.form2->Ado_ParametrosRede;
     const bool abre = g.StatusServidor == Mod_ICMP::IP_SUCCESS &&

@@ -2,8 +2,8 @@
 // The company record: the one row of the server's Tb_Usuario, loaded into the Emitente* values of
 // the shared state in network mode, with its local copy in if.db refreshed for the readers of the
 // local file. While the server is away the local copy stands in, and an access control that was
-// on at the last start that reached the server stays on. A stand-alone NFC-e terminal, whose
-// notes carry the company, reads it from the local copy.
+// on at the last start that reached the server stays on. A stand-alone terminal, whose notes and
+// fiscal files carry the company, reads it from the local copy.
 
 #include "base/ParametrosRede.h"
 

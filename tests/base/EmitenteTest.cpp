@@ -35,26 +35,27 @@ TEST(Emitente, CodigoDoRegime) {
     EXPECT_EQ(CodigoRegime(QString()), 3);
 }
 
-TEST(Emitente, IsoladoNaoLeNemGrava) {
+TEST(Emitente, IsoladoSemEmpresaNoArquivoNaoGrava) {
     Terminal t(Servidor::Silencioso, false);
     const QString antes = linhaLocal(t.local());
     EXPECT_FALSE(LeEmitente(t.ctx()));
     EXPECT_TRUE(t.a.msg.caixas.isEmpty());
     EXPECT_EQ(t.g().EmitenteCNPJ, QString());
     EXPECT_EQ(t.g().ControleAcesso, 0);
-    EXPECT_EQ(t.g().CodigoRegimeTributario, 0);
     EXPECT_EQ(linhaLocal(t.local()), antes);
 }
 
-// The notes of a stand-alone NFC-e terminal carry the company of its own file; nothing is
-// written back.
-TEST(Emitente, IsoladoNFCeLeAEmpresaDoArquivoLocal) {
+// The notes of a stand-alone NFC-e terminal and the fiscal files of a stand-alone printer terminal
+// (the Sintegra file runs only there) carry the company of its own file; nothing is written back.
+class EmitenteIsolado : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EmitenteIsolado, LeAEmpresaDoArquivoLocal) {
     Terminal t(Servidor::Silencioso, false);
     executa(t.local(), QStringLiteral("UPDATE Tb_Usuario SET CNPJ = '12345678000195', RS = ' MERCADO LOCAL LTDA ', "
                                       "UF = 'SP', Cod_UF = '35', Cod_Mun = '3509502', IE = '123456789', "
                                       "Regime_Tributario = 'Simples Nacional'"));
     const QString antes = linhaLocal(t.local());
-    t.g().TecnologiaECF = QStringLiteral("NFC-e");
+    t.g().TecnologiaECF = QString::fromLatin1(GetParam());
     EXPECT_FALSE(LeEmitente(t.ctx()));
     EXPECT_TRUE(t.a.msg.caixas.isEmpty());
     EXPECT_EQ(t.g().EmitenteCNPJ, QStringLiteral("12345678000195"));
@@ -65,6 +66,8 @@ TEST(Emitente, IsoladoNFCeLeAEmpresaDoArquivoLocal) {
     EXPECT_EQ(t.g().CodigoRegimeTributario, 1);
     EXPECT_EQ(linhaLocal(t.local()), antes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, EmitenteIsolado, ::testing::Values("NFC-e", "BEMATECH", "DARUMA"));
 
 TEST(Emitente, UmaLinhaNoServidorCarregaEGuardaACopia) {
     LUMIVO_EXIGE_SERVIDOR();

@@ -2,6 +2,7 @@
 // the server, one still on the terminal) and an open one, checked byte for byte and by the
 // layout checker; the edge cases of the period and of record 90; the options of each run; a
 // writer's failure that leaves no file; the dialog's cursor put back.
+#include "base/Emitente.h"
 #include "sintegra/ArquivoSintegra.h"
 
 #include "base/ParametrosBD.h"
@@ -258,19 +259,16 @@ struct AmbienteSintegra {
         EstadoGlobal& g = a.g;
         g.TituloSistema = QStringLiteral("Lumivo PDV");
         g.TecnologiaECF = QStringLiteral("BEMATECH");
-        g.EmitenteRazaoSocial = QStringLiteral("Padaria São João Ltda");
-        g.EmitenteCNPJ = QStringLiteral("11.222.333/0001-81");
-        g.EmitenteIE = QStringLiteral("110.042.490.114");
-        g.EmitenteCidade = QStringLiteral("São Paulo");
-        g.EmitenteUF = QStringLiteral("SP");
-        g.EmitenteFax = QStringLiteral("(11) 3333-4444");
-        g.EmitenteEndereco = QStringLiteral("Rua das Acácias");
-        g.EmitenteNumero = QStringLiteral("123");
-        g.EmitenteComplemento = QStringLiteral("Loja 2");
-        g.EmitenteBairro = QStringLiteral("Centro");
-        g.EmitenteCEP = QStringLiteral("01001-000");
-        g.EmitenteResponsavel = QStringLiteral("Maria José");
-        g.EmitenteFone = QStringLiteral("(11) 99999-8888");
+        // The company as a stand-alone terminal reads it: the row of its own file.
+        QSqlQuery empresa(local());
+        EXPECT_TRUE(empresa.exec(QStringLiteral(
+            "UPDATE Tb_Usuario SET RS = 'Padaria São João Ltda', CNPJ = '11.222.333/0001-81', "
+            "IE = '110.042.490.114', Cidade = 'São Paulo', UF = 'SP', FAX = '(11) 3333-4444', "
+            "End_Sint = 'Rua das Acácias', N_Sint = '123', Compl = 'Loja 2', Bairro = 'Centro', "
+            "CEP = '01001-000', Resp = 'Maria José', Fone = '(11) 99999-8888'")))
+            << empresa.lastError().text().toStdString();
+        a.form2.Ado_Parametros.apontar(a.pasta.local());
+        EXPECT_FALSE(Funcoes_Genericas::LeEmitente(a.ctx));
         // The rate settings as the loader reads the rows ALIQUOTA1..3.
         for (const auto& [slot, linha] : {std::pair{1, "T18,00"}, std::pair{2, "T12,00"}, std::pair{3, "S05,00"}})
             EXPECT_TRUE(Funcoes_Genericas::LeAliquota(g, slot, QString::fromLatin1(linha)));
