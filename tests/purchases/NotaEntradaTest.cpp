@@ -4,6 +4,7 @@
 // cancelling and deleting items, always by the stored type and status; the database chosen per
 // mode after a real ping to loopback or a silent one.
 
+#include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
 #include "base/Exato.h"
 #include "base/Mod_ICMP.h"
@@ -556,6 +557,29 @@ TEST_F(NotaEntradaTeste, ModoRedeGravaNaPastaDeDadosSemTocarNaListaDaVenda) {
     ASSERT_TRUE(s.Form_Activate());
     EXPECT_EQ(rede2.textos, QStringList{QStringLiteral("STAND-ALONE")});
     EXPECT_EQ(s.fonte(), local);
+}
+
+// A file made before purchase entry gets both tables with the script's columns and indexes.
+TEST_F(NotaEntradaTeste, ArquivoAntigoRecebeAsTabelasDeEntrada) {
+    const auto esquema = [this](const QString& tabela) {
+        QStringList r = Banco::colunas(db(), tabela);
+        QSqlQuery q = consultaNota(db(), QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type = "
+                                                        "'index' ORDER BY name"),
+                                   {tabela});
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    };
+    const QStringList cabecalho = esquema(QStringLiteral("Tb_Entrada"));
+    const QStringList itens = esquema(QStringLiteral("Tb_EntradaXItem"));
+    ASSERT_EQ(cabecalho.size(), 27); // the key, the 25 header columns, one index
+    ASSERT_EQ(itens.size(), 32); // the key, the 28 columns the item window writes, Indice_BC, two indexes
+    consultaNota(db(), QStringLiteral("DROP TABLE Tb_Entrada"));
+    consultaNota(db(), QStringLiteral("DROP TABLE Tb_EntradaXItem"));
+    Banco::fecharTodas();
+    Funcoes_Genericas::AtualizaBDLocal(a.ctx);
+    EXPECT_EQ(esquema(QStringLiteral("Tb_Entrada")), cabecalho);
+    EXPECT_EQ(esquema(QStringLiteral("Tb_EntradaXItem")), itens);
 }
 
 } // namespace
