@@ -246,6 +246,23 @@ Passo criaEntrada(const QSqlDatabase& db) {
     return cabecalho == Passo::Feito || itens == Passo::Feito ? Passo::Feito : Passo::Dispensado;
 }
 
+// A file made before purchase items updated the product gets the columns of its last purchase
+// (db/produtos/012_produtos_compra.sql) and the index the lookup by supplier code reads.
+Passo colunasCompraProdutos(const QSqlDatabase& db) {
+    static const ColunaNova colunas[] = {
+        {"PRODUTOS", "Indice_BC", "NUMERIC"},           {"PRODUTOS", "ST_ENTRADA", "NUMERIC(15,2)"},
+        {"PRODUTOS", "Indice_BC_ST", "NUMERIC(15,2)"},  {"PRODUTOS", "ST_ICMS_ST", "NUMERIC(15,2)"},
+        {"PRODUTOS", "Indice_IPI", "NUMERIC(15,2)"},    {"PRODUTOS", "ST_IPI", "NUMERIC(15,2)"},
+        {"PRODUTOS", "DATA_COMPRA", "DATE"},
+    };
+    bool falha = false;
+    for (const ColunaNova& c : colunas)
+        falha |= adicionaColuna(db, c) == Passo::Falhou;
+    if (Banco::tabelaExiste(db, QStringLiteral("PRODUTOS")))
+        falha |= !executar(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Produtos_CodigoForn ON PRODUTOS (CODIGO_FORN)"));
+    return falha ? Passo::Falhou : Passo::Feito;
+}
+
 // Creates the version column with '0' in every row. Nothing to do without the table: the
 // version then reads as 0 and the list runs.
 void criaColunaVersao(QSqlDatabase db, bool servidor) {
@@ -491,6 +508,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);
             (void)criaEntrada(db);
+            (void)colunasCompraProdutos(db);
         }
     }
     Banco::fechar(fonte);

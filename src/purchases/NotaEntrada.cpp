@@ -598,6 +598,16 @@ void NotaEntrada::ItemJanelaFechada() {
     estados.excluirNF = true;
 }
 
+void NotaEntrada::ItemGravado() {
+    (void)leItens();
+    const auto soma = somaItens();
+    if (!soma)
+        return;
+    totalProdutos = textoBrasil(*soma);
+    baseICMS = textoBrasil(*soma);
+    totalNota = textoBrasil(valor(ipi) + *soma);
+}
+
 // ---- closing ----
 
 void NotaEntrada::Cmd_Finalizar_Click() {

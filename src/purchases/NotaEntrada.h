@@ -142,6 +142,9 @@ public:
     bool Cmd_Produto_Click();
     // After the item window closed: the items read again, "&Excluir NF" enabled.
     void ItemJanelaFechada();
+    // After an item was stored: the items read again, their total into the products total and the
+    // ICMS base, and the IPI plus it into the invoice total.
+    void ItemGravado();
     void Totaliza_NF();
     void FormataDadosComplementares();
     void Limpa_Pedido();
