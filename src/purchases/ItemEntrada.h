@@ -30,6 +30,7 @@ public:
     ItemEntrada& operator=(const ItemEntrada&) = delete;
 
     QString legenda() const { return QStringLiteral(" Produtos (Itens)"); }
+    Contexto& contexto() const { return m_ctx; }
 
     enum class Controle { Nenhum, Codigo, CodFornecedor, NCM, QdEmbalagem, Qd, ValorUnit, ValorTotal, NVenda, ICMS, CFOP, CST };
 

@@ -5,6 +5,7 @@
 #include "base/NumeroBrasil.h"
 #include "base/ui/CentralizaJanela.h"
 #include "partners/ui/Frm_Cliente_Temporario.h"
+#include "purchases/ui/Frm_Entrada_Produto.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -531,6 +532,11 @@ void mostrarFrm_Entrada(Contexto& ctx, RedeVendaEntrada* rede, QWidget* pai,
         carregada.janela = std::make_unique<Frm_Entrada>(*carregada.logica, pai);
     }
     carregada.logica->defineRede(rede);
+    if (!abreItem)
+        abreItem = [](NotaEntrada& nota, QWidget* sobre) {
+            ItemEntrada item(nota.contexto(), nota);
+            mostrarFrm_Entrada_Produto(item, sobre);
+        };
     carregada.janela->abreItem = std::move(abreItem);
     carregada.janela->exec();
     carregada.logica->defineRede(nullptr);
