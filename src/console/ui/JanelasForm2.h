@@ -27,6 +27,8 @@ public:
     void frmMostraProdutos() override;   // console/ui/JanelasForm2Produtos.cpp
     void frmClientes() override;         // console/ui/JanelasForm2Clientes.cpp
     void Frm_Entrada() override;         // console/ui/JanelasForm2Entrada.cpp
+    void Frm_Extrato_Prod() override;    // console/ui/JanelasForm2Entrada.cpp
+    void Frm_NF() override;              // console/ui/JanelasForm2Entrada.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;

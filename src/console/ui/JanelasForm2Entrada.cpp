@@ -1,8 +1,10 @@
-// The console's purchase entry ("&Entrada de Produtos", kept hidden by the console), over the
-// purchase window's own database; it writes the sale screen's network box through the console.
+// The console's purchase entry ("&Entrada de Produtos") over the purchase window's own database,
+// writing the sale screen's network box through the console, and the queries on the purchase
+// tables ("&Extrato Produtos", "&NF Modelo 1 - Único"); the console keeps their entries hidden.
 
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
+#include "purchases/ui/Frm_ConsultasEntrada.h"
 #include "purchases/ui/Frm_Entrada.h"
 
 namespace lumivo {
@@ -24,5 +26,9 @@ void JanelasForm2::Frm_Entrada() {
     RedeConsoleEntrada rede(*this);
     mostrarFrm_Entrada(m_form.contexto(), &rede, &m_form);
 }
+
+void JanelasForm2::Frm_Extrato_Prod() { mostrarFrm_Extrato_Prod(m_form.contexto(), &m_form); }
+
+void JanelasForm2::Frm_NF() { mostrarFrm_NF(m_form.contexto(), &m_form); }
 
 } // namespace lumivo
