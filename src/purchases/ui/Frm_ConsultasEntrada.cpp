@@ -208,7 +208,8 @@ Frm_NF::Frm_NF(ResumoNotas& logica, QWidget* pai) : QDialog(pai), m_logica(logic
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->verticalHeader()->setVisible(false);
-    DataGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
     (new QVBoxLayout(grade))->addWidget(DataGrid1);
     auto* totais = new QGroupBox(QStringLiteral("Totais:"), this);
     totais->setObjectName(QStringLiteral("Frm_Totais"));
@@ -266,6 +267,8 @@ Frm_NF::Frm_NF(ResumoNotas& logica, QWidget* pai) : QDialog(pai), m_logica(logic
 }
 
 void Frm_NF::mostra() {
+    if (Cmb_Tipo->currentText() != m_logica.tipo)
+        Cmb_Tipo->setCurrentIndex(Cmb_Tipo->findText(m_logica.tipo));
     Msk_Dt_Inicial->defineDigitos(m_logica.dataInicial);
     Msk_Dt_Final->defineDigitos(m_logica.dataFinal);
     DataGrid1->setRowCount(static_cast<int>(m_logica.notas.size()));
