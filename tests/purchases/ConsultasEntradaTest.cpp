@@ -7,6 +7,7 @@
 #include "base/Exato.h"
 #include "partners/CadastroFornecedor.h"
 #include "products/RepositorioProdutos.h"
+#include "purchases/ConfereNF.h"
 #include "purchases/ExtratoProduto.h"
 #include "purchases/ItemEntrada.h"
 #include "purchases/NotaEntrada.h"
@@ -17,6 +18,7 @@
 #include "support/Fixtures.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace lumivo::teste {
 namespace {
@@ -256,6 +258,64 @@ TEST_F(ConsultasEntradaTeste, ResumoComSaldoAzulEVermelho) {
     r.Cmd_Ok_Click();
     EXPECT_EQ(a.msg.textos().last(), QStringLiteral("Data Inicial maior que Data Final"));
     EXPECT_TRUE(r.dataInicial.isEmpty());
+}
+
+TEST_F(ConsultasEntradaTeste, ConfereNFListaSomaENaoGrava) {
+    nota(FornecedorConsultaA, QStringLiteral("21"), TipoNotaEntrada::Entrada, QStringLiteral("05122026"),
+         QStringLiteral("3,0000"), QStringLiteral("10,000000"), QStringLiteral("30,00"));
+    nota(FornecedorConsultaA, QStringLiteral("20"), TipoNotaEntrada::Entrada, QStringLiteral("02122026"),
+         QStringLiteral("2,0000"), QStringLiteral("12,500000"), QStringLiteral("25,00"));
+    nota(FornecedorConsultaB, QStringLiteral("20"), TipoNotaEntrada::Entrada, QStringLiteral("02122026"),
+         QStringLiteral("7,0000"), QStringLiteral("1,000000"), QStringLiteral("7,00"));
+    {
+        // A header without items.
+        NotaEntrada n(a.ctx);
+        ASSERT_TRUE(n.Form_Activate());
+        n.cnpj = FornecedorConsultaA;
+        n.Msk_CNPJ_LostFocus();
+        n.numero = QStringLiteral("22");
+        n.dataEmissao = n.dataEntrada = QStringLiteral("06122026");
+        n.cfop = QStringLiteral("1102");
+        ASSERT_TRUE(n.Cmd_Grava_NF_Click());
+    }
+    const auto itensGravados = [this] {
+        QSqlQuery q(a.pasta.banco());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM Tb_EntradaXItem ORDER BY ID_Item")));
+        QStringList r;
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                r << q.value(i).toString();
+        return r;
+    };
+    const QStringList antes = itensGravados();
+    a.msg.caixas.clear();
+
+    ConfereNF c(a.ctx);
+    c.Command3_Click(); // no invoice chosen: nothing
+    c.cnpj = FornecedorConsultaA;
+    c.Command1_Click();
+    ASSERT_EQ(c.notas.size(), 3);
+    EXPECT_EQ(c.notas[0].mid(0, 4), (QStringList{"20", FornecedorConsultaA, "02/12/2026", "25,00"}));
+    EXPECT_EQ(c.notas[1][0], QStringLiteral("21"));
+    c.DataGrid1_Click(0);
+    ASSERT_EQ(c.itens.size(), 1);
+    EXPECT_EQ(c.itens[0].mid(0, 9), (QStringList{"20", "001", "7001", "CAFE TORRADO 500G", "000", "1102", "2,000",
+                                                 "12,500000", "25,00"}));
+    EXPECT_EQ(c.legendaItens, QStringLiteral("1  Cadastrados na NF"));
+    c.Command3_Click();
+    ASSERT_EQ(a.msg.caixas.size(), 1);
+    EXPECT_EQ(a.msg.caixas[0], (Caixa{QString(),
+                                      QStringLiteral("Valor Total dos Produtos = 25,00\r\nValor Total da Base de Calculo = "
+                                                     "0,00\r\nValor Total do ICMS = 0,00"),
+                                      Icone::Nenhum, Botoes::Ok, 1}));
+    c.DataGrid1_Click(2);
+    EXPECT_TRUE(c.itens.isEmpty());
+    EXPECT_EQ(c.legendaItens, QStringLiteral("0  Cadastrados na NF"));
+    c.Command3_Click();
+    EXPECT_EQ(a.msg.caixas.last().texto, QStringLiteral("Valor Total dos Produtos = 0,00\r\nValor Total da Base de Calculo = "
+                                                        "0,00\r\nValor Total do ICMS = 0,00"));
+    EXPECT_EQ(itensGravados(), antes);
+    EXPECT_EQ(ItemEntrada::Truncar(*Decimal::deTexto(QStringLiteral("-1.234")), 2), *Decimal::deTexto(QStringLiteral("-1.24")));
 }
 
 } // namespace

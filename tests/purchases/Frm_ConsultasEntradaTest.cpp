@@ -126,6 +126,35 @@ TEST(Frm_ConsultasEntradaJanela, Telas) {
     (void)QTest::qWaitForWindowExposed(&n);
     QApplication::processEvents();
     EXPECT_TRUE(n.grab().save(pasta + QStringLiteral("/Frm_NF.png")));
+
+    ConfereNF confere(a.ctx);
+    confere.cnpj = QStringLiteral("11222333000181");
+    confere.notas = {{"4512", "11222333000181", "10/12/2026", "1312,50", "1250,00", "225,00", "0,00", "0,00", "62,50", "0,00"}};
+    confere.itens = {{"4512", "001", "7890001", "PRODUTO DE TESTE 1", "000", "1102", "12,000", "34,722000", "416,67",
+                      "416,67", "75,00", "20,83", "18,00", "0,00", "0,00", "0,00", "5,00"}};
+    confere.legendaItens = QStringLiteral("1  Cadastrados na NF");
+    Frm_Conf_NF c(confere);
+    c.show();
+    (void)QTest::qWaitForWindowExposed(&c);
+    QApplication::processEvents();
+    EXPECT_TRUE(c.grab().save(pasta + QStringLiteral("/Frm_Conf_NF.png")));
+}
+
+TEST(Frm_ConsultasEntradaJanela, ConfereNFPorTeclas) {
+    AmbienteTeste a;
+    ConfereNF logica(a.ctx);
+    Frm_Conf_NF janela(logica);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral(" Confere NF"));
+    ASSERT_EQ(QApplication::focusWidget(), janela.MaskEdBox1);
+    digitaConsultaEntrada(janela, QStringLiteral("11a222333000181"));
+    EXPECT_EQ(janela.MaskEdBox1->text(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(logica.cnpj, QStringLiteral("11222333000181"));
+    janela.Command1->click();
+    EXPECT_EQ(janela.DataGrid1->rowCount(), 0);
+    EXPECT_TRUE(a.msg.caixas.isEmpty());
 }
 
 } // namespace

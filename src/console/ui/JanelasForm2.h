@@ -29,6 +29,7 @@ public:
     void Frm_Entrada() override;         // console/ui/JanelasForm2Entrada.cpp
     void Frm_Extrato_Prod() override;    // console/ui/JanelasForm2Entrada.cpp
     void Frm_NF() override;              // console/ui/JanelasForm2Entrada.cpp
+    void Frm_Conf_NF() override;         // console/ui/JanelasForm2Entrada.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;

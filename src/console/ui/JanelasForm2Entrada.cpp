@@ -1,6 +1,7 @@
 // The console's purchase entry ("&Entrada de Produtos") over the purchase window's own database,
 // writing the sale screen's network box through the console, and the queries on the purchase
-// tables ("&Extrato Produtos", "&NF Modelo 1 - Único"); the console keeps their entries hidden.
+// tables ("&Extrato Produtos", "&NF Modelo 1 - Único", "Notas Fiscais"); the console keeps their
+// entries hidden.
 
 #include "console/ui/Form2.h"
 #include "console/ui/JanelasForm2.h"
@@ -30,5 +31,7 @@ void JanelasForm2::Frm_Entrada() {
 void JanelasForm2::Frm_Extrato_Prod() { mostrarFrm_Extrato_Prod(m_form.contexto(), &m_form); }
 
 void JanelasForm2::Frm_NF() { mostrarFrm_NF(m_form.contexto(), &m_form); }
+
+void JanelasForm2::Frm_Conf_NF() { mostrarFrm_Conf_NF(m_form.contexto(), &m_form); }
 
 } // namespace lumivo

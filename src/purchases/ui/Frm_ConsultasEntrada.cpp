@@ -295,6 +295,106 @@ bool Frm_NF::eventFilter(QObject* alvo, QEvent* evento) {
     return false;
 }
 
+// ---- the invoice check ----
+
+namespace {
+
+QTableWidget* gradeConfere(const char* nome, const QStringList& colunas, QWidget* pai) {
+    auto* g = new QTableWidget(0, static_cast<int>(colunas.size()), pai);
+    g->setObjectName(QString::fromLatin1(nome));
+    g->setHorizontalHeaderLabels(colunas);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return g;
+}
+
+void preencheConfere(QTableWidget* g, const QList<QStringList>& linhas) {
+    g->setRowCount(static_cast<int>(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i)
+        for (int j = 0; j < linhas[i].size(); ++j)
+            g->setItem(i, j, new QTableWidgetItem(linhas[i][j]));
+}
+
+} // namespace
+
+Frm_Conf_NF::Frm_Conf_NF(ConfereNF& logica, QWidget* pai) : QDialog(pai), m_logica(logica) {
+    setObjectName(QStringLiteral("Frm_Conf_NF"));
+    setWindowTitle(m_logica.legenda());
+    setModal(true);
+    auto* consulta = new QGroupBox(QStringLiteral("Consulta NF"), this);
+    MaskEdBox1 = new CaixaMascarada(consulta);
+    MaskEdBox1->setObjectName(QStringLiteral("MaskEdBox1"));
+    MaskEdBox1->mascara = [](int) { return QStringLiteral("##.###.###/####-##"); };
+    MaskEdBox1->defineDigitos({});
+    MaskEdBox1->setMinimumWidth(MaskEdBox1->fontMetrics().horizontalAdvance(QStringLiteral("00.000.000/0000-00")) + 16);
+    Command1 = botaoConsulta(QStringLiteral("Consulta"), "Command1", consulta);
+    auto* lc = new QHBoxLayout(consulta);
+    lc->addWidget(new QLabel(QStringLiteral("CNPJ:"), consulta));
+    lc->addWidget(MaskEdBox1);
+    lc->addWidget(Command1);
+    lc->addStretch();
+    auto* quadroNotas = new QGroupBox(QStringLiteral(" Notas no Período:"), this);
+    DataGrid1 = gradeConfere("DataGrid1", ConfereNF::colunasNotas(), quadroNotas);
+    (new QVBoxLayout(quadroNotas))->addWidget(DataGrid1);
+    Frame3 = new QGroupBox(QStringLiteral(" Intens da NF"), this);
+    DataGrid2 = gradeConfere("DataGrid2", ConfereNF::colunasItens(), Frame3);
+    (new QVBoxLayout(Frame3))->addWidget(DataGrid2);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Command3 = botaoConsulta(QStringLiteral("&Calcular"), "Command3", this);
+    Command2 = botaoConsulta(QStringLiteral("Calcula ICMS"), "Command2", this);
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(new QLabel(QStringLiteral("Coeficiênte BC:"), this));
+    baixo->addWidget(Text1);
+    baixo->addStretch();
+    baixo->addWidget(Command3);
+    baixo->addWidget(Command2);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(consulta);
+    tudo->addWidget(quadroNotas, 1);
+    tudo->addWidget(Frame3, 1);
+    tudo->addLayout(baixo);
+
+    connect(MaskEdBox1, &CaixaMascarada::digitosEditados, this, [this](const QString& d) { m_logica.cnpj = d; });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        m_logica.Command1_Click();
+        mostra();
+    });
+    connect(DataGrid1, &QTableWidget::cellClicked, this, [this](int linha, int) {
+        m_logica.DataGrid1_Click(linha);
+        mostra();
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] { m_logica.Command3_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        m_logica.Command2_Click();
+        mostra();
+    });
+    mostra();
+    resize(QSize(980, 600));
+    CentralizaJanela(*this);
+    MaskEdBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void Frm_Conf_NF::mostra() {
+    MaskEdBox1->defineDigitos(m_logica.cnpj);
+    const int atual = DataGrid1->currentRow();
+    preencheConfere(DataGrid1, m_logica.notas);
+    if (atual >= 0 && atual < DataGrid1->rowCount())
+        DataGrid1->setCurrentCell(atual, 0);
+    preencheConfere(DataGrid2, m_logica.itens);
+    if (!m_logica.legendaItens.isEmpty())
+        Frame3->setTitle(m_logica.legendaItens);
+}
+
+void mostrarFrm_Conf_NF(Contexto& ctx, QWidget* pai) {
+    ConfereNF logica(ctx);
+    Frm_Conf_NF janela(logica, pai);
+    janela.exec();
+}
+
 void mostrarFrm_Extrato_Prod(Contexto& ctx, QWidget* pai) {
     ExtratoProduto logica(ctx);
     Frm_Extrato_Prod janela(logica, pai);

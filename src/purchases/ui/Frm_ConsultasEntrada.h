@@ -1,9 +1,10 @@
 #pragma once
 // The back-office queries on the purchase tables, shells over their logic: the stock extract of
-// one product "  Extrato Produto - Movimentação Fiscal" (Frm_Extrato_Prod) and the invoice
-// summary " Notas Fiscal de Entrada" (Frm_NF). Dates are typed behind "##/##/####" masks; the
+// one product "  Extrato Produto - Movimentação Fiscal" (Frm_Extrato_Prod), the invoice summary
+// " Notas Fiscal de Entrada" (Frm_NF) and the invoice check " Confere NF" (Frm_Conf_NF). Dates are typed behind "##/##/####" masks; the
 // code box takes digits only; the type list takes no typing.
 
+#include "purchases/ConfereNF.h"
 #include "purchases/ExtratoProduto.h"
 #include "purchases/ResumoNotas.h"
 
@@ -71,7 +72,28 @@ private:
     ResumoNotas& m_logica;
 };
 
+class Frm_Conf_NF : public QDialog {
+    Q_OBJECT
+public:
+    explicit Frm_Conf_NF(ConfereNF& logica, QWidget* pai = nullptr);
+
+    CaixaMascarada* MaskEdBox1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QTableWidget* DataGrid1 = nullptr;
+    class QGroupBox* Frame3 = nullptr; // the item grid's frame, captioned with the item count
+    QTableWidget* DataGrid2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+    void mostra();
+
+private:
+    ConfereNF& m_logica;
+};
+
 void mostrarFrm_Extrato_Prod(Contexto& ctx, QWidget* pai);
+void mostrarFrm_Conf_NF(Contexto& ctx, QWidget* pai);
 void mostrarFrm_NF(Contexto& ctx, QWidget* pai);
 
 } // namespace lumivo
