@@ -26,6 +26,7 @@ public:
     void Frm_Inutilizar_NFCe() override; // nfce/ui/Frm_Inutilizar_NFCe.cpp
     void frmMostraProdutos() override;   // console/ui/JanelasForm2Produtos.cpp
     void frmClientes() override;         // console/ui/JanelasForm2Clientes.cpp
+    void Frm_Consulta_Consumidor() override; // console/ui/JanelasForm2NF2.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;
