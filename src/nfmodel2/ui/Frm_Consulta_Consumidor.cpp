@@ -33,6 +33,7 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& titulos) 
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
     g->horizontalHeader()->setStretchLastSection(true);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return g;
 }
 
