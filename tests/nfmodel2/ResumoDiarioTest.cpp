@@ -5,6 +5,7 @@
 
 #include "nfmodel2/ResumoDiario.h"
 #include "NF2Teste.h"
+#include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
 #include "support/Fixtures.h"
 #include "support/LinhasBanco.h"
@@ -318,6 +319,31 @@ TEST(ConsultaNF2, TodasOuPorPeriodo) {
     EXPECT_EQ(aberturas, 2);
     ASSERT_EQ(m.totaisDia.size(), 1u);
     EXPECT_EQ(m.totaisDia[0].nfIni, 9);
+}
+
+} // namespace
+} // namespace lumivo::teste
+
+namespace lumivo::teste {
+namespace {
+
+// A file made before the model-2 invoices gets their tables and the record-61 staging with the
+// schema script's columns; a second upgrade keeps what was written in between.
+TEST(TabelasNF2, ArquivoAntigoRecebeAsTabelas) {
+    AmbienteTeste a;
+    const QSqlDatabase db = localResumo(a);
+    const QStringList tabelas{"Tb_NF2", "Tb_NF2XItem", "Tb_61", "Tb_61_Sintegra"};
+    QList<QStringList> colunas;
+    for (const QString& t : tabelas) {
+        colunas << Banco::colunas(db, t);
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE ") + t));
+    }
+    Funcoes_Genericas::AtualizaBDLocal(a.ctx);
+    for (int i = 0; i < tabelas.size(); ++i)
+        EXPECT_EQ(Banco::colunas(db, tabelas[i]), colunas[i]) << tabelas[i].toStdString();
+    notaConsulta(db, 5, QDate(2024, 3, 5));
+    Funcoes_Genericas::AtualizaBDLocal(a.ctx);
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT NF FROM Tb_NF2")), QStringList{"5"});
 }
 
 } // namespace
