@@ -27,6 +27,7 @@ public:
     void frmMostraProdutos() override;   // console/ui/JanelasForm2Produtos.cpp
     void frmClientes() override;         // console/ui/JanelasForm2Clientes.cpp
     void Frm_Consulta_Consumidor() override; // console/ui/JanelasForm2NF2.cpp
+    void Frm_NF2() override;                 // console/ui/JanelasForm2NF2.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;
