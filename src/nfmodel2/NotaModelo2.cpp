@@ -122,6 +122,8 @@ bool NotaModelo2::Form_Load() {
 bool NotaModelo2::falhaBanco(const ErroBanco& e, const QString& rotina) {
     m_ctx.g->RotinaAtual = rotina;
     Funcoes_Genericas::MostraErroBD(m_ctx, e);
+    // A connection the server dropped is opened afresh by the next step.
+    Banco::fechar(Funcoes_Genericas::FonteServidor(m_ctx));
     return false;
 }
 
@@ -641,6 +643,7 @@ bool ItemNotaModelo2::GRAVA_DADOS() {
         t.rollback();
         m_ctx.g->RotinaAtual = QStringLiteral("Frm_NF2_Prod.GRAVA_DADOS");
         Funcoes_Genericas::MostraErroBD(m_ctx, p.erro);
+        Banco::fechar(Funcoes_Genericas::FonteServidor(m_ctx));
         return false;
     }
     ++ContadorItemNF2;
