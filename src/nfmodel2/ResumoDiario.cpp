@@ -245,44 +245,47 @@ bool ResumoDiario::Command4_Click() const { return m_edicao; }
 
 // ---- Frm_Consulta_Consumidor ----
 
-ConsultaNF2::ConsultaNF2(Contexto& ctx) : m_ctx(ctx) {}
+ConsultaNF2::ConsultaNF2(Contexto& ctx) : m_ctx(ctx) {
+    const auto data = [](const QVariant& v) { return v.toDate().toString(kFormatoData); };
+    // "#0.00" with the Brazilian decimal comma.
+    const auto valor = [](const QVariant& v) { return textoBrasil(Dinheiro::centavos(Exato::doBanco(v, 2)), false); };
+    const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
+    m_notas.definirColunas({{QStringLiteral("DATA MOV."), QStringLiteral("DATA"), data},
+                            {QStringLiteral("NF"), QStringLiteral("NF"), {}, direita},
+                            {QStringLiteral("Total NF"), QStringLiteral("TOTAL_NF"), valor, direita},
+                            {QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), valor, direita},
+                            {QStringLiteral("Valor"), QStringLiteral("VALOR_NF"), valor, direita},
+                            {QStringLiteral("Status"), QStringLiteral("STATUS"), {}, direita}});
+}
 
 void ConsultaNF2::Form_Load() {
     m_periodo.reset();
     ler();
-    if (notas.empty() && totaisDia.empty())
+    if (m_notas.linhas() == 0 && totaisDia.empty())
         pesquisaHabilitada = false;
 }
 
 void ConsultaNF2::ler() {
     m_ctx.g->RotinaAtual = QStringLiteral("Frm_Consulta_Consumidor");
-    notas.clear();
     totaisDia.clear();
-    ErroBanco e;
-    QSqlDatabase db = Banco::conexao(Sintegra::FonteNotasModelo2(m_ctx), &e);
-    if (!db.isOpen()) {
-        Funcoes_Genericas::MostraErroBD(m_ctx, e);
-        return;
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    ConsultaLista c;
+    c.fonte = Sintegra::FonteNotasModelo2(m_ctx);
+    c.colunas = QStringLiteral("DATA, NF, TOTAL_NF, DESCONTO, VALOR_NF, STATUS");
+    c.origem = QStringLiteral("Tb_NF2");
+    c.chave = QStringLiteral("NF");
     if (m_periodo) {
-        q.prepare(QStringLiteral("SELECT DATA, NF, TOTAL_NF, DESCONTO, VALOR_NF, STATUS FROM Tb_NF2 "
-                                 "WHERE DATA BETWEEN :i AND :f ORDER BY DATA, NF"));
-        q.bindValue(QStringLiteral(":i"), m_periodo->first);
-        q.bindValue(QStringLiteral(":f"), m_periodo->second);
+        c.filtro = QStringLiteral("DATA BETWEEN :i AND :f");
+        c.binds = {{QStringLiteral(":i"), m_periodo->first}, {QStringLiteral(":f"), m_periodo->second}};
+        c.ordem = QStringLiteral("DATA");
     } else {
-        q.prepare(QStringLiteral("SELECT DATA, NF, TOTAL_NF, DESCONTO, VALOR_NF, STATUS FROM Tb_NF2 ORDER BY NF"));
+        c.ordem = QStringLiteral("NF");
     }
-    if (!q.exec()) {
-        Funcoes_Genericas::MostraErroBD(m_ctx, erroDe(q));
+    m_notas.definirConsulta(c);
+    if (!m_notas.contar() || !m_notas.primeira()) {
+        Funcoes_Genericas::MostraErroBD(m_ctx, m_notas.erro());
         return;
     }
-    while (q.next())
-        notas.push_back({q.value(0).toDate(), q.value(1).toLongLong(), Dinheiro::centavos(Exato::doBanco(q.value(2), 2)),
-                         Dinheiro::centavos(Exato::doBanco(q.value(3), 2)),
-                         Dinheiro::centavos(Exato::doBanco(q.value(4), 2)), q.value(5).toInt()});
-
+    ErroBanco e;
     QSqlDatabase manual = Banco::conexao(Sintegra::FonteTb61Manual(m_ctx), &e);
     if (!manual.isOpen()) {
         Funcoes_Genericas::MostraErroBD(m_ctx, e);

@@ -5,6 +5,7 @@
 // them in the day-summary window's edit mode.
 
 #include "base/Dinheiro.h"
+#include "base/ListaPaginada.h"
 
 #include <QDate>
 #include <QString>
@@ -78,14 +79,6 @@ private:
     qint64 m_cod = 0;
 };
 
-// One invoice row of the query.
-struct LinhaNF2 {
-    QDate data;
-    qint64 nf = 0;
-    Dinheiro total, desconto, valor;
-    int status = 0;
-};
-
 class ConsultaNF2 {
 public:
     explicit ConsultaNF2(Contexto& ctx);
@@ -104,13 +97,15 @@ public:
     QString Msk_Dt_Final = QString::fromLatin1(ResumoDiario::MascaraVazia);
     bool pesquisaHabilitada = true;
     QString foco;
-    std::vector<LinhaNF2> notas;
+    // The invoices, read a page at a time (all by number, or a period by date and number).
+    ListaPaginada& notas() { return m_notas; }
     std::vector<LinhaTb61> totaisDia;
 
 private:
     void ler();
 
     Contexto& m_ctx;
+    ListaPaginada m_notas{50};
     std::optional<std::pair<QDate, QDate>> m_periodo; // the current query's period; none: all
 };
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -119,9 +120,10 @@ TEST(Frm_Consulta_ConsumidorJanela, PeriodoEDiaEmEdicao) {
     QApplication::setActiveWindow(&janela);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     EXPECT_EQ(janela.windowTitle(), QStringLiteral(" Consulta NF Consumidor Mod. 2"));
-    ASSERT_EQ(janela.DataGrid1->rowCount(), 3);
-    EXPECT_EQ(janela.DataGrid1->item(0, 2)->text(), QStringLiteral("100,00"));
-    EXPECT_EQ(janela.DataGrid1->item(2, 4)->text(), QStringLiteral("12,50"));
+    QAbstractItemModel* grade = janela.DataGrid1->model();
+    ASSERT_EQ(grade->rowCount(), 3);
+    EXPECT_EQ(grade->index(0, 2).data().toString(), QStringLiteral("100,00"));
+    EXPECT_EQ(grade->index(2, 4).data().toString(), QStringLiteral("12,50"));
     ASSERT_EQ(QApplication::focusWidget(), janela.Msk_Dt_Inicial);
 
     teclasJanelaNF2(janela, QStringLiteral("10012023"));
@@ -132,7 +134,7 @@ TEST(Frm_Consulta_ConsumidorJanela, PeriodoEDiaEmEdicao) {
     QTest::keyClick(janela.windowHandle(), Qt::Key_Space);
     EXPECT_EQ(a.msg.textos(), QStringList{"Data Inicial maior que Data Final"});
     EXPECT_EQ(janela.Msk_Dt_Inicial->displayText(), QStringLiteral("__/__/____"));
-    EXPECT_EQ(janela.DataGrid1->rowCount(), 3);
+    EXPECT_EQ(grade->rowCount(), 3);
     ASSERT_EQ(QApplication::focusWidget(), janela.Msk_Dt_Inicial);
 
     teclasJanelaNF2(janela, QStringLiteral("15122022"));
@@ -140,8 +142,8 @@ TEST(Frm_Consulta_ConsumidorJanela, PeriodoEDiaEmEdicao) {
     teclasJanelaNF2(janela, QStringLiteral("10012023"));
     tabJanelaNF2(janela);
     QTest::keyClick(janela.windowHandle(), Qt::Key_Space);
-    ASSERT_EQ(janela.DataGrid1->rowCount(), 2);
-    EXPECT_EQ(janela.DataGrid1->item(0, 1)->text(), QStringLiteral("20"));
+    ASSERT_EQ(grade->rowCount(), 2);
+    EXPECT_EQ(grade->index(0, 1).data().toString(), QStringLiteral("20"));
     ASSERT_EQ(janela.Grd_Totais->rowCount(), 1);
 
     // The day row opened in edit mode; "&Sair" there reads the lists again.

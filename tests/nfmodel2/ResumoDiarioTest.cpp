@@ -236,10 +236,10 @@ void notaConsulta(const QSqlDatabase& db, qint64 nf, const QDate& dia, int statu
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
 }
 
-QList<qint64> numerosConsulta(const ConsultaNF2& c) {
+QList<qint64> numerosConsulta(ConsultaNF2& c) {
     QList<qint64> r;
-    for (const LinhaNF2& n : c.notas)
-        r << n.nf;
+    for (int i = 0; i < c.notas().linhas(); ++i)
+        r << c.notas().valor(i, QStringLiteral("NF")).toLongLong();
     return r;
 }
 
@@ -259,8 +259,9 @@ TEST(ConsultaNF2, TodasOuPorPeriodo) {
     c.Form_Load();
     EXPECT_TRUE(c.pesquisaHabilitada);
     EXPECT_EQ(numerosConsulta(c), (QList<qint64>{10, 20, 30, 40}));
-    EXPECT_EQ(c.notas[1].status, 1);
-    EXPECT_EQ(c.notas[1].valor, Dinheiro::centavos(9000));
+    EXPECT_EQ(c.notas().valor(1, QStringLiteral("STATUS")).toInt(), 1);
+    EXPECT_EQ(c.notas().data(c.notas().index(1, 4)).toString(), QStringLiteral("90,00"));
+    EXPECT_EQ(c.notas().data(c.notas().index(1, 0)).toString(), QStringLiteral("15/12/2022"));
 
     struct Caso {
         const char* inicio;

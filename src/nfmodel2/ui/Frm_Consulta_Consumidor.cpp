@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,9 +44,6 @@ void celula(QTableWidget* g, int linha, int coluna, const QString& texto, bool d
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->setItem(linha, coluna, item);
 }
-
-// "#0.00" with the Brazilian decimal comma.
-QString valorGrade(Dinheiro d) { return textoBrasil(d, false); }
 
 void mostraData(QLineEdit* e, const QString& texto) {
     if (texto == QLatin1String(ResumoDiario::MascaraVazia))
@@ -81,9 +79,14 @@ Frm_Consulta_Consumidor::Frm_Consulta_Consumidor(ConsultaNF2& logica, QWidget* p
     Cmd_Alterar = botao("Cmd_Alterar", "&Alterar Total Diário");
     Cmd_Novo = botao("Cmd_Novo", "&Novo Total Diário");
 
-    DataGrid1 = grade(this, "DataGrid1",
-                      {QStringLiteral("DATA MOV."), QStringLiteral("NF"), QStringLiteral("Total NF"),
-                       QStringLiteral("Desconto"), QStringLiteral("Valor"), QStringLiteral("Status")});
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setModel(&logica.notas());
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->verticalHeader()->setVisible(false);
+    DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Grd_Totais = grade(this, "Grd_Totais",
                        {QStringLiteral("DATA MOV."), QStringLiteral("NF Inicial"), QStringLiteral("NF Final"),
                         QStringLiteral("Cupom"), QStringLiteral("Total"), QStringLiteral("Base ICMS"),
@@ -159,16 +162,6 @@ void Frm_Consulta_Consumidor::refletir() {
     for (QWidget* w : {static_cast<QWidget*>(Msk_Dt_Inicial), static_cast<QWidget*>(Msk_Dt_Final),
                        static_cast<QWidget*>(Cmd_OK), static_cast<QWidget*>(Cmd_Todos)})
         w->setEnabled(m_logica.pesquisaHabilitada);
-    DataGrid1->setRowCount(static_cast<int>(m_logica.notas.size()));
-    for (int i = 0; i < static_cast<int>(m_logica.notas.size()); ++i) {
-        const LinhaNF2& n = m_logica.notas[static_cast<size_t>(i)];
-        celula(DataGrid1, i, 0, n.data.toString(QStringLiteral("dd/MM/yyyy")));
-        celula(DataGrid1, i, 1, QString::number(n.nf), true);
-        celula(DataGrid1, i, 2, valorGrade(n.total), true);
-        celula(DataGrid1, i, 3, valorGrade(n.desconto), true);
-        celula(DataGrid1, i, 4, valorGrade(n.valor), true);
-        celula(DataGrid1, i, 5, QString::number(n.status), true);
-    }
     Grd_Totais->setRowCount(static_cast<int>(m_logica.totaisDia.size()));
     for (int i = 0; i < static_cast<int>(m_logica.totaisDia.size()); ++i) {
         const LinhaTb61& l = m_logica.totaisDia[static_cast<size_t>(i)];

@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 namespace lumivo {
@@ -23,7 +24,7 @@ public:
     QPushButton* Cmd_OK = nullptr;    // "&Pesquisar"
     QPushButton* Cmd_Todos = nullptr; // "&Todos"
     QPushButton* Command2 = nullptr;  // "&Sair"
-    QTableWidget* DataGrid1 = nullptr;
+    QTableView* DataGrid1 = nullptr; // over the paged list of invoices
     QTableWidget* Grd_Totais = nullptr;    // the hand-typed day rows
     QPushButton* Cmd_Alterar = nullptr;    // the selected day row in edit mode
     QPushButton* Cmd_Novo = nullptr;       // a new day row
