@@ -4,6 +4,7 @@
 #include "base/Variaveis_Globais.h"
 #include "sintegra/LeiauteSintegra.h"
 #include "sintegra/Registro60.h"
+#include "sintegra/Registro61.h"
 
 #include <QDir>
 
@@ -71,6 +72,7 @@ std::vector<QString> totaisRegistro90(const ContadoresSintegra& contadores) {
 std::vector<std::unique_ptr<RegistrosSintegra>> escritoresSintegra() {
     std::vector<std::unique_ptr<RegistrosSintegra>> e;
     e.push_back(std::make_unique<Registro60>());
+    e.push_back(std::make_unique<Registro61>());
     return e;
 }
 

@@ -322,4 +322,13 @@ bool GeraRegistro61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inic
     return ok;
 }
 
+ResultadoRegistros Registro61::escrever(ExecucaoSintegra& e) {
+    qint64 linhas = 0;
+    QString mensagem;
+    if (!GeraRegistro61(e.ctx, e.arquivo, e.periodo.DataInicial, e.periodo.DataFinal, linhas, mensagem))
+        return ResultadoRegistros::falha(mensagem);
+    e.contadores.mais(61, linhas);
+    return ResultadoRegistros::sucesso();
+}
+
 } // namespace lumivo::Sintegra

@@ -15,6 +15,7 @@
 // A failure leaves the writer given up (no file); total61 counts the lines for record 90.
 
 #include "fiscalmenu/ArquivoFiscal.h"
+#include "sintegra/RegistrosSintegra.h"
 
 #include "base/Banco.h"
 
@@ -51,6 +52,14 @@ bool Limpa_Tb_61(Contexto& ctx);
 // The three steps in their order, the staging emptied whatever happens.
 [[nodiscard]] bool GeraRegistro61(Contexto& ctx, ArquivoFiscal::EscritorArquivoFiscal& arq, const QDate& inicio,
                                   const QDate& fim, qint64& totalRegistros61, QString& mensagem);
+
+// The frame's writer of record 61, behind Check11.
+class Registro61 final : public RegistrosSintegra {
+public:
+    int tipo() const override { return 61; }
+    bool pedido(const OpcoesSintegra& opcoes) const override { return opcoes.registro61; }
+    ResultadoRegistros escrever(ExecucaoSintegra& e) override;
+};
 
 } // namespace Sintegra
 } // namespace lumivo

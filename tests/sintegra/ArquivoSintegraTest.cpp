@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 // Helper names of this file only: the test build may compile several test files in one unit.
@@ -468,6 +470,42 @@ TEST(ArquivoSintegra, Registro90) {
     EXPECT_EQ(linhas[2].left(2), "50"); // the layout's order, whatever the list's
     EXPECT_EQ(linhas.last(),
               "9011222333000181110042490114  500000000360000000409900000046" + QByteArray(65, ' ') + "1");
+}
+
+// Record 61 through the run: the model-2 invoices' day lines after 60, checked by the layout
+// reader, counted in record 90; an empty month gives no 61 line and no 61 pair.
+TEST(ArquivoSintegra, Registro61DasNotasModelo2) {
+    AmbienteSintegra s;
+    diaDaruma(s.local());
+    QSqlQuery q(s.local());
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Tb_NF2XItem (NF, Data, CODIGO, Descricao, QD, Valor_Unit, "
+                                         "Valor_Total, ST, Status, ID_Prod, UN) VALUES (?, ?, 1, 'PRODUTO', 1, ?, ?, ?, 0, 1, 'UN')")));
+    for (const auto& [nf, valor, st] : {std::tuple{118, "5.00", 17}, std::tuple{119, "2.50", 12}, std::tuple{120, "10.00", 17}}) {
+        q.addBindValue(nf);
+        q.addBindValue(QDate(2026, 11, 5));
+        q.addBindValue(QString::fromLatin1(valor));
+        q.addBindValue(QString::fromLatin1(valor));
+        q.addBindValue(st);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    Sintegra::OpcoesSintegra o = opcoesCompletas();
+    o.registro61 = true;
+    ASSERT_TRUE(s.rodar(o).gerado);
+    QByteArray arquivo = lerSintegra(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QList<QByteArray> linhas = arquivo.trimmed().split('\n');
+    const auto de61 = std::count_if(linhas.begin(), linhas.end(), [](const QByteArray& l) { return l.startsWith("61"); });
+    EXPECT_EQ(de61, 2); // one line per rate of the day
+    EXPECT_TRUE(linhas[linhas.size() - 2].startsWith("61")) << linhas[linhas.size() - 2].toStdString();
+    EXPECT_TRUE(linhas.last().contains("6100000002")) << linhas.last().toStdString();
+
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Tb_NF2XItem")));
+    ASSERT_TRUE(s.rodar(o).gerado);
+    arquivo = lerSintegra(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    linhas = arquivo.trimmed().split('\n');
+    EXPECT_FALSE(std::any_of(linhas.begin(), linhas.end(), [](const QByteArray& l) { return l.startsWith("61"); }));
+    EXPECT_FALSE(linhas.last().contains("61000000")) << linhas.last().toStdString();
 }
 
 // ---- The period ----
