@@ -261,6 +261,8 @@ Passo colunasCompraProdutos(const QSqlDatabase& db) {
     if (Banco::tabelaExiste(db, QStringLiteral("PRODUTOS")))
         falha |= !executar(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Produtos_CodigoForn ON PRODUTOS (CODIGO_FORN)"));
     return falha ? Passo::Falhou : Passo::Feito;
+}
+
 // A file made before the model-2 invoices gets their tables and the Sintegra run's staging of
 // record 61, with the columns of their schema scripts (db/nfmodel2/280_tb_nf2.sql,
 // db/local/282_tb_61_sintegra.sql).
