@@ -36,6 +36,13 @@ std::optional<QString> aliquotaCompra(const QVariant& v) {
     return QString::number(c).rightJustified(4, u'0');
 }
 
+// A numeric field from a stored text: its digits, or zeros when it has none.
+Valor digitos(const QString& texto) {
+    if (texto.isEmpty())
+        return std::monostate{};
+    return texto;
+}
+
 QString codigoTexto(const QVariant& v) {
     bool ok = false;
     const qint64 n = inteiroDe(v, &ok);
@@ -228,8 +235,8 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
     return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
         const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro isento,
                                const QString& aliquota, const char* situacao) {
-            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), n.cnpj, n.ie, n.data, n.uf, modelo, QString(),
-                                                  n.nf, cfop, n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
+            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos(n.cnpj), n.ie, n.data, n.uf, modelo,
+                                                  QString(), n.nf, digitos(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
                                                   total, base, icms, isento, Dinheiro(), aliquota,
                                                   QString::fromLatin1(situacao)}))
                 return false;
@@ -283,14 +290,16 @@ ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
         }
         qint64 numero = 0;
         for (const Item& i : n.itens) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), n.cnpj, modelo, QString(), n.nf, i.cfop,
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), modelo, QString(), n.nf,
+                                                  digitos(i.cfop),
                                                   std::monostate{}, ++numero, i.codigo, i.quantidade, i.total,
                                                   i.desconto, i.base, i.baseSt, i.ipi, i.aliquota}))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             e.contadores.mais(54);
         }
         if (n.frete > Dinheiro()) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), n.cnpj, modelo, QString(), n.nf, n.cfop,
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), modelo, QString(), n.nf,
+                                                  digitos(n.cfop),
                                                   std::monostate{}, qint64{991}, QString(), std::monostate{},
                                                   std::monostate{}, n.frete, std::monostate{}, std::monostate{},
                                                   std::monostate{}, std::monostate{}}))
