@@ -527,7 +527,12 @@ TEST(ArquivoSintegra, Registro61DasNotasModelo2) {
     QList<QByteArray> linhas = arquivo.trimmed().split('\n');
     const auto de61 = std::count_if(linhas.begin(), linhas.end(), [](const QByteArray& l) { return l.startsWith("61"); });
     EXPECT_EQ(de61, 2); // one line per rate of the day
-    EXPECT_TRUE(linhas[linhas.size() - 2].startsWith("61")) << linhas[linhas.size() - 2].toStdString();
+    // After every 60 line, before the 75 lines.
+    QByteArray tipos;
+    for (const QByteArray& l : linhas)
+        if (tipos.isEmpty() || !tipos.endsWith(l.left(2)))
+            tipos += l.left(2);
+    EXPECT_EQ(tipos, "1011606175" "90");
     EXPECT_TRUE(linhas.last().contains("6100000002")) << linhas.last().toStdString();
 
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Tb_NF2XItem")));
