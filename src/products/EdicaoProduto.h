@@ -57,6 +57,8 @@ public:
     // The stock the product holds now, exact (0 for a new product).
     Decimal estoque() const { return m_estoque; }
 
+    Contexto& contexto() { return m_ctx; }
+
     // ---- boxes, lists and state as the window shows them ----
     QString LbAcao = QStringLiteral("Novo");
     QString txtCodigo, txtDescricao, Txt_NCM, Txt_CST, Text1, Txt_UN_Entrada, Txt_QD_Embalagem;
