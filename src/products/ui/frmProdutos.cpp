@@ -159,7 +159,10 @@ void frmProdutos::refletir() {
         DataGrid1->setFocus();
     }
     if (m_logica.focoNoCodigo) {
+        // The code box empties whenever it is given the focus, even when it already held it.
         m_logica.focoNoCodigo = false;
+        m_logica.txtProduto.clear();
+        txtProduto->clear();
         txtProduto->setFocus();
     }
 }
