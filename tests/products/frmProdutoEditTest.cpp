@@ -7,6 +7,7 @@
 
 #include "base/ConectaBancos.h"
 #include "base/Instalacao.h"
+#include "products/CadastroUnidades.h"
 #include "products/ConsultaNCM.h"
 #include "products/EdicaoProduto.h"
 #include "products/ManutencaoEstoque.h"
@@ -59,6 +60,9 @@ void apertaEditorJanela(QWidget& janela, QWidget* botao) {
     ASSERT_TRUE(tabAteEditorJanela(janela, botao));
     QTest::keyClick(janela.windowHandle(), Qt::Key_Space);
 }
+
+// A click on an option's mark.
+void marcaEditorJanela(QWidget* opcao) { QTest::mouseClick(opcao, Qt::LeftButton, {}, QPoint(8, opcao->height() / 2)); }
 
 void ativaEditorJanela(QWidget& janela) {
     janela.show();
@@ -193,8 +197,14 @@ TEST(frmProdutoEditJanela, NovoProdutoDigitadoEGravado) {
     EXPECT_FALSE(janela.isVisible());
 }
 
-// A registered product with stock 10, opened in the change mode as the list opens it.
-void estoqueDezEditorJanela(const AmbienteTeste& a) {
+// A registered product with stock 10, its purchase unit registered, opened in the change mode as
+// the list opens it.
+void estoqueDezEditorJanela(AmbienteTeste& a) {
+    CadastroUnidades unidades(a.ctx);
+    unidades.Form_Activate(QStringLiteral("CX"));
+    unidades.Txt_Descricao = QStringLiteral("CAIXA");
+    unidades.Command1_Click();
+    a.msg.caixas.clear();
     ASSERT_TRUE(Produtos::InsereProduto(
         bancoEditorJanela(a),
         {{QStringLiteral("CODIGO"), 55}, {QStringLiteral("DESCRICAO"), QStringLiteral("SABAO EM PO 1KG")},
@@ -241,7 +251,7 @@ TEST(frmProdutoEditJanela, EstoqueInicialGravaPelaManutencaoESairVoltaAoEditor) 
             EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("10,00"));
             QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
             EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("15,00"));
-            QTest::mouseClick(f.Opt_Saida, Qt::LeftButton);
+            marcaEditorJanela(f.Opt_Saida);
             EXPECT_TRUE(f.Opt_Saida->isChecked());
             EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("15,00"));
             QTest::mouseClick(f.Cmd_Confirma, Qt::LeftButton);
@@ -262,11 +272,11 @@ TEST(frmProdutoEditJanela, EstoqueInicialGravaPelaManutencaoESairVoltaAoEditor) 
     janela.mostraManutencao = [&](ManutencaoEstoque& m) {
         Frm_Manutencao f(m, &janela);
         ativaEditorJanela(f);
-        QTest::mouseClick(f.Opt_Saida, Qt::LeftButton);
+        marcaEditorJanela(f.Opt_Saida);
         ASSERT_TRUE(tabAteEditorJanela(f, f.Text1));
         teclasEditorJanela(f, QStringLiteral("1200"));
         QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
-        EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("-2,00"));
+        EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("3,00")); // 15 - 12,00
         apertaEditorJanela(f, f.Cmd_Sair);
         EXPECT_FALSE(f.isVisible());
     };
@@ -281,6 +291,7 @@ TEST(frmProdutoEditJanela, EstoqueInicialGravaPelaManutencaoESairVoltaAoEditor) 
     EXPECT_EQ(janela.Txt_Ret_Est->text(), QStringLiteral("15,00"));
     EXPECT_EQ(Decimal::deVariant(leEditorJanela(a, 55)->value(QStringLiteral("QD"))), Decimal::inteiro(15));
     EXPECT_EQ(leEditorJanela(a, 55)->value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("SABAO EM PO 1KG"));
+    ativaEditorJanela(janela); // the window the closed dialog hands the keyboard back to
     // "&Fechar" leaves without storing or asking.
     apertaEditorJanela(janela, janela.cmdFechar);
     EXPECT_FALSE(janela.isVisible());
