@@ -268,6 +268,24 @@ TEST(ListaProdutos, AbrirUmaLinhaNoEditor) {
     EXPECT_EQ(vazio.Combo1, QStringLiteral("TRUNCA"));
     EXPECT_EQ(vazio.Combo2, QStringLiteral("TERCEIROS"));
 
+    // "&Excluir" as the window holds it (never enabled there): No keeps the product, Yes deletes it.
+    ASSERT_TRUE(t.lista.PesquisaProduto(QStringLiteral("18")));
+    EdicaoProduto exclui(t.a.ctx, &t.lista);
+    ASSERT_TRUE(t.lista.abreNoEditor(exclui));
+    EXPECT_FALSE(exclui.cmdExcluirHabilitado);
+    t.a.msg.responder(Resposta::Nao);
+    exclui.cmdExcluir_Click();
+    ASSERT_TRUE(Produtos::LeProduto(t.db(), 18, p));
+    EXPECT_TRUE(p);
+    t.a.msg.responder(Resposta::Sim);
+    exclui.cmdExcluir_Click();
+    ASSERT_TRUE(Produtos::LeProduto(t.db(), 18, p));
+    EXPECT_FALSE(p);
+    EXPECT_EQ(exclui.LbAcao, QStringLiteral("Novo"));
+    EXPECT_TRUE(exclui.txtCodigo.isEmpty());
+    EXPECT_EQ(t.a.msg.caixas.last(), (Caixa{QStringLiteral("Lumivo"), QStringLiteral("Deseja Excluir Produto ?"),
+                                           Icone::Nenhum, Botoes::SimNao, 2}));
+
     // An empty list opens nothing.
     ListaTeste nada;
     nada.lista.Form_Activate();

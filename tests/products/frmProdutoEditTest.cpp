@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -327,7 +329,8 @@ TEST(Frm_Consulta_NCMJanela, CodigosDoServidorEmOrdem) {
     EXPECT_FALSE(janela.isVisible());
 
     // A server without the table: an empty grid and the database box, the program going on.
-    executaSql(servidor.banco(), QStringLiteral("DROP TABLE Tb_NCM"));
+    QSqlQuery apaga(servidor.banco());
+    ASSERT_TRUE(apaga.exec(QStringLiteral("DROP TABLE Tb_NCM"))) << apaga.lastError().text().toStdString();
     ConsultaNCM semTabela(a.ctx);
     EXPECT_FALSE(semTabela.Form_Load());
     EXPECT_EQ(semTabela.lista().rowCount(), 0);

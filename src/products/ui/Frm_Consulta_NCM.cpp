@@ -31,6 +31,7 @@ Frm_Consulta_NCM::Frm_Consulta_NCM(ConsultaNCM& logica, QWidget* pai)
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setTabKeyNavigation(false); // Tab goes on to the next control
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     DataGrid1->setColumnWidth(0, 120);

@@ -331,6 +331,11 @@ frmProdutoEdit::frmProdutoEdit(EdicaoProduto& logica, const QString& tag, QWidge
 
     connect(cmdOK, &QPushButton::clicked, this, &frmProdutoEdit::ok);
     connect(cmdLimpar, &QPushButton::clicked, this, &frmProdutoEdit::reject);
+    connect(cmdExcluir, &QPushButton::clicked, this, [this] {
+        lerCaixas();
+        m_logica.cmdExcluir_Click();
+        refletir();
+    });
     connect(cmdEstoque, &QPushButton::clicked, this, &frmProdutoEdit::estoque);
     connect(cmdHelp, &QPushButton::clicked, this, [this] {
         if (mostraHelp)

@@ -70,6 +70,7 @@ frmProdutos::frmProdutos(ListaProdutos& logica, QWidget* pai)
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setTabKeyNavigation(false); // Tab goes on to the next control
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     DataGrid1->setColumnWidth(ListaProdutos::Codigo, 130);
