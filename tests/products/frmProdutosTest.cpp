@@ -212,6 +212,17 @@ TEST(frmProdutosJanela, TelasCadastro) {
     lista.Form_Load();
     frmProdutos janelaLista(lista);
     poeNaTelaCadastro(janelaLista, pasta, "frmProdutos");
+    // The list while it prints: the progress frame over the grid.
+    const QString pdf = a.pasta.arquivo(QStringLiteral("lista.pdf"));
+    Funcoes_Genericas::definirImpressoraPadrao([pdf] { return pdf; });
+    int impressos = 0;
+    janelaLista.aposProdutoImpresso = [&] {
+        if (++impressos == 4)
+            poeNaTelaCadastro(janelaLista, pasta, "frmProdutos_imprimindo");
+    };
+    a.msg.responder(Resposta::Sim);
+    janelaLista.btImprimir->click();
+    Funcoes_Genericas::definirImpressoraPadrao({});
 
     EdicaoProduto editor(a.ctx, &lista);
     ASSERT_TRUE(lista.PesquisaProduto(QStringLiteral("7891000100103")));
