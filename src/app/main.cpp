@@ -1,5 +1,6 @@
 // Wires the windows to the shared context and runs the console.
 
+#include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
 #include "base/Instalacao.h"
 #include "base/ui/MensagensQt.h"
@@ -25,6 +26,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QHash>
+#include <QPrinterInfo>
 #include <QTextStream>
 #include <cstdlib>
 
@@ -216,6 +218,8 @@ int main(int argc, char** argv) {
     programa.ctx.msg = &mensagens;
     lumivo::nfce::InstalaImpressoraDanfceQt();
     lumivo::Funcoes_Genericas::InstalaDialogoImpressaoQt();
+    // The system's default printer: the printed product list's and the schema upgrade's.
+    lumivo::Funcoes_Genericas::definirImpressoraPadrao([] { return QPrinterInfo::defaultPrinterName(); });
     Variaveis_Globais::InicializaVariaveis(programa.g, programa.relogio.hoje(), amb.pastaPrograma,
                                            InstalacaoConfig::carregar(amb.pastaPrograma, &programa.cofre));
 

@@ -63,8 +63,15 @@ FolhaRelatorio::FolhaRelatorio(QPagedPaintDevice& d, QPainter& p) : m_d(d), m_p(
     fonte(8, false);
 }
 
-void FolhaRelatorio::fonte(int pontos, bool negrito) {
-    QFont f(QStringLiteral("Liberation Sans"));
+void FolhaRelatorio::fonte(int pontos, bool negrito) { fonte(QStringLiteral("Liberation Sans"), pontos, negrito); }
+
+void FolhaRelatorio::fonte(const QString& familia, int pontos, bool negrito, bool passoFixo) {
+    QFont f(familia);
+    if (passoFixo) {
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+    }
+    // Pixels of the painter's scale are points.
     f.setPixelSize(pontos);
     f.setBold(negrito);
     m_p.setFont(f);

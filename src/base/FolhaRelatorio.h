@@ -28,6 +28,8 @@ public:
     QPainter& pintor() { return m_p; }
     // Sizes in the painter's units (points).
     void fonte(int pontos, bool negrito);
+    // A named family (a fixed-pitch one keeps its pitch where the machine has only a look-alike).
+    void fonte(const QString& familia, int pontos, bool negrito, bool passoFixo = false);
     // Reserves one line (or `linhas` lines together); a new page when the page is full.
     double linha(int linhas = 1);
     void texto(double x, double y, double w, const QString& t, Qt::Alignment a = Qt::AlignLeft);

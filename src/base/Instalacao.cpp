@@ -27,7 +27,16 @@ InstalacaoConfig InstalacaoConfig::carregar(const QString& pastaPrograma, CofreS
     c.DesenvolvedorFone = le("Fone", "");
     c.DesenvolvedorResponsavel = le("Responsavel", "Suporte Lumivo");
     c.DesenvolvedorExecutavel = le("Executavel", "lumivo");
+    c.DesenvolvedorEmail = le("Email", "");
     c.ChavePublicaEAD = le("ChavePublicaEAD", "");
+    const QString venda = QStringLiteral("COMERCIALIZACAO");
+    auto leVenda = [&](const char* chave, const QString& padrao) {
+        const QString v = Arq_INI::ler(ini, venda, QString::fromLatin1(chave));
+        return v.isEmpty() ? padrao : v;
+    };
+    c.ComercializadoNome = leVenda("Nome", c.DesenvolvedorRazaoSocial);
+    c.ComercializadoFone = leVenda("Fone", c.DesenvolvedorFone);
+    c.ComercializadoEmail = leVenda("Email", c.DesenvolvedorEmail);
     return c;
 }
 

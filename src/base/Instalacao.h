@@ -18,7 +18,13 @@ struct InstalacaoConfig {
     QString DesenvolvedorFone;
     QString DesenvolvedorResponsavel;
     QString DesenvolvedorExecutavel;
+    QString DesenvolvedorEmail;
     QString ChavePublicaEAD;
+    // The company that sells the system to the shop (section COMERCIALIZACAO), shown in the
+    // product registration's help; by default the developer itself.
+    QString ComercializadoNome;
+    QString ComercializadoFone;
+    QString ComercializadoEmail;
 
     static QString arquivo(const QString& pastaPrograma);
     // The store is no longer read here (callers still hand it over).

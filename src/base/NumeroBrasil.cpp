@@ -85,4 +85,16 @@ std::optional<QString> CalculadoraValor(const QString& figura, bool selecionada,
     return textoDecimalBrasil(*n, 2, false);
 }
 
+QString CaixaValor(const QString& texto, int casas, const QString& anterior, int digitosMaximos) {
+    QString digitos;
+    for (QChar c : texto)
+        if (c >= u'0' && c <= u'9')
+            digitos += c;
+    while (digitos.size() > 1 && digitos.front() == u'0')
+        digitos.remove(0, 1);
+    if (digitos.size() > digitosMaximos)
+        return anterior.isEmpty() ? textoDecimalBrasil(0, casas) : anterior;
+    return textoDecimalBrasil(digitos.isEmpty() ? 0 : digitos.toLongLong(), casas);
+}
+
 } // namespace lumivo

@@ -34,4 +34,10 @@ inline QString textoBrasil(Dinheiro valor, bool agrupar = true) {
 // "5,00"); without grouping. Nothing when the result would pass `digitosMaximos` digits.
 std::optional<QString> CalculadoraValor(const QString& figura, bool selecionada, QChar digito, int digitosMaximos = 13);
 
+// The same fill over a whole box after a key (the registration windows' amount boxes): its
+// digits, every other character dropped, read from the right with `casas` decimals and grouped
+// ("123456" at 2 -> "1.234,56"); an emptied box shows zero ("0,00", "0,00000"). Digits past
+// `digitosMaximos` are refused: the box keeps `anterior`.
+QString CaixaValor(const QString& texto, int casas, const QString& anterior = {}, int digitosMaximos = 15);
+
 } // namespace lumivo

@@ -74,6 +74,10 @@ void InicializaVariaveis(EstadoGlobal& g, const QDate& hoje, const QString& past
     g.DesenvolvedorFone = inst.DesenvolvedorFone;
     g.DesenvolvedorResponsavel = inst.DesenvolvedorResponsavel;
     g.DesenvolvedorExecutavel = inst.DesenvolvedorExecutavel;
+    g.DesenvolvedorEmail = inst.DesenvolvedorEmail;
+    g.ComercializadoNome = inst.ComercializadoNome;
+    g.ComercializadoFone = inst.ComercializadoFone;
+    g.ComercializadoEmail = inst.ComercializadoEmail;
 
     g.GTInicial = 0;
     g.CupomTotalizado = 0;

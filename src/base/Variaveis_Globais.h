@@ -31,6 +31,8 @@ struct EstadoGlobal {
     QString DesenvolvedorFone;
     QString DesenvolvedorResponsavel;
     QString DesenvolvedorExecutavel;
+    QString DesenvolvedorEmail;
+    QString ComercializadoNome, ComercializadoFone, ComercializadoEmail; // who sells the system
     QString ChavePublicaEAD; // the EAD modulus; the private key is read from the secret store at each signing
     QString MD5Programa;
 

@@ -300,13 +300,10 @@ void Console::mnuConsutasProd_Click() {
     janelas().frmMostraProdutos();
 }
 
+// The product list reads its own pages: the sale's list (Form2.BD) is neither loaded whole nor
+// repointed for it.
 void Console::mnProdutos_Click() {
-    EstadoGlobal& g = *m_ctx.g;
-    g.SQL_Texto = QStringLiteral("SELECT * FROM PRODUTOS");
-    if (!m_ctx.form2->BD.abrir(g.SQL_Texto)) {
-        BD_Error(m_ctx.form2->BD.erro());
-        return;
-    }
+    m_ctx.g->SQL_Texto = QStringLiteral("SELECT * FROM PRODUTOS");
     janelas().frmProdutos();
 }
 

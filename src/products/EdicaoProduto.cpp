@@ -259,6 +259,20 @@ EdicaoProduto::UnidadeCompra EdicaoProduto::Txt_UN_Entrada_LostFocus() {
     return UnidadeCompra::NaoCadastrada;
 }
 
+void EdicaoProduto::cmdExcluir_Click() {
+    if (m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Deseja Excluir Produto ?"), Icone::Nenhum,
+                            Botoes::SimNao, 2}) != Resposta::Sim)
+        return;
+    const auto codigo = digitosInteiro(txtCodigo.trimmed());
+    ErroBanco erro;
+    if (!codigo || !Produtos::ExcluiProduto(Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx)), *codigo, &erro)) {
+        mensagem(QStringLiteral("Erro ao Gravar Dados"));
+        return;
+    }
+    DefineAcao(Novo);
+    LimpaTela();
+}
+
 bool EdicaoProduto::cmdEstoque_Click() {
     if (!ValidaDados())
         return false;

@@ -46,6 +46,10 @@ public:
     // not in Tb_UN gets its message and the answer that the unit registration is to open.
     enum class UnidadeCompra { Cadastrada, Vazia, NaoCadastrada };
     UnidadeCompra Txt_UN_Entrada_LostFocus();
+    // "&Excluir", as the window holds it: "Deseja Excluir Produto ?" and, on Yes, the product of
+    // the code box deleted and the boxes cleared. No mode enables the button, so the window never
+    // deletes a product.
+    void cmdExcluir_Click();
     // "&Estoque Inicial": checks the boxes and hands the code, abbreviation and stock over to the
     // stock maintenance; false when a check refused.
     [[nodiscard]] bool cmdEstoque_Click();
@@ -56,6 +60,8 @@ public:
     void defineEstoque(const Decimal& estoque);
     // The stock the product holds now, exact (0 for a new product).
     Decimal estoque() const { return m_estoque; }
+
+    Contexto& contexto() { return m_ctx; }
 
     // ---- boxes, lists and state as the window shows them ----
     QString LbAcao = QStringLiteral("Novo");

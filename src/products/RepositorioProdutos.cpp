@@ -182,6 +182,13 @@ bool AtualizaProduto(const QSqlDatabase& db, qint64 codigo, const QVariantMap& c
     return q.numRowsAffected() > 0 ? true : falha(erro, semProduto(codigo));
 }
 
+bool ExcluiProduto(const QSqlDatabase& db, qint64 codigo, ErroBanco* erro) {
+    QSqlQuery q(db);
+    if (!roda(q, QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = ?"), {codigo}, erro))
+        return false;
+    return q.numRowsAffected() > 0 ? true : falha(erro, semProduto(codigo));
+}
+
 bool MovimentaEstoque(const QSqlDatabase& db, qint64 codigo, qint64 movimento, ErroBanco* erro) {
     QSqlQuery q(db);
     if (!roda(q,

@@ -44,6 +44,9 @@ QString ChaveLista();
 [[nodiscard]] bool AtualizaProduto(const QSqlDatabase& db, qint64 codigo, const QVariantMap& colunas,
                                    ErroBanco* erro = nullptr);
 
+// Deletes the row of `codigo`. False when no row has that code.
+[[nodiscard]] bool ExcluiProduto(const QSqlDatabase& db, qint64 codigo, ErroBanco* erro = nullptr);
+
 // Adds `movimento` thousandths (negative for an exit) to the stock QD of `codigo`, summed by the
 // database on the row itself and kept at three decimals; the stock may go below zero. False when
 // no row has that code.

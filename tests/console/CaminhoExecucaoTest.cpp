@@ -4,6 +4,7 @@
 // folder (on NFC-e with the simulator's authorisation and the DANFE PDF), and the peers the
 // script started must be gone.
 
+#include "products/RepositorioProdutos.h"
 #include "support/Caminhos.h"
 
 #include <QDir>
@@ -126,6 +127,14 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
 
     const QString banco = QDir(dados).filePath(QStringLiteral("if.db"));
+    // The demonstration products carry the tax-situation text the product editor stores with
+    // their index, so the product search's ST column shows it.
+    const LinhasCaminho situacoes =
+        leCaminho(banco, QStringLiteral("SELECT ST, Situacao_Tributaria FROM PRODUTOS ORDER BY CODIGO"));
+    ASSERT_EQ(situacoes.linhas.size(), 5) << situacoes.erro.toStdString();
+    for (const QVariantList& l : situacoes.linhas)
+        EXPECT_EQ(l[1].toString(), Produtos::SituacaoTributaria(l[0].toString()).value_or(QString()))
+            << l[0].toString().toStdString();
     const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, Valor_Liquido FROM Tb_Cupom"));
     ASSERT_TRUE(cupom.erro.isEmpty()) << cupom.erro.toStdString();
     ASSERT_EQ(cupom.linhas.size(), 1) << r.texto.toStdString();

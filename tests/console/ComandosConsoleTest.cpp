@@ -470,9 +470,10 @@ TEST_F(Comandos, CadaEntradaAbreSuaJanela) {
 
 TEST_F(Comandos, JanelasRecebemOQueOConsolePrepara) {
     executarSql("INSERT INTO PRODUTOS (CODIGO, DESCRICAO) VALUES (2, 'SAL')");
+    // The product list reads its own pages: the sale's list is not loaded for it.
     console.mnProdutos_Click();
     EXPECT_EQ(a.g.SQL_Texto, "SELECT * FROM PRODUTOS");
-    EXPECT_EQ(a.form2.BD.contagem(), 1);
+    EXPECT_EQ(a.form2.BD.contagem(), 0);
 
     a.g.OrigemPesquisaProduto = 1;
     console.mnuConsutasProd_Click();
@@ -483,18 +484,13 @@ TEST_F(Comandos, JanelasRecebemOQueOConsolePrepara) {
     EXPECT_EQ(a.g.ConsumidorEmEdicao, 0);
 }
 
-TEST_F(Comandos, FalhaDoCursorBDMostraOErroEEncerra) {
+TEST_F(Comandos, ListaDeProdutosAbreSemCarregarATabela) {
+    // A broken product table is the list window's business (its database box), not the end of
+    // the program from the console.
     executarSql("DROP TABLE PRODUTOS");
-    a.g.RotinaAtual = QStringLiteral("mnProdutos_Click");
     console.mnProdutos_Click();
-    ASSERT_EQ(a.msg.caixas.size(), 1);
-    EXPECT_EQ(a.msg.caixas[0].titulo, "ERRO");
-    EXPECT_EQ(a.msg.caixas[0].icone, Icone::Critico);
-    EXPECT_TRUE(a.msg.caixas[0].texto.startsWith("PROBLEMAS COM A CONEXÃO COM O BD!\n\n"
-                                                 "Favor contactar Suporte e repassar as informacoes abaixo:\n\n"
-                                                 "Código do Erro: "));
-    EXPECT_TRUE(a.msg.caixas[0].texto.endsWith("Rotina: mnProdutos_Click"));
-    EXPECT_EQ(janelas.chamadas, QStringList{"EncerraPrograma"});
+    EXPECT_TRUE(a.msg.caixas.isEmpty());
+    EXPECT_EQ(janelas.chamadas, QStringList{"frmProdutos"});
 }
 
 // ---- keys, the network box, the upload timer ----

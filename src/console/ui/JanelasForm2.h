@@ -25,6 +25,7 @@ public:
     void frmSangria() override;    // sale/ui/frmMovimentoCaixa.cpp
     void Frm_Inutilizar_NFCe() override; // nfce/ui/Frm_Inutilizar_NFCe.cpp
     void frmMostraProdutos() override;   // console/ui/JanelasForm2Produtos.cpp
+    void frmProdutos() override;         // console/ui/JanelasForm2Produtos.cpp
     void frmClientes() override;         // console/ui/JanelasForm2Clientes.cpp
     // The older readings and the Z-reduction viewer, console/ui/JanelasForm2Leituras.cpp.
     void frmLeituraX() override;
