@@ -215,6 +215,38 @@ Passo criaTabelaUN(const QSqlDatabase& db) {
                        QStringLiteral("CREATE UNIQUE INDEX UX_UN_Sigla ON Tb_UN (Sigla_UN)")});
 }
 
+// A file made before the model-2 invoices gets their tables and the Sintegra run's staging of
+// record 61, with the columns of their schema scripts (db/nfmodel2/280_tb_nf2.sql,
+// db/local/282_tb_61_sintegra.sql).
+void criaTabelasNF2(const QSqlDatabase& db) {
+    const QString colunas61 = QStringLiteral(
+        "(Cod_61 INTEGER PRIMARY KEY, Data_Mov DATE NOT NULL, NF_Ini INTEGER, NF_Fim INTEGER, CF VARCHAR(3), "
+        "Total NUMERIC(15,2) NOT NULL DEFAULT 0, BC NUMERIC(15,2) NOT NULL DEFAULT 0, ST NUMERIC(5,2) NOT NULL DEFAULT 0, "
+        "Valor_ICMS NUMERIC(15,2) NOT NULL DEFAULT 0, IFF NUMERIC(15,2) NOT NULL DEFAULT 0, "
+        "Outras NUMERIC(15,2) NOT NULL DEFAULT 0)");
+    (void)criaTabela(
+        db, QStringLiteral("Tb_NF2"),
+        {QStringLiteral("CREATE TABLE Tb_NF2 (NF INTEGER PRIMARY KEY, DATA DATE NOT NULL, NOME VARCHAR(60), "
+                        "ENDERECO VARCHAR(60), CIDADE VARCHAR(40), UF VARCHAR(2), Doc VARCHAR(20), "
+                        "STATUS SMALLINT NOT NULL DEFAULT 0, TOTAL_NF NUMERIC(15,2) NOT NULL DEFAULT 0, "
+                        "DESCONTO NUMERIC(15,2) NOT NULL DEFAULT 0, VALOR_NF NUMERIC(15,2) NOT NULL DEFAULT 0, "
+                        "Total_61 NUMERIC(15,2) NOT NULL DEFAULT 0)"),
+         QStringLiteral("CREATE INDEX IX_NF2_Data ON Tb_NF2 (DATA, NF)")});
+    (void)criaTabela(
+        db, QStringLiteral("Tb_NF2XItem"),
+        {QStringLiteral("CREATE TABLE Tb_NF2XItem (ID INTEGER PRIMARY KEY, NF INTEGER NOT NULL, Data DATE NOT NULL, "
+                        "CODIGO BIGINT, Descricao VARCHAR(50), QD NUMERIC(15,3) NOT NULL DEFAULT 0, "
+                        "Valor_Unit NUMERIC(15,2) NOT NULL DEFAULT 0, Valor_Total NUMERIC(15,2) NOT NULL DEFAULT 0, "
+                        "ST NUMERIC(5,2) NOT NULL DEFAULT 0, Status SMALLINT NOT NULL DEFAULT 0, ID_Prod SMALLINT, "
+                        "UN VARCHAR(6), Tp_ST VARCHAR(10), Contado_61 SMALLINT NOT NULL DEFAULT 0)"),
+         QStringLiteral("CREATE INDEX IX_NF2XItem_NF ON Tb_NF2XItem (NF)"),
+         QStringLiteral("CREATE INDEX IX_NF2XItem_Data ON Tb_NF2XItem (Data, ST)")});
+    (void)criaTabela(db, QStringLiteral("Tb_61"),
+                     {QStringLiteral("CREATE TABLE Tb_61 ") + colunas61,
+                      QStringLiteral("CREATE INDEX IX_61_Data ON Tb_61 (Data_Mov, ST)")});
+    (void)criaTabela(db, QStringLiteral("Tb_61_Sintegra"), {QStringLiteral("CREATE TABLE Tb_61_Sintegra ") + colunas61});
+}
+
 // Creates the version column with '0' in every row. Nothing to do without the table: the
 // version then reads as 0 and the list runs.
 void criaColunaVersao(QSqlDatabase db, bool servidor) {
@@ -459,6 +491,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);
+            criaTabelasNF2(db);
         }
     }
     Banco::fechar(fonte);

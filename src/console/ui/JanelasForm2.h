@@ -33,6 +33,8 @@ public:
     void Frm_RZ() override;
     void Frm_MenuFiscal() override;      // console/ui/JanelasForm2MenuFiscal.cpp
     void Frm_Sintegra() override;        // console/ui/JanelasForm2Sintegra.cpp
+    void Frm_Consulta_Consumidor() override; // console/ui/JanelasForm2NF2.cpp
+    void Frm_NF2() override;                 // console/ui/JanelasForm2NF2.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).
     void frmVendaItem() override;
     void frmVendaItem_LimpaTela() override;

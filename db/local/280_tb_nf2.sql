@@ -1,0 +1,1 @@
+../nfmodel2/280_tb_nf2.sql

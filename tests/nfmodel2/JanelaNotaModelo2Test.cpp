@@ -1,0 +1,187 @@
+// The model-2 invoice window and its item window on the test PostgreSQL, driven by keys sent to
+// the top-level windows: a number validated with upper-case name and a state chosen from the list,
+// an item added through the item window, a discount typed, the invoice recorded, and the title-bar
+// box pointing Form2.BD back at the local file; and, when LUMIVO_TELAS_NF2 names a folder, pictures.
+
+#include "nfmodel2/ui/Frm_NF2.h"
+#include "NF2Teste.h"
+#include "base/ConectaBancos.h"
+#include "support/Fixtures.h"
+#include "support/LinhasBanco.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace lumivo::teste {
+namespace {
+
+struct JanelaNotaTeste {
+    JanelaNotaTeste() {
+        a.g.TituloSistema = QStringLiteral("Lumivo");
+        a.g.ModoRede = true;
+        a.g.IPServidor = QStringLiteral("127.0.0.1");
+        a.g.ServidorBD = s.config();
+        a.g.PathDados = a.pasta.caminho();
+        a.g.TipoAliquota[3] = QStringLiteral("T");
+        a.g.ValorAliquota[3] = QStringLiteral("17");
+        EXPECT_TRUE(QSqlQuery(s.banco()).exec(QStringLiteral(
+            "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO, QD, UN, ST) VALUES (1, 'ARROZ 5KG', 100, 10, 'UN', '04'), "
+            "(2, 'FEIJAO 1KG', 8.5, 40, 'UN', '04')")));
+    }
+    BancoServidor s;
+    AmbienteTeste a;
+};
+
+void teclasNota(QWindow* janela, const QString& texto) {
+    for (const QChar c : texto)
+        QTest::keyClick(janela, c.toLatin1());
+}
+
+void tabsNota(QWindow* janela, int vezes = 1) {
+    for (int i = 0; i < vezes; ++i)
+        QTest::keyClick(janela, Qt::Key_Tab);
+}
+
+TEST(Frm_NF2Janela, NotaDigitadaAteGravar) {
+    LUMIVO_EXIGE_SERVIDOR();
+    JanelaNotaTeste t;
+    ASSERT_TRUE(t.s.ok()) << t.s.erro().toStdString();
+    NotaModelo2 logica(t.a.ctx);
+    ASSERT_TRUE(logica.Form_Load());
+    EXPECT_EQ(t.a.form2.BD.fonte(), Funcoes_Genericas::FonteServidor(t.a.ctx));
+    Frm_NF2 janela(logica);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QWindow* w = janela.windowHandle();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral(" Nota Fiscal Modelo 2 # Venda Consumidor Final #"));
+    ASSERT_EQ(QApplication::focusWidget(), janela.Txt_NF);
+    EXPECT_FALSE(janela.Cmd_Finalizar->isEnabled());
+
+    teclasNota(w, QStringLiteral("123"));
+    tabsNota(w);
+    teclasNota(w, QStringLiteral("05032024"));
+    tabsNota(w);
+    teclasNota(w, QStringLiteral("maria"));
+    EXPECT_EQ(janela.Txt_Nome->text(), QStringLiteral("MARIA"));
+    tabsNota(w, 4);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Cmb_UF);
+    teclasNota(w, QStringLiteral("x"));
+    QTest::keyClick(w, Qt::Key_Down); // from none to GO, then SP
+    QTest::keyClick(w, Qt::Key_Down);
+    EXPECT_EQ(janela.Cmb_UF->currentText(), QStringLiteral("SP"));
+    tabsNota(w);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Cmd_Grava_NF);
+    QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT NF, DATA, NOME, UF, STATUS FROM Tb_NF2")),
+              QStringList{"123|2024-03-05|MARIA|SP|0"});
+    EXPECT_TRUE(janela.Cmd_Produto->isEnabled());
+    EXPECT_TRUE(janela.Cmd_Finalizar->isEnabled());
+
+    // "&Incluir Produto": the item window takes the code, Enter finds it, the quantity is typed.
+    QString tituloItem;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* itens = qobject_cast<Frm_NF2_Prod*>(QApplication::activeModalWidget());
+        if (!itens || !tituloItem.isEmpty())
+            return;
+        vigia.stop();
+        tituloItem = itens->windowTitle();
+        QWindow* wi = itens->windowHandle();
+        teclasNota(wi, QStringLiteral("1"));
+        QTest::keyClick(wi, Qt::Key_Return);
+        tabsNota(wi); // from the unit price to the quantity
+        teclasNota(wi, QStringLiteral("2500"));
+        tabsNota(wi, 3);
+        if (QApplication::focusWidget() == itens->Cmd_Confirma_Venda)
+            QTest::keyClick(wi, Qt::Key_Space);
+        itens->Cmd_Concluir->click();
+    });
+    vigia.start(20);
+    tabsNota(w);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Cmd_Produto);
+    QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_EQ(tituloItem, QStringLiteral(" NF Modelo 2 # Produtos #"));
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CODIGO, CAST(QD AS TEXT), CAST(Valor_Total AS TEXT), Tp_ST "
+                                                    "FROM Tb_NF2XItem")),
+              QStringList{"1|2.500|250.00|04T1700"});
+    ASSERT_EQ(janela.DataGrid1->rowCount(), 1);
+    EXPECT_EQ(janela.Label1->text(), QStringLiteral("250,00"));
+
+    // The discount, then leaving it: the value of the invoice.
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    janela.Txt_Desc->setFocus();
+    janela.Txt_Desc->selectAll();
+    teclasNota(w, QStringLiteral("1050"));
+    EXPECT_EQ(janela.Txt_Desc->text(), QStringLiteral("10,50"));
+    tabsNota(w);
+    EXPECT_EQ(janela.Txt_Total->text(), QStringLiteral("239,50"));
+    janela.Cmd_Finalizar->click();
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"NF gravada com sucesso !"});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(TOTAL_NF AS TEXT), CAST(VALOR_NF AS TEXT) FROM Tb_NF2")),
+              QStringList{"250.00|239.50"});
+    EXPECT_EQ(QApplication::focusWidget(), janela.Txt_NF);
+    EXPECT_TRUE(janela.Txt_NF->text().isEmpty());
+
+    // Esc does nothing; the title-bar box leaves as "&Sair" does.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(janela.isVisible());
+    janela.close();
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(t.a.form2.BD.fonte(), Funcoes_Genericas::FonteLocal(t.a.ctx));
+}
+
+TEST(Frm_NF2Janela, Fotografias) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS_NF2");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS_NF2 não definido";
+    LUMIVO_EXIGE_SERVIDOR();
+    JanelaNotaTeste t;
+    ASSERT_TRUE(t.s.ok());
+    NotaModelo2 logica(t.a.ctx);
+    ASSERT_TRUE(logica.Form_Load());
+    logica.Txt_NF = QStringLiteral("123");
+    logica.Msk_Data = QStringLiteral("05/03/2024");
+    logica.Txt_Nome = QStringLiteral("MARIA DA SILVA");
+    logica.Txt_Doc = QStringLiteral("123.456.789-09");
+    logica.Txt_Endereco = QStringLiteral("RUA DAS FLORES, 10");
+    logica.Txt_Cidade = QStringLiteral("CAMPINAS");
+    logica.Cmb_UF = QStringLiteral("SP");
+    logica.Cmd_Grava_NF_Click();
+    ItemNotaModelo2 item(t.a.ctx, logica);
+    item.Form_Load();
+    for (const char* codigo : {"1", "2"}) {
+        item.Txt_Cod_Vestrak_Change(QString::fromLatin1(codigo));
+        item.Cmd_Confirma_Prod_Click();
+        item.Txt_Qd = QStringLiteral("2,000");
+        item.Txt_Qd_LostFocus();
+        ASSERT_TRUE(item.GRAVA_DADOS());
+    }
+    Frm_NF2 janela(logica);
+    janela.show();
+    (void)QTest::qWaitForWindowExposed(&janela);
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_NF2.png")));
+
+    item.Txt_Cod_Vestrak_Change(QStringLiteral("1"));
+    item.Cmd_Confirma_Prod_Click();
+    item.Txt_Qd = QStringLiteral("1,500");
+    item.Txt_Qd_LostFocus();
+    Frm_NF2_Prod itens(item, &janela);
+    itens.show();
+    (void)QTest::qWaitForWindowExposed(&itens);
+    QApplication::processEvents();
+    EXPECT_TRUE(itens.grab().save(pasta + QStringLiteral("/Frm_NF2_Prod.png")));
+}
+
+} // namespace
+} // namespace lumivo::teste
