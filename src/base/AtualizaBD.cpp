@@ -215,6 +215,54 @@ Passo criaTabelaUN(const QSqlDatabase& db) {
                        QStringLiteral("CREATE UNIQUE INDEX UX_UN_Sigla ON Tb_UN (Sigla_UN)")});
 }
 
+// A file made before purchase entry gets its invoice and item tables with the columns and
+// indexes of db/local/106_tb_entrada.sql, all of them or none.
+Passo criaEntrada(const QSqlDatabase& db) {
+    const Passo cabecalho = criaTabela(
+        db, QStringLiteral("Tb_Entrada"),
+        {QStringLiteral("CREATE TABLE Tb_Entrada (ID_Entrada INTEGER PRIMARY KEY, NF BIGINT NOT NULL, "
+                        "CNPJ VARCHAR(14) NOT NULL, IE VARCHAR(14), Data DATE, Data_Entrada DATE, UF VARCHAR(2), "
+                        "CFOP VARCHAR(4), Modelo VARCHAR(4), Serie VARCHAR(3), Tipo VARCHAR(22), Status VARCHAR(9), "
+                        "Ind_Pgto VARCHAR(8), Ind_Frete VARCHAR(12), Emitente VARCHAR(9), Valor_NF NUMERIC(15,2), "
+                        "b_Calculo NUMERIC(15,2), V_ICMS NUMERIC(15,2), IF NUMERIC(15,2), Frete NUMERIC(15,2), "
+                        "Desconto NUMERIC(15,2), IPI NUMERIC(15,2), b_CalculoIF NUMERIC(15,2), "
+                        "Outras_Desp NUMERIC(15,2), Valor_Seguro NUMERIC(15,2), Validada SMALLINT)"),
+         QStringLiteral("CREATE INDEX IX_Entrada_NF ON Tb_Entrada (NF, CNPJ)")});
+    const Passo itens = criaTabela(
+        db, QStringLiteral("Tb_EntradaXItem"),
+        {QStringLiteral("CREATE TABLE Tb_EntradaXItem (ID_Item INTEGER PRIMARY KEY, NF BIGINT NOT NULL, "
+                        "CNPJ VARCHAR(14) NOT NULL, Data DATE, N_Item INTEGER, Codigo BIGINT, Descricao VARCHAR(255), "
+                        "QD_Item_NF NUMERIC(15,4), Vlr_Item_NF NUMERIC(15,6), Valor_Total NUMERIC(15,2), "
+                        "ST_Compra NUMERIC(15,2), Preco_Venda NUMERIC(15,2), Est_Ant NUMERIC(15,3), Tipo SMALLINT, "
+                        "Cod_Forn VARCHAR(14), CFOP VARCHAR(4), CST VARCHAR(3), B_Calc_ICMS NUMERIC(15,2), "
+                        "Valor_ICMS NUMERIC(15,2), ST_IPI NUMERIC(15,2), Valor_IPI NUMERIC(15,2), QD NUMERIC(18,6), "
+                        "B_Calc_ICMS_ST NUMERIC(15,2), Valor_ICMS_ST NUMERIC(15,2), ST_ICMS_ST NUMERIC(15,2), "
+                        "ST_Desconto NUMERIC(15,2), VL_Desconto NUMERIC(15,2), UN_Entrada VARCHAR(6), "
+                        "Valor_Unit NUMERIC(15,3), Indice_BC NUMERIC)"),
+         QStringLiteral("CREATE INDEX IX_EntradaXItem_NF ON Tb_EntradaXItem (NF, CNPJ)"),
+         QStringLiteral("CREATE INDEX IX_EntradaXItem_Codigo ON Tb_EntradaXItem (Codigo, Data)")});
+    if (cabecalho == Passo::Falhou || itens == Passo::Falhou)
+        return Passo::Falhou;
+    return cabecalho == Passo::Feito || itens == Passo::Feito ? Passo::Feito : Passo::Dispensado;
+}
+
+// A file made before purchase items updated the product gets the columns of its last purchase
+// (db/produtos/012_produtos_compra.sql) and the index the lookup by supplier code reads.
+Passo colunasCompraProdutos(const QSqlDatabase& db) {
+    static const ColunaNova colunas[] = {
+        {"PRODUTOS", "Indice_BC", "NUMERIC"},           {"PRODUTOS", "ST_ENTRADA", "NUMERIC(15,2)"},
+        {"PRODUTOS", "Indice_BC_ST", "NUMERIC(15,2)"},  {"PRODUTOS", "ST_ICMS_ST", "NUMERIC(15,2)"},
+        {"PRODUTOS", "Indice_IPI", "NUMERIC(15,2)"},    {"PRODUTOS", "ST_IPI", "NUMERIC(15,2)"},
+        {"PRODUTOS", "DATA_COMPRA", "DATE"},
+    };
+    bool falha = false;
+    for (const ColunaNova& c : colunas)
+        falha |= adicionaColuna(db, c) == Passo::Falhou;
+    if (Banco::tabelaExiste(db, QStringLiteral("PRODUTOS")))
+        falha |= !executar(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Produtos_CodigoForn ON PRODUTOS (CODIGO_FORN)"));
+    return falha ? Passo::Falhou : Passo::Feito;
+}
+
 // A file made before the model-2 invoices gets their tables and the Sintegra run's staging of
 // record 61, with the columns of their schema scripts (db/nfmodel2/280_tb_nf2.sql,
 // db/local/282_tb_61_sintegra.sql).
@@ -491,6 +539,8 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);
+            (void)criaEntrada(db);
+            (void)colunasCompraProdutos(db);
             criaTabelasNF2(db);
         }
     }

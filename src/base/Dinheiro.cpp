@@ -215,6 +215,46 @@ qint64 Decimal::arredondado(int casas) const {
     return static_cast<qint64>(divideArredondando(m_mantissa, m_casas - casas));
 }
 
+qint64 Decimal::arredondadoPar(int casas) const {
+    if (casas >= m_casas)
+        return static_cast<qint64>(m_mantissa * potencia10(casas - m_casas));
+    const i128 p = potencia10(m_casas - casas);
+    i128 q = m_mantissa / p;
+    const i128 r = absoluto(m_mantissa % p);
+    // Above the half, or exactly the half with an odd digit left: away from zero.
+    if (2 * r > p || (2 * r == p && q % 2 != 0))
+        q += m_mantissa < 0 ? -1 : 1;
+    return static_cast<qint64>(q);
+}
+
+qint64 Decimal::piso(int casas) const {
+    if (casas >= m_casas)
+        return static_cast<qint64>(m_mantissa * potencia10(casas - m_casas));
+    const i128 p = potencia10(m_casas - casas);
+    i128 q = m_mantissa / p;
+    if (m_mantissa % p != 0 && m_mantissa < 0)
+        --q;
+    return static_cast<qint64>(q);
+}
+
+std::optional<Decimal> Decimal::dividido(const Decimal& a, const Decimal& b, int casas) {
+    if (b.m_mantissa == 0)
+        return std::nullopt;
+    // a / b = (ma x 10^cb) / (mb x 10^ca); scaled by 10^casas before the integer division.
+    for (int c = casas; c >= 0; --c) {
+        const auto n = multiplica10(a.m_mantissa, b.m_casas + c);
+        const auto d = multiplica10(b.m_mantissa, a.m_casas);
+        if (!n || !d)
+            continue;
+        i128 q = *n / *d;
+        const i128 r = absoluto(*n % *d);
+        if (2 * r >= absoluto(*d))
+            q += ((*n < 0) != (*d < 0)) ? -1 : 1;
+        return Decimal(q, c);
+    }
+    return std::nullopt;
+}
+
 qint64 Decimal::truncado(int casas) const {
     if (casas >= m_casas)
         return static_cast<qint64>(m_mantissa * potencia10(casas - m_casas));

@@ -40,6 +40,14 @@ public:
     // The value at `casas` decimals as a scaled integer: halves away from zero, or cut.
     qint64 arredondado(int casas) const;
     qint64 truncado(int casas) const;
+    // The value at `casas` decimals with halves going to the even digit (12,345 -> 12,34;
+    // 12,355 -> 12,36), the rule of the tax cuts that first round to one decimal.
+    qint64 arredondadoPar(int casas) const;
+    // The largest value at `casas` decimals not above this one: negatives go down (-1,235 -> -1,24).
+    qint64 piso(int casas) const;
+    // a / b at `casas` decimals, halves away from zero; nothing when b is zero. The one exact
+    // division of the program's amounts: unit costs, indices and shares, never through a double.
+    static std::optional<Decimal> dividido(const Decimal& a, const Decimal& b, int casas);
     // The double nearest the value, for a double column.
     double paraDouble() const;
     // At least one integer digit, `casas` decimals (halves away from zero), no grouping.

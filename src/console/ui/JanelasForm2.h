@@ -33,6 +33,10 @@ public:
     void Frm_RZ() override;
     void Frm_MenuFiscal() override;      // console/ui/JanelasForm2MenuFiscal.cpp
     void Frm_Sintegra() override;        // console/ui/JanelasForm2Sintegra.cpp
+    void Frm_Entrada() override;         // console/ui/JanelasForm2Entrada.cpp
+    void Frm_Extrato_Prod() override;    // console/ui/JanelasForm2Entrada.cpp
+    void Frm_NF() override;              // console/ui/JanelasForm2Entrada.cpp
+    void Frm_Conf_NF() override;         // console/ui/JanelasForm2Entrada.cpp
     void Frm_Consulta_Consumidor() override; // console/ui/JanelasForm2NF2.cpp
     void Frm_NF2() override;                 // console/ui/JanelasForm2NF2.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).

@@ -1,0 +1,1 @@
+../produtos/012_produtos_compra.sql
