@@ -511,5 +511,28 @@ TEST(VendasPeriodo, JanelaDataRecusadaEsvaziaCaixas) {
     EXPECT_TRUE(text2->hasFocus());
 }
 
+// Pictures for scripts/screenshot-venda-periodo.sh: the dialog with a period typed, and with its
+// wait box shown while the file is being written.
+TEST(VendasPeriodo, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    AmbientePeriodo p;
+    Frm_VendaPeriodoLogica::Etapas e;
+    Frm_VendaPeriodo* janela = nullptr;
+    e.Prepara_Tb_75 = [&](Contexto&, const QDate&, const QDate&) {
+        EXPECT_TRUE(janela->grab().save(pasta + QStringLiteral("/Frm_VendaPeriodo-aguarde.png")));
+        return false;
+    };
+    Frm_VendaPeriodo w(p.a.ctx, nullptr, e);
+    janela = &w;
+    w.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("01112026"));
+    w.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("31122026"));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(pasta + QStringLiteral("/Frm_VendaPeriodo.png")));
+    w.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+}
+
 } // namespace vendas_periodo
 } // namespace
