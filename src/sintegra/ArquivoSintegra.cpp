@@ -3,7 +3,9 @@
 #include "base/Contexto.h"
 #include "base/Variaveis_Globais.h"
 #include "sintegra/LeiauteSintegra.h"
+#include "sintegra/Registro50_54.h"
 #include "sintegra/Registro60.h"
+#include "sintegra/Registro74_75.h"
 
 #include <QDir>
 
@@ -71,6 +73,10 @@ std::vector<QString> totaisRegistro90(const ContadoresSintegra& contadores) {
 std::vector<std::unique_ptr<RegistrosSintegra>> escritoresSintegra() {
     std::vector<std::unique_ptr<RegistrosSintegra>> e;
     e.push_back(std::make_unique<Registro60>());
+    e.push_back(std::make_unique<Registro50>());
+    e.push_back(std::make_unique<Registro54>());
+    e.push_back(std::make_unique<Registro74>());
+    e.push_back(std::make_unique<Registro75>());
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include "sintegra/ArquivoSintegra.h"
 
 #include "base/ParametrosBD.h"
+#include "products/RepositorioProdutos.h"
 #include "sintegra/LeiauteSintegra.h"
 #include "sintegra/ModuloSintegra.h"
 #include "sintegra/VerificaSintegra.h"
@@ -92,7 +93,17 @@ const QByteArray kDouradoSintegra =
     "0012500000000001280000000001280F   000000000000                \r\n"
     "60I20261104DR0113BR0000001234562D000501003777           0000000"
     "00270000000000003700000000003701200000000000044                \r\n"
-    "9011222333000181110042490114  60000000309900000033             "
+    "752026110120261130555           19059090PAO FRANCES            "
+    "                              KG    000001800000000000000000000\r\n"
+    "752026110120261130777           04012010LEITE INTEGRAL 1L      "
+    "                              UN    000001200000000000000000000\r\n"
+    "752026110120261130789                   BOLO DE FUBA           "
+    "                              UN    000001800000000000000000000\r\n"
+    "7520261101202611301001          22021000REFRIGERANTE 2L        "
+    "                              UN    000000000000000000000000000\r\n"
+    "7520261101202611301002                  SACOLA                 "
+    "                              UN    000001200000000000000000000\r\n"
+    "9011222333000181110042490114  600000003075000000059900000038   "
     "                                                              1\r\n";
 
 QByteArray lerSintegra(const QString& caminho) {
@@ -275,6 +286,23 @@ struct AmbienteSintegra {
         for (const auto& [slot, linha] : {std::pair{1, "T18,00"}, std::pair{2, "T12,00"}, std::pair{3, "S05,00"}})
             EXPECT_TRUE(Funcoes_Genericas::LeAliquota(g, slot, QString::fromLatin1(linha)));
         a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+        // The products the days sell, each code with its record 75.
+        for (const auto& [codigo, descricao, st, ncm] :
+             {std::tuple{555, "PÃO FRANCÊS", "01", "19059090"}, std::tuple{777, "LEITE INTEGRAL 1L", "02", "04012010"},
+              std::tuple{789, "BOLO DE FUBÁ", "01", ""}, std::tuple{1001, "REFRIGERANTE 2L", "14", "22021000"},
+              std::tuple{1002, "SACOLA", "02", ""}}) {
+            ErroBanco e;
+            EXPECT_TRUE(Produtos::InsereProduto(local(),
+                                                {{QStringLiteral("CODIGO"), codigo},
+                                                 {QStringLiteral("DESCRICAO"), QString::fromUtf8(descricao)},
+                                                 {QStringLiteral("ST"), QString::fromLatin1(st)},
+                                                 {QStringLiteral("QD"), QStringLiteral("10.000")},
+                                                 {QStringLiteral("PRECO"), QStringLiteral("1.00")},
+                                                 {QStringLiteral("UN"), codigo == 555 ? QStringLiteral("KG") : QStringLiteral("UN")},
+                                                 {QStringLiteral("Cod_NCM"), QString::fromLatin1(ncm)}},
+                                                &e))
+                << e.descricao.toStdString();
+        }
     }
     QSqlDatabase local() const { return a.pasta.banco(); }
     QString caminho(const char* nome = "112026.TXT") const { return a.pasta.arquivo(QString::fromLatin1(nome)); }
@@ -338,11 +366,14 @@ TEST(ArquivoSintegra, SemServidorLeOsDiasLocais) {
     EXPECT_EQ(conferirSintegra(arquivo), "");
     const QList<QByteArray> linhas = arquivo.split('\n');
     const QList<QByteArray> dourado = kDouradoSintegra.split('\n');
-    // 10, 11, the Daruma day's 15 lines as in the golden file, and 90.
-    ASSERT_EQ(linhas.size(), 2 + 15 + 1 + 1);
+    // 10, 11, the Daruma day's 15 lines as in the golden file, the 75 of its three codes, and 90.
+    ASSERT_EQ(linhas.size(), 2 + 15 + 3 + 1 + 1);
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(linhas[2 + i], dourado[2 + 15 + i]) << i;
-    EXPECT_EQ(linhas[17].mid(30, 20), "60000000159900000018");
+    EXPECT_EQ(linhas[17], dourado[32]); // 555
+    EXPECT_EQ(linhas[18], dourado[33]); // 777
+    EXPECT_EQ(linhas[19], dourado[35]); // 1001
+    EXPECT_EQ(linhas[20].mid(30, 30), "600000001575000000039900000021");
 }
 
 // Two devices on one date, one of them also alone on an earlier date: days by date, then by the
@@ -706,9 +737,10 @@ TEST(VerificaSintegra, AcusaCadaDefeito) {
              l.swapItemsAt(2, 3); // a 60A before its 60M
              return l.join('\n');
          }()},
-        {"totais do registro 90", troca(32, 33, "00000031")}, // one 60 line more than the file holds
-        {"total 99", troca(32, 41, "00000034")},
-        {"posição 126", troca(32, 126, "2")},
+        {"totais do registro 90", troca(37, 33, "00000031")}, // one 60 line more than the file holds
+        {"total 99", troca(37, 51, "00000034")},
+        {"posição 126", troca(37, 126, "2")},
+        {"código \"555\" do registro 60D sem registro 75", troca(32, 19, "556")},
         {"sem CR", QByteArray(kDouradoSintegra).replace("331\r\n", "331 \n")},
     };
     ASSERT_EQ(conferirSintegra(kDouradoSintegra), "");

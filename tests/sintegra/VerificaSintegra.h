@@ -5,13 +5,15 @@
 // real dates; the record order (10, 11, then the types ascending, 60 by date, serial and M, A, D,
 // I; 90 last); and record 90 against the lines: the same CNPJ and IE as record 10, a pair for
 // every type present with its count, "99" with every line, the number of 90 lines at 126 and a
-// further 90 line only when the pairs do not fit in one.
+// further 90 line only when the pairs do not fit in one; and every product code of 54, 60D, 60I
+// and 74 with its 75.
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +188,22 @@ inline std::string conferirSintegra(const QByteArray& arquivo) {
             return onde + "posições depois dos pares não estão em branco";
         if (n + 1 < linhas.size() && pares != 9)
             return onde + "registro 90 a mais sem que os pares tenham enchido o anterior";
+    }
+    // Every product code of 54, 60D, 60I and 74 has its 75 (the same text, blanks trimmed).
+    std::set<QByteArray> codigos75;
+    for (const QByteArray& l : linhas)
+        if (l.startsWith("75"))
+            codigos75.insert(l.mid(18, 14).trimmed());
+    for (const QByteArray& l : linhas) {
+        const QByteArray r = nomeRegistro(l);
+        const int inicio = r == "54" ? 37 : r == "60D" ? 31 : r == "60I" ? 42 : r == "74" ? 10 : -1;
+        if (inicio < 0)
+            continue;
+        const QByteArray codigo = l.mid(inicio, 14).trimmed();
+        if (r == "54" && l.mid(34, 3) == "991")
+            continue; // the freight line has no product
+        if (!codigos75.contains(codigo))
+            return "código \"" + codigo.toStdString() + "\" do registro " + r.toStdString() + " sem registro 75";
     }
     if (!declarados.contains(99) || declarados[99] != linhas.size())
         return "total 99 diferente do número de linhas (" + std::to_string(linhas.size()) + ")";

@@ -1,0 +1,313 @@
+#include "sintegra/Registro50_54.h"
+
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/Variaveis_Globais.h"
+#include "sintegra/LeiauteSintegra.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
+
+namespace lumivo::Sintegra {
+
+using namespace ArquivoFiscal;
+
+namespace {
+
+using T = TipoCampo;
+constexpr auto X = Preenchimento::BrancosDireita;
+constexpr auto N = Preenchimento::ZerosEsquerda;
+
+const QString kCancelada = QStringLiteral("CANCELADA");
+const QString kSaidaCupom = QStringLiteral("SAÍDA COM CUPOM FISCAL");
+
+Dinheiro dinheiro(const QVariant& v) { return Dinheiro::centavos(Exato::doBanco(v, 2)); }
+
+// ST_Compra in whole percent (17, 17.00, 7.5) as four digits with two implied decimals.
+std::optional<QString> aliquotaCompra(const QVariant& v) {
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return QStringLiteral("0000");
+    const qint64 c = Exato::doBanco(v, 2);
+    if (c < 0 || c > 9999)
+        return std::nullopt;
+    return QString::number(c).rightJustified(4, u'0');
+}
+
+// A numeric field from a stored text: its digits, or zeros when it has none.
+Valor digitos(const QString& texto) {
+    if (texto.isEmpty())
+        return std::monostate{};
+    return texto;
+}
+
+QString codigoTexto(const QVariant& v) {
+    bool ok = false;
+    const qint64 n = inteiroDe(v, &ok);
+    return ok ? QString::number(n) : v.toString().trimmed();
+}
+
+// One invoice with its items, read from one ordered query of the month.
+struct Item {
+    QString codigo, cfop, aliquota;
+    Decimal quantidade;
+    Dinheiro total, desconto, base, icms, baseSt, ipi;
+};
+
+struct Nota {
+    qint64 nf = 0;
+    QString cnpj, ie, uf, cfop, status, tipo;
+    QDate data;
+    bool proprio = false;
+    Dinheiro isento, frete;
+    std::vector<Item> itens;
+
+    bool cancelada() const { return status.trimmed().compare(kCancelada, Qt::CaseInsensitive) == 0; }
+    bool saidaCupom() const { return tipo.trimmed() == kSaidaCupom; }
+};
+
+// Streams the month's invoices in (NF, CNPJ) order, each with its own items (same NF and CNPJ).
+class LeitorNotas {
+public:
+    LeitorNotas(const FonteDados& fonte, const PeriodoSintegra& periodo) : m_fonte(fonte), m_periodo(periodo) {}
+
+    bool abrir() {
+        ErroBanco erro;
+        QSqlDatabase db = Banco::conexao(m_fonte, &erro);
+        if (!db.isOpen())
+            return falha(erro.descricao);
+        m_q = QSqlQuery(db);
+        m_q.setForwardOnly(true);
+        m_q.prepare(QStringLiteral(
+            "SELECT e.NF, e.CNPJ, e.IE, e.Data, e.UF, e.CFOP, e.Emitente, e.Status, e.Tipo, e.IF AS Isento, e.Frete, "
+            "i.ID_Item, i.Codigo, i.QD, i.Valor_Total, i.ST_Compra, i.CFOP AS CFOP_Item, i.B_Calc_ICMS, i.Valor_ICMS, "
+            "i.B_Calc_ICMS_ST, i.Valor_IPI, i.VL_Desconto "
+            "FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ "
+            "WHERE e.Data BETWEEN :ini AND :fim ORDER BY e.NF, e.CNPJ, e.ID_Entrada, i.N_Item, i.ID_Item"));
+        m_q.bindValue(QStringLiteral(":ini"), m_periodo.DataInicial);
+        m_q.bindValue(QStringLiteral(":fim"), m_periodo.DataFinal);
+        if (!m_q.exec())
+            return falha(m_q.lastError().text());
+        m_tem = m_q.next();
+        return !m_q.lastError().isValid() || falha(m_q.lastError().text());
+    }
+
+    // The next invoice; false at the end or on a failure (erro() then set).
+    bool proxima(Nota& n) {
+        if (!m_tem)
+            return false;
+        n = Nota{};
+        n.nf = m_q.value(0).toLongLong();
+        n.cnpj = soDigitos(m_q.value(1).toString());
+        n.ie = semPontuacao(m_q.value(2).toString());
+        n.data = m_q.value(3).toDate();
+        n.uf = m_q.value(4).toString().trimmed();
+        n.cfop = soDigitos(m_q.value(5).toString());
+        n.proprio = m_q.value(6).toString().trimmed() == QLatin1String("PROPRIO");
+        n.status = m_q.value(7).toString();
+        n.tipo = m_q.value(8).toString();
+        n.isento = dinheiro(m_q.value(9));
+        n.frete = dinheiro(m_q.value(10));
+        const QVariant chaveNf = m_q.value(0);
+        const QString chaveCnpj = m_q.value(1).toString();
+        while (m_tem && m_q.value(0) == chaveNf && m_q.value(1).toString() == chaveCnpj) {
+            if (!m_q.value(11).isNull()) {
+                Item i;
+                i.codigo = codigoTexto(m_q.value(12));
+                i.quantidade = Decimal::escalado(Exato::doBanco(m_q.value(13), 3), 3);
+                i.total = dinheiro(m_q.value(14));
+                const auto a = aliquotaCompra(m_q.value(15));
+                if (!a) {
+                    m_erro = QStringLiteral("NF %1 do CNPJ %2: alíquota \"%3\" inválida no item %4. Arquivo Sintegra "
+                                            "não gerado.")
+                                 .arg(n.nf)
+                                 .arg(n.cnpj, m_q.value(15).toString(), i.codigo);
+                    m_tem = false;
+                    return false;
+                }
+                i.aliquota = *a;
+                const QString cfop = soDigitos(m_q.value(16).toString());
+                i.cfop = cfop.isEmpty() ? n.cfop : cfop;
+                i.base = dinheiro(m_q.value(17));
+                i.icms = dinheiro(m_q.value(18));
+                i.baseSt = dinheiro(m_q.value(19));
+                i.ipi = dinheiro(m_q.value(20));
+                i.desconto = dinheiro(m_q.value(21));
+                n.itens.push_back(std::move(i));
+            }
+            m_tem = m_q.next();
+        }
+        if (m_q.lastError().isValid()) {
+            m_erro = m_q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    const QString& erro() const { return m_erro; }
+
+private:
+    bool falha(const QString& e) {
+        m_erro = e;
+        return false;
+    }
+    FonteDados m_fonte;
+    const PeriodoSintegra& m_periodo;
+    QSqlQuery m_q;
+    bool m_tem = false;
+    QString m_erro;
+};
+
+QString semItens(const Nota& n) { return QStringLiteral("Erro! Não existe Produtos Cadastrados para a NF: %1").arg(n.nf); }
+
+ResultadoRegistros falhaLeitura(const QString& e) {
+    return ResultadoRegistros::falha(
+        e.contains(QLatin1String("Arquivo Sintegra")) ? e
+                                                      : QStringLiteral("Erro ao ler as notas de entrada: %1. Arquivo Sintegra "
+                                                                       "não gerado.")
+                                                            .arg(e));
+}
+
+template <typename F>
+ResultadoRegistros cadaNota(ExecucaoSintegra& e, F&& f) {
+    LeitorNotas r(FonteCompras(e.ctx), e.periodo);
+    if (!r.abrir())
+        return falhaLeitura(r.erro());
+    Nota n;
+    while (r.proxima(n))
+        if (const ResultadoRegistros res = f(n); !res.ok)
+            return res;
+    if (!r.erro().isEmpty())
+        return falhaLeitura(r.erro());
+    return ResultadoRegistros::sucesso();
+}
+
+} // namespace
+
+const LayoutRegistro kRegistro50{"50",
+                                 kComprimentoSintegra,
+                                 {{"tipo", 1, 2, T::Texto, X},
+                                  {"CNPJ", 3, 14, T::Contador, N},
+                                  {"inscrição estadual", 17, 14, T::Texto, X},
+                                  {"data de emissão ou recebimento", 31, 8, T::Data, N},
+                                  {"unidade da federação", 39, 2, T::Texto, X},
+                                  {"modelo", 41, 2, T::Contador, N},
+                                  {"série", 43, 3, T::Texto, X},
+                                  {"número", 46, 6, T::Contador, N},
+                                  {"CFOP", 52, 4, T::Contador, N},
+                                  {"emitente", 56, 1, T::Texto, X},
+                                  {"valor total", 57, 13, T::Dinheiro, N},
+                                  {"base de cálculo do ICMS", 70, 13, T::Dinheiro, N},
+                                  {"valor do ICMS", 83, 13, T::Dinheiro, N},
+                                  {"isenta ou não tributada", 96, 13, T::Dinheiro, N},
+                                  {"outras", 109, 13, T::Dinheiro, N},
+                                  {"alíquota", 122, 4, T::Contador, N},
+                                  {"situação", 126, 1, T::Texto, X}}};
+
+const LayoutRegistro kRegistro54{"54",
+                                 kComprimentoSintegra,
+                                 {{"tipo", 1, 2, T::Texto, X},
+                                  {"CNPJ", 3, 14, T::Contador, N},
+                                  {"modelo", 17, 2, T::Contador, N},
+                                  {"série", 19, 3, T::Texto, X},
+                                  {"número", 22, 6, T::Contador, N},
+                                  {"CFOP", 28, 4, T::Contador, N},
+                                  {"CST", 32, 3, T::Contador, N},
+                                  {"número do item", 35, 3, T::Contador, N},
+                                  {"código do produto", 38, 14, T::Texto, X},
+                                  {"quantidade", 52, 11, T::Quantidade, N},
+                                  {"valor do produto", 63, 12, T::Dinheiro, N},
+                                  {"desconto ou despesa acessória", 75, 12, T::Dinheiro, N},
+                                  {"base de cálculo do ICMS", 87, 12, T::Dinheiro, N},
+                                  {"base de cálculo do ICMS ST", 99, 12, T::Dinheiro, N},
+                                  {"valor do IPI", 111, 12, T::Dinheiro, N},
+                                  {"alíquota do ICMS", 123, 4, T::Contador, N}}};
+
+FonteDados FonteCompras(const Contexto& ctx) {
+    return ctx.g->ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : Funcoes_Genericas::FonteLocal(ctx);
+}
+
+ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
+    e.mostraProgresso(QStringLiteral("Registro 50"));
+    const QString modelo = QStringLiteral("01");
+    return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
+        const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro isento,
+                               const QString& aliquota, const char* situacao) {
+            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos(n.cnpj), n.ie, n.data, n.uf, modelo,
+                                                  QString(), n.nf, digitos(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
+                                                  total, base, icms, isento, Dinheiro(), aliquota,
+                                                  QString::fromLatin1(situacao)}))
+                return false;
+            e.contadores.mais(50);
+            return true;
+        };
+        const Dinheiro zero;
+        if (n.cancelada()) {
+            if (!linha(n.cfop, zero, zero, zero, zero, QStringLiteral("0000"), "S"))
+                return ResultadoRegistros::falha(e.arquivo.erro());
+            return ResultadoRegistros::sucesso();
+        }
+        // Covered by the receipts of 60: listed, with no amount of its own.
+        if (n.saidaCupom()) {
+            if (!linha(n.cfop, zero, zero, zero, zero, QStringLiteral("0000"), "N"))
+                return ResultadoRegistros::falha(e.arquivo.erro());
+            return ResultadoRegistros::sucesso();
+        }
+        if (n.itens.empty())
+            return ResultadoRegistros::falha(semItens(n));
+        struct Soma {
+            Dinheiro total, base, icms;
+        };
+        std::map<std::pair<QString, QString>, Soma> grupos; // (CFOP, rate)
+        for (const Item& i : n.itens) {
+            Soma& s = grupos[{i.cfop, i.aliquota}];
+            s.total = s.total + i.total;
+            s.base = s.base + i.base;
+            s.icms = s.icms + i.icms;
+        }
+        bool primeira = true;
+        for (const auto& [chave, s] : grupos) {
+            if (!linha(chave.first, s.total, s.base, s.icms, primeira ? n.isento : zero, chave.second, "N"))
+                return ResultadoRegistros::falha(e.arquivo.erro());
+            primeira = false;
+        }
+        return ResultadoRegistros::sucesso();
+    });
+}
+
+ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
+    e.mostraProgresso(QStringLiteral("Registro 54"));
+    const QString modelo = QStringLiteral("01");
+    return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
+        if (n.saidaCupom())
+            return ResultadoRegistros::sucesso();
+        if (n.itens.empty()) {
+            if (n.cancelada())
+                return ResultadoRegistros::sucesso();
+            return ResultadoRegistros::falha(semItens(n));
+        }
+        qint64 numero = 0;
+        for (const Item& i : n.itens) {
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), modelo, QString(), n.nf,
+                                                  digitos(i.cfop),
+                                                  std::monostate{}, ++numero, i.codigo, i.quantidade, i.total,
+                                                  i.desconto, i.base, i.baseSt, i.ipi, i.aliquota}))
+                return ResultadoRegistros::falha(e.arquivo.erro());
+            e.contadores.mais(54);
+        }
+        if (n.frete > Dinheiro()) {
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), modelo, QString(), n.nf,
+                                                  digitos(n.cfop),
+                                                  std::monostate{}, qint64{991}, QString(), std::monostate{},
+                                                  std::monostate{}, n.frete, std::monostate{}, std::monostate{},
+                                                  std::monostate{}, std::monostate{}}))
+                return ResultadoRegistros::falha(e.arquivo.erro());
+            e.contadores.mais(54);
+        }
+        return ResultadoRegistros::sucesso();
+    });
+}
+
+} // namespace lumivo::Sintegra

@@ -1,0 +1,314 @@
+#include "sintegra/Registro74_75.h"
+
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/Exato.h"
+#include "base/Mensagens.h"
+#include "base/Variaveis_Globais.h"
+#include "sintegra/LeiauteSintegra.h"
+#include "sintegra/Tb75.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+
+namespace lumivo::Sintegra {
+
+using namespace ArquivoFiscal;
+
+namespace {
+
+using T = TipoCampo;
+constexpr auto X = Preenchimento::BrancosDireita;
+constexpr auto N = Preenchimento::ZerosEsquerda;
+
+QString codigoTexto(const QVariant& v) {
+    bool ok = false;
+    const qint64 n = inteiroDe(v, &ok);
+    return ok ? QString::number(n) : v.toString().trimmed();
+}
+
+ProdutoSintegra produtoDe(const QSqlQuery& q) {
+    ProdutoSintegra p;
+    p.codigo = codigoTexto(q.value(QStringLiteral("CODIGO")));
+    p.quantidade = Decimal::escalado(Exato::doBanco(q.value(QStringLiteral("QD")), 3), 3);
+    p.preco = Decimal::escalado(Exato::doBanco(q.value(QStringLiteral("PRECO")), 2), 2);
+    p.descricao = q.value(QStringLiteral("DESCRICAO")).toString();
+    p.unidade = q.value(QStringLiteral("UN")).toString().trimmed();
+    p.ncm = q.value(QStringLiteral("Cod_NCM")).toString().trimmed();
+    return p;
+}
+
+// The product master: the server in network mode (the run has it answering), the local file
+// stand-alone.
+FonteDados fonteProdutos(const ExecucaoSintegra& e) {
+    if (e.ctx.g->ModoRede && e.origem.servidor)
+        return *e.origem.servidor;
+    return Funcoes_Genericas::FonteLocal(e.ctx);
+}
+
+const QString kColunasProduto = QStringLiteral("CODIGO, QD, PRECO, DESCRICAO, UN, Cod_NCM, ST");
+
+QString semAliquota(const ProdutoSintegra& p, const QString& st) {
+    return QStringLiteral("Produto Código: %1: situação tributária \"%2\" sem alíquota cadastrada. "
+                          "Arquivo Sintegra não gerado.")
+        .arg(p.codigo, st.trimmed());
+}
+
+ResultadoRegistros falhaBanco(const QString& detalhe) {
+    return ResultadoRegistros::falha(QStringLiteral("Erro ao ler os produtos: %1. Arquivo Sintegra não gerado.").arg(detalhe));
+}
+
+} // namespace
+
+const LayoutRegistro kRegistro74{"74",
+                                 kComprimentoSintegra,
+                                 {{"tipo", 1, 2, T::Texto, X},
+                                  {"data do inventário", 3, 8, T::Data, N},
+                                  {"código do produto", 11, 14, T::Texto, X},
+                                  {"quantidade", 25, 13, T::Quantidade, N},
+                                  {"valor do produto", 38, 13, T::Dinheiro, N},
+                                  {"código de posse", 51, 1, T::Texto, X},
+                                  {"CNPJ do possuidor", 52, 14, T::Contador, N},
+                                  {"inscrição estadual do possuidor", 66, 14, T::Texto, X},
+                                  {"unidade da federação", 80, 2, T::Texto, X},
+                                  {"brancos", 82, 45, T::Texto, X}}};
+
+const LayoutRegistro kRegistro75{"75",
+                                 kComprimentoSintegra,
+                                 {{"tipo", 1, 2, T::Texto, X},
+                                  {"data inicial", 3, 8, T::Data, N},
+                                  {"data final", 11, 8, T::Data, N},
+                                  {"código do produto", 19, 14, T::Texto, X},
+                                  {"código NCM", 33, 8, T::Texto, X},
+                                  {"descrição", 41, 53, T::Texto, X},
+                                  {"unidade de medida", 94, 6, T::Texto, X},
+                                  {"alíquota do IPI", 100, 5, T::Contador, N},
+                                  {"alíquota do ICMS", 105, 4, T::Texto, X},
+                                  {"redução da base de cálculo", 109, 5, T::Contador, N},
+                                  {"base de cálculo do ICMS ST", 114, 13, T::Dinheiro, N}}};
+
+bool escreveRegistro74(EscritorArquivoFiscal& arq, const QDate& dataInventario, const ProdutoSintegra& p,
+                       const QString& ufEmpresa) {
+    const Decimal quantidade = p.quantidade.sinal() < 0 ? Decimal() : p.quantidade;
+    const Dinheiro valor = Dinheiro::arredondado(p.preco * quantidade);
+    return arq.escrever(kRegistro74, {QStringLiteral("74"), dataInventario, p.codigo, quantidade, valor,
+                                      QStringLiteral("1"), std::monostate{}, QString(), ufEmpresa.trimmed(), QString()});
+}
+
+bool escreveRegistro75(EscritorArquivoFiscal& arq, const QDate& inicio, const QDate& fim, const ProdutoSintegra& p,
+                       const QString& aliquota) {
+    const QString a = aliquota.trimmed();
+    const bool taxa = a.size() == 4 && std::all_of(a.begin(), a.end(), [](QChar c) { return c.isDigit(); });
+    return arq.escrever(kRegistro75, {QStringLiteral("75"), inicio, fim, p.codigo, p.ncm.trimmed(), p.descricao,
+                                      p.unidade, std::monostate{}, taxa ? a : QStringLiteral("0000"), std::monostate{},
+                                      std::monostate{}});
+}
+
+ResultadoRegistros Registro74::escrever(ExecucaoSintegra& e) {
+    e.mostraProgresso(QStringLiteral("Registro 74"));
+    ErroBanco erro;
+    QSqlDatabase db = Banco::conexao(fonteProdutos(e), &erro);
+    if (!db.isOpen())
+        return falhaBanco(erro.descricao);
+    const QString uf = e.ctx.g->EmitenteUF;
+    // Two passes over the table, each streamed: every 74, then every 75, in code order.
+    for (const int tipo : {74, 75}) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM PRODUTOS ORDER BY CODIGO").arg(kColunasProduto)))
+            return falhaBanco(q.lastError().text());
+        QString ultimoSt;
+        std::optional<QString> ultimaTaxa;
+        bool primeiro = true;
+        while (q.next()) {
+            const ProdutoSintegra p = produtoDe(q);
+            if (tipo == 74) {
+                if (!escreveRegistro74(e.arquivo, e.periodo.DataFinal, p, uf))
+                    return ResultadoRegistros::falha(e.arquivo.erro());
+            } else {
+                const QString st = q.value(6).toString();
+                if (primeiro || st != ultimoSt) {
+                    ultimoSt = st;
+                    ultimaTaxa = PAF::textoAliquotaProduto(*e.ctx.g, st);
+                    primeiro = false;
+                }
+                if (!ultimaTaxa)
+                    return ResultadoRegistros::falha(semAliquota(p, st));
+                if (!escreveRegistro75(e.arquivo, e.periodo.DataInicial, e.periodo.DataFinal, p, *ultimaTaxa))
+                    return ResultadoRegistros::falha(e.arquivo.erro());
+            }
+            e.contadores.mais(tipo);
+        }
+        if (q.lastError().isValid())
+            return falhaBanco(q.lastError().text());
+    }
+    return ResultadoRegistros::sucesso();
+}
+
+namespace {
+
+// Gathers the codes of the run into Tb_75 and writes their 75 lines.
+class Escritor75 {
+public:
+    explicit Escritor75(ExecucaoSintegra& e) : m_e(e), m_g(*e.ctx.g) {}
+
+    ResultadoRegistros rodar() {
+        m_e.mostraProgresso(QStringLiteral("Registro 75"));
+        if (!PAF::Limpa_Tb_75(m_e.ctx))
+            return falhaBanco(QStringLiteral("Tb_75"));
+        const ResultadoRegistros r = gerar();
+        // Emptied on every way out: nothing of this run is listed by a later one.
+        (void)PAF::Limpa_Tb_75(m_e.ctx);
+        return r;
+    }
+
+private:
+    ResultadoRegistros gerar() {
+        std::vector<FonteDados> fontes;
+        if (m_e.origem.servidor)
+            fontes.push_back(*m_e.origem.servidor);
+        fontes.push_back(m_e.origem.local);
+        if (m_e.opcoes.registro60D || m_e.opcoes.registro60I)
+            for (const FonteDados& f : fontes) {
+                // The 60D codes, and with 60I every item's code (an item cancelled whole has no 60D).
+                if (!junta(f,
+                           QStringLiteral("SELECT d.Cod_Prod, d.ST FROM Tb_60D d WHERE d.Data_Mov BETWEEN :ini AND :fim "
+                                          "AND EXISTS (SELECT 1 FROM Tb_Z z WHERE z.Data_Mov = d.Data_Mov AND "
+                                          "z.Serie_IF = d.Serie_IF AND z.COO_Fin IS NOT NULL AND "
+                                          "COALESCE(z.Serie_NFCe, '') = '') ORDER BY d.Cod_Prod, d.Data_Mov, d.Serie_IF"),
+                           true))
+                    return ResultadoRegistros::falha(m_erro);
+                if (m_e.opcoes.registro60I &&
+                    !junta(f,
+                           QStringLiteral("SELECT i.Cod_Produto, i.ST FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON "
+                                          "i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND EXISTS "
+                                          "(SELECT 1 FROM Tb_Z z WHERE z.Data_Mov = c.Data AND z.Serie_IF = c.S_Fiscal "
+                                          "AND z.COO_Fin IS NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') "
+                                          "ORDER BY i.Cod_Produto, c.Data, i.Id_Item"),
+                           false))
+                    return ResultadoRegistros::falha(m_erro);
+            }
+        if (m_e.opcoes.registro54 &&
+            !junta(fonteCompras(),
+                   QStringLiteral("SELECT Codigo, ST_Compra FROM Tb_EntradaXItem WHERE Data BETWEEN :ini AND :fim "
+                                  "AND Codigo IS NOT NULL ORDER BY Codigo, ID_Item"),
+                   false, true))
+            return ResultadoRegistros::falha(m_erro);
+        if (!grava())
+            return ResultadoRegistros::falha(m_erro);
+        return escreve();
+    }
+
+    FonteDados fonteCompras() const {
+        return m_g.ModoRede ? Funcoes_Genericas::FontePastaDados(m_e.ctx) : Funcoes_Genericas::FonteLocal(m_e.ctx);
+    }
+
+    bool falha(const QString& m) {
+        m_erro = m;
+        return false;
+    }
+
+    bool junta(const FonteDados& f, const QString& sql, bool slot, bool compra = false) {
+        ErroBanco erro;
+        QSqlDatabase db = Banco::conexao(f, &erro);
+        if (!db.isOpen())
+            return falha(falhaBanco(erro.descricao).mensagem);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
+        q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
+        if (!q.exec())
+            return falha(falhaBanco(q.lastError().text()).mensagem);
+        while (q.next()) {
+            bool ok = false;
+            const qint64 codigo = inteiroDe(q.value(0), &ok);
+            if (!ok || m_codigos.contains(codigo))
+                continue;
+            const QString st = q.value(1).toString();
+            std::optional<QString> taxa;
+            if (compra) {
+                const qint64 c = Exato::doBanco(q.value(1), 2);
+                if (c >= 0 && c <= 9999 && !q.value(1).toString().trimmed().isEmpty())
+                    taxa = QString::number(c).rightJustified(4, u'0');
+            } else
+                taxa = situacaoTributaria(st, m_g, slot);
+            if (!taxa)
+                return falha(QStringLiteral("Produto Código: %1: situação tributária \"%2\" sem alíquota cadastrada. "
+                                            "Arquivo Sintegra não gerado.")
+                                 .arg(codigo)
+                                 .arg(st.trimmed()));
+            m_codigos.emplace(codigo, *taxa);
+        }
+        return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
+    }
+
+    bool grava() {
+        ErroBanco erro;
+        QSqlDatabase db = Banco::conexao(PAF::FonteTb75(m_e.ctx), &erro);
+        if (!db.isOpen())
+            return falha(falhaBanco(erro.descricao).mensagem);
+        if (!db.transaction())
+            return falha(falhaBanco(db.lastError().text()).mensagem);
+        QSqlQuery i(db);
+        i.prepare(QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (?, ?)"));
+        for (const auto& [codigo, st] : m_codigos) {
+            i.addBindValue(codigo);
+            i.addBindValue(st);
+            if (!i.exec()) {
+                const QString m = i.lastError().text();
+                db.rollback();
+                return falha(falhaBanco(m).mensagem);
+            }
+        }
+        return db.commit() || falha(falhaBanco(db.lastError().text()).mensagem);
+    }
+
+    ResultadoRegistros escreve() {
+        ErroBanco erro;
+        QSqlDatabase tb75 = Banco::conexao(PAF::FonteTb75(m_e.ctx), &erro);
+        if (!tb75.isOpen())
+            return falhaBanco(erro.descricao);
+        QSqlDatabase produtos = Banco::conexao(fonteProdutos(m_e), &erro);
+        if (!produtos.isOpen())
+            return falhaBanco(erro.descricao);
+        QSqlQuery linhas(tb75);
+        linhas.setForwardOnly(true);
+        if (!linhas.exec(QStringLiteral("SELECT CODIGO, ST FROM Tb_75 ORDER BY CODIGO")))
+            return falhaBanco(linhas.lastError().text());
+        QSqlQuery p(produtos);
+        p.setForwardOnly(true);
+        p.prepare(QStringLiteral("SELECT %1 FROM PRODUTOS WHERE CODIGO = ?").arg(kColunasProduto));
+        while (linhas.next()) {
+            const qint64 codigo = linhas.value(0).toLongLong();
+            p.addBindValue(codigo);
+            if (!p.exec())
+                return falhaBanco(p.lastError().text());
+            if (!p.next())
+                return ResultadoRegistros::falha(QStringLiteral("Produto Código: %1  Não Encontrado").arg(codigo));
+            const ProdutoSintegra produto = produtoDe(p);
+            p.finish();
+            if (!escreveRegistro75(m_e.arquivo, m_e.periodo.DataInicial, m_e.periodo.DataFinal, produto,
+                                   linhas.value(1).toString()))
+                return ResultadoRegistros::falha(m_e.arquivo.erro());
+            m_e.contadores.mais(75);
+        }
+        if (linhas.lastError().isValid())
+            return falhaBanco(linhas.lastError().text());
+        return ResultadoRegistros::sucesso();
+    }
+
+    ExecucaoSintegra& m_e;
+    const EstadoGlobal& m_g;
+    std::map<qint64, QString> m_codigos;
+    QString m_erro;
+};
+
+} // namespace
+
+ResultadoRegistros Registro75::escrever(ExecucaoSintegra& e) { return Escritor75(e).rodar(); }
+
+} // namespace lumivo::Sintegra
