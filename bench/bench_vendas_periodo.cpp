@@ -84,7 +84,6 @@ void mesPeriodo(QSqlDatabase db, int cupons) {
                                               "Z) VALUES ('%1', '%2', '%3', 100.00, NULL, 'MP-4000 TH FI', '', '1', '%4')")
                                    .arg(data, serie, QLatin1String(st), z));
     }
-    executaPeriodo(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Tb_75 (CODIGO BIGINT NOT NULL PRIMARY KEY, ST VARCHAR(4))"));
     executaPeriodo(db, QStringLiteral("WITH RECURSIVE p(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM p WHERE i < 1499) "
                                       "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ST, UN, DEP, PRECO, QD) SELECT i, "
                                       "'PRODUTO DE TESTE', '01', 'UN', 1, 0.99, 10 FROM p"));

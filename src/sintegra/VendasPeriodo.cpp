@@ -13,6 +13,8 @@
 #include "sintegra/LeiauteSintegra.h"
 #include "sintegra/Registro60.h"
 #include "sintegra/Registro61.h"
+#include "sintegra/Registro74_75.h"
+#include "sintegra/Tb75.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -34,8 +36,7 @@ using T = TipoCampo;
 constexpr auto X = Preenchimento::BrancosDireita;
 constexpr auto N = Preenchimento::ZerosEsquerda;
 
-// The period records and the product records in the public layout: product codes are text
-// fields; 74 with possession 1 carries a zero CNPJ and a blank IE for the holder.
+// The period records in the public layout: product codes are text fields.
 const LayoutRegistro kRegistro60R{"60R",
                                   Sintegra::kComprimentoSintegra,
                                   {{"tipo", 1, 3, T::Texto, X},
@@ -57,33 +58,6 @@ const LayoutRegistro kRegistro61R{"61R",
                                    {"base de cálculo do ICMS", 53, 16, T::Dinheiro, N},
                                    {"alíquota", 69, 4, T::Contador, N},
                                    {"brancos", 73, 54, T::Texto, X}}};
-
-const LayoutRegistro kRegistro74{"74",
-                                 Sintegra::kComprimentoSintegra,
-                                 {{"tipo", 1, 2, T::Texto, X},
-                                  {"data do inventário", 3, 8, T::Data, N},
-                                  {"código do produto", 11, 14, T::Texto, X},
-                                  {"quantidade", 25, 13, T::Quantidade, N},
-                                  {"valor do produto", 38, 13, T::Dinheiro, N},
-                                  {"código de posse", 51, 1, T::Texto, X},
-                                  {"CNPJ do possuidor", 52, 14, T::Contador, N},
-                                  {"inscrição estadual do possuidor", 66, 14, T::Texto, X},
-                                  {"UF do possuidor", 80, 2, T::Texto, X},
-                                  {"brancos", 82, 45, T::Texto, X}}};
-
-const LayoutRegistro kRegistro75{"75",
-                                 Sintegra::kComprimentoSintegra,
-                                 {{"tipo", 1, 2, T::Texto, X},
-                                  {"data inicial", 3, 8, T::Data, N},
-                                  {"data final", 11, 8, T::Data, N},
-                                  {"código do produto", 19, 14, T::Texto, X},
-                                  {"código NCM", 33, 8, T::Texto, X},
-                                  {"descrição", 41, 53, T::Texto, X},
-                                  {"unidade", 94, 6, T::Texto, X},
-                                  {"alíquota do IPI", 100, 5, T::Contador, N},
-                                  {"alíquota do ICMS", 105, 4, T::Contador, N},
-                                  {"redução da base de cálculo", 109, 5, T::Contador, N},
-                                  {"base de cálculo do ICMS ST", 114, 13, T::Dinheiro, N}}};
 
 const QString kSemComunicacao = QStringLiteral("Sem Comunicação com o Servidor !");
 const QString kSemMovimentoTb75 = QStringLiteral("Não Exite movimento no período informado !");
@@ -124,9 +98,6 @@ QDate dataDe(const QVariant& v) {
         d = QDate::fromString(v.toString().left(10), Qt::ISODate);
     return d;
 }
-
-// The staged products live in the program folder's if.db, in every mode.
-FonteDados fonteTb75(const Contexto& ctx) { return Funcoes_Genericas::FonteLocal(ctx); }
 
 qint64 mesAno(const QDate& d) { return d.month() * 10000 + d.year(); } // MMAAAA
 qint64 ordemMes(const QDate& d) { return d.year() * 100 + d.month(); }
@@ -173,14 +144,8 @@ private:
 void Execucao::limpar() {
     if (m_etapas.Limpa_Tb_75)
         m_etapas.Limpa_Tb_75(m_ctx);
-    else {
-        ErroBanco e;
-        QSqlDatabase db = Banco::conexao(fonteTb75(m_ctx), &e);
-        if (db.isOpen()) {
-            QSqlQuery q(db);
-            (void)q.exec(QStringLiteral("DELETE FROM Tb_75"));
-        }
-    }
+    else
+        (void)Limpa_Tb_75(m_ctx);
     if (m_etapas.ConectaBancos)
         m_etapas.ConectaBancos(m_ctx);
     else
@@ -325,7 +290,7 @@ bool Execucao::registro61R() {
 
 bool Execucao::registros74e75(bool& vazio, bool& semProduto) {
     ErroBanco e1, e2;
-    QSqlDatabase tb75 = Banco::conexao(fonteTb75(m_ctx), &e1);
+    QSqlDatabase tb75 = Banco::conexao(FonteTb75(m_ctx), &e1);
     if (!tb75.isOpen() && !tb75.open())
         return falha(e1.ok() ? tb75.lastError().text() : e1.descricao);
     QSqlDatabase prod = Banco::conexao(FonteProdutosPeriodo(m_ctx), &e2);
@@ -333,7 +298,7 @@ bool Execucao::registros74e75(bool& vazio, bool& semProduto) {
         return falha(e2.ok() ? prod.lastError().text() : e2.descricao);
     QSqlQuery p(prod);
     p.setForwardOnly(true);
-    if (!p.prepare(QStringLiteral("SELECT QD, PRECO, DESCRICAO, UN FROM PRODUTOS WHERE CODIGO = :c")))
+    if (!p.prepare(QStringLiteral("SELECT CODIGO, QD, PRECO, DESCRICAO, UN FROM PRODUTOS WHERE CODIGO = :c")))
         return falha(p.lastError().text());
     const QDate hoje = m_ctx.relogio->hoje();
     // Two passes over the staged codes: every 74 line, then every 75 line.
@@ -345,7 +310,6 @@ bool Execucao::registros74e75(bool& vazio, bool& semProduto) {
         bool algum = false;
         while (q.next()) {
             algum = true;
-            const QString codigo = codigoProduto(q.value(0));
             p.bindValue(QStringLiteral(":c"), q.value(0));
             if (!p.exec())
                 return falha(p.lastError().text());
@@ -353,41 +317,20 @@ bool Execucao::registros74e75(bool& vazio, bool& semProduto) {
                 semProduto = true;
                 return false;
             }
-            if (tipo == 74) {
-                // A negative stock has no place in the digit-only fields: written as nothing in
-                // stock, as the Sintegra 74 does.
-                qint64 qd = Exato::doBanco(p.value(0), 3);
-                if (qd < 0)
-                    qd = 0;
-                const qint64 valor = Exato::arredonda(Exato::doBanco(p.value(1), 2) * qd, 5, 2);
-                if (!escrever(kRegistro74,
-                              {QStringLiteral("74"), hoje, codigo, Decimal::escalado(qd, 3), Dinheiro::centavos(valor),
-                               QStringLiteral("1"), std::monostate{}, QString(), m_emp.uf, QString()},
-                              74))
-                    return false;
-            } else {
-                const QString st = q.value(1).toString().trimmed();
-                qint64 taxa = 0;
-                bool digitos = false;
-                const qint64 n = st.size() <= 4 ? st.toLongLong(&digitos) : 0;
-                if (digitos && n >= 0)
-                    taxa = n; // the staged rate text, four digits with two implied decimals
-                else if (st != QLatin1String("F") && st != QLatin1String("I") && st != QLatin1String("N") &&
-                         !st.isEmpty()) {
-                    const auto t = Sintegra::aliquotaQuatroDigitos(st);
-                    if (!t)
-                        return falha(QStringLiteral("Registro 75, produto %1: alíquota \"%2\" desconhecida.")
-                                         .arg(codigo, st));
-                    taxa = t->toLongLong();
-                }
-                if (!escrever(kRegistro75,
-                              {QStringLiteral("75"), m_inicio, m_fim, codigo, QString(),
-                               p.value(2).toString().trimmed(), p.value(3).toString().trimmed(), qint64{0}, taxa,
-                               qint64{0}, Dinheiro()},
-                              75))
-                    return false;
-            }
+            Sintegra::ProdutoSintegra produto;
+            produto.codigo = codigoProduto(p.value(0));
+            produto.quantidade = Decimal::escalado(Exato::doBanco(p.value(1), 3), 3);
+            produto.preco = Decimal::escalado(Exato::doBanco(p.value(2), 2), 2);
+            produto.descricao = p.value(3).toString();
+            produto.unidade = p.value(4).toString().trimmed();
+            // The NCM field stays blank in this file.
             p.finish();
+            const bool ok = tipo == 74 ? Sintegra::escreveRegistro74(*m_arq, hoje, produto, m_emp.uf)
+                                       : Sintegra::escreveRegistro75(*m_arq, m_inicio, m_fim, produto,
+                                                                     q.value(1).toString());
+            if (!ok)
+                return falha(m_arq->erro());
+            m_contadores.mais(tipo);
         }
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
             return falha(q.lastError().text());

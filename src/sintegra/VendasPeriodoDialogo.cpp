@@ -5,6 +5,7 @@
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Variaveis_Globais.h"
+#include "sintegra/Tb75.h"
 
 namespace lumivo {
 
@@ -48,7 +49,9 @@ bool Frm_VendaPeriodoLogica::valida_dados(const QString& text2, const QString& t
         return false;
     }
     // A staging that refused (a silent server among its reasons) has said why: no file.
-    if (m_etapas.Prepara_Tb_75 && !m_etapas.Prepara_Tb_75(m_ctx, *inicio, *fim))
+    const bool preparado = m_etapas.Prepara_Tb_75 ? m_etapas.Prepara_Tb_75(m_ctx, *inicio, *fim)
+                                                  : PAF::Prepara_Tb_75(m_ctx, *inicio, *fim);
+    if (!preparado)
         return true;
     if (m_ctx.g->ModoRede && m_ctx.g->StatusServidor != Mod_ICMP::IP_SUCCESS)
         return true;
@@ -61,6 +64,8 @@ bool Frm_VendaPeriodoLogica::valida_dados(const QString& text2, const QString& t
         // The staging is not left behind for a writer that will not run.
         if (m_etapas.vendas.Limpa_Tb_75)
             m_etapas.vendas.Limpa_Tb_75(m_ctx);
+        else
+            (void)PAF::Limpa_Tb_75(m_ctx);
     }
     return true;
 }

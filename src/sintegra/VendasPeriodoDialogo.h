@@ -24,8 +24,7 @@ class Frm_VendaPeriodoLogica {
 public:
     enum class Layout { Convenio57_95, AtoCotepe09_08 };
 
-    // Steps of other subsystems; tests put their own in. Empty members run the real ones, except
-    // Prepara_Tb_75, which is set by the caller that holds the staging (the window's owner).
+    // Steps of other subsystems; tests put their own in. Empty members run the real ones.
     struct Etapas {
         // Stages the period's products; false when it refused (it has shown why).
         std::function<bool(Contexto&, const QDate&, const QDate&)> Prepara_Tb_75;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
@@ -160,11 +161,7 @@ void produtoPeriodo(const QSqlDatabase& db, qint64 codigo, const char* descricao
                 QString::fromLatin1(qd)});
 }
 
-// The staging's own table until its schema lands with the staging; rows as Prepara_Tb_75 leaves them.
-void criaTb75Periodo(const QSqlDatabase& db) {
-    executaSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Tb_75 (CODIGO BIGINT NOT NULL PRIMARY KEY, ST VARCHAR(4))"));
-}
-
+// Rows as Prepara_Tb_75 leaves them: the code and the rate text the files print.
 void estagiaPeriodo(const QSqlDatabase& db, std::initializer_list<std::pair<qint64, const char*>> codigos) {
     for (const auto& [codigo, st] : codigos)
         executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (?, ?)"), {codigo, QString::fromLatin1(st)});
@@ -198,6 +195,28 @@ void okPeloTecladoPeriodo(QWindow* w, QWidget* janela) {
         QTest::keyClick(w, Qt::Key_Tab);
     ASSERT_TRUE(ok->hasFocus());
     QTest::keyClick(w, Qt::Key_Space);
+}
+
+// Every product code of 60D, 60I, 60R, 61R and 74 has its 75 line (public layout): empty when so.
+std::string codigosSem75Periodo(const QByteArray& arquivo) {
+    QSet<QByteArray> com75, usados;
+    for (const QByteArray& l : arquivo.split('\n')) {
+        if (l.startsWith("75"))
+            com75.insert(l.mid(18, 14).trimmed());
+        else if (l.startsWith("60D"))
+            usados.insert(l.mid(31, 14).trimmed());
+        else if (l.startsWith("60I"))
+            usados.insert(l.mid(42, 14).trimmed());
+        else if (l.startsWith("60R") || l.startsWith("61R"))
+            usados.insert(l.mid(9, 14).trimmed());
+        else if (l.startsWith("74"))
+            usados.insert(l.mid(10, 14).trimmed());
+    }
+    std::string faltam;
+    for (const QByteArray& c : usados)
+        if (!com75.contains(c))
+            faltam += " " + c.toStdString();
+    return faltam;
 }
 
 std::string diferencaPeriodo(const QByteArray& obtido, const QByteArray& esperado) {
@@ -236,7 +255,6 @@ struct AmbientePeriodo {
         for (const auto& [slot, linha] : {std::pair{1, "T18,00"}, std::pair{2, "T12,00"}})
             EXPECT_TRUE(Funcoes_Genericas::LeAliquota(g, slot, QString::fromLatin1(linha)));
         a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
-        criaTb75Periodo(local());
         etapas.ConectaBancos = [this](Contexto&) { ++conexoes; };
     }
     QSqlDatabase local() const { return a.pasta.banco(); }
@@ -292,6 +310,7 @@ TEST(VendasPeriodo, DouradoDeDoisMesesAssinadoEConferido) {
     const QByteArray corpo = semEad(arquivo);
     EXPECT_EQ(corpo, kDouradoPeriodo) << diferencaPeriodo(corpo, kDouradoPeriodo);
     EXPECT_EQ(conferirSintegra(corpo), "");
+    EXPECT_EQ(codigosSem75Periodo(corpo), "");
     {
         LUMIVO_EXIGE_OPENSSL();
         EXPECT_EQ(conferirAssinatura(arquivo, chave()), "");
@@ -509,6 +528,26 @@ TEST(VendasPeriodo, JanelaDataRecusadaEsvaziaCaixas) {
     EXPECT_TRUE(text2->text().isEmpty());
     EXPECT_TRUE(text3->text().isEmpty());
     EXPECT_TRUE(text2->hasFocus());
+}
+
+// Through the dialog with the real staging: the period's sold and invoiced codes are staged,
+// written in 74 and 75, and the staging is empty afterwards.
+TEST(VendasPeriodo, DialogoComEstagioReal) {
+    AmbientePeriodo p;
+    p.periodoCompleto();
+    executaSql(p.local(), QStringLiteral("DELETE FROM Tb_75"));
+    // The product of the cancelled model-2 item is staged too: the shop has it registered.
+    produtoPeriodo(p.local(), 777, "DOCE DE LEITE", "UN", "1.000", "5.00");
+    Frm_VendaPeriodoLogica::Etapas e;
+    e.vendas = p.etapas;
+    Frm_VendaPeriodoLogica l(p.a.ctx, e);
+    EXPECT_TRUE(l.valida_dados(QStringLiteral("30112026"), QStringLiteral("01122026")));
+    ASSERT_TRUE(l.ultimoResultado().gerado) << p.a.msg.textos().join(u'|').toStdString();
+    const QByteArray corpo = semEad(lerPeriodo(p.caminho()));
+    EXPECT_EQ(conferirSintegra(corpo), "");
+    EXPECT_EQ(codigosSem75Periodo(corpo), "");
+    EXPECT_EQ(corpo.count("\r\n75"), 4);
+    EXPECT_EQ(contaTb75(p.local()), 0);
 }
 
 // Pictures for scripts/screenshot-venda-periodo.sh: the dialog with a period typed, and with its
