@@ -391,6 +391,41 @@ TEST(Sintegra75, CodigosDasVendasDeDiasFechadosEDasCompras) {
     EXPECT_EQ(leCompras(s.caminho()), arquivo); // the earlier file as it was
 }
 
+// Network mode: the products of 74 and 75 are the server's, the purchases of 54 the data
+// folder's; the program folder's copies are not read.
+TEST(Sintegra75, RedeLeProdutosDoServidorEComprasDaPastaDeDados) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    AmbienteCompras s;
+    PastaDados dados;
+    s.a.g.ModoRede = true;
+    s.a.g.PathDados = dados.caminho();
+    s.a.g.ServidorBD = servidor.config();
+    notasDoMes(dados.banco());
+    produtoSintegra(servidor.banco(), 1001, QStringLiteral("ARROZ DO SERVIDOR"), "02", "1.000", "1.00", "UN", "");
+    for (const qint64 codigo : {1002, 1003, 1004})
+        produtoSintegra(servidor.banco(), codigo, QStringLiteral("PRODUTO %1").arg(codigo), "01", "1.000", "1.00", "UN", "");
+    produtoSintegra(s.local(), 1001, QStringLiteral("ARROZ DO TERMINAL"), "02", "1.000", "1.00", "UN", "");
+
+    const auto r = s.rodar(com54(), servidor.fonte());
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    EXPECT_EQ(r.contadores.de(50), 6);
+    EXPECT_EQ(r.contadores.de(54), 7);
+    EXPECT_TRUE(arquivo.contains("ARROZ DO SERVIDOR"));
+    EXPECT_FALSE(arquivo.contains("ARROZ DO TERMINAL"));
+    EXPECT_FALSE(arquivo.contains("ARROZ TIPO 1")); // the data folder's product copy
+
+    Sintegra::OpcoesSintegra o;
+    o.registro74 = true;
+    const auto inventario = s.rodar(o, servidor.fonte());
+    ASSERT_TRUE(inventario.gerado) << inventario.erro.toStdString();
+    EXPECT_EQ(inventario.contadores.de(74), 4);
+    EXPECT_EQ(inventario.contadores.de(75), 4);
+}
+
 // ---- Tb_75 ----
 
 TEST(Tb75, MapaDeAliquotas) {
