@@ -7,7 +7,7 @@
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "base/Relogio.h"
-#include "sintegra/Registro61.h"
+#include "nfmodel2/FontesModelo2.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -131,19 +131,8 @@ void ResumoDiario::TeclaValor(int indice, QChar tecla, bool selecionada) {
     if (indice < 0 || indice >= static_cast<int>(valores.size()) || !valoresHabilitados)
         return;
     QString& caixa = valores[static_cast<size_t>(indice)];
-    QString digitos = selecionada ? QString() : caixa;
-    digitos.remove(u'.');
-    digitos.remove(u',');
-    if (tecla == u'\b') {
-        digitos.chop(1);
-    } else if (tecla.isDigit() && tecla.unicode() < 128) {
-        if (!CalculadoraValor(caixa, selecionada, tecla))
-            return; // past the box's 13 digits
-        digitos += tecla;
-    } else {
-        return; // a letter typed is dropped at once
-    }
-    caixa = FormatNumero(digitos.isEmpty() ? QStringLiteral("0") : digitos, 2, 100);
+    if (const auto t = TeclaCalculadora(caixa, selecionada, tecla, 2))
+        caixa = *t; // a letter, or a digit past the box's 13, is dropped at once
 }
 
 bool ResumoDiario::ValidaDados() {

@@ -3,7 +3,6 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
-#include "base/Mod_ICMP.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,20 +145,6 @@ QString falhaBanco(const QString& detalhe) {
 } // namespace
 
 const ArquivoFiscal::LayoutRegistro& LayoutRegistro61() { return kR61; }
-
-FonteDados FonteNotasModelo2(Contexto& ctx) {
-    if (ctx.g->ModoRede) {
-        Mod_ICMP::VerificaServidor(ctx);
-        if (ctx.g->StatusServidor == Mod_ICMP::IP_SUCCESS)
-            return Funcoes_Genericas::FonteServidor(ctx);
-        return Funcoes_Genericas::FontePastaDados(ctx);
-    }
-    return Funcoes_Genericas::FonteLocal(ctx);
-}
-
-FonteDados FonteTb61Manual(const Contexto& ctx) {
-    return ctx.g->ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : Funcoes_Genericas::FonteLocal(ctx);
-}
 
 bool Limpa_Tb_61(Contexto& ctx) {
     ErroBanco e;

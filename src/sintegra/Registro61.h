@@ -15,6 +15,7 @@
 // A failure leaves the writer given up (no file); total61 counts the lines for record 90.
 
 #include "fiscalmenu/ArquivoFiscal.h"
+#include "nfmodel2/FontesModelo2.h"
 #include "sintegra/RegistrosSintegra.h"
 
 #include "base/Banco.h"
@@ -27,13 +28,6 @@ namespace lumivo {
 struct Contexto;
 
 namespace Sintegra {
-
-// Where the model-2 invoices are read: the server when network mode is on and it answers a ping,
-// otherwise the local file (the data folder's in network mode).
-FonteDados FonteNotasModelo2(Contexto& ctx);
-// Where the day rows typed by hand live: the data folder's if.db in network mode, the program
-// folder's otherwise.
-FonteDados FonteTb61Manual(const Contexto& ctx);
 
 const ArquivoFiscal::LayoutRegistro& LayoutRegistro61();
 

@@ -1,0 +1,23 @@
+#include "nfmodel2/FontesModelo2.h"
+
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/Mod_ICMP.h"
+
+namespace lumivo::Sintegra {
+
+FonteDados FonteNotasModelo2(Contexto& ctx) {
+    if (ctx.g->ModoRede) {
+        Mod_ICMP::VerificaServidor(ctx);
+        if (ctx.g->StatusServidor == Mod_ICMP::IP_SUCCESS)
+            return Funcoes_Genericas::FonteServidor(ctx);
+        return Funcoes_Genericas::FontePastaDados(ctx);
+    }
+    return Funcoes_Genericas::FonteLocal(ctx);
+}
+
+FonteDados FonteTb61Manual(const Contexto& ctx) {
+    return ctx.g->ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : Funcoes_Genericas::FonteLocal(ctx);
+}
+
+} // namespace lumivo::Sintegra

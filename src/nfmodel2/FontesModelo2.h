@@ -1,0 +1,21 @@
+#pragma once
+// Where the model-2 invoice tables live, for the model-2 windows and for the fiscal files that
+// report them (Sintegra record 61, the period-sales files).
+
+#include "base/Banco.h"
+
+namespace lumivo {
+
+struct Contexto;
+
+namespace Sintegra {
+
+// Where the model-2 invoices are read: the server when network mode is on and it answers a ping,
+// otherwise the local file (the data folder's in network mode).
+FonteDados FonteNotasModelo2(Contexto& ctx);
+// Where the day rows typed by hand live: the data folder's if.db in network mode, the program
+// folder's otherwise.
+FonteDados FonteTb61Manual(const Contexto& ctx);
+
+} // namespace Sintegra
+} // namespace lumivo
