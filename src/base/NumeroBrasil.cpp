@@ -97,4 +97,24 @@ QString CaixaValor(const QString& texto, int casas, const QString& anterior, int
     return textoDecimalBrasil(digitos.isEmpty() ? 0 : digitos.toLongLong(), casas);
 }
 
+std::optional<QString> TeclaCalculadora(const QString& texto, bool selecionada, QChar tecla, int casas,
+                                        int digitosMaximos) {
+    QString digitos;
+    if (!selecionada)
+        for (QChar c : texto)
+            if (c >= u'0' && c <= u'9')
+                digitos += c;
+    if (tecla >= u'0' && tecla <= u'9')
+        digitos += tecla;
+    else if (tecla == u'\b')
+        digitos.chop(1);
+    else if (tecla != QChar(0x7f) || !selecionada)
+        return std::nullopt;
+    while (digitos.size() > 1 && digitos.front() == u'0')
+        digitos.remove(0, 1);
+    if (digitos.size() > digitosMaximos)
+        return std::nullopt;
+    return textoDecimalBrasil(digitos.isEmpty() ? 0 : digitos.toLongLong(), casas);
+}
+
 } // namespace lumivo

@@ -40,4 +40,12 @@ std::optional<QString> CalculadoraValor(const QString& figura, bool selecionada,
 // `digitosMaximos` are refused: the box keeps `anterior`.
 QString CaixaValor(const QString& texto, int casas, const QString& anterior = {}, int digitosMaximos = 15);
 
+// The calculator fill of a grouped amount box, key by key: a digit joins the box's digits (none
+// when its text is selected), backspace drops the last one, Delete over a selected text empties
+// it; the amount is read from the right with `casas` decimals and grouped ("1.234,56"), an
+// emptied box showing zero. Nothing for any other key, or when the result would pass
+// `digitosMaximos` digits: the box keeps its text.
+std::optional<QString> TeclaCalculadora(const QString& texto, bool selecionada, QChar tecla, int casas,
+                                        int digitosMaximos = 13);
+
 } // namespace lumivo

@@ -24,24 +24,6 @@ const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 QString banco2(Dinheiro d) { return Exato::banco(d.emCentavos(), 2); }
 Dinheiro dinheiroDe(const QVariant& v) { return Dinheiro::centavos(Exato::doBanco(v, 2)); }
 
-// A calculator fill over the digits of `atual`: digits enter from the right with `casas` implied
-// decimals; backspace drops the last one; other keys change nothing. Grouped as the boxes show.
-std::optional<QString> teclaCalculadora(const QString& atual, bool selecionada, QChar tecla, int casas) {
-    QString digitos = selecionada ? QString() : atual;
-    digitos.remove(u'.');
-    digitos.remove(u',');
-    if (tecla == u'\b')
-        digitos.chop(1);
-    else if (tecla.isDigit() && tecla.unicode() < 128)
-        digitos += tecla;
-    else
-        return std::nullopt;
-    const auto n = digitosInteiro(digitos.isEmpty() ? QStringLiteral("0") : digitos);
-    if (!n || QString::number(*n).size() > 13)
-        return std::nullopt;
-    return textoDecimalBrasil(*n, casas);
-}
-
 // One step on the server: statements bound, the first database error kept.
 struct PassoServidor {
     QSqlDatabase db;
@@ -433,7 +415,7 @@ void NotaModelo2::Msk_Data_LostFocus() {
 }
 
 void NotaModelo2::Txt_Desc_Tecla(QChar tecla, bool selecionada) {
-    if (const auto t = teclaCalculadora(Txt_Desc, selecionada, tecla, 2))
+    if (const auto t = TeclaCalculadora(Txt_Desc, selecionada, tecla, 2))
         Txt_Desc = *t;
 }
 
@@ -561,7 +543,7 @@ void ItemNotaModelo2::codigoEscolhido(const QString& codigo) {
 }
 
 void ItemNotaModelo2::Txt_Qd_Tecla(QChar tecla, bool selecionada) {
-    if (const auto t = teclaCalculadora(Txt_Qd, selecionada, tecla, 3))
+    if (const auto t = TeclaCalculadora(Txt_Qd, selecionada, tecla, 3))
         Txt_Qd = *t;
 }
 

@@ -91,22 +91,7 @@ Decimal ItemEntrada::Truncar(const Decimal& v, int d) {
 }
 
 QString ItemEntrada::teclaValor(const QString& texto, bool selecionado, QChar tecla, int casas) {
-    QString d = selecionado ? QString() : soDigitosItem(texto);
-    if (tecla.isDigit() && tecla.unicode() < 128) {
-        d += tecla;
-        while (d.size() > 1 && d.startsWith(u'0'))
-            d.remove(0, 1);
-        if (d.size() > DigitosValorMax)
-            return texto;
-    } else if (tecla == QChar(u'\b')) {
-        d.chop(1);
-    } else if (tecla == QChar(0x7f)) {
-        if (!selecionado)
-            return texto;
-    } else {
-        return texto;
-    }
-    return textoDecimalBrasil(digitosInteiro(d).value_or(0), casas, true);
+    return TeclaCalculadora(texto, selecionado, tecla, casas, DigitosValorMax).value_or(texto);
 }
 
 void ItemEntrada::FormataCampos() {

@@ -34,5 +34,30 @@ TEST(NumeroBrasil, LeituraEEscrita) {
     EXPECT_FALSE(dinheiroBrasil(QStringLiteral("1234567890123456789")).has_value()) << "beyond 18 digits";
 }
 
+TEST(NumeroBrasil, TeclaCalculadoraEnchePelaDireita) {
+    const struct {
+        const char* antes;
+        bool selecionada;
+        char16_t tecla;
+        int casas;
+        const char* depois; // nullptr: the key changes nothing
+    } casos[] = {
+        {"0,00", false, u'5', 2, "0,05"},           {"0,05", false, u'0', 2, "0,50"},
+        {"123,45", false, u'6', 2, "1.234,56"},     {"123,45", true, u'7', 2, "0,07"},
+        {"0,05", false, u'\b', 2, "0,00"},          {"1.234,56", true, u'\b', 2, "0,00"},
+        {"1.234,56", true, 0x7f, 2, "0,00"},        {"1.234,56", false, 0x7f, 2, nullptr},
+        {"0,00", false, u'a', 2, nullptr},          {"0,00000", false, u'9', 5, "0,00009"},
+        {"1.234.567.890,12", false, u'3', 2, "12.345.678.901,23"},
+        {"12.345.678.901,23", false, u'4', 2, nullptr}, // a 14th digit
+    };
+    for (const auto& c : casos) {
+        const auto r = TeclaCalculadora(QString::fromUtf8(c.antes), c.selecionada, QChar(c.tecla), c.casas);
+        ASSERT_EQ(r.has_value(), c.depois != nullptr) << c.antes << " + " << int(c.tecla);
+        if (r) {
+            EXPECT_EQ(*r, QString::fromUtf8(c.depois)) << c.antes << " + " << int(c.tecla);
+        }
+    }
+}
+
 } // namespace
 } // namespace lumivo
