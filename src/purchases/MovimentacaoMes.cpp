@@ -6,7 +6,6 @@
 #include "base/ErroConfiguracao.h"
 #include "base/Exato.h"
 #include "base/Mensagens.h"
-#include "base/Mod_ICMP.h"
 #include "base/NumeroBrasil.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
@@ -126,11 +125,7 @@ bool MovimentacaoMes::Form_Load() {
         return false;
     }
     if (g.ModoRede) {
-        if (m_sonda)
-            Mod_ICMP::VerificaServidor(m_ctx, *m_sonda);
-        else
-            Mod_ICMP::VerificaServidor(m_ctx);
-        if (g.StatusServidor != Mod_ICMP::IP_SUCCESS) {
+        if (!PeriodoEntrada::servidorResponde(m_ctx, m_sonda)) {
             m_ctx.msg->erro(QStringLiteral("Sem Comunicação com Servidor de Banco de Dados..."), g.TituloSistema);
             banner.fica();
             return false;

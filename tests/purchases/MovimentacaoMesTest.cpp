@@ -7,13 +7,11 @@
 #include "base/ConectaBancos.h"
 #include "base/Mod_ICMP.h"
 #include "device/ImpressoraBiblioteca.h"
-#include "partners/CadastroFornecedor.h"
 #include "products/RepositorioProdutos.h"
-#include "purchases/ItemEntrada.h"
 #include "purchases/MovimentacaoMes.h"
 #include "purchases/NotaEntrada.h"
 #include "purchases/ui/Frm_ConsultasMes.h"
-#include "salerecord/Grava_Item.h"
+#include "LojaCompras.h"
 #include "support/Caminhos.h"
 #include "support/Fixtures.h"
 
@@ -29,9 +27,6 @@
 
 namespace lumivo::teste {
 namespace {
-
-const QString FornecedorMovA = QStringLiteral("11222333000181");
-const QString FornecedorMovB = QStringLiteral("11444777000161");
 
 QByteArray conteudoMov(const QString& caminho) {
     QFile f(caminho);
@@ -56,25 +51,7 @@ QStringList linhasMovECF(const QSqlDatabase& db) {
 // A terminal whose products, sales and invoices go through the program's own writers.
 class MovimentoTerminal {
 public:
-    explicit MovimentoTerminal(AmbienteTeste& a) : m_a(a) {
-        a.g.TituloSistema = QStringLiteral("Lumivo");
-        a.g.TecnologiaECF = QStringLiteral("NFC-e");
-        a.g.NumeroSerieECF = QStringLiteral("NFCE0001");
-        a.vendaItem.Ado_Item.apontar(a.pasta.local());
-        a.form2.BD.apontar(a.pasta.local());
-    }
-
-    void fornecedores() {
-        for (const QString& cnpj : {FornecedorMovA, FornecedorMovB}) {
-            CadastroFornecedor f(m_a.ctx);
-            f.cnpj = cnpj;
-            ASSERT_TRUE(f.Pesquisa_Dados());
-            f.rs = QStringLiteral("FORNECEDOR ") + cnpj;
-            f.ie = QStringLiteral("110042490114");
-            f.uf = QStringLiteral("SP");
-            ASSERT_TRUE(f.Cmd_Gravar_Click());
-        }
-    }
+    explicit MovimentoTerminal(AmbienteTeste& a) : m_a(a) { lojaCompras(a); }
 
     void produto(qint64 codigo, const QString& abreviacao, const QString& situacao, int dep, const QString& preco,
                  const QString& un, const QString& iat, const QString& ippt) {
@@ -96,59 +73,10 @@ public:
             << erro.descricao.toStdString();
     }
 
-    // One receipt item on a day, as the NFC-e item sale records it.
+    // One receipt item on a day, each on a receipt of its own.
     void vende(qint64 codigo, const QDate& dia, const QString& quantidade, const QString& preco) {
-        EstadoGlobal& g = m_a.g;
-        g.DataECF = dia.toString(QStringLiteral("dd/MM/yyyy"));
-        g.ItemCodigo = QString::number(codigo);
-        g.ItemQuantidade = quantidade;
-        g.ItemPrecoUnitario = preco;
-        g.CodigoSituacaoTributaria = QStringLiteral("14");
-        g.EstoqueJaMovimentado = 0;
-        g.NumeroItem = QString::number(++m_item);
-        g.CodigoCupom = 100 + m_item;
-        ASSERT_TRUE(Sintegra::Grava_Item(m_a.ctx)) << m_a.msg.textos().join(u'|').toStdString();
-    }
-
-    // An invoice of one item through the invoice and item windows' logic.
-    void nota(const QString& cnpj, const QString& numero, const QString& tipo, const QString& data, qint64 codigo,
-              const QString& qd, const QString& unit) {
-        NotaEntrada n(m_a.ctx);
-        ASSERT_TRUE(n.Form_Activate());
-        n.cnpj = cnpj;
-        n.Msk_CNPJ_LostFocus();
-        n.numero = numero;
-        n.Txt_NF_LostFocus();
-        n.dataEmissao = data;
-        n.dataEntrada = data;
-        n.cfop = QStringLiteral("5102");
-        n.tipo = tipo;
-        ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << m_a.msg.textos().join(u'|').toStdString();
-        ASSERT_TRUE(n.Cmd_Produto_Click());
-        ItemEntrada i(m_a.ctx, n);
-        i.codigo = QString::number(codigo);
-        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
-        i.codFornecedor = QStringLiteral("55");
-        i.ncm = QStringLiteral("09012100");
-        i.qdEmbalagem = QStringLiteral("1,0000");
-        i.cst = QStringLiteral("000");
-        i.cfop = QStringLiteral("5102");
-        i.qd = qd;
-        i.valorUnit = unit;
-        i.Txt_Val_Unit_LostFocus();
-        ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << m_a.msg.textos().join(u'|').toStdString();
-    }
-
-    void cancelaNota(const QString& cnpj, const QString& numero) {
-        NotaEntrada n(m_a.ctx);
-        ASSERT_TRUE(n.Form_Activate());
-        n.cnpj = cnpj;
-        n.Msk_CNPJ_LostFocus();
-        n.numero = numero;
-        n.Txt_NF_LostFocus();
-        m_a.msg.responder(Resposta::Sim);
-        n.Cmd_Cancelar_Click();
-        ASSERT_EQ(n.status, QStringLiteral("CANCELADA"));
+        ++m_item;
+        vendeCompras(m_a, codigo, dia, quantidade, preco, 100 + m_item, m_item);
     }
 
     // February 2024: 7001 on receipts (the 1st and the 29th) and on an outgoing invoice, 7002 with
@@ -156,7 +84,6 @@ public:
     // months around it, an entry, an exit already on a receipt and another supplier's cancelled
     // exit of the same number count nowhere.
     void fevereiro() {
-        fornecedores();
         produto(7001, QStringLiteral("CAFE TORRADO 500G"), QStringLiteral("T17,00"), 1, QStringLiteral("20.00"),
                 QStringLiteral("UN"), QStringLiteral("A"), QStringLiteral("T"));
         produto(7002, QStringLiteral("AÇÚCAR CRISTAL 1KG"), QStringLiteral("F1"), 12, QStringLiteral("4.50"),
@@ -169,14 +96,14 @@ public:
         vende(7001, QDate(2024, 3, 1), QStringLiteral("11"), QStringLiteral("20"));
         vende(7002, QDate(2024, 2, 10), QStringLiteral("1,5"), QStringLiteral("4,5"));
         vende(7005, QDate(2024, 2, 15), QStringLiteral("1"), QStringLiteral("9,99"));
-        nota(FornecedorMovA, QStringLiteral("40"), TipoNotaEntrada::Saida, QStringLiteral("12022024"), 7001,
+        notaCompras(m_a, FornecedorComprasA, QStringLiteral("40"), TipoNotaEntrada::Saida, QStringLiteral("12022024"), 7001,
              QStringLiteral("4,0000"), QStringLiteral("20,000000"));
-        nota(FornecedorMovB, QStringLiteral("40"), TipoNotaEntrada::Saida, QStringLiteral("13022024"), 7001,
+        notaCompras(m_a, FornecedorComprasB, QStringLiteral("40"), TipoNotaEntrada::Saida, QStringLiteral("13022024"), 7001,
              QStringLiteral("6,0000"), QStringLiteral("20,000000"));
-        cancelaNota(FornecedorMovB, QStringLiteral("40"));
-        nota(FornecedorMovA, QStringLiteral("41"), TipoNotaEntrada::Entrada, QStringLiteral("14022024"), 7002,
+        cancelaNotaCompras(m_a, FornecedorComprasB, QStringLiteral("40"));
+        notaCompras(m_a, FornecedorComprasA, QStringLiteral("41"), TipoNotaEntrada::Entrada, QStringLiteral("14022024"), 7002,
              QStringLiteral("50,0000"), QStringLiteral("3,000000"));
-        nota(FornecedorMovA, QStringLiteral("42"), TipoNotaEntrada::SaidaCupom, QStringLiteral("14022024"), 7002,
+        notaCompras(m_a, FornecedorComprasA, QStringLiteral("42"), TipoNotaEntrada::SaidaCupom, QStringLiteral("14022024"), 7002,
              QStringLiteral("2,0000"), QStringLiteral("4,500000"));
         QSqlQuery q(m_a.pasta.banco());
         ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 7005")));
@@ -273,16 +200,6 @@ TEST_F(MovimentacaoMesTeste, TotalQueNaoCabeNoArquivoParaACargaENomeiaOProduto) 
     EXPECT_FALSE(QFile::exists(m.arquivoRelatorio()));
 }
 
-class SondaMudaMovimento : public Mod_ICMP::Sonda {
-public:
-    bool iniciar() override { return true; }
-    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override {
-        r.status = Mod_ICMP::IP_REQ_TIMED_OUT;
-        return r.status;
-    }
-    void finalizar() override {}
-};
-
 TEST_F(MovimentacaoMesTeste, ModoRedeLePastaDeDadosOuParaSemServidor) {
     a.g.TituloSistema = QStringLiteral("Lumivo");
     a.g.ModoRede = true;
@@ -305,7 +222,7 @@ TEST_F(MovimentacaoMesTeste, ModoRedeLePastaDeDadosOuParaSemServidor) {
     t.vende(8001, QDate(2024, 2, 4), QStringLiteral("5"), QStringLiteral("25"));
 
     {
-        SondaMudaMovimento muda;
+        SondaMudaCompras muda;
         MovimentacaoMes m(a.ctx, &muda);
         QList<bool> banner;
         m.aguarde = [&](bool ligado) { banner << ligado; };
@@ -362,7 +279,7 @@ TEST_F(MovimentacaoMesTeste, JanelaPorTeclas) {
 TEST_F(MovimentacaoMesTeste, JanelaSemServidorFicaComAviso) {
     a.g.ModoRede = true;
     a.g.IPServidor = QStringLiteral("127.0.0.1");
-    SondaMudaMovimento muda;
+    SondaMudaCompras muda;
     MovimentacaoMes logica(a.ctx, &muda);
     Frm_Movimentacao janela(logica);
     janela.show();

@@ -4,6 +4,7 @@
 #include "base/ui/CentralizaJanela.h"
 #include "base/ui/SelecionaTexto.h"
 #include "partners/ui/Frm_Cliente_Temporario.h"
+#include "purchases/ui/ControlesConsulta.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -21,29 +22,6 @@
 
 namespace lumivo {
 
-namespace {
-
-QPushButton* botaoMes(const QString& texto, const char* nome, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* totalMes(const char* nome, const char* cor, QWidget* pai) {
-    auto* l = new QLabel(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(cor)));
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
-    return l;
-}
-
-} // namespace
-
 // ---- the month's movement ----
 
 Frm_Movimentacao::Frm_Movimentacao(MovimentacaoMes& logica, QWidget* pai) : QDialog(pai), m_logica(logica) {
@@ -54,12 +32,8 @@ Frm_Movimentacao::Frm_Movimentacao(MovimentacaoMes& logica, QWidget* pai) : QDia
     menu->addMenu(QStringLiteral("&Menu Fiscal"));
 
     DataGrid1 = new QTableWidget(0, static_cast<int>(MovimentacaoMes::colunas().size()), this);
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    gradeConsulta(DataGrid1, "DataGrid1");
     DataGrid1->setHorizontalHeaderLabels(MovimentacaoMes::colunas());
-    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGrid1->verticalHeader()->setVisible(false);
-    DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     // Tab leaves the grid for the buttons, as in the other queries.
     DataGrid1->setTabKeyNavigation(false);
@@ -81,15 +55,15 @@ Frm_Movimentacao::Frm_Movimentacao(MovimentacaoMes& logica, QWidget* pai) : QDia
     QFont negrito = rotuloTotal->font();
     negrito.setBold(true);
     rotuloTotal->setFont(negrito);
-    Lbl_TotalGeral = totalMes("Lbl_TotalGeral", "#000080", this);
+    Lbl_TotalGeral = resultadoConsulta("Lbl_TotalGeral", this, QStringLiteral("#000080"));
 
     auto* legendas = new QGroupBox(QStringLiteral("LEGENDAS"), this);
     auto* ll = new QVBoxLayout(legendas);
     ll->addWidget(new QLabel(QStringLiteral("IAT => A = ARREDONDA / T = TRUNCA"), legendas));
     ll->addWidget(new QLabel(QStringLiteral("IPPT => P = PROPRIA / T = TERCEIROS"), legendas));
     auto* controles = new QGroupBox(QStringLiteral("CONTROLES"), this);
-    Cmd_Gravar = botaoMes(QStringLiteral("&Gravar"), "Cmd_Gravar", controles);
-    Command2 = botaoMes(QStringLiteral("&Sair"), "Command2", controles);
+    Cmd_Gravar = botaoConsulta(QStringLiteral("&Gravar"), "Cmd_Gravar", controles);
+    Command2 = botaoConsulta(QStringLiteral("&Sair"), "Command2", controles);
     auto* lc = new QHBoxLayout(controles);
     lc->addWidget(Cmd_Gravar);
     lc->addWidget(Command2);
@@ -169,19 +143,6 @@ void mostrarFrm_Movimentacao(Contexto& ctx, QWidget* pai) {
 
 // ---- the issued receipts ----
 
-namespace {
-
-CaixaMascarada* dataVendasECF(const char* nome, QWidget* pai) {
-    auto* e = new CaixaMascarada(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->mascara = [](int) { return QStringLiteral("##/##/####"); };
-    e->defineDigitos({});
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
-    return e;
-}
-
-} // namespace
-
 Frm_VendasECF::Frm_VendasECF(ConsultaVendasECF& logica, QWidget* pai) : QDialog(pai), m_logica(logica) {
     setObjectName(QStringLiteral("Frm_VendasECF"));
     setWindowTitle(m_logica.legenda());
@@ -189,39 +150,32 @@ Frm_VendasECF::Frm_VendasECF(ConsultaVendasECF& logica, QWidget* pai) : QDialog(
     auto* menu = new QMenuBar(this);
     menu->addMenu(QStringLiteral("M&enu Fiscal"));
 
-    Msk_Dt_Inicial = dataVendasECF("Msk_Dt_Inicial", this);
-    Msk_Dt_Final = dataVendasECF("Msk_Dt_Final", this);
-    Cmd_OK = botaoMes(QStringLiteral("&Pesquisar"), "Cmd_OK", this);
+    Msk_Dt_Inicial = dataConsulta("Msk_Dt_Inicial", this);
+    Msk_Dt_Final = dataConsulta("Msk_Dt_Final", this);
+    Cmd_OK = botaoConsulta(QStringLiteral("&Pesquisar"), "Cmd_OK", this);
 
     auto* quadroCupons = new QGroupBox(QStringLiteral("Cupons Fiscais Emitidos no Período"), this);
     DataGrid1 = new QTableView(quadroCupons);
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    gradeConsulta(DataGrid1, "DataGrid1");
     DataGrid1->setModel(&m_logica.cupons());
-    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataGrid1->verticalHeader()->setVisible(false);
     DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DataGrid1->setTabKeyNavigation(false);
     (new QVBoxLayout(quadroCupons))->addWidget(DataGrid1);
 
     auto* quadroItens = new QGroupBox(QStringLiteral("Itens do Cupom Fiscal"), this);
     DataGrid2 = new QTableWidget(0, static_cast<int>(ConsultaVendasECF::colunasItens().size()), quadroItens);
-    DataGrid2->setObjectName(QStringLiteral("DataGrid2"));
+    gradeConsulta(DataGrid2, "DataGrid2");
     DataGrid2->setHorizontalHeaderLabels(ConsultaVendasECF::colunasItens());
-    DataGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGrid2->verticalHeader()->setVisible(false);
-    DataGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DataGrid2->horizontalHeader()->setStretchLastSection(true);
     DataGrid2->setTabKeyNavigation(false);
     (new QVBoxLayout(quadroItens))->addWidget(DataGrid2);
 
     auto* totais = new QGroupBox(QStringLiteral("Totais:"), this);
     totais->setObjectName(QStringLiteral("Frm_Totais"));
-    Lbl_VB = totalMes("Lbl_VB", "#000080", totais);
-    Lbl_VL = totalMes("Lbl_VL", "#800000", totais);
-    Lbl_Desc = totalMes("Lbl_Desc", "black", totais);
+    Lbl_VB = resultadoConsulta("Lbl_VB", totais, QStringLiteral("#000080"));
+    Lbl_VL = resultadoConsulta("Lbl_VL", totais, QStringLiteral("#800000"));
+    Lbl_Desc = resultadoConsulta("Lbl_Desc", totais, QStringLiteral("black"));
     auto* rotuloDesc = new QLabel(QStringLiteral("Desc.:"), totais);
     rotuloDesc->setObjectName(QStringLiteral("Lbl_Descontos"));
     rotuloDesc->hide();
@@ -233,7 +187,7 @@ Frm_VendasECF::Frm_VendasECF(ConsultaVendasECF& logica, QWidget* pai) : QDialog(
     gt->addWidget(Lbl_VL, 1, 1);
     gt->addWidget(rotuloDesc, 2, 0);
     gt->addWidget(Lbl_Desc, 2, 1);
-    Cmd_Sair = botaoMes(QStringLiteral("&Sair"), "Cmd_Sair", this);
+    Cmd_Sair = botaoConsulta(QStringLiteral("&Sair"), "Cmd_Sair", this);
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Data Inicial:"), this));
