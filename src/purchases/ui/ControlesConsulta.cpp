@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 
 namespace lumivo {
 
@@ -44,6 +45,17 @@ void gradeConsulta(QTableView* grade, const char* nome) {
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->verticalHeader()->setVisible(false);
     grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void preencheConsulta(QTableWidget* grade, const QList<QStringList>& linhas, const std::function<bool(int)>& direita) {
+    grade->setRowCount(static_cast<int>(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i)
+        for (int j = 0; j < linhas[i].size(); ++j) {
+            auto* item = new QTableWidgetItem(linhas[i][j]);
+            if (direita && direita(j))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grade->setItem(i, j, item);
+        }
 }
 
 } // namespace lumivo

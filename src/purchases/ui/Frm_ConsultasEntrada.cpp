@@ -239,14 +239,7 @@ void Frm_NF::mostra() {
         Cmb_Tipo->setCurrentIndex(Cmb_Tipo->findText(m_logica.tipo));
     Msk_Dt_Inicial->defineDigitos(m_logica.dataInicial);
     Msk_Dt_Final->defineDigitos(m_logica.dataFinal);
-    DataGrid1->setRowCount(static_cast<int>(m_logica.notas.size()));
-    for (int i = 0; i < m_logica.notas.size(); ++i)
-        for (int j = 0; j < m_logica.notas[i].size(); ++j) {
-            auto* item = new QTableWidgetItem(m_logica.notas[i][j]);
-            if (j >= 3 && j <= 5)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DataGrid1->setItem(i, j, item);
-        }
+    preencheConsulta(DataGrid1, m_logica.notas, [](int j) { return j >= 3 && j <= 5; });
     Lbl_Ret_Entrada->setText(m_logica.totalEntrada);
     Lbl_Ret_Saidas->setText(m_logica.totalSaidas);
     Lbl_Ret_Saldo->setText(m_logica.saldo);
@@ -273,13 +266,6 @@ QTableWidget* gradeConfere(const char* nome, const QStringList& colunas, QWidget
     g->setHorizontalHeaderLabels(colunas);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     return g;
-}
-
-void preencheConfere(QTableWidget* g, const QList<QStringList>& linhas) {
-    g->setRowCount(static_cast<int>(linhas.size()));
-    for (int i = 0; i < linhas.size(); ++i)
-        for (int j = 0; j < linhas[i].size(); ++j)
-            g->setItem(i, j, new QTableWidgetItem(linhas[i][j]));
 }
 
 } // namespace
@@ -345,10 +331,10 @@ Frm_Conf_NF::Frm_Conf_NF(ConfereNF& logica, QWidget* pai) : QDialog(pai), m_logi
 void Frm_Conf_NF::mostra() {
     MaskEdBox1->defineDigitos(m_logica.cnpj);
     const int atual = DataGrid1->currentRow();
-    preencheConfere(DataGrid1, m_logica.notas);
+    preencheConsulta(DataGrid1, m_logica.notas);
     if (atual >= 0 && atual < DataGrid1->rowCount())
         DataGrid1->setCurrentCell(atual, 0);
-    preencheConfere(DataGrid2, m_logica.itens);
+    preencheConsulta(DataGrid2, m_logica.itens);
     if (!m_logica.legendaItens.isEmpty())
         Frame3->setTitle(m_logica.legendaItens);
 }

@@ -109,15 +109,7 @@ void Frm_Movimentacao::Form_Load() {
 }
 
 void Frm_Movimentacao::mostra() {
-    const auto& linhas = m_logica.linhas;
-    DataGrid1->setRowCount(static_cast<int>(linhas.size()));
-    for (int i = 0; i < linhas.size(); ++i)
-        for (int j = 0; j < linhas[i].size(); ++j) {
-            auto* item = new QTableWidgetItem(linhas[i][j]);
-            if (j == 4 || j >= 9)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DataGrid1->setItem(i, j, item);
-        }
+    preencheConsulta(DataGrid1, m_logica.linhas, [](int j) { return j == 4 || j >= 9; });
     Lbl_TotalGeral->setText(m_logica.totalGeral);
     // Nothing to write until a load went through.
     Cmd_Gravar->setEnabled(m_logica.carregado);
@@ -235,15 +227,7 @@ void Frm_VendasECF::mostra() {
     Lbl_VB->setText(m_logica.Lbl_VB);
     Lbl_VL->setText(m_logica.Lbl_VL);
     Lbl_Desc->setText(m_logica.Lbl_Desc);
-    const auto& itens = m_logica.itens;
-    DataGrid2->setRowCount(static_cast<int>(itens.size()));
-    for (int i = 0; i < itens.size(); ++i)
-        for (int j = 0; j < itens[i].size(); ++j) {
-            auto* item = new QTableWidgetItem(itens[i][j]);
-            if (j >= 2)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DataGrid2->setItem(i, j, item);
-        }
+    preencheConsulta(DataGrid2, m_logica.itens, [](int j) { return j >= 2; });
 }
 
 bool Frm_VendasECF::eventFilter(QObject* alvo, QEvent* evento) {
