@@ -10,6 +10,7 @@
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "products/RepositorioProdutos.h"
+#include "purchases/PeriodoEntrada.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -136,11 +137,7 @@ bool NotaEntrada::Form_Activate() {
     EstadoGlobal& g = *m_ctx.g;
     FonteDados fonte;
     if (g.ModoRede) {
-        if (m_sonda)
-            Mod_ICMP::VerificaServidor(m_ctx, *m_sonda);
-        else
-            Mod_ICMP::VerificaServidor(m_ctx);
-        if (g.StatusServidor != Mod_ICMP::IP_SUCCESS) {
+        if (!PeriodoEntrada::servidorResponde(m_ctx, m_sonda)) {
             m_ctx.msg->erro(QStringLiteral("PDV Sem Comunicação com o Servidor de Banco de Dados!"), g.TituloSistema);
             return false;
         }

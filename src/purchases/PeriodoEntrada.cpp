@@ -3,6 +3,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/Mod_ICMP.h"
 #include "purchases/NotaEntrada.h"
 
 namespace lumivo::PeriodoEntrada {
@@ -25,6 +26,14 @@ Resultado verifica(Contexto& ctx, const QString& inicial, const QString& final, 
 
 FonteDados fonteCompras(const Contexto& ctx) {
     return ctx.g->ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : Funcoes_Genericas::FonteLocal(ctx);
+}
+
+bool servidorResponde(Contexto& ctx, Mod_ICMP::Sonda* sonda) {
+    if (sonda)
+        Mod_ICMP::VerificaServidor(ctx, *sonda);
+    else
+        Mod_ICMP::VerificaServidor(ctx);
+    return ctx.g->StatusServidor == Mod_ICMP::IP_SUCCESS;
 }
 
 } // namespace lumivo::PeriodoEntrada

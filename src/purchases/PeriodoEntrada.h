@@ -15,6 +15,10 @@ namespace lumivo {
 
 struct Contexto;
 
+namespace Mod_ICMP {
+class Sonda;
+}
+
 namespace PeriodoEntrada {
 
 enum class Resultado { Valido, Incorreto, Invertido };
@@ -25,6 +29,10 @@ Resultado verifica(Contexto& ctx, const QString& inicial, const QString& final, 
 // The purchase window's database: the data folder's file in network mode, the program folder's
 // stand-alone.
 FonteDados fonteCompras(const Contexto& ctx);
+
+// The ping before the data folder's file is used (through `sonda` when given): true when the
+// server answered.
+bool servidorResponde(Contexto& ctx, Mod_ICMP::Sonda* sonda);
 
 } // namespace PeriodoEntrada
 } // namespace lumivo

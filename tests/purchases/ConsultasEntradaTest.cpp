@@ -5,7 +5,6 @@
 // colour, and the period and code checks.
 
 #include "base/Exato.h"
-#include "partners/CadastroFornecedor.h"
 #include "products/RepositorioProdutos.h"
 #include "purchases/ConfereNF.h"
 #include "purchases/ExtratoProduto.h"
@@ -15,6 +14,7 @@
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/Grava_Cupom.h"
 #include "salerecord/Grava_Item.h"
+#include "LojaCompras.h"
 #include "support/Fixtures.h"
 
 #include <QSqlQuery>
@@ -23,23 +23,14 @@
 namespace lumivo::teste {
 namespace {
 
-const QString FornecedorConsultaA = QStringLiteral("11222333000181");
-const QString FornecedorConsultaB = QStringLiteral("11444777000161");
+const QString& FornecedorConsultaA = FornecedorComprasA;
+const QString& FornecedorConsultaB = FornecedorComprasB;
 constexpr qint64 ProdutoConsulta = 7001;
 
 class ConsultasEntradaTeste : public ::testing::Test {
 protected:
     void SetUp() override {
-        a.g.TituloSistema = QStringLiteral("Lumivo");
-        for (const QString& cnpj : {FornecedorConsultaA, FornecedorConsultaB}) {
-            CadastroFornecedor f(a.ctx);
-            f.cnpj = cnpj;
-            ASSERT_TRUE(f.Pesquisa_Dados());
-            f.rs = QStringLiteral("FORNECEDOR ") + cnpj;
-            f.ie = QStringLiteral("110042490114");
-            f.uf = QStringLiteral("SP");
-            ASSERT_TRUE(f.Cmd_Gravar_Click());
-        }
+        lojaCompras(a);
         ErroBanco erro;
         ASSERT_TRUE(Produtos::InsereProduto(a.pasta.banco(),
                                             {{QStringLiteral("CODIGO"), ProdutoConsulta},
@@ -49,67 +40,15 @@ protected:
                                              {QStringLiteral("ST"), QStringLiteral("14")}},
                                             &erro))
             << erro.descricao.toStdString();
-        a.g.TecnologiaECF = QStringLiteral("NFC-e");
-        a.g.NumeroSerieECF = QStringLiteral("NFCE0001");
-        a.vendaItem.Ado_Item.apontar(a.pasta.local());
-        a.form2.BD.apontar(a.pasta.local());
     }
 
-    // An invoice of one item through the invoice and item windows' logic: quantity in units,
-    // unit value, header total as typed.
     void nota(const QString& cnpj, const QString& numero, const QString& tipo, const QString& data, const QString& qd,
               const QString& unit, const QString& valorNF = QStringLiteral("0,00")) {
-        NotaEntrada n(a.ctx);
-        ASSERT_TRUE(n.Form_Activate());
-        n.cnpj = cnpj;
-        n.Msk_CNPJ_LostFocus();
-        n.numero = numero;
-        n.Txt_NF_LostFocus();
-        n.dataEmissao = data;
-        n.dataEntrada = data;
-        n.cfop = QStringLiteral("1102");
-        n.tipo = tipo;
-        n.totalNota = valorNF;
-        ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << a.msg.textos().join(u'|').toStdString();
-        ASSERT_TRUE(n.Cmd_Produto_Click());
-        ItemEntrada i(a.ctx, n);
-        i.codigo = QString::number(ProdutoConsulta);
-        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
-        i.codFornecedor = QStringLiteral("55");
-        i.ncm = QStringLiteral("09012100");
-        i.qdEmbalagem = QStringLiteral("1,0000");
-        i.cst = QStringLiteral("000");
-        i.cfop = QStringLiteral("1102");
-        i.qd = qd;
-        i.valorUnit = unit;
-        i.Txt_Val_Unit_LostFocus();
-        ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
+        notaCompras(a, cnpj, numero, tipo, data, ProdutoConsulta, qd, unit, valorNF);
     }
-
-    void cancelaNota(const QString& cnpj, const QString& numero) {
-        NotaEntrada n(a.ctx);
-        ASSERT_TRUE(n.Form_Activate());
-        n.cnpj = cnpj;
-        n.Msk_CNPJ_LostFocus();
-        n.numero = numero;
-        n.Txt_NF_LostFocus();
-        a.msg.responder(Resposta::Sim);
-        n.Cmd_Cancelar_Click();
-        ASSERT_EQ(n.status, QStringLiteral("CANCELADA"));
-    }
-
-    // One receipt item on a day, as the NFC-e item sale records it.
+    void cancelaNota(const QString& cnpj, const QString& numero) { cancelaNotaCompras(a, cnpj, numero); }
     void vende(const QDate& dia, const QString& quantidade, const QString& preco, int receita, int item) {
-        EstadoGlobal& g = a.g;
-        g.DataECF = dia.toString(QStringLiteral("dd/MM/yyyy"));
-        g.ItemCodigo = QString::number(ProdutoConsulta);
-        g.ItemQuantidade = quantidade;
-        g.ItemPrecoUnitario = preco;
-        g.CodigoSituacaoTributaria = QStringLiteral("14");
-        g.EstoqueJaMovimentado = 0;
-        g.NumeroItem = QString::number(item);
-        g.CodigoCupom = receita;
-        ASSERT_TRUE(Sintegra::Grava_Item(a.ctx)) << a.msg.textos().join(u'|').toStdString();
+        vendeCompras(a, ProdutoConsulta, dia, quantidade, preco, receita, item);
     }
 
     // A whole receipt of one item, recorded and then cancelled as the sale screen does: its items

@@ -7,6 +7,7 @@
 #include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
 #include "base/Exato.h"
+#include "LojaCompras.h"
 #include "base/Mod_ICMP.h"
 #include "partners/CadastroFornecedor.h"
 #include "products/RepositorioProdutos.h"
@@ -505,16 +506,6 @@ public:
     QStringList textos;
 };
 
-class SondaMudaEntrada : public Mod_ICMP::Sonda {
-public:
-    bool iniciar() override { return true; }
-    qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override {
-        r.status = Mod_ICMP::IP_REQ_TIMED_OUT;
-        return r.status;
-    }
-    void finalizar() override {}
-};
-
 TEST_F(NotaEntradaTeste, ModoRedeGravaNaPastaDeDadosSemTocarNaListaDaVenda) {
     a.g.ModoRede = true;
     a.g.IPServidor = QStringLiteral("127.0.0.1");
@@ -527,7 +518,7 @@ TEST_F(NotaEntradaTeste, ModoRedeGravaNaPastaDeDadosSemTocarNaListaDaVenda) {
     a.form2.BD.apontar(local);
 
     // A silent server: the box, and nothing pointed anywhere.
-    SondaMudaEntrada muda;
+    SondaMudaCompras muda;
     RedeEntradaTeste rede;
     {
         NotaEntrada n(a.ctx, &rede, &muda);

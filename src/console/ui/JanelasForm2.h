@@ -38,6 +38,8 @@ public:
     void Frm_Extrato_Prod() override;    // console/ui/JanelasForm2Entrada.cpp
     void Frm_NF() override;              // console/ui/JanelasForm2Entrada.cpp
     void Frm_Conf_NF() override;         // console/ui/JanelasForm2Entrada.cpp
+    void Frm_Movimentacao() override;    // console/ui/JanelasForm2Entrada.cpp
+    void Frm_VendasECF() override;       // console/ui/JanelasForm2Entrada.cpp
     void Frm_Consulta_Consumidor() override; // console/ui/JanelasForm2NF2.cpp
     void Frm_NF2() override;                 // console/ui/JanelasForm2NF2.cpp
     // The sale screen, sale/ui/frmVendaItem.cpp; main() hands it over (frmVendaItem::ligarConsole).

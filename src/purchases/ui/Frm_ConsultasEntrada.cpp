@@ -3,6 +3,7 @@
 #include "base/ui/CentralizaJanela.h"
 #include "base/ui/CorVB.h"
 #include "partners/ui/Frm_Cliente_Temporario.h"
+#include "purchases/ui/ControlesConsulta.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,35 +22,6 @@
 namespace lumivo {
 
 namespace {
-
-CaixaMascarada* dataConsulta(const char* nome, QWidget* pai) {
-    auto* e = new CaixaMascarada(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->mascara = [](int) { return QStringLiteral("##/##/####"); };
-    e->defineDigitos({});
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
-    return e;
-}
-
-QLabel* resultadoConsulta(const char* nome, QWidget* pai) {
-    auto* l = new QLabel(pai);
-    l->setObjectName(QString::fromLatin1(nome));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: blue;"));
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
-    return l;
-}
-
-QPushButton* botaoConsulta(const QString& texto, const char* nome, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 void selecionaAoEntrar(QObject* alvo, QEvent* evento) {
     if (evento->type() != QEvent::FocusIn)
@@ -203,12 +175,8 @@ Frm_NF::Frm_NF(ResumoNotas& logica, QWidget* pai) : QDialog(pai), m_logica(logic
     Cmd_OK = botaoConsulta(QStringLiteral("&Pesquisar"), "Cmd_OK", this);
     auto* grade = new QGroupBox(QStringLiteral("Notas Fiscais de Entrada Cadastradas"), this);
     DataGrid1 = new QTableWidget(0, static_cast<int>(ResumoNotas::colunas().size()), grade);
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    gradeConsulta(DataGrid1, "DataGrid1");
     DataGrid1->setHorizontalHeaderLabels(ResumoNotas::colunas());
-    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGrid1->verticalHeader()->setVisible(false);
-    DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     (new QVBoxLayout(grade))->addWidget(DataGrid1);
     auto* totais = new QGroupBox(QStringLiteral("Totais:"), this);
@@ -271,14 +239,7 @@ void Frm_NF::mostra() {
         Cmb_Tipo->setCurrentIndex(Cmb_Tipo->findText(m_logica.tipo));
     Msk_Dt_Inicial->defineDigitos(m_logica.dataInicial);
     Msk_Dt_Final->defineDigitos(m_logica.dataFinal);
-    DataGrid1->setRowCount(static_cast<int>(m_logica.notas.size()));
-    for (int i = 0; i < m_logica.notas.size(); ++i)
-        for (int j = 0; j < m_logica.notas[i].size(); ++j) {
-            auto* item = new QTableWidgetItem(m_logica.notas[i][j]);
-            if (j >= 3 && j <= 5)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DataGrid1->setItem(i, j, item);
-        }
+    preencheConsulta(DataGrid1, m_logica.notas, [](int j) { return j >= 3 && j <= 5; });
     Lbl_Ret_Entrada->setText(m_logica.totalEntrada);
     Lbl_Ret_Saidas->setText(m_logica.totalSaidas);
     Lbl_Ret_Saldo->setText(m_logica.saldo);
@@ -301,21 +262,10 @@ namespace {
 
 QTableWidget* gradeConfere(const char* nome, const QStringList& colunas, QWidget* pai) {
     auto* g = new QTableWidget(0, static_cast<int>(colunas.size()), pai);
-    g->setObjectName(QString::fromLatin1(nome));
+    gradeConsulta(g, nome);
     g->setHorizontalHeaderLabels(colunas);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return g;
-}
-
-void preencheConfere(QTableWidget* g, const QList<QStringList>& linhas) {
-    g->setRowCount(static_cast<int>(linhas.size()));
-    for (int i = 0; i < linhas.size(); ++i)
-        for (int j = 0; j < linhas[i].size(); ++j)
-            g->setItem(i, j, new QTableWidgetItem(linhas[i][j]));
 }
 
 } // namespace
@@ -381,10 +331,10 @@ Frm_Conf_NF::Frm_Conf_NF(ConfereNF& logica, QWidget* pai) : QDialog(pai), m_logi
 void Frm_Conf_NF::mostra() {
     MaskEdBox1->defineDigitos(m_logica.cnpj);
     const int atual = DataGrid1->currentRow();
-    preencheConfere(DataGrid1, m_logica.notas);
+    preencheConsulta(DataGrid1, m_logica.notas);
     if (atual >= 0 && atual < DataGrid1->rowCount())
         DataGrid1->setCurrentCell(atual, 0);
-    preencheConfere(DataGrid2, m_logica.itens);
+    preencheConsulta(DataGrid2, m_logica.itens);
     if (!m_logica.legendaItens.isEmpty())
         Frame3->setTitle(m_logica.legendaItens);
 }
