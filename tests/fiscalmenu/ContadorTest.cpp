@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/VendaTeste.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -245,9 +246,43 @@ TEST(CadastroContador, ServidorECopiaLocal) {
 
     // The start-up reader takes the server's row into the local copy, every column.
     executaSql(t.local(), QStringLiteral("DELETE FROM Tb_Contador"));
+    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_ConVendas (FANTASIA, ENDERECO1, FONE, RODAPE1, RODAPE2, "
+                                            "Cupom_Adicional, bProdutos, dVias, bServico, iTaxa, bEstoque) VALUES "
+                                            "('LOJA', 'RUA', '1133334444', 'OBRIGADO', 'VOLTE', 1, 1, 3, 0, 0, 0)"));
+    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_SoftWare (NLaudo) VALUES ('LAUDO-0042')"));
+    empresaNoServidor(t.servidor());
+    t.a.msg.caixas.clear();
     Funcoes_Genericas::LeParametrosBDRede(t.ctx());
+    EXPECT_EQ(t.a.msg.textos(), QStringList());
     EXPECT_EQ(linhaContador(t.local()), QString(kLinhaCompleta).replace(QStringLiteral("JOSÉ CONTADOR"),
                                                                         QStringLiteral("DO SERVIDOR")));
+}
+
+} // namespace cadastro_contador
+} // namespace
+
+namespace {
+namespace cadastro_contador {
+
+// Pictures for scripts/screenshot-contador.sh: empty on first use, and filled from a saved row.
+TEST(CadastroContador, Telas) {
+    const QString pasta = qEnvironmentVariable("LUMIVO_TELAS");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "LUMIVO_TELAS não definido";
+    AmbienteContador t;
+    {
+        Frm_Contador janela(t.a.ctx);
+        janela.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_Contador.png")));
+    }
+    CadastroContador c(t.a.ctx);
+    preenche(c);
+    ASSERT_TRUE(c.Command1_Click());
+    Frm_Contador janela(t.a.ctx);
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.grab().save(pasta + QStringLiteral("/Frm_Contador-gravado.png")));
 }
 
 } // namespace cadastro_contador
