@@ -9,7 +9,6 @@
 #include "sintegra/Tb75.h"
 #include "sintegra/VendasPeriodo.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -59,18 +58,20 @@ void CotepBlocos0eH(benchmark::State& state) {
         Cotep::EscritaEfd efd(arq);
         QString erro;
         Cotep::ProdutosCotep produtos(PAF::FonteTb75(t.ctx), PAF::FonteProdutosPeriodo(t.ctx));
+        Cotep::ResumoProdutos resumo;
         if (!arq.abrir() || !Cotep::escreveAbertura(efd, emp, contador, inicio, fim) ||
             !Cotep::escreve0150(t.ctx, efd, inicio, fim, erro) || !produtos.carregar(erro) ||
-            !Cotep::escreve0190e0200(t.g, efd, produtos, erro) ||
-            !Cotep::escreve0400e0990(t.ctx, efd, inicio, fim, erro) || !Cotep::escreveBlocoH(efd, produtos, fim, erro) ||
+            !Cotep::resumir(produtos, resumo, erro) || !Cotep::escreve0190e0200(t.g, efd, produtos, resumo, erro) ||
+            !Cotep::escreve0400e0990(t.ctx, efd, inicio, fim, erro) || !Cotep::escreveBlocoH(efd, resumo, fim) ||
             !arq.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma)) {
             state.SkipWithError(qPrintable(erro.isEmpty() ? efd.erro() : erro));
             break;
         }
         if (efd.linhasDoTipo("0200") != n)
             state.SkipWithError("0200 incompleto");
+        // The rest of the file, its closing and signature are not these blocks' time.
         state.PauseTiming();
-        QFile::remove(caminho);
+        arq.descartar();
         state.ResumeTiming();
     }
     state.counters["produtos_por_s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);

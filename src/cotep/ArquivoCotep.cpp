@@ -248,22 +248,16 @@ ResultadoVendasPeriodo ExecucaoCotep::rodar() {
     Cotep::ProdutosCotep produtos(FonteTb75(m_ctx), FonteProdutosPeriodo(m_ctx));
     if (!produtos.carregar(m_erro))
         return falhar();
-    bool algum = false;
-    if (!produtos.percorrer(
-            [&algum](const Cotep::ProdutoCotep&) {
-                algum = true;
-                return false;
-            },
-            m_erro) &&
-        !algum)
+    Cotep::ResumoProdutos resumo;
+    if (!Cotep::resumir(produtos, resumo, m_erro))
         return falhar();
-    if (!algum)
+    if (resumo.produtos == 0)
         return parar(kSemInformacoes, Icone::Informacao, m_g.DesenvolvedorResponsavel);
 
-    if (!Cotep::escreve0190e0200(m_g, *m_efd, produtos, m_erro) ||
+    if (!Cotep::escreve0190e0200(m_g, *m_efd, produtos, resumo, m_erro) ||
         !Cotep::escreve0400e0990(m_ctx, *m_efd, m_inicio, m_fim, m_erro) ||
         !Cotep::escreveBlocoC(m_ctx, *m_efd, m_inicio, m_fim) || !Cotep::escreveBlocosVazios(*m_efd, "DEG") ||
-        !Cotep::escreveBlocoH(*m_efd, produtos, m_fim, m_erro) || !Cotep::escreveBlocosVazios(*m_efd, "1") ||
+        !Cotep::escreveBlocoH(*m_efd, resumo, m_fim) || !Cotep::escreveBlocosVazios(*m_efd, "1") ||
         !Cotep::escreveBloco9(*m_efd))
         return falhar();
 

@@ -14,7 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace lumivo::Cotep {
 
@@ -98,6 +100,25 @@ struct Par {
     const char* valor;
 };
 
+// A reference table read once into texts: looked up for every product of the set.
+class Tabela {
+public:
+    template <size_t N>
+    explicit Tabela(const Par (&pares)[N]) {
+        for (const Par& p : pares)
+            m_pares.emplace_back(QString::fromUtf8(p.chave), QString::fromUtf8(p.valor));
+    }
+    const QString* procura(const QString& chave) const {
+        for (const auto& [k, v] : m_pares)
+            if (k == chave)
+                return &v;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> m_pares;
+};
+
 // Compared exactly, letter case included.
 const Par kUnidades[] = {{"UN", "UNIDADE"}, {"KG", "KILO GRAMA"}, {"PÇ", "PEÇA"},   {"LT", "LITRO"},  {"ML", "MILILITROS"},
                          {"MT", "METRO"},   {"PCTO", "PACOTE"},   {"DUZIA", "DUZIA"}, {"CX", "CAIXA"}};
@@ -121,12 +142,17 @@ const Par kCfops[] = {
     {"2403", "Compra para comercialização em operação com mercadoria sujeita ao regime de substituição tributária"},
 };
 
-template <size_t N>
-std::optional<QString> procura(const Par (&tabela)[N], const QString& chave) {
-    for (const Par& p : tabela)
-        if (chave == QString::fromUtf8(p.chave))
-            return QString::fromUtf8(p.valor);
-    return std::nullopt;
+const Tabela& unidades() {
+    static const Tabela t(kUnidades);
+    return t;
+}
+const Tabela& tiposItem() {
+    static const Tabela t(kTiposItem);
+    return t;
+}
+const Tabela& cfops() {
+    static const Tabela t(kCfops);
+    return t;
 }
 
 Valor texto(const QString& s) { return textoEfd(s); }
@@ -172,9 +198,18 @@ bool fimSemErro(const QSqlQuery& q, QString& erro) {
 
 QString codigoItem(qint64 codigo) { return QString::number(codigo).rightJustified(14, u'0'); }
 
-QString descricaoUnidade(const QString& unidade) { return procura(kUnidades, unidade).value_or(unidade); }
-QString tipoItem(const QString& tipoProd) { return procura(kTiposItem, tipoProd).value_or(QStringLiteral("00")); }
-QString descricaoCfop(const QString& cfop) { return procura(kCfops, cfop.trimmed()).value_or(QString()); }
+QString descricaoUnidade(const QString& unidade) {
+    const QString* d = unidades().procura(unidade);
+    return d ? *d : unidade;
+}
+QString tipoItem(const QString& tipoProd) {
+    const QString* t = tiposItem().procura(tipoProd);
+    return t ? *t : QStringLiteral("00");
+}
+QString descricaoCfop(const QString& cfop) {
+    const QString* d = cfops().procura(cfop.trimmed());
+    return d ? *d : QString();
+}
 
 std::optional<Decimal> aliquotaIcms(const EstadoGlobal& g, const QString& st) {
     QString t = st.trimmed();
@@ -197,6 +232,9 @@ std::optional<Decimal> aliquotaIcms(const EstadoGlobal& g, const QString& st) {
 }
 
 QString textoEfd(const QString& texto) {
+    const auto separa = [](QChar c) { return c == u'|' || c == u'\r' || c == u'\n' || c == u'\t'; };
+    if (std::none_of(texto.begin(), texto.end(), separa))
+        return texto;
     QString t = texto;
     for (QChar& c : t)
         if (c == u'|' || c == u'\r' || c == u'\n' || c == u'\t')
@@ -213,51 +251,85 @@ QString digitosEfd(const QString& texto) {
 }
 
 bool ProdutosCotep::carregar(QString& erro) {
+    m_estagiados.clear();
+    // One database (stand-alone): it joins the staging itself.
+    if (m_tb75 == m_produtos)
+        return true;
     QSqlDatabase db;
     if (!abre(m_tb75, db, erro))
         return false;
     QSqlQuery q(db);
     if (!executa(q, QStringLiteral("SELECT CODIGO, ST FROM Tb_75"), {}, erro))
         return false;
-    m_estagiados.clear();
     while (q.next())
         m_estagiados.insert(q.value(0).toLongLong(), q.value(1).toString());
     return fimSemErro(q, erro);
 }
 
-bool ProdutosCotep::percorrer(const std::function<bool(const ProdutoCotep&)>& visita, QString& erro) const {
-    if (m_estagiados.isEmpty())
+bool ProdutosCotep::percorrer(Colunas colunas, const std::function<bool(const ProdutoCotep&)>& visita,
+                              QString& erro) const {
+    const bool junta = m_tb75 == m_produtos;
+    if (!junta && m_estagiados.isEmpty())
         return true;
     QSqlDatabase db;
     if (!abre(m_produtos, db, erro))
         return false;
+    const bool todas = colunas == Colunas::Todas;
+    const QString campos = todas ? QStringLiteral("P.CODIGO, P.UN, NULL, NULL, %1, P.ABREVIACAO, P.Tipo_Prod, P.Cod_NCM, "
+                                                  "P.Cod_EX, P.Cod_Genero, P.Cod_LST")
+                                 : QStringLiteral("P.CODIGO, P.UN, P.QD, P.PRECO, %1");
+    const QString sql = junta ? QStringLiteral("SELECT %1 FROM PRODUTOS P JOIN Tb_75 T ON T.CODIGO = P.CODIGO "
+                                               "ORDER BY P.UN, P.CODIGO")
+                                    .arg(campos.arg(QStringLiteral("T.ST")))
+                              : QStringLiteral("SELECT %1 FROM PRODUTOS P ORDER BY P.UN, P.CODIGO")
+                                    .arg(campos.arg(QStringLiteral("NULL")));
     QSqlQuery q(db);
-    if (!executa(q,
-                 QStringLiteral("SELECT CODIGO, ABREVIACAO, UN, Tipo_Prod, Cod_NCM, Cod_EX, Cod_Genero, Cod_LST, QD, PRECO "
-                                "FROM PRODUTOS ORDER BY UN, CODIGO"),
-                 {}, erro))
+    if (!executa(q, sql, {}, erro))
         return false;
     ProdutoCotep p;
     while (q.next()) {
         const qint64 codigo = q.value(0).toLongLong();
-        const auto it = m_estagiados.constFind(codigo);
-        if (it == m_estagiados.cend())
-            continue;
+        if (junta) {
+            p.st = q.value(4).toString();
+        } else {
+            const auto it = m_estagiados.constFind(codigo);
+            if (it == m_estagiados.cend())
+                continue;
+            p.st = it.value();
+        }
         p.codigo = codigo;
-        p.descricao = q.value(1).toString();
-        p.unidade = q.value(2).toString();
-        p.tipoProd = q.value(3).toString();
-        p.ncm = q.value(4).toString();
-        p.exIpi = q.value(5).toString();
-        p.genero = q.value(6).toString();
-        p.lst = q.value(7).toString();
-        p.quantidadeMilesimos = Exato::doBanco(q.value(8), 3);
-        p.precoMilionesimos = Exato::doBanco(q.value(9), 6);
-        p.st = it.value();
+        p.unidade = q.value(1).toString();
+        if (!todas) {
+            p.quantidadeMilesimos = Exato::doBanco(q.value(2), 3);
+            p.precoMilionesimos = Exato::doBanco(q.value(3), 6);
+        } else {
+            p.descricao = q.value(5).toString();
+            p.tipoProd = q.value(6).toString();
+            p.ncm = q.value(7).toString();
+            p.exIpi = q.value(8).toString();
+            p.genero = q.value(9).toString();
+            p.lst = q.value(10).toString();
+        }
         if (!visita(p))
             return false;
     }
     return fimSemErro(q, erro);
+}
+
+bool resumir(const ProdutosCotep& produtos, ResumoProdutos& r, QString& erro) {
+    r = {};
+    return produtos.percorrer(
+        ProdutosCotep::Colunas::Curtas,
+        [&r](const ProdutoCotep& p) {
+            // One 0190 per run of equal units in the set's order: one per unit, as it is sorted.
+            if (r.unidades.empty() || r.unidades.back() != p.unidade)
+                r.unidades.push_back(p.unidade);
+            ++r.produtos;
+            if (p.quantidadeMilesimos > 0)
+                r.inventario.push_back({p.codigo, p.unidade, p.quantidadeMilesimos, p.precoMilionesimos});
+            return true;
+        },
+        erro);
 }
 
 bool escreveAbertura(EscritaEfd& efd, const EmpresaCotep& e, const Contador& c, const QDate& inicio, const QDate& fim) {
@@ -318,23 +390,20 @@ bool escreve0150(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDat
     return fimSemErro(q, erro);
 }
 
-bool escreve0190e0200(const EstadoGlobal& g, EscritaEfd& efd, const ProdutosCotep& produtos, QString& erro) {
-    // One 0190 per run of equal units in the set's order: one per unit, as the set is sorted.
-    bool primeiro = true;
-    QString unidade;
-    if (!produtos.percorrer(
-            [&](const ProdutoCotep& p) {
-                if (!primeiro && p.unidade == unidade)
-                    return true;
-                primeiro = false;
-                unidade = p.unidade;
-                return efd.escrever(k0190, {textoEfd(unidade), textoEfd(descricaoUnidade(unidade))});
-            },
-            erro))
-        return false;
+bool escreve0190e0200(const EstadoGlobal& g, EscritaEfd& efd, const ProdutosCotep& produtos,
+                      const ResumoProdutos& resumo, QString& erro) {
+    for (const QString& unidade : resumo.unidades)
+        if (!efd.escrever(k0190, {textoEfd(unidade), textoEfd(descricaoUnidade(unidade))}))
+            return false;
+    // The staged rates are few texts: each read once.
+    QHash<QString, std::optional<Decimal>> aliquotas;
     return produtos.percorrer(
+        ProdutosCotep::Colunas::Todas,
         [&](const ProdutoCotep& p) {
-            const auto aliquota = aliquotaIcms(g, p.st);
+            auto a = aliquotas.constFind(p.st);
+            if (a == aliquotas.cend())
+                a = aliquotas.insert(p.st, aliquotaIcms(g, p.st));
+            const std::optional<Decimal>& aliquota = a.value();
             if (!aliquota)
                 return efd.recusar(QStringLiteral("Registro 0200, produto %1: situação tributária \"%2\" sem alíquota "
                                                   "cadastrada.")

@@ -26,41 +26,26 @@ const LayoutDelimitado kH010{"H010",
 const LayoutDelimitado kH990{"H990", {{"QTD_LIN_H", T::Contador}}};
 } // namespace
 
-bool temEstoque(const ProdutoCotep& p) { return p.quantidadeMilesimos > 0; }
-
-Dinheiro valorInventario(const ProdutoCotep& p) {
-    return Dinheiro::arredondado(Decimal::escalado(p.precoMilionesimos, 6) * Decimal::escalado(p.quantidadeMilesimos, 3));
+Dinheiro valorInventario(const ItemInventario& item) {
+    return Dinheiro::arredondado(Decimal::escalado(item.precoMilionesimos, 6) *
+                                 Decimal::escalado(item.quantidadeMilesimos, 3));
 }
 
-bool escreveBlocoH(EscritaEfd& efd, const ProdutosCotep& produtos, const QDate& fim, QString& erro) {
-    // H005 is the sum of the H010 lines, so the set is walked once for the sum, once for the lines.
-    Dinheiro total;
-    qint64 comEstoque = 0;
-    if (!produtos.percorrer(
-            [&](const ProdutoCotep& p) {
-                if (temEstoque(p)) {
-                    total += valorInventario(p);
-                    ++comEstoque;
-                }
-                return true;
-            },
-            erro))
-        return false;
-    if (comEstoque == 0)
+bool escreveBlocoH(EscritaEfd& efd, const ResumoProdutos& resumo, const QDate& fim) {
+    if (resumo.inventario.empty())
         return efd.escrever(kH001, {QStringLiteral("1")}) && efd.escrever(kH990, {efd.linhasDoBloco('H') + 1});
+    // H005 is the sum of the H010 lines as written.
+    Dinheiro total;
+    for (const ItemInventario& item : resumo.inventario)
+        total += valorInventario(item);
     if (!efd.escrever(kH001, {QStringLiteral("0")}) || !efd.escrever(kH005, {fim, total}))
         return false;
-    if (!produtos.percorrer(
-            [&](const ProdutoCotep& p) {
-                if (!temEstoque(p))
-                    return true;
-                return efd.escrever(kH010, {codigoItem(p.codigo), textoEfd(p.unidade), Decimal::escalado(p.quantidadeMilesimos, 3),
-                                            Decimal::escalado(p.precoMilionesimos, 6), valorInventario(p),
-                                            QStringLiteral("0"), std::monostate{}, std::monostate{},
-                                            std::monostate{}});
-            },
-            erro))
-        return false;
+    for (const ItemInventario& item : resumo.inventario)
+        if (!efd.escrever(kH010, {codigoItem(item.codigo), textoEfd(item.unidade),
+                                  Decimal::escalado(item.quantidadeMilesimos, 3),
+                                  Decimal::escalado(item.precoMilionesimos, 6), valorInventario(item), QStringLiteral("0"),
+                                  std::monostate{}, std::monostate{}, std::monostate{}}))
+            return false;
     return efd.escrever(kH990, {efd.linhasDoBloco('H') + 1});
 }
 

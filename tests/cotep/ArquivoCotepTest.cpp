@@ -498,5 +498,45 @@ TEST(ArquivoCotep, SemEstoqueOBlocoHFicaVazio) {
     EXPECT_EQ(h, (QStringList{QStringLiteral("|H001|1|"), QStringLiteral("|H990|2|")}));
 }
 
+// Network mode with the server answering: the accountant from the server's row, the products
+// from the server's PRODUTOS past the local staging, the purchases from the data folder's file.
+TEST(ArquivoCotep, RedeComServidor) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    PastaDados dados;
+    AmbienteCotep p;
+    p.a.g.ModoRede = true;
+    p.a.g.StatusServidor = 0;
+    p.a.g.ServidorBD = srv.config();
+    p.a.g.PathDados = dados.caminho();
+    p.etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 0; };
+    p.periodo(); // the local rows: a terminal's own, which this run must not read
+    contador(srv.banco(), {{QStringLiteral("NOME"), QStringLiteral("CONTADOR DO SERVIDOR")}});
+    produto(srv.banco(), 555, "QUEIJO DO SERVIDOR", "KG", QVariant(), QVariant(), "1.000", "2.00");
+    produto(srv.banco(), 1001, "CAFE DO SERVIDOR", "UN", QVariant(), QVariant(), "0", "2.00");
+    produto(srv.banco(), 3003, "NAO ESTAGIADO", "UN", QVariant(), QVariant(), "5.000", "2.00");
+    executaSql(dados.banco(), QStringLiteral("INSERT INTO Tb_EntradaXItem (NF, CNPJ, Data, Codigo, CFOP) "
+                                             "VALUES (1, '01234567000189', ?, 555, '1403')"),
+               {kInicio});
+    const auto r = p.rodar();
+    ASSERT_TRUE(r.gerado) << p.a.msg.textos().join(u'|').toStdString();
+    const auto efd = verificaEfd(ler(p.caminho()));
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+    EXPECT_EQ(efd.doTipo(QStringLiteral("0100")).at(0).at(1), QStringLiteral("CONTADOR DO SERVIDOR"));
+    QStringList itens;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("0200")))
+        itens << l.at(1) + u'=' + l.at(2) + u'=' + l.at(11);
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("00000000000555=QUEIJO DO SERVIDOR=17,50"),
+                                  QStringLiteral("00000000001001=CAFE DO SERVIDOR=12,00")}));
+    const auto n = efd.doTipo(QStringLiteral("0400"));
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].at(1), QStringLiteral("1403"));
+    EXPECT_EQ(efd.doTipo(QStringLiteral("H010")).size(), 1u);
+    EXPECT_EQ(efd.doTipo(QStringLiteral("H005")).at(0).at(2), QStringLiteral("2,00"));
+    EXPECT_EQ(contaTb75(p.local()), 0);
+    Banco::fecharTodas();
+}
+
 } // namespace arquivo_cotep
 } // namespace
