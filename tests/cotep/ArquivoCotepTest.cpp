@@ -22,6 +22,7 @@ using namespace lumivo;
 using namespace lumivo::teste;
 using lumivo::teste::ead::chave;
 using lumivo::teste::ead::conferirAssinatura;
+constexpr auto ler = &lumivo::teste::ead::lerArquivo;
 using lumivo::teste::efd::verificaEfd;
 
 const QDate kInicio(2026, 12, 1), kFim(2026, 12, 15);
@@ -90,11 +91,6 @@ QByteArray dourado() {
     for (const char* l : kDourado)
         b += QString::fromUtf8(l).toLatin1() + "\r\n";
     return b;
-}
-
-QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray semEad(const QByteArray& arquivo) {

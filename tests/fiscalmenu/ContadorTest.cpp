@@ -4,6 +4,7 @@
 #include "fiscalmenu/Contador.h"
 #include "fiscalmenu/ui/Frm_Contador.h"
 
+#include "base/AtualizaBD.h"
 #include "base/ParametrosRede.h"
 #include "base/ParametrosRedeFixture.h"
 #include "support/Fixtures.h"
@@ -205,6 +206,27 @@ TEST(CadastroContador, RecusaDoBancoMantemCaixas) {
     EXPECT_TRUE(t.a.msg.textos().at(0).startsWith(QStringLiteral("Erro ao Gravar Dados\r\n")));
     EXPECT_EQ(t.a.msg.caixas.at(0).icone, Icone::Critico);
     EXPECT_EQ(c.nome, QStringLiteral("JOSÉ CONTADOR"));
+    EXPECT_EQ(c.cpf, QStringLiteral("12345678909"));
+}
+
+// A file made when the table held only CNPJ and CPF gets the window's columns at the connect
+// step, whatever version its other upgrades have reached; its row is kept.
+TEST(CadastroContador, ArquivoAntigoGanhaAsColunas) {
+    AmbienteContador t;
+    const QSqlDatabase db = t.a.pasta.banco();
+    executaSql(db, QStringLiteral("DROP TABLE Tb_Contador"));
+    executaSql(db, QStringLiteral("CREATE TABLE Tb_Contador (ID_Contador INTEGER PRIMARY KEY, CNPJ VARCHAR(14), "
+                                  "CPF VARCHAR(11))"));
+    executaSql(db, QStringLiteral("INSERT INTO Tb_Contador (CNPJ, CPF) VALUES (NULL, '12345678909')"));
+    executaSql(db, QStringLiteral("UPDATE Tb_Usuario SET Versao_Dados_Lumivo = '3'"));
+    Banco::fecharTodas();
+    Funcoes_Genericas::AtualizaBDLocal(t.a.ctx);
+    const QStringList colunas = Banco::colunas(t.a.pasta.banco(), QStringLiteral("Tb_Contador"));
+    for (const char* c : {"NOME", "CRC", "ENDERECO", "NUMERO", "COMPL", "BAIRRO", "COD_UF", "UF", "CEP", "FONE", "FAX",
+                          "EMAIL"})
+        EXPECT_TRUE(colunas.contains(QLatin1String(c))) << c;
+    CadastroContador c(t.a.ctx);
+    ASSERT_TRUE(c.MostraDados());
     EXPECT_EQ(c.cpf, QStringLiteral("12345678909"));
 }
 
