@@ -61,7 +61,7 @@ void CotepBlocos0eH(benchmark::State& state) {
         Cotep::ResumoProdutos resumo;
         if (!arq.abrir() || !Cotep::escreveAbertura(efd, emp, contador, inicio, fim) ||
             !Cotep::escreve0150(t.ctx, efd, inicio, fim, erro) || !produtos.carregar(erro) ||
-            !Cotep::resumir(produtos, resumo, erro) || !Cotep::escreve0190e0200(t.g, efd, produtos, resumo, erro) ||
+            !produtos.resumir(resumo, erro) || !Cotep::escreve0190e0200(t.g, efd, produtos, resumo, erro) ||
             !Cotep::escreve0400e0990(t.ctx, efd, inicio, fim, erro) || !Cotep::escreveBlocoH(efd, resumo, fim) ||
             !arq.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma)) {
             state.SkipWithError(qPrintable(erro.isEmpty() ? efd.erro() : erro));

@@ -249,7 +249,7 @@ ResultadoVendasPeriodo ExecucaoCotep::rodar() {
     if (!produtos.carregar(m_erro))
         return falhar();
     Cotep::ResumoProdutos resumo;
-    if (!Cotep::resumir(produtos, resumo, m_erro))
+    if (!produtos.resumir(resumo, m_erro))
         return falhar();
     if (resumo.produtos == 0)
         return parar(kSemInformacoes, Icone::Informacao, m_g.DesenvolvedorResponsavel);

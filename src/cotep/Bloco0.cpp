@@ -275,9 +275,9 @@ bool ProdutosCotep::percorrer(Colunas colunas, const std::function<bool(const Pr
     if (!abre(m_produtos, db, erro))
         return false;
     const bool todas = colunas == Colunas::Todas;
-    const QString campos = todas ? QStringLiteral("P.CODIGO, P.UN, NULL, NULL, %1, P.ABREVIACAO, P.Tipo_Prod, P.Cod_NCM, "
+    const QString campos = todas ? QStringLiteral("P.CODIGO, P.UN, P.QD, P.PRECO, %1, P.ABREVIACAO, P.Tipo_Prod, P.Cod_NCM, "
                                                   "P.Cod_EX, P.Cod_Genero, P.Cod_LST")
-                                 : QStringLiteral("P.CODIGO, P.UN, P.QD, P.PRECO, %1");
+                                 : QStringLiteral("P.CODIGO, P.UN, NULL, NULL, %1");
     const QString sql = junta ? QStringLiteral("SELECT %1 FROM PRODUTOS P JOIN Tb_75 T ON T.CODIGO = P.CODIGO "
                                                "ORDER BY P.UN, P.CODIGO")
                                     .arg(campos.arg(QStringLiteral("T.ST")))
@@ -299,10 +299,9 @@ bool ProdutosCotep::percorrer(Colunas colunas, const std::function<bool(const Pr
         }
         p.codigo = codigo;
         p.unidade = q.value(1).toString();
-        if (!todas) {
+        if (todas) {
             p.quantidadeMilesimos = Exato::doBanco(q.value(2), 3);
             p.precoMilionesimos = Exato::doBanco(q.value(3), 6);
-        } else {
             p.descricao = q.value(5).toString();
             p.tipoProd = q.value(6).toString();
             p.ncm = q.value(7).toString();
@@ -316,20 +315,34 @@ bool ProdutosCotep::percorrer(Colunas colunas, const std::function<bool(const Pr
     return fimSemErro(q, erro);
 }
 
-bool resumir(const ProdutosCotep& produtos, ResumoProdutos& r, QString& erro) {
+bool ProdutosCotep::resumir(ResumoProdutos& r, QString& erro) const {
     r = {};
-    return produtos.percorrer(
-        ProdutosCotep::Colunas::Curtas,
-        [&r](const ProdutoCotep& p) {
-            // One 0190 per run of equal units in the set's order: one per unit, as it is sorted.
-            if (r.unidades.empty() || r.unidades.back() != p.unidade)
-                r.unidades.push_back(p.unidade);
-            ++r.produtos;
-            if (p.quantidadeMilesimos > 0)
-                r.inventario.push_back({p.codigo, p.unidade, p.quantidadeMilesimos, p.precoMilionesimos});
-            return true;
-        },
-        erro);
+    if (m_tb75 != m_produtos)
+        return percorrer(
+            Colunas::Curtas,
+            [&r](const ProdutoCotep& p) {
+                // One 0190 per run of equal units in the set's order: one per unit, as it is sorted.
+                if (r.unidades.empty() || r.unidades.back() != p.unidade)
+                    r.unidades.push_back(p.unidade);
+                ++r.produtos;
+                return true;
+            },
+            erro);
+    // One file: its units and their products counted by the database, in the order it sorts them.
+    QSqlDatabase db;
+    if (!abre(m_produtos, db, erro))
+        return false;
+    QSqlQuery q(db);
+    if (!executa(q,
+                 QStringLiteral("SELECT P.UN, COUNT(*) FROM PRODUTOS P JOIN Tb_75 T ON T.CODIGO = P.CODIGO "
+                                "GROUP BY P.UN ORDER BY P.UN"),
+                 {}, erro))
+        return false;
+    while (q.next()) {
+        r.unidades.push_back(q.value(0).toString());
+        r.produtos += q.value(1).toLongLong();
+    }
+    return fimSemErro(q, erro);
 }
 
 bool escreveAbertura(EscritaEfd& efd, const EmpresaCotep& e, const Contador& c, const QDate& inicio, const QDate& fim) {
@@ -390,11 +403,12 @@ bool escreve0150(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDat
     return fimSemErro(q, erro);
 }
 
-bool escreve0190e0200(const EstadoGlobal& g, EscritaEfd& efd, const ProdutosCotep& produtos,
-                      const ResumoProdutos& resumo, QString& erro) {
+bool escreve0190e0200(const EstadoGlobal& g, EscritaEfd& efd, const ProdutosCotep& produtos, ResumoProdutos& resumo,
+                      QString& erro) {
     for (const QString& unidade : resumo.unidades)
         if (!efd.escrever(k0190, {textoEfd(unidade), textoEfd(descricaoUnidade(unidade))}))
             return false;
+    resumo.inventario.clear();
     // The staged rates are few texts: each read once.
     QHash<QString, std::optional<Decimal>> aliquotas;
     return produtos.percorrer(
@@ -409,6 +423,8 @@ bool escreve0190e0200(const EstadoGlobal& g, EscritaEfd& efd, const ProdutosCote
                                                   "cadastrada.")
                                        .arg(p.codigo)
                                        .arg(p.st.trimmed()));
+            if (p.quantidadeMilesimos > 0)
+                resumo.inventario.push_back({p.codigo, p.unidade, p.quantidadeMilesimos, p.precoMilionesimos});
             const QString codigo = codigoItem(p.codigo);
             return efd.escrever(k0200, {codigo, texto(p.descricao), codigo, codigo, texto(p.unidade),
                                         tipoItem(p.tipoProd), texto(p.ncm), texto(p.exIpi), texto(p.genero),

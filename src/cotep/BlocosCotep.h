@@ -18,8 +18,8 @@ namespace lumivo::Cotep {
 
 class EscritaEfd;
 
-// One product of the set: a staged code found in PRODUTOS. A short walk fills the code, the unit,
-// the stock and the price; a whole walk all but the stock and the price.
+// One product of the set: a staged code found in PRODUTOS. A short walk fills the code, the unit
+// and the staged rate only.
 struct ProdutoCotep {
     qint64 codigo = 0;
     QString descricao, unidade, tipoProd, ncm, exIpi, genero, lst;
@@ -28,26 +28,9 @@ struct ProdutoCotep {
     QString st;                     // TB_75.ST
 };
 
-// The staged codes of Tb_75 that PRODUTOS holds, ordered by unit as the product master's database
-// sorts it (then by code). Stand-alone both are in the program folder's file, which joins them;
-// in network mode PRODUTOS is on the server, so the staged codes are kept in memory and the
-// product rows are streamed past them on every walk.
-class ProdutosCotep {
-public:
-    enum class Colunas { Curtas, Todas };
-    ProdutosCotep(const FonteDados& tb75, const FonteDados& produtos) : m_tb75(tb75), m_produtos(produtos) {}
-    [[nodiscard]] bool carregar(QString& erro);
-    // Walks the set in order; stops when `visita` answers false (and so answers false itself).
-    [[nodiscard]] bool percorrer(Colunas colunas, const std::function<bool(const ProdutoCotep&)>& visita,
-                                 QString& erro) const;
-
-private:
-    FonteDados m_tb75, m_produtos;
-    QHash<qint64, QString> m_estagiados; // code -> ST
-};
-
-// What one short walk of the set gives the later registers: its size, its units in order (one
-// per run of equal units) and the inventory lines, products with stock only.
+// What the registers before 0200 need of the set, its size and its units in order (one per run
+// of equal units), and what block H needs of it, the products with stock, gathered while 0200
+// walks the set.
 struct ItemInventario {
     qint64 codigo = 0;
     QString unidade;
@@ -59,7 +42,26 @@ struct ResumoProdutos {
     std::vector<QString> unidades;
     std::vector<ItemInventario> inventario;
 };
-[[nodiscard]] bool resumir(const ProdutosCotep& produtos, ResumoProdutos& resumo, QString& erro);
+
+// The staged codes of Tb_75 that PRODUTOS holds, ordered by unit as the product master's database
+// sorts it (then by code). Stand-alone both are in the program folder's file, which joins them;
+// in network mode PRODUTOS is on the server, so the staged codes are kept in memory and the
+// product rows are streamed past them.
+class ProdutosCotep {
+public:
+    enum class Colunas { Curtas, Todas };
+    ProdutosCotep(const FonteDados& tb75, const FonteDados& produtos) : m_tb75(tb75), m_produtos(produtos) {}
+    [[nodiscard]] bool carregar(QString& erro);
+    // The size and the units of the set (`inventario` is left empty).
+    [[nodiscard]] bool resumir(ResumoProdutos& resumo, QString& erro) const;
+    // Walks the set in order; stops when `visita` answers false (and so answers false itself).
+    [[nodiscard]] bool percorrer(Colunas colunas, const std::function<bool(const ProdutoCotep&)>& visita,
+                                 QString& erro) const;
+
+private:
+    FonteDados m_tb75, m_produtos;
+    QHash<qint64, QString> m_estagiados; // code -> ST
+};
 
 // The item code of 0200 and H010: the product code zero-filled to 14 digits (a longer one keeps
 // its digits).
@@ -76,9 +78,9 @@ struct EmpresaCotep {
                                    const QDate& inicio, const QDate& fim);
 // The 0150 lines of the period's suppliers.
 [[nodiscard]] bool escreve0150(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDate& fim, QString& erro);
-// 0190 and 0200 of a set known to hold products.
+// 0190 and 0200 of a set known to hold products; fills the resumo's inventory.
 [[nodiscard]] bool escreve0190e0200(const EstadoGlobal& g, EscritaEfd& efd, const ProdutosCotep& produtos,
-                                    const ResumoProdutos& resumo, QString& erro);
+                                    ResumoProdutos& resumo, QString& erro);
 // 0400 and 0990.
 [[nodiscard]] bool escreve0400e0990(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDate& fim,
                                     QString& erro);
