@@ -278,8 +278,10 @@ bool ProdutosCotep::percorrer(Colunas colunas, const std::function<bool(const Pr
     const QString campos = todas ? QStringLiteral("P.CODIGO, P.UN, P.QD, P.PRECO, %1, P.ABREVIACAO, P.Tipo_Prod, P.Cod_NCM, "
                                                   "P.Cod_EX, P.Cod_Genero, P.Cod_LST")
                                  : QStringLiteral("P.CODIGO, P.UN, NULL, NULL, %1");
+    // "+P.CODIGO" keeps SQLite from walking PRODUTOS by its key index for the second sort key (a
+    // random read per product); it walks the staging and finds each product by its key instead.
     const QString sql = junta ? QStringLiteral("SELECT %1 FROM PRODUTOS P JOIN Tb_75 T ON T.CODIGO = P.CODIGO "
-                                               "ORDER BY P.UN, P.CODIGO")
+                                               "ORDER BY P.UN, +P.CODIGO")
                                     .arg(campos.arg(QStringLiteral("T.ST")))
                               : QStringLiteral("SELECT %1 FROM PRODUTOS P ORDER BY P.UN, P.CODIGO")
                                     .arg(campos.arg(QStringLiteral("NULL")));
