@@ -9,6 +9,7 @@
 #include "cotep/VerificaEfd.h"
 #include "fiscalmenu/ChaveEadTeste.h"
 #include "support/Fixtures.h"
+#include "sintegra/VendasPeriodoDialogo.h"
 #include "support/VendaTeste.h"
 
 #include <QDir>
@@ -492,6 +493,25 @@ TEST(ArquivoCotep, SemEstoqueOBlocoHFicaVazio) {
         if (l.startsWith(QStringLiteral("|H")))
             h << l;
     EXPECT_EQ(h, (QStringList{QStringLiteral("|H001|1|"), QStringLiteral("|H990|2|")}));
+}
+
+// The period-sales dialog's "&Ato COTEP/ICMS 09/08" reaches this writer through its seam, as
+// main() registers it, with the typed period.
+TEST(ArquivoCotep, PeloDialogo) {
+    AmbienteCotep p;
+    p.periodo();
+    PAF::definirVendasPeriodoAtoCotepe([&p](Contexto& ctx, const QDate& inicio, const QDate& fim) {
+        (void)PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim, p.etapas);
+    });
+    Frm_VendaPeriodoLogica::Etapas e;
+    e.Prepara_Tb_75 = [](Contexto&, const QDate&, const QDate&) { return true; }; // staged by periodo()
+    Frm_VendaPeriodoLogica l(p.a.ctx, e);
+    l.layout = Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08;
+    EXPECT_TRUE(l.valida_dados(QStringLiteral("01122026"), QStringLiteral("15122026")));
+    PAF::definirVendasPeriodoAtoCotepe({});
+    EXPECT_EQ(semEad(ler(p.caminho())), dourado());
+    EXPECT_EQ(p.a.msg.textos(),
+              QStringList{QStringLiteral("Arquivo Gerado com Sucesso !\r\n") + QDir::toNativeSeparators(p.caminho())});
 }
 
 // Network mode with the server answering: the accountant from the server's row, the products
