@@ -41,58 +41,28 @@ const LayoutDelimitado k0000{"0000",
                               {"SUFRAMA", T::Texto},
                               {"IND_PERFIL", T::Texto},
                               {"IND_ATIV", T::Texto}}};
-const LayoutDelimitado k0001{"0001", {{"IND_MOV", T::Texto}}};
-const LayoutDelimitado k0005{"0005",
-                             {{"FANTASIA", T::Texto},
-                              {"CEP", T::Texto},
-                              {"END", T::Texto},
-                              {"NUM", T::Texto},
-                              {"COMPL", T::Texto},
-                              {"BAIRRO", T::Texto},
-                              {"FONE", T::Texto},
-                              {"FAX", T::Texto},
-                              {"EMAIL", T::Texto}}};
-const LayoutDelimitado k0100{"0100",
-                             {{"NOME", T::Texto},
-                              {"CPF", T::Texto},
-                              {"CRC", T::Texto},
-                              {"CNPJ", T::Texto},
-                              {"CEP", T::Texto},
-                              {"END", T::Texto},
-                              {"NUM", T::Texto},
-                              {"COMPL", T::Texto},
-                              {"BAIRRO", T::Texto},
-                              {"FONE", T::Texto},
-                              {"FAX", T::Texto},
-                              {"EMAIL", T::Texto},
-                              {"COD_MUN", T::Texto}}};
-const LayoutDelimitado k0150{"0150",
-                             {{"COD_PART", T::Texto},
-                              {"NOME", T::Texto},
-                              {"COD_PAIS", T::Texto},
-                              {"CNPJ", T::Texto},
-                              {"CPF", T::Texto},
-                              {"IE", T::Texto},
-                              {"COD_MUN", T::Texto},
-                              {"SUFRAMA", T::Texto},
-                              {"END", T::Texto},
-                              {"NUM", T::Texto},
-                              {"COMPL", T::Texto},
-                              {"BAIRRO", T::Texto}}};
-const LayoutDelimitado k0190{"0190", {{"UNID", T::Texto}, {"DESCR", T::Texto}}};
-const LayoutDelimitado k0200{"0200",
-                             {{"COD_ITEM", T::Texto},
-                              {"DESCR_ITEM", T::Texto},
-                              {"COD_BARRA", T::Texto},
-                              {"COD_ANT_ITEM", T::Texto},
-                              {"UNID_INV", T::Texto},
-                              {"TIPO_ITEM", T::Texto},
-                              {"COD_NCM", T::Texto},
-                              {"EX_IPI", T::Texto},
-                              {"COD_GEN", T::Texto},
-                              {"COD_LST", T::Texto},
-                              {"ALIQ_ICMS", T::Quantidade, 2}}};
-const LayoutDelimitado k0400{"0400", {{"COD_NAT", T::Texto}, {"DESCR_NAT", T::Texto}}};
+// A register whose fields after REG are all texts, by the layout's field names.
+LayoutDelimitado textos(const char* registro, std::initializer_list<const char*> nomes) {
+    LayoutDelimitado l{registro, {}};
+    for (const char* nome : nomes)
+        l.campos.push_back({nome, T::Texto});
+    return l;
+}
+
+const LayoutDelimitado k0001 = textos("0001", {"IND_MOV"});
+const LayoutDelimitado k0005 = textos("0005", {"FANTASIA", "CEP", "END", "NUM", "COMPL", "BAIRRO", "FONE", "FAX", "EMAIL"});
+const LayoutDelimitado k0100 = textos("0100", {"NOME", "CPF", "CRC", "CNPJ", "CEP", "END", "NUM", "COMPL", "BAIRRO", "FONE",
+                                               "FAX", "EMAIL", "COD_MUN"});
+const LayoutDelimitado k0150 = textos("0150", {"COD_PART", "NOME", "COD_PAIS", "CNPJ", "CPF", "IE", "COD_MUN", "SUFRAMA",
+                                               "END", "NUM", "COMPL", "BAIRRO"});
+const LayoutDelimitado k0190 = textos("0190", {"UNID", "DESCR"});
+const LayoutDelimitado k0200 = [] {
+    LayoutDelimitado l = textos("0200", {"COD_ITEM", "DESCR_ITEM", "COD_BARRA", "COD_ANT_ITEM", "UNID_INV", "TIPO_ITEM",
+                                         "COD_NCM", "EX_IPI", "COD_GEN", "COD_LST"});
+    l.campos.push_back({"ALIQ_ICMS", T::Quantidade, 2});
+    return l;
+}();
+const LayoutDelimitado k0400 = textos("0400", {"COD_NAT", "DESCR_NAT"});
 const LayoutDelimitado k0990{"0990", {{"QTD_LIN_0", T::Contador}}};
 
 struct Par {
