@@ -18,9 +18,9 @@ bool EscritaEfd::escrever(const ArquivoFiscal::LayoutDelimitado& layout, const s
         while (m_ultimo < m_tipos.size() && !mesmoTipo(m_tipos[m_ultimo].registro, layout.registro))
             ++m_ultimo;
         if (m_ultimo == m_tipos.size()) {
-            // The type's first four characters, zero-padded as strncmp reads them back.
-            Contagem nova{{'\0', '\0', '\0', '\0'}, 0};
-            std::memcpy(nova.registro.data(), layout.registro, strnlen(layout.registro, nova.registro.size()));
+            Contagem nova{{' ', ' ', ' ', ' '}, 0};
+            for (std::size_t i = 0; i < 4 && layout.registro[i]; ++i)
+                nova.registro[i] = layout.registro[i];
             m_tipos.push_back(nova);
         }
     }
