@@ -399,9 +399,10 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
             ultimoSt = st;
             situacao = situacaoItem(st);
         }
-        const QString doItem = QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item")));
+        // Named only when refused: a month holds a million items.
+        const auto doItem = [&] { return QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item"))); };
         if (!situacao)
-            return m_linhas.recusar(recusa("C470", "CST_ICMS", st, doItem, "não é uma situação tributária"));
+            return m_linhas.recusar(recusa("C470", "CST_ICMS", st, doItem(), "não é uma situação tributária"));
         const QVariant produto = x.valor("Cod_Produto");
         bool ok = false;
         const qint64 k = ArquivoFiscal::inteiroDe(produto, &ok);
@@ -411,14 +412,14 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
                 it = m_codigos.insert(k, *c);
         }
         if (it == m_codigos.cend())
-            return m_linhas.recusar(recusa("C470", "COD_ITEM", texto(produto), doItem, "não é um código de produto"));
+            return m_linhas.recusar(recusa("C470", "COD_ITEM", texto(produto), doItem(), "não é um código de produto"));
         v[0] = *it;
         v[1] = decimal(x.valor("QD"), 3);
         v[3] = texto(x.valor("UN"));
         v[4] = dinheiro(liquido);
         v[5] = situacao->cst;
         v[7] = situacao->aliquota;
-        if (!m_linhas.escrever(kC470, v, doItem))
+        if (!m_linhas.escrever(kC470, v, documento))
             return false;
     }
     return q.erro().isEmpty() || falhaBanco(q.erro());

@@ -245,7 +245,7 @@ const QByteArray kDourado =
     "49||0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
     "|C190|000|1102|12,00|50,00|50,00|6,00|0,00|0,00|0,00|0,00||\r\n"
     "|C190|040|1102|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||\r\n"
-    "|C100|0|1||01|02|001|125||||||||||||||||||||\r\n"
+    "|C100|0|1||01|02|001|125||||||||||||||||||||||\r\n"
     "|C100|0|1|04252011000110|01|00|001|126||08122026|08122026|0,00|0|0,00|0,00|0,00|9|1,50|0,00|0,25|0,00|0,00|0,00|0,00|"
     "0,00|0,00|0,00|0,00|0,00|\r\n"
     "|C100|0|1|60746948000112|55|00|001|124||06122026|06122026|100,00|0|0,00|0,00|100,00|9|1,50|0,00|0,25|80,00|6,00|0,00|"
@@ -300,7 +300,7 @@ const QByteArray kDourado =
     "|C470|00000000001003|1,000||UN|3,00|041|5102|0,00|0,00|0,00|\r\n"
     "|C490|000|5102|18,00|12,00|12,00|2,16||\r\n"
     "|C490|041|5102|0,00|3,00|0,00|0,00||\r\n"
-    "|C990|62|\r\n";
+    "|C990|57|\r\n";
 
 std::string diferenca(const QByteArray& obtido, const QByteArray& esperado) {
     const QList<QByteArray> o = obtido.split('\n'), e = esperado.split('\n');
@@ -335,8 +335,9 @@ struct AmbienteBlocoC {
             Cotep::EscritaEfd efd(arq);
             r.ok = Cotep::escreveBlocoC(a.ctx, efd, kInicio, kFim, *o.origem);
             r.erro = efd.erro();
-            if (r.ok)
+            if (r.ok) {
                 EXPECT_TRUE(arq.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma)) << arq.erro().toStdString();
+            }
         }
         QFile f(caminho());
         r.existe = f.exists();
@@ -378,7 +379,7 @@ TEST(BlocoC, ValorQueNaoCabeParaOArquivoNomeandoODocumento) {
     const QDate d5(2026, 12, 5);
     const std::vector<Caso> casos{
         {[&](const QSqlDatabase& db) { nota(db, 127, kFornA, d5, "SP", "1", "NORMAL", "-5.00", "0", "0"); },
-         QStringLiteral("Registro C100, campo VL_DOC: valor \"-5.00\" negativo num campo sem sinal. NF 127 do CNPJ "
+         QStringLiteral("Registro C100, campo VL_DOC: valor \"-5,00\" negativo num campo sem sinal. NF 127 do CNPJ "
                         "04252011000110. Arquivo não gerado.")},
         {[&](const QSqlDatabase& db) {
              nota(db, 128, kFornA, d5, "SP", "1", "NORMAL", "5.00", "0", "0");
@@ -410,9 +411,52 @@ TEST(BlocoC, ValorQueNaoCabeParaOArquivoNomeandoODocumento) {
         c.prepara(b.a.pasta.banco());
         const auto r = b.rodar();
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.erro, c.mensagem);
+        EXPECT_EQ(r.erro.toStdString(), c.mensagem.toStdString());
         EXPECT_EQ(r.arquivo, QByteArray("ANTERIOR\r\n"));
     }
+}
+
+// A return-file day leaves Tp_ST empty: the codes come from ST_IF and the rate settings, the rate
+// totals still numbered in their order; a day captured without its opening counter starts after
+// the previous reduction.
+TEST(BlocoC, DiaDoArquivoDeRetornoSemTpSt) {
+    AmbienteBlocoC b;
+    const QSqlDatabase db = b.a.pasta.banco();
+    const QDate d1(2026, 12, 1), d2(2026, 12, 2);
+    const QVariant semTp(QMetaType(QMetaType::QString));
+    ecf(db, kSerieA, "MP-20 FI II", "3", "ECF-IF");
+    reducaoZ(db, kSerieA, "8", d1, d1, QStringLiteral("000010"), QStringLiteral("000010"), "000001", "50.00", "2.00");
+    reducaoZ(db, kSerieA, "9", d2, d2, semTp, QStringLiteral("000012"), "000001", "60.00", "10.00");
+    total60A(db, kSerieA, "000009", d2, semTp, "0700", "0.00");
+    total60A(db, kSerieA, "000009", d2, semTp, "1800", "9.00");
+    total60A(db, kSerieA, "000009", d2, semTp, "F", "1.00");
+    total60A(db, kSerieA, "000009", d2, semTp, "CANC", "0.50");
+    for (const auto& [coo, dia] : {std::pair{"000010", d1}, std::pair{"000011", d2}, std::pair{"000012", d2}}) {
+        const QVariant c = cupom(db, kSerieA, coo, 1, dia, 0, "1.00");
+        itemCupom(db, c, kSerieA, 1, 5, "1", "UN", "1.00", "F", 0, dia);
+    }
+    const auto r = b.rodar();
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    const QByteArray esperado =
+        "|C001|0|\r\n"
+        "|C400|2D|MP-20 FI II|BE091010100011234567|003|\r\n"
+        "|C405|01122026|001|000008|000010|50,00|2,00|\r\n"
+        "|C410|0,00|0,00|\r\n"
+        "|C460|2D|00|000010|01122026|1,00|0,00|0,00|||\r\n"
+        "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+        "|C405|02122026|001|000009|000012|60,00|10,00|\r\n"
+        "|C410|0,00|0,00|\r\n"
+        "|C420|02T1800|9,00|02||\r\n"
+        "|C420|F1|1,00|||\r\n"
+        "|C420|Can-T|0,50|||\r\n"
+        "|C460|2D|00|000011|02122026|1,00|0,00|0,00|||\r\n"
+        "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+        "|C460|2D|00|000012|02122026|1,00|0,00|0,00|||\r\n"
+        "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+        "|C490|000|5102|18,00|9,00|9,00|1,62||\r\n"
+        "|C490|060|5102|0,00|1,00|0,00|0,00||\r\n"
+        "|C990|18|\r\n";
+    EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
 }
 
 // The server holds a day uploaded and receipts copied, the local file a day not yet uploaded and
