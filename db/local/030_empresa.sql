@@ -35,10 +35,26 @@ CREATE TABLE Tb_Usuario (
 -- The file comes with its one company row, so that the schema upgrades can record their version.
 INSERT INTO Tb_Usuario (Versao_Dados_Lumivo) VALUES ('0');
 
+-- The shop's accountant, one row, kept by Frm_Contador on the server (when it answers) and in the
+-- local copy; the start-up copies the server's row into the local one. The period-sales file
+-- (COTEP) writes it in 0100. CPF, CNPJ, CEP, FONE and FAX hold digits only; COD_UF is the
+-- municipality code typed in the window.
 CREATE TABLE Tb_Contador (
     ID_Contador INTEGER PRIMARY KEY,
+    NOME VARCHAR(255),
+    CPF VARCHAR(11),
+    CRC VARCHAR(20),
     CNPJ VARCHAR(14),
-    CPF VARCHAR(11)
+    ENDERECO VARCHAR(60),
+    NUMERO VARCHAR(10),
+    COMPL VARCHAR(60),
+    BAIRRO VARCHAR(60),
+    COD_UF VARCHAR(7),
+    UF VARCHAR(2),
+    CEP VARCHAR(8),
+    FONE VARCHAR(10),
+    FAX VARCHAR(10),
+    EMAIL VARCHAR(80)
 );
 
 CREATE TABLE Tb_Configuracao_NFCe (

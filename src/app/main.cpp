@@ -10,6 +10,7 @@
 #include "fiscalmenu/MovimentoECF.h"
 #include "console/ui/Form2.h"
 #include "console/ui/Frm_PortaCOM.h"
+#include "cotep/ArquivoCotep.h"
 #include "console/ui/JanelasForm2.h"
 #include "console/ui/TeclasArquivo.h"
 #include "console/ui/Frm_Login.h"
@@ -225,6 +226,10 @@ int main(int argc, char** argv) {
 
     // The Movimento por ECF file after each Bematech or Daruma Z.
     PAF::definirGeradorMovimentoECF(PAF::GeraMovimentoECFDiario);
+    // The period-sales dialog's Ato COTEP/ICMS 09/08 layout.
+    PAF::definirVendasPeriodoAtoCotepe([](Contexto& ctx, const QDate& inicio, const QDate& fim) {
+        (void)PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim);
+    });
 
     // A terminal without a device row goes through set-up and registration during the connect step.
     RegistraJanelasPrimeiraExecucao([] { std::exit(EXIT_SUCCESS); });

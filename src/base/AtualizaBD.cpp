@@ -438,8 +438,31 @@ bool servidorResponde(const QString& host) {
     return status == Mod_ICMP::IP_SUCCESS;
 }
 
+// The accountant window's columns (db/*/030_empresa.sql), on files and servers made when the
+// table held only the CNPJ and the CPF. Asked of the database each time: one catalogue read.
+Passo colunasContador(const QSqlDatabase& db) {
+    static const ColunaNova colunas[] = {
+        {"Tb_Contador", "NOME", "VARCHAR(255)"}, {"Tb_Contador", "CRC", "VARCHAR(20)"},
+        {"Tb_Contador", "ENDERECO", "VARCHAR(60)"}, {"Tb_Contador", "NUMERO", "VARCHAR(10)"},
+        {"Tb_Contador", "COMPL", "VARCHAR(60)"},   {"Tb_Contador", "BAIRRO", "VARCHAR(60)"},
+        {"Tb_Contador", "COD_UF", "VARCHAR(7)"},   {"Tb_Contador", "UF", "VARCHAR(2)"},
+        {"Tb_Contador", "CEP", "VARCHAR(8)"},      {"Tb_Contador", "FONE", "VARCHAR(10)"},
+        {"Tb_Contador", "FAX", "VARCHAR(10)"},     {"Tb_Contador", "EMAIL", "VARCHAR(80)"},
+    };
+    const QString tabela = QStringLiteral("Tb_Contador");
+    if (!Banco::tabelaExiste(db, tabela))
+        return Passo::Dispensado;
+    const QStringList existentes = Banco::colunas(db, tabela);
+    bool falha = false;
+    for (const ColunaNova& c : colunas)
+        if (!existentes.contains(QString::fromLatin1(c.coluna).toUpper()))
+            falha |= adicionaColuna(db, c) == Passo::Falhou;
+    return falha ? Passo::Falhou : Passo::Feito;
+}
+
 void atualizaServidor(QSqlDatabase db) {
     criaColunaVersao(db, true);
+    (void)colunasContador(db);
     const int versao = VersaoDados(db);
     if (versao >= VersaoAtualDados)
         return;
@@ -541,6 +564,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaTabelaUN(db);
             (void)criaEntrada(db);
             (void)colunasCompraProdutos(db);
+            (void)colunasContador(db);
             criaTabelasNF2(db);
         }
     }

@@ -431,9 +431,15 @@ Resultado contador(Carga& k) {
             g.ContadorCPF = t;
     }
     if (servidor) {
+        // The whole row, so the terminal's readers (the accountant window, the COTEP file) have
+        // it on the days the server is away. A column the server lacks is not copied.
         const QVariant cpf = c.temCampo(QStringLiteral("CPF")) ? c.campo(QStringLiteral("CPF")) : cpfLido;
-        guardaCopia(k.local(), QStringLiteral("Tb_Contador"), QStringLiteral("ID_Contador"),
-                    {{QStringLiteral("CNPJ"), aparado(*cnpj)}, {QStringLiteral("CPF"), aparado(cpf)}});
+        QVariantMap copia{{QStringLiteral("CNPJ"), aparado(*cnpj)}, {QStringLiteral("CPF"), aparado(cpf)}};
+        for (const char* coluna : {"NOME", "CRC", "ENDERECO", "NUMERO", "COMPL", "BAIRRO", "COD_UF", "UF", "CEP", "FONE",
+                                   "FAX", "EMAIL"})
+            if (c.temCampo(QLatin1String(coluna)))
+                copia.insert(QLatin1String(coluna), c.campo(QLatin1String(coluna)));
+        guardaCopia(k.local(), QStringLiteral("Tb_Contador"), QStringLiteral("ID_Contador"), copia);
     }
     return std::nullopt;
 }

@@ -19,7 +19,8 @@ bool EscritaEfd::escrever(const ArquivoFiscal::LayoutDelimitado& layout, const s
             ++m_ultimo;
         if (m_ultimo == m_tipos.size()) {
             Contagem nova{{' ', ' ', ' ', ' '}, 0};
-            std::strncpy(nova.registro.data(), layout.registro, 4);
+            for (std::size_t i = 0; i < 4 && layout.registro[i]; ++i)
+                nova.registro[i] = layout.registro[i];
             m_tipos.push_back(nova);
         }
     }

@@ -34,6 +34,7 @@ public:
     void Frm_RZ() override;
     void Frm_MenuFiscal() override;      // console/ui/JanelasForm2MenuFiscal.cpp
     void Frm_Sintegra() override;        // console/ui/JanelasForm2Sintegra.cpp
+    void Frm_Contador() override;        // console/ui/JanelasForm2Contador.cpp
     void Frm_Entrada() override;         // console/ui/JanelasForm2Entrada.cpp
     void Frm_Extrato_Prod() override;    // console/ui/JanelasForm2Entrada.cpp
     void Frm_NF() override;              // console/ui/JanelasForm2Entrada.cpp
