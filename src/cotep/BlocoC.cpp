@@ -1,5 +1,7 @@
 #include "cotep/BlocoC.h"
 
+#include "cotep/ArquivoCotep.h"
+
 #include "base/Exato.h"
 #include "cotep/BlocoCInterno.h"
 #include "cotep/EscritaEfd.h"
@@ -37,15 +39,7 @@ bool LinhasBlocoC::fechar() {
     return m_efd.escrever(kC990, {m_efd.linhasDoBloco('C') + 1});
 }
 
-QString texto(const QVariant& v) {
-    if (v.isNull())
-        return {};
-    QString s = v.toString();
-    for (QChar& c : s)
-        if (c == u'|' || c == u'\r' || c == u'\n')
-            c = u' ';
-    return s.trimmed();
-}
+QString texto(const QVariant& v) { return v.isNull() ? QString() : textoEfd(v.toString()).trimmed(); }
 
 Dinheiro dinheiro(const QVariant& v) { return Dinheiro::centavos(v.isNull() ? 0 : Exato::doBanco(v, 2)); }
 
@@ -57,15 +51,6 @@ Valor dinheiroOuVazio(const QVariant& v) {
 
 Decimal decimal(const QVariant& v, int casas) {
     return Decimal::escalado(v.isNull() ? 0 : Exato::doBanco(v, casas), casas);
-}
-
-QString digitos(const QString& s) {
-    QString d;
-    d.reserve(s.size());
-    for (const QChar c : s)
-        if (c >= u'0' && c <= u'9')
-            d += c;
-    return d;
 }
 
 std::optional<QString> zeros(qint64 numero, int largura) {

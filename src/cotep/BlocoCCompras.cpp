@@ -152,7 +152,7 @@ std::optional<QString> Compras::unidade(const QVariant& codigo) {
 
 bool Compras::nota(const NotaCompra& n) {
     static const QString kZeroSit = QStringLiteral("00");
-    const QString cnpj = digitos(texto(n.cnpj));
+    const QString cnpj = digitosEfd(texto(n.cnpj));
     const QString documento = QStringLiteral("NF %1 do CNPJ %2").arg(texto(n.nf), texto(n.cnpj));
     const auto participante =
         cnpj.isEmpty() || cnpj.size() > 14 ? std::nullopt : zeros(cnpj.toLongLong(), 14);
@@ -199,10 +199,13 @@ bool Compras::nota(const NotaCompra& n) {
         const auto codigo = zerosDe(i.codigo, 14);
         if (!codigo)
             return m_linhas.recusar(recusa("C170", "COD_ITEM", texto(i.codigo), doItem, "não é um código de produto"));
+        // A CST never typed (the item window refuses none) is an empty field, as any Null column;
+        // one that is no CST stops the file.
         const QString cstLido = texto(i.cst);
-        const auto cst = cstLido.size() <= 3 && digitos(cstLido) == cstLido ? zeros(cstLido.toLongLong(), 3)
-                                                                            : std::nullopt;
-        if (cstLido.isEmpty() || !cst)
+        const auto cst = cstLido.isEmpty() ? std::optional<QString>(QString())
+                         : cstLido.size() <= 3 && digitosEfd(cstLido) == cstLido ? zeros(cstLido.toLongLong(), 3)
+                                                                                  : std::nullopt;
+        if (!cst)
             return m_linhas.recusar(recusa("C170", "CST_ICMS", cstLido, doItem, "não é um CST"));
         const QString cfopLido = texto(i.cfop);
         const QString cfop = cfopLido.isEmpty() ? cfopPadrao : cfopLido;

@@ -128,7 +128,7 @@ std::optional<Situacao> situacaoItem(const QString& st) {
     if (st == QLatin1String("N"))
         return Situacao{QStringLiteral("041"), {}};
     const QString quatro = FormaFiscal::situacao(st);
-    if (quatro.size() != 4 || digitos(quatro) != quatro)
+    if (quatro.size() != 4 || digitosEfd(quatro) != quatro)
         return std::nullopt;
     return Situacao{QStringLiteral("000"), Decimal::escalado(quatro.toLongLong(), 2)};
 }
@@ -192,7 +192,7 @@ bool Ecf::rodar() {
 
 bool Ecf::dispositivo(const Dispositivo& d) {
     const QString documento = QStringLiteral("ECF %1").arg(d.serie);
-    const QString cxDigitos = digitos(texto(d.cx));
+    const QString cxDigitos = digitosEfd(texto(d.cx));
     const auto cx = cxDigitos.isEmpty() || cxDigitos.size() > 18 ? std::nullopt : zeros(cxDigitos.toLongLong(), 3);
     if (!cx)
         return m_linhas.recusar(recusa("C400", "ECF_CX", texto(d.cx), documento));
@@ -341,8 +341,9 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     LeitorPeriodo q(m_origem,
                     {QStringLiteral("SELECT CAST(c.COO AS INTEGER) AS Cupom_COO, c.CCF AS Cupom_CCF, c.Data, c.Status AS "
                                     "Cupom_Status, c.SubTotal, c.Doc, c.Nome, i.Id_Item, i.Cod_Produto, i.QD, i.UN, "
-                                    "i.Valor_Liquido, i.ST, i.Status AS Item_Status FROM Tb_Cupom c LEFT JOIN "
-                                    "Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom WHERE c.S_Fiscal = :serie AND c.Data "
+                                    "i.Valor_Liquido, i.ST FROM Tb_Cupom c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
+                                    "c.Cod_Cupom AND i.Status <> 1 AND i.Valor_Liquido > 0 "
+                                    "WHERE c.S_Fiscal = :serie AND c.Data "
                                     "BETWEEN :di AND :df AND CAST(c.COO AS INTEGER) BETWEEN :ci AND :cf "
                                     "ORDER BY CAST(c.COO AS INTEGER), c.CCF, i.Id_Item"),
                      {{QStringLiteral(":serie"), d.serie},
@@ -358,7 +359,7 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     Chave atual;
     bool primeiro = true, valido = false;
     QString documento;
-    QString ultimoSt;
+    QString ultimoSt, unidadeLida, unidade;
     std::optional<Situacao> situacao;
     bool stLido = false;
     std::vector<Valor> v(kC470.campos.size());
@@ -379,7 +380,7 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
             documento = QStringLiteral("COO %1 do ECF %2").arg(coo.value_or(QString::number(atual[0])), d.serie);
             if (!coo)
                 return m_linhas.recusar(recusa("C460", "NUM_DOC", QString::number(atual[0]), documento));
-            const QString doc = digitos(texto(x.valor("Doc")));
+            const QString doc = digitosEfd(texto(x.valor("Doc")));
             if (!m_linhas.escrever(kC460,
                                    {QStringLiteral("2D"), QStringLiteral("00"), *coo, x.valor("Data").toDate(),
                                     dinheiroOuVazio(x.valor("SubTotal")), zero, zero, doc,
@@ -389,20 +390,21 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         }
         if (!valido)
             continue;
-        const QVariant status = x.valor("Item_Status");
+        // Cancelled items and items at zero are left out by the query; a receipt without any
+        // other comes as one row without an item.
         const QVariant liquido = x.valor("Valor_Liquido");
-        if (status.isNull() || status.toInt() == 1 || liquido.isNull() || Exato::doBanco(liquido, 6) <= 0)
+        if (liquido.isNull())
             continue;
-        const QString st = texto(x.valor("ST"));
+        const QString st = x.valor("ST").toString();
         if (!stLido || st != ultimoSt) {
             stLido = true;
             ultimoSt = st;
-            situacao = situacaoItem(st);
+            situacao = situacaoItem(st.trimmed());
         }
         // Named only when refused: a month holds a million items.
         const auto doItem = [&] { return QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item"))); };
         if (!situacao)
-            return m_linhas.recusar(recusa("C470", "CST_ICMS", st, doItem(), "não é uma situação tributária"));
+            return m_linhas.recusar(recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária"));
         const QVariant produto = x.valor("Cod_Produto");
         bool ok = false;
         const qint64 k = ArquivoFiscal::inteiroDe(produto, &ok);
@@ -415,7 +417,12 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
             return m_linhas.recusar(recusa("C470", "COD_ITEM", texto(produto), doItem(), "não é um código de produto"));
         v[0] = *it;
         v[1] = decimal(x.valor("QD"), 3);
-        v[3] = texto(x.valor("UN"));
+        const QVariant un = x.valor("UN");
+        if (un.toString() != unidadeLida) {
+            unidadeLida = un.toString();
+            unidade = texto(un);
+        }
+        v[3] = unidade;
         v[4] = dinheiro(liquido);
         v[5] = situacao->cst;
         v[7] = situacao->aliquota;

@@ -7,6 +7,7 @@
 // writer refuses (negative in a field without sign, too wide, not a number) stops the file with
 // the writer's message naming register and field, followed by the document it belongs to.
 
+#include "cotep/ArquivoCotep.h"
 #include "cotep/EscritaEfd.h"
 
 #include "base/Dinheiro.h"
@@ -48,8 +49,8 @@ private:
     bool m_abriu = false;
 };
 
-// A text column trimmed, with "|" and line ends turned into blanks (the layout's separator and
-// the line's end cannot stand inside a field); Null gives the empty text.
+// A text column as textoEfd makes it ("|", line ends and tabs as blanks), trimmed; Null gives
+// the empty text.
 QString texto(const QVariant& v);
 // A money column in cents; Null counts as zero.
 Dinheiro dinheiro(const QVariant& v);
@@ -57,8 +58,6 @@ Dinheiro dinheiro(const QVariant& v);
 Valor dinheiroOuVazio(const QVariant& v);
 // A numeric column at `casas` decimals (quantities, rates); Null counts as zero.
 Decimal decimal(const QVariant& v, int casas);
-// Only the digits of a text.
-QString digitos(const QString& s);
 // A whole number zero-filled to `largura` digits; nothing when it has more digits or is negative.
 std::optional<QString> zeros(qint64 numero, int largura);
 // A counter or code column (a number, or a text of digits such as "000042") zero-filled to

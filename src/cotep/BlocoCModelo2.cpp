@@ -96,7 +96,7 @@ bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, co
         const Dinheiro desconto = dinheiro(q.value(5));
         if (!linhas.escrever(kC350,
                              {QStringLiteral("D1"), QStringLiteral("2"), nf.toLongLong(), q.value(1).toDate(),
-                              digitos(texto(q.value(2))), dinheiroOuVazio(q.value(3)), dinheiroOuVazio(q.value(4)),
+                              digitosEfd(texto(q.value(2))), dinheiroOuVazio(q.value(3)), dinheiroOuVazio(q.value(4)),
                               desconto.zero() ? Valor(vazio) : Valor(desconto), zero, zero, vazio},
                              documento))
             return false;
