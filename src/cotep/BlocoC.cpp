@@ -1,7 +1,5 @@
 #include "cotep/BlocoC.h"
 
-#include "cotep/ArquivoCotep.h"
-
 #include "base/Exato.h"
 #include "cotep/BlocoCInterno.h"
 #include "cotep/EscritaEfd.h"

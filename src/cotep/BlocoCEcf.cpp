@@ -22,7 +22,6 @@
 
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
-#include "base/Exato.h"
 #include "base/FormaFiscal.h"
 #include "fiscalmenu/LeituraPeriodo.h"
 #include "fiscalmenu/MovimentoECF.h"
