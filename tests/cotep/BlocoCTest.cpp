@@ -140,8 +140,8 @@ TEST(BlocoC, ValorQueNaoCabeParaOArquivoNomeandoODocumento) {
 }
 
 // A return-file day leaves Tp_ST empty: the codes come from ST_IF and the rate settings, the rate
-// totals still numbered in their order; a day captured without its opening counter starts after
-// the previous reduction.
+// totals still numbered in their order, two totals of one rate one C490 line; a day captured
+// without its opening counter starts after the previous reduction.
 TEST(BlocoC, DiaDoArquivoDeRetornoSemTpSt) {
     AmbienteBlocoC b;
     const QSqlDatabase db = b.a.pasta.banco();
@@ -152,6 +152,7 @@ TEST(BlocoC, DiaDoArquivoDeRetornoSemTpSt) {
     reducaoZ(db, kSerieA, "9", d2, d2, semTp, QStringLiteral("000012"), "000001", "60.00", "10.00");
     total60A(db, kSerieA, "000009", d2, semTp, "0700", "0.00");
     total60A(db, kSerieA, "000009", d2, semTp, "1800", "9.00");
+    total60A(db, kSerieA, "000009", d2, semTp, "1800", "1.00");
     total60A(db, kSerieA, "000009", d2, semTp, "F", "1.00");
     total60A(db, kSerieA, "000009", d2, semTp, "CANC", "0.50");
     for (const auto& [coo, dia] : {std::pair{"000010", d1}, std::pair{"000011", d2}, std::pair{"000012", d2}}) {
@@ -170,15 +171,16 @@ TEST(BlocoC, DiaDoArquivoDeRetornoSemTpSt) {
         "|C405|02122026|001|000009|000012|60,00|10,00|\r\n"
         "|C410|0,00|0,00|\r\n"
         "|C420|02T1800|9,00|02||\r\n"
+        "|C420|03T1800|1,00|03||\r\n"
         "|C420|F1|1,00|||\r\n"
         "|C420|Can-T|0,50|||\r\n"
         "|C460|2D|00|000011|02122026|1,00|0,00|0,00|||\r\n"
         "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
         "|C460|2D|00|000012|02122026|1,00|0,00|0,00|||\r\n"
         "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
-        "|C490|000|5102|18,00|9,00|9,00|1,62||\r\n"
+        "|C490|000|5102|18,00|10,00|10,00|1,80||\r\n"
         "|C490|060|5102|0,00|1,00|0,00|0,00||\r\n"
-        "|C990|18|\r\n";
+        "|C990|19|\r\n";
     EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
 }
 

@@ -60,9 +60,9 @@ inline void compras(const QSqlDatabase& db) {
           {{3, 123, "2.5", "10.00", "40", nullptr, "0", "0", "0"},
            {5, 1002, "1", "20.00", "000", "1102", "20.00", "12", "2.40"},
            {9, 9999, "3.123456", "30.00", "0", "1102", "30.00", "12.00", "3.60"}});
-    // The CST 020 example at rate 7,5, an electronic invoice of another state.
+    // The CST 020 example at rate 7,5, an electronic invoice of another state (its item without CFOP: 2102).
     nota(db, 124, kFornB, QDate(2026, 12, 6), "RJ", "NF-e", "NORMAL", "100.00", "80.00", "6.00");
-    itens(db, 124, kFornB, QDate(2026, 12, 6), {{1, 1002, "1", "100.00", "20", "2102", "80.00", "7.5", "6.00"}});
+    itens(db, 124, kFornB, QDate(2026, 12, 6), {{1, 1002, "1", "100.00", "20", nullptr, "80.00", "7.5", "6.00"}});
     // Cancelled: identified only, no items.
     nota(db, 125, kFornA, QDate(2026, 12, 7), "SP", "1", "CANCELADA", "5.00", "5.00", "0.85");
     itens(db, 125, kFornA, QDate(2026, 12, 7), {{1, 1002, "1", "5.00", "000", "1102", "5.00", "17", "0.85"}});
