@@ -37,9 +37,13 @@ bool LinhasBlocoC::fechar() {
     return m_efd.escrever(kC990, {m_efd.linhasDoBloco('C') + 1});
 }
 
-QString texto(const QVariant& v) { return v.isNull() ? QString() : textoEfd(v.toString()).trimmed(); }
+QString texto(const QVariant& v) {
+    return v.isNull() ? QString() : textoEfd(v.toString()).trimmed();
+}
 
-Dinheiro dinheiro(const QVariant& v) { return Dinheiro::centavos(v.isNull() ? 0 : Exato::doBanco(v, 2)); }
+Dinheiro dinheiro(const QVariant& v) {
+    return Dinheiro::centavos(v.isNull() ? 0 : Exato::doBanco(v, 2));
+}
 
 Valor dinheiroOuVazio(const QVariant& v) {
     if (v.isNull())

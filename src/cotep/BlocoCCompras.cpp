@@ -29,36 +29,72 @@ namespace {
 using T = ArquivoFiscal::TipoCampo;
 
 const LayoutDelimitado kC100{"C100",
-                             {{"IND_OPER", T::Texto},       {"IND_EMIT", T::Texto},       {"COD_PART", T::Texto},
-                              {"COD_MOD", T::Texto},        {"COD_SIT", T::Texto},        {"SER", T::Texto},
-                              {"NUM_DOC", T::Contador},     {"CHV_NFE", T::Texto},        {"DT_DOC", T::Data},
-                              {"DT_E_S", T::Data},          {"VL_DOC", T::Dinheiro, 2},   {"IND_PGTO", T::Texto},
-                              {"VL_DESC", T::Dinheiro, 2},  {"VL_ABAT_NT", T::Dinheiro, 2}, {"VL_MERC", T::Dinheiro, 2},
-                              {"IND_FRT", T::Texto},        {"VL_FRT", T::Dinheiro, 2},   {"VL_SEG", T::Dinheiro, 2},
-                              {"VL_OUT_DA", T::Dinheiro, 2}, {"VL_BC_ICMS", T::Dinheiro, 2}, {"VL_ICMS", T::Dinheiro, 2},
-                              {"VL_BC_ICMS_ST", T::Dinheiro, 2}, {"VL_ICMS_ST", T::Dinheiro, 2}, {"VL_IPI", T::Dinheiro, 2},
-                              {"VL_PIS", T::Dinheiro, 2},   {"VL_COFINS", T::Dinheiro, 2}, {"VL_PIS_ST", T::Dinheiro, 2},
+                             {{"IND_OPER", T::Texto},
+                              {"IND_EMIT", T::Texto},
+                              {"COD_PART", T::Texto},
+                              {"COD_MOD", T::Texto},
+                              {"COD_SIT", T::Texto},
+                              {"SER", T::Texto},
+                              {"NUM_DOC", T::Contador},
+                              {"CHV_NFE", T::Texto},
+                              {"DT_DOC", T::Data},
+                              {"DT_E_S", T::Data},
+                              {"VL_DOC", T::Dinheiro, 2},
+                              {"IND_PGTO", T::Texto},
+                              {"VL_DESC", T::Dinheiro, 2},
+                              {"VL_ABAT_NT", T::Dinheiro, 2},
+                              {"VL_MERC", T::Dinheiro, 2},
+                              {"IND_FRT", T::Texto},
+                              {"VL_FRT", T::Dinheiro, 2},
+                              {"VL_SEG", T::Dinheiro, 2},
+                              {"VL_OUT_DA", T::Dinheiro, 2},
+                              {"VL_BC_ICMS", T::Dinheiro, 2},
+                              {"VL_ICMS", T::Dinheiro, 2},
+                              {"VL_BC_ICMS_ST", T::Dinheiro, 2},
+                              {"VL_ICMS_ST", T::Dinheiro, 2},
+                              {"VL_IPI", T::Dinheiro, 2},
+                              {"VL_PIS", T::Dinheiro, 2},
+                              {"VL_COFINS", T::Dinheiro, 2},
+                              {"VL_PIS_ST", T::Dinheiro, 2},
                               {"VL_COFINS_ST", T::Dinheiro, 2}}};
 
 const LayoutDelimitado kC170{"C170",
-                             {{"NUM_ITEM", T::Contador},       {"COD_ITEM", T::Texto},
-                              {"DESCR_COMPL", T::Texto},       {"QTD", T::Quantidade, 5},
-                              {"UNID", T::Texto},              {"VL_ITEM", T::Dinheiro, 2},
-                              {"VL_DESC", T::Dinheiro, 2},     {"IND_MOV", T::Texto},
-                              {"CST_ICMS", T::Texto},          {"CFOP", T::Texto},
-                              {"COD_NAT", T::Texto},           {"VL_BC_ICMS", T::Dinheiro, 2},
-                              {"ALIQ_ICMS", T::Dinheiro, 2},   {"VL_ICMS", T::Dinheiro, 2},
-                              {"VL_BC_ICMS_ST", T::Dinheiro, 2}, {"ALIQ_ST", T::Dinheiro, 2},
-                              {"VL_ICMS_ST", T::Dinheiro, 2},  {"IND_APUR", T::Texto},
-                              {"CST_IPI", T::Texto},           {"COD_ENQ", T::Texto},
-                              {"VL_BC_IPI", T::Dinheiro, 2},   {"ALIQ_IPI", T::Dinheiro, 2},
-                              {"VL_IPI", T::Dinheiro, 2},      {"CST_PIS", T::Texto},
-                              {"VL_BC_PIS", T::Dinheiro, 2},   {"ALIQ_PIS", T::Dinheiro, 2},
-                              {"QUANT_BC_PIS", T::Quantidade, 3}, {"ALIQ_PIS_QUANT", T::Quantidade, 4},
-                              {"VL_PIS", T::Dinheiro, 2},      {"CST_COFINS", T::Texto},
-                              {"VL_BC_COFINS", T::Dinheiro, 2}, {"ALIQ_COFINS", T::Dinheiro, 2},
-                              {"QUANT_BC_COFINS", T::Quantidade, 3}, {"ALIQ_COFINS_QUANT", T::Quantidade, 4},
-                              {"VL_COFINS", T::Dinheiro, 2},   {"COD_CTA", T::Texto}}};
+                             {{"NUM_ITEM", T::Contador},
+                              {"COD_ITEM", T::Texto},
+                              {"DESCR_COMPL", T::Texto},
+                              {"QTD", T::Quantidade, 5},
+                              {"UNID", T::Texto},
+                              {"VL_ITEM", T::Dinheiro, 2},
+                              {"VL_DESC", T::Dinheiro, 2},
+                              {"IND_MOV", T::Texto},
+                              {"CST_ICMS", T::Texto},
+                              {"CFOP", T::Texto},
+                              {"COD_NAT", T::Texto},
+                              {"VL_BC_ICMS", T::Dinheiro, 2},
+                              {"ALIQ_ICMS", T::Dinheiro, 2},
+                              {"VL_ICMS", T::Dinheiro, 2},
+                              {"VL_BC_ICMS_ST", T::Dinheiro, 2},
+                              {"ALIQ_ST", T::Dinheiro, 2},
+                              {"VL_ICMS_ST", T::Dinheiro, 2},
+                              {"IND_APUR", T::Texto},
+                              {"CST_IPI", T::Texto},
+                              {"COD_ENQ", T::Texto},
+                              {"VL_BC_IPI", T::Dinheiro, 2},
+                              {"ALIQ_IPI", T::Dinheiro, 2},
+                              {"VL_IPI", T::Dinheiro, 2},
+                              {"CST_PIS", T::Texto},
+                              {"VL_BC_PIS", T::Dinheiro, 2},
+                              {"ALIQ_PIS", T::Dinheiro, 2},
+                              {"QUANT_BC_PIS", T::Quantidade, 3},
+                              {"ALIQ_PIS_QUANT", T::Quantidade, 4},
+                              {"VL_PIS", T::Dinheiro, 2},
+                              {"CST_COFINS", T::Texto},
+                              {"VL_BC_COFINS", T::Dinheiro, 2},
+                              {"ALIQ_COFINS", T::Dinheiro, 2},
+                              {"QUANT_BC_COFINS", T::Quantidade, 3},
+                              {"ALIQ_COFINS_QUANT", T::Quantidade, 4},
+                              {"VL_COFINS", T::Dinheiro, 2},
+                              {"COD_CTA", T::Texto}}};
 
 const LayoutDelimitado kC190{"C190",
                              {{"CST_ICMS", T::Texto},
@@ -74,7 +110,8 @@ const LayoutDelimitado kC190{"C190",
                               {"COD_OBS", T::Texto}}};
 
 struct ItemCompra {
-    QVariant codigo, descricao, quantidade, total, cst, cfop, base, aliquota, icms, baseSt, aliquotaSt, icmsSt;
+    QVariant codigo, descricao, quantidade, total, cst, cfop, base, aliquota, icms, baseSt, aliquotaSt,
+        icmsSt;
 };
 
 struct NotaCompra {
@@ -105,7 +142,8 @@ private:
     bool nota(const NotaCompra& n);
     std::optional<QString> unidade(const QVariant& codigo);
     bool falhaBanco(const QString& e) {
-        return m_linhas.recusar(QStringLiteral("Erro ao ler as notas de entrada: %1. Arquivo não gerado.").arg(e));
+        return m_linhas.recusar(
+            QStringLiteral("Erro ao ler as notas de entrada: %1. Arquivo não gerado.").arg(e));
     }
 
     Contexto& m_ctx;
@@ -162,9 +200,12 @@ bool Compras::nota(const NotaCompra& n) {
     const qint64 nf = ArquivoFiscal::inteiroDe(n.nf, &numero);
     if (!numero)
         return m_linhas.recusar(recusa("C100", "NUM_DOC", texto(n.nf), documento, "não é um número"));
-    const QString indOper = texto(n.tipo) == QLatin1String("ENTRADA") ? QStringLiteral("0") : QStringLiteral("1");
-    const QString indEmit = texto(n.emitente) == QLatin1String("TERCEIROS") ? QStringLiteral("1") : QStringLiteral("0");
-    const QString modelo = texto(n.modelo) == QLatin1String("NF-e") ? QStringLiteral("55") : QStringLiteral("01");
+    const QString indOper =
+        texto(n.tipo) == QLatin1String("ENTRADA") ? QStringLiteral("0") : QStringLiteral("1");
+    const QString indEmit =
+        texto(n.emitente) == QLatin1String("TERCEIROS") ? QStringLiteral("1") : QStringLiteral("0");
+    const QString modelo =
+        texto(n.modelo) == QLatin1String("NF-e") ? QStringLiteral("55") : QStringLiteral("01");
     const QString serie = QStringLiteral("001");
     const std::monostate vazio;
 
@@ -181,16 +222,41 @@ bool Compras::nota(const NotaCompra& n) {
     const QDate data = n.data.toDate();
     const Dinheiro zero;
     if (!m_linhas.escrever(kC100,
-                           {indOper, indEmit, *participante, modelo, kZeroSit, serie, nf, vazio, data, data,
-                            dinheiro(n.valorNf), QStringLiteral("0"), dinheiro(n.desconto), zero, mercadorias,
-                            QStringLiteral("9"), dinheiro(n.frete), zero, dinheiro(n.outras), dinheiro(n.base),
-                            dinheiro(n.icms), dinheiro(n.baseSt), dinheiro(n.icmsSt), zero, zero, zero, zero, zero},
+                           {indOper,
+                            indEmit,
+                            *participante,
+                            modelo,
+                            kZeroSit,
+                            serie,
+                            nf,
+                            vazio,
+                            data,
+                            data,
+                            dinheiro(n.valorNf),
+                            QStringLiteral("0"),
+                            dinheiro(n.desconto),
+                            zero,
+                            mercadorias,
+                            QStringLiteral("9"),
+                            dinheiro(n.frete),
+                            zero,
+                            dinheiro(n.outras),
+                            dinheiro(n.base),
+                            dinheiro(n.icms),
+                            dinheiro(n.baseSt),
+                            dinheiro(n.icmsSt),
+                            zero,
+                            zero,
+                            zero,
+                            zero,
+                            zero},
                            documento))
         return false;
 
     const QString ufEmpresa = m_ctx.g->EmitenteUF.trimmed();
-    const QString cfopPadrao =
-        texto(n.uf).compare(ufEmpresa, Qt::CaseInsensitive) == 0 ? QStringLiteral("1102") : QStringLiteral("2102");
+    const QString cfopPadrao = texto(n.uf).compare(ufEmpresa, Qt::CaseInsensitive) == 0
+                                   ? QStringLiteral("1102")
+                                   : QStringLiteral("2102");
     std::map<std::tuple<QString, QString, qint64>, Grupo> grupos;
     qint64 numeroItem = 0;
     for (const ItemCompra& i : n.itens) {
@@ -198,13 +264,15 @@ bool Compras::nota(const NotaCompra& n) {
         const QString doItem = QStringLiteral("%1, item %2").arg(documento).arg(numeroItem);
         const auto codigo = zerosDe(i.codigo, 14);
         if (!codigo)
-            return m_linhas.recusar(recusa("C170", "COD_ITEM", texto(i.codigo), doItem, "não é um código de produto"));
+            return m_linhas.recusar(
+                recusa("C170", "COD_ITEM", texto(i.codigo), doItem, "não é um código de produto"));
         // A CST never typed (the item window refuses none) is an empty field, as any Null column;
         // one that is no CST stops the file.
         const QString cstLido = texto(i.cst);
         const auto cst = cstLido.isEmpty() ? std::optional<QString>(QString())
-                         : cstLido.size() <= 3 && digitosEfd(cstLido) == cstLido ? zeros(cstLido.toLongLong(), 3)
-                                                                                  : std::nullopt;
+                         : cstLido.size() <= 3 && digitosEfd(cstLido) == cstLido
+                             ? zeros(cstLido.toLongLong(), 3)
+                             : std::nullopt;
         if (!cst)
             return m_linhas.recusar(recusa("C170", "CST_ICMS", cstLido, doItem, "não é um CST"));
         const QString cfopLido = texto(i.cfop);
@@ -216,11 +284,42 @@ bool Compras::nota(const NotaCompra& n) {
         const Dinheiro baseSt = dinheiro(i.baseSt), icmsSt = dinheiro(i.icmsSt);
         const Decimal aliquota = decimal(i.aliquota, 2);
         if (!m_linhas.escrever(kC170,
-                               {numeroItem, *codigo, texto(i.descricao), decimal(i.quantidade, 5), *un, total, zero,
-                                QStringLiteral("1"), *cst, cfop, cfop, base, aliquota, icms, baseSt,
-                                decimal(i.aliquotaSt, 2), icmsSt, QStringLiteral("0"), QStringLiteral("49"), vazio, zero,
-                                zero, zero, QStringLiteral("98"), zero, zero, qint64{0}, qint64{0}, zero,
-                                QStringLiteral("98"), zero, zero, qint64{0}, qint64{0}, zero, vazio},
+                               {numeroItem,
+                                *codigo,
+                                texto(i.descricao),
+                                decimal(i.quantidade, 5),
+                                *un,
+                                total,
+                                zero,
+                                QStringLiteral("1"),
+                                *cst,
+                                cfop,
+                                cfop,
+                                base,
+                                aliquota,
+                                icms,
+                                baseSt,
+                                decimal(i.aliquotaSt, 2),
+                                icmsSt,
+                                QStringLiteral("0"),
+                                QStringLiteral("49"),
+                                vazio,
+                                zero,
+                                zero,
+                                zero,
+                                QStringLiteral("98"),
+                                zero,
+                                zero,
+                                qint64{0},
+                                qint64{0},
+                                zero,
+                                QStringLiteral("98"),
+                                zero,
+                                zero,
+                                qint64{0},
+                                qint64{0},
+                                zero,
+                                vazio},
                                doItem))
             return false;
         Grupo& g = grupos[{*cst, cfop, aliquota.arredondado(2)}];
@@ -235,8 +334,8 @@ bool Compras::nota(const NotaCompra& n) {
         const bool reduzida = cst.endsWith(QLatin1String("20")) || cst.endsWith(QLatin1String("70"));
         const Dinheiro reducao = reduzida && g.operacao > g.base ? g.operacao - g.base : Dinheiro();
         if (!m_linhas.escrever(kC190,
-                               {cst, cfop, Decimal::escalado(aliquota, 2), g.operacao, g.base, g.icms, g.baseSt,
-                                g.icmsSt, reducao, Dinheiro(), vazio},
+                               {cst, cfop, Decimal::escalado(aliquota, 2), g.operacao, g.base, g.icms,
+                                g.baseSt, g.icmsSt, reducao, Dinheiro(), vazio},
                                documento))
             return false;
     }
@@ -251,8 +350,10 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral(
-            "SELECT e.ID_Entrada, e.NF, e.CNPJ, e.Data, e.UF, e.Tipo, e.Emitente, e.Modelo, e.Status, e.Valor_NF, "
-            "e.Desconto, e.Frete, e.Outras_Desp, e.b_Calculo, e.V_ICMS, e.b_CalculoIF, e.IF AS Valor_IF, i.ID_Item, "
+            "SELECT e.ID_Entrada, e.NF, e.CNPJ, e.Data, e.UF, e.Tipo, e.Emitente, e.Modelo, e.Status, "
+            "e.Valor_NF, "
+            "e.Desconto, e.Frete, e.Outras_Desp, e.b_Calculo, e.V_ICMS, e.b_CalculoIF, e.IF AS Valor_IF, "
+            "i.ID_Item, "
             "i.Codigo, i.Descricao, i.QD_Item_NF, i.Valor_Total, i.CST, i.CFOP, i.B_Calc_ICMS, i.ST_Compra, "
             "i.Valor_ICMS, i.B_Calc_ICMS_ST, i.ST_ICMS_ST, i.Valor_ICMS_ST "
             "FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ "
@@ -269,8 +370,9 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
                      q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), {}};
         while (tem && q.value(0) == n.id) {
             if (!q.value(17).isNull())
-                n.itens.push_back({q.value(18), q.value(19), q.value(20), q.value(21), q.value(22), q.value(23),
-                                   q.value(24), q.value(25), q.value(26), q.value(27), q.value(28), q.value(29)});
+                n.itens.push_back({q.value(18), q.value(19), q.value(20), q.value(21), q.value(22),
+                                   q.value(23), q.value(24), q.value(25), q.value(26), q.value(27),
+                                   q.value(28), q.value(29)});
             tem = q.next();
         }
         if (!nota(n))

@@ -43,8 +43,8 @@ using ArquivoFiscal::LeitorPeriodo;
 using ArquivoFiscal::Linha;
 using ArquivoFiscal::numeroDe;
 
-const LayoutDelimitado kC400{"C400",
-                             {{"COD_MOD", T::Texto}, {"ECF_MOD", T::Texto}, {"ECF_FAB", T::Texto}, {"ECF_CX", T::Texto}}};
+const LayoutDelimitado kC400{
+    "C400", {{"COD_MOD", T::Texto}, {"ECF_MOD", T::Texto}, {"ECF_FAB", T::Texto}, {"ECF_CX", T::Texto}}};
 const LayoutDelimitado kC405{"C405",
                              {{"DT_DOC", T::Data},
                               {"CRO", T::Texto},
@@ -108,9 +108,9 @@ struct Reducao {
 
 // A partial total of Tb_60A as C420 and C490 read it.
 struct Total60A {
-    QString codigo;        // "01T1800" (number from the capture), "F1", "Can-T" ...
-    QVariant valor;        // VT_A as stored
-    bool taxa = false;     // a rate total: letter and rate in the code
+    QString codigo;    // "01T1800" (number from the capture), "F1", "Can-T" ...
+    QVariant valor;    // VT_A as stored
+    bool taxa = false; // a rate total: letter and rate in the code
 };
 
 // One item's ST as C470 writes it: CST and rate.
@@ -142,7 +142,8 @@ public:
 
 private:
     bool falhaBanco(const QString& e) {
-        return m_linhas.recusar(QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.").arg(e));
+        return m_linhas.recusar(
+            QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.").arg(e));
     }
     bool dispositivo(const Dispositivo& d);
     bool lerTotais(const QString& serie, qint64 zIni, qint64 zFim);
@@ -170,7 +171,8 @@ bool Ecf::rodar() {
             return falhaBanco(e.descricao);
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT Modelo, S_Fiscal, Serie_IF, CX, Tp_ECF FROM Tb_ECF ORDER BY ID_ECF")))
+        if (!q.exec(
+                QStringLiteral("SELECT Modelo, S_Fiscal, Serie_IF, CX, Tp_ECF FROM Tb_ECF ORDER BY ID_ECF")))
             return falhaBanco(q.lastError().text());
         while (q.next()) {
             if (texto(q.value(4)) == QLatin1String("NFC-e"))
@@ -192,24 +194,30 @@ bool Ecf::rodar() {
 bool Ecf::dispositivo(const Dispositivo& d) {
     const QString documento = QStringLiteral("ECF %1").arg(d.serie);
     const QString cxDigitos = digitosEfd(texto(d.cx));
-    const auto cx = cxDigitos.isEmpty() || cxDigitos.size() > 18 ? std::nullopt : zeros(cxDigitos.toLongLong(), 3);
+    const auto cx =
+        cxDigitos.isEmpty() || cxDigitos.size() > 18 ? std::nullopt : zeros(cxDigitos.toLongLong(), 3);
     if (!cx)
         return m_linhas.recusar(recusa("C400", "ECF_CX", texto(d.cx), documento));
     if (d.serie.size() > kLarguraSerie)
         return m_linhas.recusar(recusa("C400", "ECF_FAB", d.serie, documento));
-    if (!m_linhas.escrever(kC400, {QStringLiteral("2D"), d.modelo.left(kLarguraModelo), d.serie, *cx}, documento))
+    if (!m_linhas.escrever(kC400, {QStringLiteral("2D"), d.modelo.left(kLarguraModelo), d.serie, *cx},
+                           documento))
         return false;
 
     std::vector<Reducao> reducoes;
     {
-        LeitorPeriodo r(m_origem,
-                        {QStringLiteral("SELECT Z, Data_Mov, Data_Z, CRO, COO_INI, COO_Fin, GT, VB FROM Tb_Z "
-                                        "WHERE Serie_IF = :serie AND COO_Fin IS NOT NULL AND COALESCE(Serie_NFCe, '') = '' "
-                                        "AND Data_Mov BETWEEN :ini AND :fim ORDER BY Data_Mov, CAST(Z AS INTEGER)"),
-                         {{QStringLiteral(":serie"), d.serie},
-                          {QStringLiteral(":ini"), m_inicio},
-                          {QStringLiteral(":fim"), m_fim}},
-                         [](const Linha& x) { return Chave{ArquivoFiscal::diaDe(x, "Data_Mov"), numeroDe(x, "Z")}; }});
+        LeitorPeriodo r(
+            m_origem,
+            {QStringLiteral(
+                 "SELECT Z, Data_Mov, Data_Z, CRO, COO_INI, COO_Fin, GT, VB FROM Tb_Z "
+                 "WHERE Serie_IF = :serie AND COO_Fin IS NOT NULL AND COALESCE(Serie_NFCe, '') = '' "
+                 "AND Data_Mov BETWEEN :ini AND :fim ORDER BY Data_Mov, CAST(Z AS INTEGER)"),
+             {{QStringLiteral(":serie"), d.serie},
+              {QStringLiteral(":ini"), m_inicio},
+              {QStringLiteral(":fim"), m_fim}},
+             [](const Linha& x) {
+                 return Chave{ArquivoFiscal::diaDe(x, "Data_Mov"), numeroDe(x, "Z")};
+             }});
         if (!r.abrir())
             return falhaBanco(r.erro());
         while (r.proximo()) {
@@ -252,13 +260,13 @@ bool Ecf::dispositivo(const Dispositivo& d) {
 bool Ecf::lerTotais(const QString& serie, qint64 zIni, qint64 zFim) {
     m_totais.clear();
     m_totalizadores.clear();
-    const Parametros binds{{QStringLiteral(":serie"), serie},
-                                          {QStringLiteral(":zi"), zIni},
-                                          {QStringLiteral(":zf"), zFim}};
+    const Parametros binds{
+        {QStringLiteral(":serie"), serie}, {QStringLiteral(":zi"), zIni}, {QStringLiteral(":zf"), zFim}};
     const auto chave = [](const Linha& x) { return Chave{numeroDe(x, "Z")}; };
-    LeitorPeriodo a(m_origem, {QStringLiteral("SELECT Z, Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND "
-                                                "CAST(Z AS INTEGER) BETWEEN :zi AND :zf ORDER BY CAST(Z AS INTEGER), ID"),
-                               binds, chave});
+    LeitorPeriodo a(m_origem,
+                    {QStringLiteral("SELECT Z, Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND "
+                                    "CAST(Z AS INTEGER) BETWEEN :zi AND :zf ORDER BY CAST(Z AS INTEGER), ID"),
+                     binds, chave});
     if (!a.abrir())
         return falhaBanco(a.erro());
     while (a.proximo()) {
@@ -266,18 +274,20 @@ bool Ecf::lerTotais(const QString& serie, qint64 zIni, qint64 zFim) {
         const QString tp = texto(x.valor("Tp_ST")), st = texto(x.valor("ST_IF"));
         const auto codigo = PAF::codigoTotalizadorR03(tp, st, *m_ctx.g);
         if (!codigo)
-            return m_linhas.recusar(recusa("C420", "COD_TOT_PAR", tp + u'/' + st,
-                                           QStringLiteral("redução Z %1 do ECF %2").arg(numeroDe(x, "Z")).arg(serie),
-                                           "não é um totalizador conhecido"));
+            return m_linhas.recusar(
+                recusa("C420", "COD_TOT_PAR", tp + u'/' + st,
+                       QStringLiteral("redução Z %1 do ECF %2").arg(numeroDe(x, "Z")).arg(serie),
+                       "não é um totalizador conhecido"));
         static const QRegularExpression taxa(QStringLiteral("^\\d\\d[TS]\\d{4}$"));
         m_totais[numeroDe(x, "Z")].push_back({*codigo, x.valor("VT_A"), taxa.match(*codigo).hasMatch()});
     }
     if (!a.erro().isEmpty())
         return falhaBanco(a.erro());
-    LeitorPeriodo t(m_origem,
-                    {QStringLiteral("SELECT Z, Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie AND "
-                                    "CAST(Z AS INTEGER) BETWEEN :zi AND :zf ORDER BY CAST(Z AS INTEGER), ID_Totalizador"),
-                     binds, chave});
+    LeitorPeriodo t(
+        m_origem,
+        {QStringLiteral("SELECT Z, Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie AND "
+                        "CAST(Z AS INTEGER) BETWEEN :zi AND :zf ORDER BY CAST(Z AS INTEGER), ID_Totalizador"),
+         binds, chave});
     if (!t.abrir())
         return falhaBanco(t.erro());
     while (t.proximo())
@@ -300,7 +310,8 @@ bool Ecf::reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         return m_linhas.recusar(recusa("C405", "NUM_COO_FIN", texto(z.valor("COO_Fin")), documento));
     const Dinheiro zero;
     return m_linhas.escrever(kC405,
-                             {r.movimento, *cro, *crz, *coo, dinheiroOuVazio(z.valor("GT")), dinheiroOuVazio(z.valor("VB"))},
+                             {r.movimento, *cro, *crz, *coo, dinheiroOuVazio(z.valor("GT")),
+                              dinheiroOuVazio(z.valor("VB"))},
                              documento) &&
            m_linhas.escrever(kC410, {zero, zero}, documento) && c420(r, documento) && cupons(d, r, cooIni) &&
            c490(r, documento);
@@ -323,7 +334,8 @@ bool Ecf::c420(const Reducao& r, const QString& documento) {
             const auto nr = zeros(numero, 2);
             if (!nr)
                 return m_linhas.recusar(recusa("C420", "NR_TOT", QString::number(numero), documento));
-            if (!m_linhas.escrever(kC420, {*nr + t.codigo.mid(2), dinheiroOuVazio(t.valor), *nr, vazio}, documento))
+            if (!m_linhas.escrever(kC420, {*nr + t.codigo.mid(2), dinheiroOuVazio(t.valor), *nr, vazio},
+                                   documento))
                 return false;
         }
     if (const auto it = m_totalizadores.find(r.z); it != m_totalizadores.end())
@@ -337,20 +349,23 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     const qint64 cooFim = numeroDe(r.linha, "COO_Fin");
     // Receipts are dated from the movement day to the day of the reduction: the date bounds the
     // search by the day index; the counters choose the reduction's receipts.
-    LeitorPeriodo q(m_origem,
-                    {QStringLiteral("SELECT CAST(c.COO AS INTEGER) AS Cupom_COO, c.CCF AS Cupom_CCF, c.Data, c.Status AS "
-                                    "Cupom_Status, c.SubTotal, c.Doc, c.Nome, i.Id_Item, i.Cod_Produto, i.QD, i.UN, "
-                                    "i.Valor_Liquido, i.ST FROM Tb_Cupom c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
-                                    "c.Cod_Cupom AND i.Status <> 1 AND i.Valor_Liquido > 0 "
-                                    "WHERE c.S_Fiscal = :serie AND c.Data "
-                                    "BETWEEN :di AND :df AND CAST(c.COO AS INTEGER) BETWEEN :ci AND :cf "
-                                    "ORDER BY CAST(c.COO AS INTEGER), c.CCF, i.Id_Item"),
-                     {{QStringLiteral(":serie"), d.serie},
-                      {QStringLiteral(":di"), r.movimento},
-                      {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
-                      {QStringLiteral(":ci"), cooIni},
-                      {QStringLiteral(":cf"), cooFim}},
-                     [](const Linha& x) { return Chave{numeroDe(x, "Cupom_COO"), numeroDe(x, "Cupom_CCF")}; }});
+    LeitorPeriodo q(
+        m_origem,
+        {QStringLiteral("SELECT CAST(c.COO AS INTEGER) AS Cupom_COO, c.CCF AS Cupom_CCF, c.Data, c.Status AS "
+                        "Cupom_Status, c.SubTotal, c.Doc, c.Nome, i.Id_Item, i.Cod_Produto, i.QD, i.UN, "
+                        "i.Valor_Liquido, i.ST FROM Tb_Cupom c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
+                        "c.Cod_Cupom AND i.Status <> 1 AND i.Valor_Liquido > 0 "
+                        "WHERE c.S_Fiscal = :serie AND c.Data "
+                        "BETWEEN :di AND :df AND CAST(c.COO AS INTEGER) BETWEEN :ci AND :cf "
+                        "ORDER BY CAST(c.COO AS INTEGER), c.CCF, i.Id_Item"),
+         {{QStringLiteral(":serie"), d.serie},
+          {QStringLiteral(":di"), r.movimento},
+          {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
+          {QStringLiteral(":ci"), cooIni},
+          {QStringLiteral(":cf"), cooFim}},
+         [](const Linha& x) {
+             return Chave{numeroDe(x, "Cupom_COO"), numeroDe(x, "Cupom_CCF")};
+         }});
     if (!q.abrir())
         return falhaBanco(q.erro());
     const std::monostate vazio;
@@ -376,14 +391,15 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
             if (!valido)
                 continue;
             const auto coo = zeros(atual[0], 6);
-            documento = QStringLiteral("COO %1 do ECF %2").arg(coo.value_or(QString::number(atual[0])), d.serie);
+            documento =
+                QStringLiteral("COO %1 do ECF %2").arg(coo.value_or(QString::number(atual[0])), d.serie);
             if (!coo)
                 return m_linhas.recusar(recusa("C460", "NUM_DOC", QString::number(atual[0]), documento));
             const QString doc = digitosEfd(texto(x.valor("Doc")));
             if (!m_linhas.escrever(kC460,
-                                   {QStringLiteral("2D"), QStringLiteral("00"), *coo, x.valor("Data").toDate(),
-                                    dinheiroOuVazio(x.valor("SubTotal")), zero, zero, doc,
-                                    texto(x.valor("Nome")).left(kLarguraNome)},
+                                   {QStringLiteral("2D"), QStringLiteral("00"), *coo,
+                                    x.valor("Data").toDate(), dinheiroOuVazio(x.valor("SubTotal")), zero,
+                                    zero, doc, texto(x.valor("Nome")).left(kLarguraNome)},
                                    documento))
                 return false;
         }
@@ -401,9 +417,12 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
             situacao = situacaoItem(st.trimmed());
         }
         // Named only when refused: a month holds a million items.
-        const auto doItem = [&] { return QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item"))); };
+        const auto doItem = [&] {
+            return QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item")));
+        };
         if (!situacao)
-            return m_linhas.recusar(recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária"));
+            return m_linhas.recusar(
+                recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária"));
         const QVariant produto = x.valor("Cod_Produto");
         bool ok = false;
         const qint64 k = ArquivoFiscal::inteiroDe(produto, &ok);
@@ -413,7 +432,8 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
                 it = m_codigos.insert(k, *c);
         }
         if (it == m_codigos.cend())
-            return m_linhas.recusar(recusa("C470", "COD_ITEM", texto(produto), doItem(), "não é um código de produto"));
+            return m_linhas.recusar(
+                recusa("C470", "COD_ITEM", texto(produto), doItem(), "não é um código de produto"));
         v[0] = *it;
         v[1] = decimal(x.valor("QD"), 3);
         const QVariant un = x.valor("UN");

@@ -66,7 +66,8 @@ QString cstModelo2(qint64 aliquota, const QString& tpSt) {
 }
 
 bool falhaBanco(LinhasBlocoC& linhas, const QString& e) {
-    return linhas.recusar(QStringLiteral("Erro ao ler as notas fiscais modelo 2: %1. Arquivo não gerado.").arg(e));
+    return linhas.recusar(
+        QStringLiteral("Erro ao ler as notas fiscais modelo 2: %1. Arquivo não gerado.").arg(e));
 }
 
 } // namespace
@@ -78,10 +79,11 @@ bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, co
         return falhaBanco(linhas, e.descricao);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT n.NF, n.DATA, n.Doc, n.TOTAL_NF, n.VALOR_NF, n.DESCONTO, i.ID, i.CODIGO, i.QD, "
-                                  "i.UN, i.Valor_Total, i.ST, i.Tp_ST FROM Tb_NF2 n LEFT JOIN Tb_NF2XItem i ON i.NF = n.NF "
-                                  "AND i.Status = 0 WHERE n.DATA BETWEEN :ini AND :fim AND n.STATUS = 0 "
-                                  "ORDER BY n.NF, i.ID")))
+    if (!q.prepare(QStringLiteral(
+            "SELECT n.NF, n.DATA, n.Doc, n.TOTAL_NF, n.VALOR_NF, n.DESCONTO, i.ID, i.CODIGO, i.QD, "
+            "i.UN, i.Valor_Total, i.ST, i.Tp_ST FROM Tb_NF2 n LEFT JOIN Tb_NF2XItem i ON i.NF = n.NF "
+            "AND i.Status = 0 WHERE n.DATA BETWEEN :ini AND :fim AND n.STATUS = 0 "
+            "ORDER BY n.NF, i.ID")))
         return falhaBanco(linhas, q.lastError().text());
     q.bindValue(QStringLiteral(":ini"), inicio);
     q.bindValue(QStringLiteral(":fim"), fim);
@@ -96,8 +98,9 @@ bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, co
         const Dinheiro desconto = dinheiro(q.value(5));
         if (!linhas.escrever(kC350,
                              {QStringLiteral("D1"), QStringLiteral("2"), nf.toLongLong(), q.value(1).toDate(),
-                              digitosEfd(texto(q.value(2))), dinheiroOuVazio(q.value(3)), dinheiroOuVazio(q.value(4)),
-                              desconto.zero() ? Valor(vazio) : Valor(desconto), zero, zero, vazio},
+                              digitosEfd(texto(q.value(2))), dinheiroOuVazio(q.value(3)),
+                              dinheiroOuVazio(q.value(4)), desconto.zero() ? Valor(vazio) : Valor(desconto),
+                              zero, zero, vazio},
                              documento))
             return false;
         struct Grupo {
@@ -111,11 +114,12 @@ bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, co
                 const QString doItem = QStringLiteral("%1, item %2").arg(documento).arg(numeroItem);
                 std::optional<QString> codigo;
                 if (!q.value(7).isNull() && !(codigo = zerosDe(q.value(7), 14)))
-                    return linhas.recusar(recusa("C370", "COD_ITEM", texto(q.value(7)), doItem, "não é um código de produto"));
+                    return linhas.recusar(
+                        recusa("C370", "COD_ITEM", texto(q.value(7)), doItem, "não é um código de produto"));
                 const Dinheiro valor = dinheiro(q.value(10));
                 if (!linhas.escrever(kC370,
-                                     {numeroItem, codigo ? Valor(*codigo) : Valor(vazio), decimal(q.value(8), 3),
-                                      texto(q.value(9)), valor, vazio},
+                                     {numeroItem, codigo ? Valor(*codigo) : Valor(vazio),
+                                      decimal(q.value(8), 3), texto(q.value(9)), valor, vazio},
                                      doItem))
                     return false;
                 const qint64 aliquota = decimal(q.value(11), 2).arredondado(2);
@@ -126,10 +130,11 @@ bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, co
         for (const auto& [chave, g] : grupos) {
             const auto& [cst, aliquota] = chave;
             const Dinheiro base = aliquota != 0 ? g.operacao : Dinheiro();
-            const Dinheiro icms = Dinheiro::arredondado(base.decimal() * Decimal::escalado(aliquota, 2).porDezElevado(2));
+            const Dinheiro icms =
+                Dinheiro::arredondado(base.decimal() * Decimal::escalado(aliquota, 2).porDezElevado(2));
             if (!linhas.escrever(kC390,
-                                 {cst, QStringLiteral("5102"), Decimal::escalado(aliquota, 2), g.operacao, base, icms,
-                                  vazio, vazio},
+                                 {cst, QStringLiteral("5102"), Decimal::escalado(aliquota, 2), g.operacao,
+                                  base, icms, vazio, vazio},
                                  documento))
                 return false;
         }

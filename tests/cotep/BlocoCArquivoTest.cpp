@@ -42,10 +42,11 @@ TEST(BlocoCNoArquivo, ArquivoInteiroConferidoEAssinado) {
     etapas.LeEmitente = [](Contexto&) {};
 
     const QSqlDatabase db = a.pasta.banco();
-    executaSql(db,
-               QStringLiteral("INSERT INTO Tb_Contador (NOME, CPF, CRC, ENDERECO, NUMERO, BAIRRO, CEP, FONE, FAX, EMAIL) "
-                              "VALUES ('JOSÉ CONTADOR', '12345678909', 'SP123456', 'AV PAULISTA', '1000', 'BELA VISTA', "
-                              "'01310100', '1132323232', '1132323233', 'jose@contab.com.br')"));
+    executaSql(
+        db, QStringLiteral(
+                "INSERT INTO Tb_Contador (NOME, CPF, CRC, ENDERECO, NUMERO, BAIRRO, CEP, FONE, FAX, EMAIL) "
+                "VALUES ('JOSÉ CONTADOR', '12345678909', 'SP123456', 'AV PAULISTA', '1000', 'BELA VISTA', "
+                "'01310100', '1132323232', '1132323233', 'jose@contab.com.br')"));
     compras(db);
     modelo2(db);
     ecf(db, kSerieA, "MP-4000 TH FI", "0001", "ECF-IF");
@@ -54,7 +55,8 @@ TEST(BlocoCNoArquivo, ArquivoInteiroConferidoEAssinado) {
     diasDoEcf(db);
     executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (123, '1800'), (1002, '1200')"));
 
-    const auto r = PAF::Vendas_Periodo_Ato_Cotepe_09_08(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31), etapas);
+    const auto r =
+        PAF::Vendas_Periodo_Ato_Cotepe_09_08(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31), etapas);
     ASSERT_TRUE(r.gerado) << a.msg.textos().join(u'|').toStdString();
     QFile f(r.caminho);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

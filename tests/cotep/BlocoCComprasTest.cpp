@@ -36,13 +36,14 @@ struct Janelas {
         EXPECT_TRUE(f.Cmd_Gravar_Click());
         for (const auto& [codigo, un] : {std::pair{40, "CX"}, std::pair{41, "KG"}}) {
             ErroBanco e;
-            EXPECT_TRUE(Produtos::InsereProduto(a.pasta.banco(),
-                                                {{QStringLiteral("CODIGO"), codigo},
-                                                 {QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO %1").arg(codigo)},
-                                                 {QStringLiteral("PRECO"), QStringLiteral("9.90")},
-                                                 {QStringLiteral("QD"), QStringLiteral("5")},
-                                                 {QStringLiteral("UN"), QString::fromLatin1(un)}},
-                                                &e))
+            EXPECT_TRUE(Produtos::InsereProduto(
+                a.pasta.banco(),
+                {{QStringLiteral("CODIGO"), codigo},
+                 {QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO %1").arg(codigo)},
+                 {QStringLiteral("PRECO"), QStringLiteral("9.90")},
+                 {QStringLiteral("QD"), QStringLiteral("5")},
+                 {QStringLiteral("UN"), QString::fromLatin1(un)}},
+                &e))
                 << e.descricao.toStdString();
         }
     }
@@ -61,11 +62,12 @@ struct Janelas {
         ASSERT_TRUE(n.Cmd_Produto_Click());
     }
     // One item typed as the operator does, then "Confirma &Item".
-    void item(NotaEntrada& n, qint64 codigo, const char* qd, const char* unitario, const char* cst, const char* base,
-              const char* taxa) {
+    void item(NotaEntrada& n, qint64 codigo, const char* qd, const char* unitario, const char* cst,
+              const char* base, const char* taxa) {
         ItemEntrada i(a.ctx, n);
         i.codigo = QString::number(codigo);
-        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou) << a.msg.textos().join(u'|').toStdString();
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou)
+            << a.msg.textos().join(u'|').toStdString();
         i.codFornecedor = QStringLiteral("555");
         i.ncm = QStringLiteral("22021000");
         i.qdEmbalagem = QStringLiteral("1,0000");
@@ -123,11 +125,14 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
     const QByteArray esperado =
         "|C001|0|\r\n"
         // The window's model "NF-e" and its header as it records it: the ICMS base is the products total.
-        "|C100|0|1|11222333000181|55|00|001|20||10122026|10122026|120,00|0|0,00|0,00|120,00|9|0,00|0,00|0,00|120,00|"
+        "|C100|0|1|11222333000181|55|00|001|20||10122026|10122026|120,00|0|0,00|0,00|120,00|9|0,00|0,00|0,00|"
+        "120,00|"
         "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
-        "|C170|1|00000000000040|PRODUTO 40|1,00000|CX|100,00|0,00|1|020|1102|1102|80,00|18,00|14,40|0,00|0,00|0,00|0|49||"
+        "|C170|1|00000000000040|PRODUTO "
+        "40|1,00000|CX|100,00|0,00|1|020|1102|1102|80,00|18,00|14,40|0,00|0,00|0,00|0|49||"
         "0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
-        "|C170|2|00000000000041|PRODUTO 41|2,00000|KG|20,00|0,00|1|000|1102|1102|20,00|12,00|2,40|0,00|0,00|0,00|0|49||"
+        "|C170|2|00000000000041|PRODUTO "
+        "41|2,00000|KG|20,00|0,00|1|000|1102|1102|20,00|12,00|2,40|0,00|0,00|0,00|0|49||"
         "0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
         "|C190|000|1102|12,00|20,00|20,00|2,40|0,00|0,00|0,00|0,00||\r\n"
         "|C190|020|1102|18,00|100,00|80,00|14,40|0,00|0,00|20,00|0,00||\r\n"

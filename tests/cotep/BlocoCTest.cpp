@@ -7,11 +7,11 @@
 #include "cotep/EscritaEfd.h"
 
 #include "base/ParametrosBD.h"
+#include "cotep/BlocoCTeste.h"
 #include "fiscalmenu/ArquivoFiscal.h"
 #include "fiscalmenu/LeituraPeriodo.h"
 #include "support/Fixtures.h"
 #include "support/VendaTeste.h"
-#include "cotep/BlocoCTeste.h"
 
 #include <QFile>
 
@@ -38,7 +38,8 @@ struct AmbienteBlocoC {
     AmbienteBlocoC() {
         a.g.EmitenteUF = QStringLiteral(" SP ");
         a.g.TituloSistema = QStringLiteral("Lumivo PDV");
-        for (const auto& [slot, linha] : {std::pair{1, "T18,00"}, std::pair{2, "T07,00"}, std::pair{3, "S05,00"}})
+        for (const auto& [slot, linha] :
+             {std::pair{1, "T18,00"}, std::pair{2, "T07,00"}, std::pair{3, "S05,00"}})
             EXPECT_TRUE(Funcoes_Genericas::LeAliquota(a.g, slot, QString::fromLatin1(linha)));
     }
     QString caminho() const { return a.pasta.arquivo(QStringLiteral("BLOCOC.TXT")); }
@@ -59,7 +60,8 @@ struct AmbienteBlocoC {
             r.ok = Cotep::escreveBlocoC(a.ctx, efd, kInicio, kFim, *o.origem);
             r.erro = efd.erro();
             if (r.ok) {
-                EXPECT_TRUE(arq.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma)) << arq.erro().toStdString();
+                EXPECT_TRUE(arq.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma))
+                    << arq.erro().toStdString();
             }
         }
         QFile f(caminho());
@@ -102,27 +104,30 @@ TEST(BlocoC, ValorQueNaoCabeParaOArquivoNomeandoODocumento) {
     const QDate d5(2026, 12, 5);
     const std::vector<Caso> casos{
         {[&](const QSqlDatabase& db) { nota(db, 127, kFornA, d5, "SP", "1", "NORMAL", "-5.00", "0", "0"); },
-         QStringLiteral("Registro C100, campo VL_DOC: valor \"-5,00\" negativo num campo sem sinal. NF 127 do CNPJ "
-                        "04252011000110. Arquivo não gerado.")},
+         QStringLiteral(
+             "Registro C100, campo VL_DOC: valor \"-5,00\" negativo num campo sem sinal. NF 127 do CNPJ "
+             "04252011000110. Arquivo não gerado.")},
         {[&](const QSqlDatabase& db) {
              nota(db, 128, kFornA, d5, "SP", "1", "NORMAL", "5.00", "0", "0");
              itens(db, 128, kFornA, d5, {{1, 1, "1", "5.00", "X0", "1102", "0", "0", "0"}});
          },
-         QStringLiteral("Registro C170, campo CST_ICMS: valor \"X0\" não é um CST. NF 128 do CNPJ 04252011000110, item 1. "
+         QStringLiteral("Registro C170, campo CST_ICMS: valor \"X0\" não é um CST. NF 128 do CNPJ "
+                        "04252011000110, item 1. "
                         "Arquivo não gerado.")},
         {[&](const QSqlDatabase& db) {
              ecf(db, kSerieA, "M", "1", "ECF-IF");
-             reducaoZ(db, kSerieA, "5", d5, d5, QStringLiteral("000001"), QStringLiteral("000001"), "000001", "1", "1");
+             reducaoZ(db, kSerieA, "5", d5, d5, QStringLiteral("000001"), QStringLiteral("000001"), "000001",
+                      "1", "1");
              const QVariant c = cupom(db, kSerieA, "000001", 1, d5, 0, "1.00");
              itemCupom(db, c, kSerieA, 1, 1, "1", "UN", "1.00", "T01", 0, d5);
          },
-         QStringLiteral("Registro C470, campo CST_ICMS: valor \"T01\" não é uma situação tributária. COO 000001 do ECF "
-                        "BE091010100011234567, item 1. Arquivo não gerado.")},
-        {[&](const QSqlDatabase& db) {
-             ecf(db, kSerieA, "M", "1000", "ECF-IF");
-         },
-         QStringLiteral("Registro C400, campo ECF_CX: valor \"1000\" não cabe no campo. ECF BE091010100011234567. "
-                        "Arquivo não gerado.")},
+         QStringLiteral(
+             "Registro C470, campo CST_ICMS: valor \"T01\" não é uma situação tributária. COO 000001 do ECF "
+             "BE091010100011234567, item 1. Arquivo não gerado.")},
+        {[&](const QSqlDatabase& db) { ecf(db, kSerieA, "M", "1000", "ECF-IF"); },
+         QStringLiteral(
+             "Registro C400, campo ECF_CX: valor \"1000\" não cabe no campo. ECF BE091010100011234567. "
+             "Arquivo não gerado.")},
     };
     for (const Caso& c : casos) {
         AmbienteBlocoC b;
@@ -148,39 +153,40 @@ TEST(BlocoC, DiaDoArquivoDeRetornoSemTpSt) {
     const QDate d1(2026, 12, 1), d2(2026, 12, 2);
     const QVariant semTp(QMetaType(QMetaType::QString));
     ecf(db, kSerieA, "MP-20 FI II", "3", "ECF-IF");
-    reducaoZ(db, kSerieA, "8", d1, d1, QStringLiteral("000010"), QStringLiteral("000010"), "000001", "50.00", "2.00");
+    reducaoZ(db, kSerieA, "8", d1, d1, QStringLiteral("000010"), QStringLiteral("000010"), "000001", "50.00",
+             "2.00");
     reducaoZ(db, kSerieA, "9", d2, d2, semTp, QStringLiteral("000012"), "000001", "60.00", "10.00");
     total60A(db, kSerieA, "000009", d2, semTp, "0700", "0.00");
     total60A(db, kSerieA, "000009", d2, semTp, "1800", "9.00");
     total60A(db, kSerieA, "000009", d2, semTp, "1800", "1.00");
     total60A(db, kSerieA, "000009", d2, semTp, "F", "1.00");
     total60A(db, kSerieA, "000009", d2, semTp, "CANC", "0.50");
-    for (const auto& [coo, dia] : {std::pair{"000010", d1}, std::pair{"000011", d2}, std::pair{"000012", d2}}) {
+    for (const auto& [coo, dia] :
+         {std::pair{"000010", d1}, std::pair{"000011", d2}, std::pair{"000012", d2}}) {
         const QVariant c = cupom(db, kSerieA, coo, 1, dia, 0, "1.00");
         itemCupom(db, c, kSerieA, 1, 5, "1", "UN", "1.00", "F", 0, dia);
     }
     const auto r = b.rodar();
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
-    const QByteArray esperado =
-        "|C001|0|\r\n"
-        "|C400|2D|MP-20 FI II|BE091010100011234567|003|\r\n"
-        "|C405|01122026|001|000008|000010|50,00|2,00|\r\n"
-        "|C410|0,00|0,00|\r\n"
-        "|C460|2D|00|000010|01122026|1,00|0,00|0,00|||\r\n"
-        "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
-        "|C405|02122026|001|000009|000012|60,00|10,00|\r\n"
-        "|C410|0,00|0,00|\r\n"
-        "|C420|02T1800|9,00|02||\r\n"
-        "|C420|03T1800|1,00|03||\r\n"
-        "|C420|F1|1,00|||\r\n"
-        "|C420|Can-T|0,50|||\r\n"
-        "|C460|2D|00|000011|02122026|1,00|0,00|0,00|||\r\n"
-        "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
-        "|C460|2D|00|000012|02122026|1,00|0,00|0,00|||\r\n"
-        "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
-        "|C490|000|5102|18,00|10,00|10,00|1,80||\r\n"
-        "|C490|060|5102|0,00|1,00|0,00|0,00||\r\n"
-        "|C990|19|\r\n";
+    const QByteArray esperado = "|C001|0|\r\n"
+                                "|C400|2D|MP-20 FI II|BE091010100011234567|003|\r\n"
+                                "|C405|01122026|001|000008|000010|50,00|2,00|\r\n"
+                                "|C410|0,00|0,00|\r\n"
+                                "|C460|2D|00|000010|01122026|1,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+                                "|C405|02122026|001|000009|000012|60,00|10,00|\r\n"
+                                "|C410|0,00|0,00|\r\n"
+                                "|C420|02T1800|9,00|02||\r\n"
+                                "|C420|03T1800|1,00|03||\r\n"
+                                "|C420|F1|1,00|||\r\n"
+                                "|C420|Can-T|0,50|||\r\n"
+                                "|C460|2D|00|000011|02122026|1,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+                                "|C460|2D|00|000012|02122026|1,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000005|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+                                "|C490|000|5102|18,00|10,00|10,00|1,80||\r\n"
+                                "|C490|060|5102|0,00|1,00|0,00|0,00||\r\n"
+                                "|C990|19|\r\n";
     EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
 }
 
@@ -195,34 +201,35 @@ TEST(BlocoC, ServidorELocalJuntosSemRepetir) {
     const QDate d1(2026, 12, 1), d2(2026, 12, 2);
     ecf(local, kSerieA, "MP-4000 TH FI", "1", "ECF-IF");
     for (const QSqlDatabase& db : {srv, local}) {
-        reducaoZ(db, kSerieA, "41", d1, d1, QStringLiteral("000100"), QStringLiteral("000101"), "000001", "10.00", "3.00");
+        reducaoZ(db, kSerieA, "41", d1, d1, QStringLiteral("000100"), QStringLiteral("000101"), "000001",
+                 "10.00", "3.00");
         total60A(db, kSerieA, "000041", d1, QStringLiteral("T01"), "18,00", "3.00");
         const QVariant c = cupom(db, kSerieA, "000100", 10, d1, 0, "3.00");
         itemCupom(db, c, kSerieA, 1, 123, "1", "UN", "3.00", "1800", 0, d1);
     }
-    reducaoZ(local, kSerieA, "42", d2, d2, QStringLiteral("000102"), QStringLiteral("000102"), "000001", "11.00", "1.00");
+    reducaoZ(local, kSerieA, "42", d2, d2, QStringLiteral("000102"), QStringLiteral("000102"), "000001",
+             "11.00", "1.00");
     total60A(local, kSerieA, "000042", d2, QStringLiteral("T01"), "1800", "1.00");
     const QVariant c = cupom(local, kSerieA, "000102", 11, d2, 0, "1.00");
     itemCupom(local, c, kSerieA, 1, 123, "1", "UN", "1.00", "1800", 0, d2);
 
     const auto r = b.rodar(servidor.fonte());
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
-    const QByteArray esperado =
-        "|C001|0|\r\n"
-        "|C400|2D|MP-4000 TH FI|BE091010100011234567|001|\r\n"
-        "|C405|01122026|001|000041|000101|10,00|3,00|\r\n"
-        "|C410|0,00|0,00|\r\n"
-        "|C420|01T1800|3,00|01||\r\n"
-        "|C460|2D|00|000100|01122026|3,00|0,00|0,00|||\r\n"
-        "|C470|00000000000123|1,000||UN|3,00|000|5102|18,00|0,00|0,00|\r\n"
-        "|C490|000|5102|18,00|3,00|3,00|0,54||\r\n"
-        "|C405|02122026|001|000042|000102|11,00|1,00|\r\n"
-        "|C410|0,00|0,00|\r\n"
-        "|C420|01T1800|1,00|01||\r\n"
-        "|C460|2D|00|000102|02122026|1,00|0,00|0,00|||\r\n"
-        "|C470|00000000000123|1,000||UN|1,00|000|5102|18,00|0,00|0,00|\r\n"
-        "|C490|000|5102|18,00|1,00|1,00|0,18||\r\n"
-        "|C990|15|\r\n";
+    const QByteArray esperado = "|C001|0|\r\n"
+                                "|C400|2D|MP-4000 TH FI|BE091010100011234567|001|\r\n"
+                                "|C405|01122026|001|000041|000101|10,00|3,00|\r\n"
+                                "|C410|0,00|0,00|\r\n"
+                                "|C420|01T1800|3,00|01||\r\n"
+                                "|C460|2D|00|000100|01122026|3,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000123|1,000||UN|3,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C490|000|5102|18,00|3,00|3,00|0,54||\r\n"
+                                "|C405|02122026|001|000042|000102|11,00|1,00|\r\n"
+                                "|C410|0,00|0,00|\r\n"
+                                "|C420|01T1800|1,00|01||\r\n"
+                                "|C460|2D|00|000102|02122026|1,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000123|1,000||UN|1,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C490|000|5102|18,00|1,00|1,00|0,18||\r\n"
+                                "|C990|15|\r\n";
     EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
 }
 

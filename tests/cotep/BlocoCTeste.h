@@ -17,15 +17,18 @@ inline const QString kFornB = QStringLiteral("60746948000112");
 inline const QString kSerieA = QStringLiteral("BE091010100011234567");
 inline const QString kSerieB = QStringLiteral("DR0123456789");
 
-inline void nota(const QSqlDatabase& db, qint64 nf, const QString& cnpj, QDate data, const char* uf, const char* modelo,
-          const char* status, const char* valor, const char* base, const char* icms) {
+inline void nota(const QSqlDatabase& db, qint64 nf, const QString& cnpj, QDate data, const char* uf,
+                 const char* modelo, const char* status, const char* valor, const char* base,
+                 const char* icms) {
     executaSql(db,
-               QStringLiteral("INSERT INTO Tb_Entrada (NF, CNPJ, IE, Data, Data_Entrada, UF, CFOP, Modelo, Serie, Tipo, "
-                              "Status, Emitente, Valor_NF, b_Calculo, V_ICMS, IF, Frete, Desconto, IPI, b_CalculoIF, "
-                              "Outras_Desp, Valor_Seguro, Validada) VALUES (?, ?, 'ISENTO', ?, ?, ?, '1102', ?, '1', "
-                              "'ENTRADA', ?, 'TERCEIROS', ?, ?, ?, 0, 1.5, 0, 0, 0, 0.25, 0, 0)"),
-               {nf, cnpj, data, data, QString::fromLatin1(uf), QString::fromLatin1(modelo), QString::fromLatin1(status),
-                QString::fromLatin1(valor), QString::fromLatin1(base), QString::fromLatin1(icms)});
+               QStringLiteral(
+                   "INSERT INTO Tb_Entrada (NF, CNPJ, IE, Data, Data_Entrada, UF, CFOP, Modelo, Serie, Tipo, "
+                   "Status, Emitente, Valor_NF, b_Calculo, V_ICMS, IF, Frete, Desconto, IPI, b_CalculoIF, "
+                   "Outras_Desp, Valor_Seguro, Validada) VALUES (?, ?, 'ISENTO', ?, ?, ?, '1102', ?, '1', "
+                   "'ENTRADA', ?, 'TERCEIROS', ?, ?, ?, 0, 1.5, 0, 0, 0, 0.25, 0, 0)"),
+               {nf, cnpj, data, data, QString::fromLatin1(uf), QString::fromLatin1(modelo),
+                QString::fromLatin1(status), QString::fromLatin1(valor), QString::fromLatin1(base),
+                QString::fromLatin1(icms)});
 }
 
 struct Item {
@@ -40,17 +43,20 @@ struct Item {
     const char* icms;
 };
 
-inline void itens(const QSqlDatabase& db, qint64 nf, const QString& cnpj, QDate data, std::initializer_list<Item> lista) {
+inline void itens(const QSqlDatabase& db, qint64 nf, const QString& cnpj, QDate data,
+                  std::initializer_list<Item> lista) {
     for (const Item& i : lista)
-        executaSql(db,
-                   QStringLiteral("INSERT INTO Tb_EntradaXItem (NF, CNPJ, Data, N_Item, Codigo, Descricao, QD_Item_NF, "
-                                  "Vlr_Item_NF, Valor_Total, ST_Compra, CFOP, CST, B_Calc_ICMS, Valor_ICMS, QD, UN_Entrada, "
-                                  "Tipo) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'UN', 1)"),
-                   {nf, cnpj, data, i.n, i.codigo, QStringLiteral("ITEM %1 | COMPRADO").arg(i.codigo),
-                    QString::fromLatin1(i.qd), QString::fromLatin1(i.total), QString::fromLatin1(i.taxa),
-                    i.cfop ? QVariant(QString::fromLatin1(i.cfop)) : QVariant(QMetaType(QMetaType::QString)),
-                    QString::fromLatin1(i.cst), QString::fromLatin1(i.base), QString::fromLatin1(i.icms),
-                    QString::fromLatin1(i.qd)});
+        executaSql(
+            db,
+            QStringLiteral(
+                "INSERT INTO Tb_EntradaXItem (NF, CNPJ, Data, N_Item, Codigo, Descricao, QD_Item_NF, "
+                "Vlr_Item_NF, Valor_Total, ST_Compra, CFOP, CST, B_Calc_ICMS, Valor_ICMS, QD, UN_Entrada, "
+                "Tipo) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'UN', 1)"),
+            {nf, cnpj, data, i.n, i.codigo, QStringLiteral("ITEM %1 | COMPRADO").arg(i.codigo),
+             QString::fromLatin1(i.qd), QString::fromLatin1(i.total), QString::fromLatin1(i.taxa),
+             i.cfop ? QVariant(QString::fromLatin1(i.cfop)) : QVariant(QMetaType(QMetaType::QString)),
+             QString::fromLatin1(i.cst), QString::fromLatin1(i.base), QString::fromLatin1(i.icms),
+             QString::fromLatin1(i.qd)});
 }
 
 inline void compras(const QSqlDatabase& db) {
@@ -62,7 +68,8 @@ inline void compras(const QSqlDatabase& db) {
            {9, 9999, "3.123456", "30.00", "0", "1102", "30.00", "12.00", "3.60"}});
     // The CST 020 example at rate 7,5, an electronic invoice of another state (its item without CFOP: 2102).
     nota(db, 124, kFornB, QDate(2026, 12, 6), "RJ", "NF-e", "NORMAL", "100.00", "80.00", "6.00");
-    itens(db, 124, kFornB, QDate(2026, 12, 6), {{1, 1002, "1", "100.00", "20", nullptr, "80.00", "7.5", "6.00"}});
+    itens(db, 124, kFornB, QDate(2026, 12, 6),
+          {{1, 1002, "1", "100.00", "20", nullptr, "80.00", "7.5", "6.00"}});
     // Cancelled: identified only, no items.
     nota(db, 125, kFornA, QDate(2026, 12, 7), "SP", "1", "CANCELADA", "5.00", "5.00", "0.85");
     itens(db, 125, kFornA, QDate(2026, 12, 7), {{1, 1002, "1", "5.00", "000", "1102", "5.00", "17", "0.85"}});
@@ -76,21 +83,26 @@ inline void compras(const QSqlDatabase& db) {
     executaSql(db, QStringLiteral("UPDATE PRODUTOS SET UN = 'PCT' WHERE CODIGO = 1002"));
 }
 
-inline void notaModelo2(const QSqlDatabase& db, qint64 nf, QDate dia, const QVariant& doc, const char* total, const char* desc,
-                 const char* valor, int status) {
-    executaSql(db,
-               QStringLiteral("INSERT INTO Tb_NF2 (NF, DATA, NOME, Doc, STATUS, TOTAL_NF, DESCONTO, VALOR_NF) "
-                              "VALUES (?, ?, 'CLIENTE', ?, ?, ?, ?, ?)"),
-               {nf, dia, doc, status, QString::fromLatin1(total), QString::fromLatin1(desc), QString::fromLatin1(valor)});
+inline void notaModelo2(const QSqlDatabase& db, qint64 nf, QDate dia, const QVariant& doc, const char* total,
+                        const char* desc, const char* valor, int status) {
+    executaSql(
+        db,
+        QStringLiteral("INSERT INTO Tb_NF2 (NF, DATA, NOME, Doc, STATUS, TOTAL_NF, DESCONTO, VALOR_NF) "
+                       "VALUES (?, ?, 'CLIENTE', ?, ?, ?, ?, ?)"),
+        {nf, dia, doc, status, QString::fromLatin1(total), QString::fromLatin1(desc),
+         QString::fromLatin1(valor)});
 }
 
-inline void itemModelo2(const QSqlDatabase& db, qint64 nf, QDate dia, qint64 codigo, const char* qd, const char* un,
-                 const char* total, const char* st, const char* tpSt, int idProd, int status) {
+inline void itemModelo2(const QSqlDatabase& db, qint64 nf, QDate dia, qint64 codigo, const char* qd,
+                        const char* un, const char* total, const char* st, const char* tpSt, int idProd,
+                        int status) {
     executaSql(db,
-               QStringLiteral("INSERT INTO Tb_NF2XItem (NF, Data, CODIGO, Descricao, QD, Valor_Unit, Valor_Total, ST, "
-                              "Status, ID_Prod, UN, Tp_ST) VALUES (?, ?, ?, 'PRODUTO', ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {nf, dia, codigo, QString::fromLatin1(qd), QString::fromLatin1(total), QString::fromLatin1(total),
-                QString::fromLatin1(st), status, idProd, QString::fromLatin1(un), QString::fromLatin1(tpSt)});
+               QStringLiteral(
+                   "INSERT INTO Tb_NF2XItem (NF, Data, CODIGO, Descricao, QD, Valor_Unit, Valor_Total, ST, "
+                   "Status, ID_Prod, UN, Tp_ST) VALUES (?, ?, ?, 'PRODUTO', ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {nf, dia, codigo, QString::fromLatin1(qd), QString::fromLatin1(total),
+                QString::fromLatin1(total), QString::fromLatin1(st), status, idProd, QString::fromLatin1(un),
+                QString::fromLatin1(tpSt)});
 }
 
 inline void modelo2(const QSqlDatabase& db) {
@@ -105,48 +117,60 @@ inline void modelo2(const QSqlDatabase& db) {
     itemModelo2(db, 12, d8, 1003, "1", "UN", "50.00", "0", "I1", 1, 0);
 }
 
-inline void ecf(const QSqlDatabase& db, const QString& serie, const char* modelo, const char* cx, const char* tipo) {
+inline void ecf(const QSqlDatabase& db, const QString& serie, const char* modelo, const char* cx,
+                const char* tipo) {
     executaSql(db,
                QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, S_Fiscal, CX, Tp_ECF) "
                               "VALUES ('060101', 'X', ?, ?, ?, ?, ?)"),
-               {QString::fromLatin1(modelo), serie.trimmed(), serie, QString::fromLatin1(cx), QString::fromLatin1(tipo)});
+               {QString::fromLatin1(modelo), serie.trimmed(), serie, QString::fromLatin1(cx),
+                QString::fromLatin1(tipo)});
 }
 
-inline void reducaoZ(const QSqlDatabase& db, const QString& serie, const char* z, QDate mov, QDate emissao, const QVariant& ini,
-              const QVariant& fim, const char* cro, const char* gt, const char* vb, const QVariant& serieNfce = {}) {
-    executaSql(db,
-               QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT, VB, "
-                              "Hora_Emissao, Modelo, MF, Usuario, Serie_NFCe) VALUES (?, ?, ?, ?, '0001', ?, ?, ?, ?, ?, "
-                              "'23:00:00', 'M', '', '1', ?)"),
-               {QString::fromLatin1(z), serie, emissao, mov, ini, fim, QString::fromLatin1(cro), QString::fromLatin1(gt),
-                QString::fromLatin1(vb), serieNfce.isValid() ? serieNfce : QVariant(QMetaType(QMetaType::QString))});
+inline void reducaoZ(const QSqlDatabase& db, const QString& serie, const char* z, QDate mov, QDate emissao,
+                     const QVariant& ini, const QVariant& fim, const char* cro, const char* gt,
+                     const char* vb, const QVariant& serieNfce = {}) {
+    executaSql(
+        db,
+        QStringLiteral(
+            "INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT, VB, "
+            "Hora_Emissao, Modelo, MF, Usuario, Serie_NFCe) VALUES (?, ?, ?, ?, '0001', ?, ?, ?, ?, ?, "
+            "'23:00:00', 'M', '', '1', ?)"),
+        {QString::fromLatin1(z), serie, emissao, mov, ini, fim, QString::fromLatin1(cro),
+         QString::fromLatin1(gt), QString::fromLatin1(vb),
+         serieNfce.isValid() ? serieNfce : QVariant(QMetaType(QMetaType::QString))});
 }
 
-inline void total60A(const QSqlDatabase& db, const QString& serie, const char* z, QDate dia, const QVariant& tp, const char* st,
-              const char* valor) {
-    executaSql(db,
-               QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
-                              "VALUES (?, ?, ?, ?, ?, 'M', '', '1', ?)"),
-               {dia, serie, QString::fromLatin1(st), QString::fromLatin1(valor), tp, QString::fromLatin1(z)});
+inline void total60A(const QSqlDatabase& db, const QString& serie, const char* z, QDate dia,
+                     const QVariant& tp, const char* st, const char* valor) {
+    executaSql(
+        db,
+        QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
+                       "VALUES (?, ?, ?, ?, ?, 'M', '', '1', ?)"),
+        {dia, serie, QString::fromLatin1(st), QString::fromLatin1(valor), tp, QString::fromLatin1(z)});
 }
 
-inline void totalizador(const QSqlDatabase& db, const QString& serie, const char* z, QDate dia, const char* codigo,
-                 const char* valor) {
-    executaSql(db,
-               QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, Modelo, "
-                              "MF, Usuario) VALUES (?, ?, ?, ?, ?, ?, 'M', '', '1')"),
-               {serie, dia, dia, QString::fromLatin1(codigo), QString::fromLatin1(valor), QString::fromLatin1(z)});
+inline void totalizador(const QSqlDatabase& db, const QString& serie, const char* z, QDate dia,
+                        const char* codigo, const char* valor) {
+    executaSql(
+        db,
+        QStringLiteral(
+            "INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, Modelo, "
+            "MF, Usuario) VALUES (?, ?, ?, ?, ?, ?, 'M', '', '1')"),
+        {serie, dia, dia, QString::fromLatin1(codigo), QString::fromLatin1(valor), QString::fromLatin1(z)});
 }
 
-inline QVariant cupom(const QSqlDatabase& db, const QString& serie, const char* coo, qint64 ccf, QDate dia, int status,
-               const char* subtotal, const QVariant& nome = {}, const QVariant& doc = {}) {
+inline QVariant cupom(const QSqlDatabase& db, const QString& serie, const char* coo, qint64 ccf, QDate dia,
+                      int status, const char* subtotal, const QVariant& nome = {}, const QVariant& doc = {}) {
     QSqlQuery q(db);
     const bool pg = Banco::ehPostgres(db);
-    q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, Nome, Doc, "
-                             "MF, Modelo, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'M', '1')") +
-              (pg ? QStringLiteral(" RETURNING Cod_Cupom") : QString()));
-    for (const QVariant& v : QVariantList{serie, QString::fromLatin1(coo), ccf, dia, status, QString::fromLatin1(subtotal),
-                                          QString::fromLatin1(subtotal), nome.isValid() ? nome : QVariant(QMetaType(QMetaType::QString)),
+    q.prepare(
+        QStringLiteral(
+            "INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, Nome, Doc, "
+            "MF, Modelo, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'M', '1')") +
+        (pg ? QStringLiteral(" RETURNING Cod_Cupom") : QString()));
+    for (const QVariant& v : QVariantList{serie, QString::fromLatin1(coo), ccf, dia, status,
+                                          QString::fromLatin1(subtotal), QString::fromLatin1(subtotal),
+                                          nome.isValid() ? nome : QVariant(QMetaType(QMetaType::QString)),
                                           doc.isValid() ? doc : QVariant(QMetaType(QMetaType::QString))})
         q.addBindValue(v);
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
@@ -155,12 +179,14 @@ inline QVariant cupom(const QSqlDatabase& db, const QString& serie, const char* 
     return q.lastInsertId();
 }
 
-inline void itemCupom(const QSqlDatabase& db, const QVariant& cupom, const QString& serie, int n, qint64 produto, const char* qd,
-               const char* un, const char* liquido, const char* st, int status, QDate dia) {
+inline void itemCupom(const QSqlDatabase& db, const QVariant& cupom, const QString& serie, int n,
+                      qint64 produto, const char* qd, const char* un, const char* liquido, const char* st,
+                      int status, QDate dia) {
     executaSql(db,
-               QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
-                              "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'PRODUTO', ?, ?, 'A', 'T', '', ?, '', 'M', '1')"),
+               QStringLiteral(
+                   "INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+                   "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'PRODUTO', ?, ?, 'A', 'T', '', ?, '', 'M', '1')"),
                {cupom, serie, produto, QString::fromLatin1(qd), QString::fromLatin1(liquido), n, status,
                 QString::fromLatin1(st), QString::fromLatin1(un), QString::fromLatin1(liquido), dia});
 }
@@ -169,14 +195,17 @@ inline void itemCupom(const QSqlDatabase& db, const QVariant& cupom, const QStri
 // capture, rates "1800"): one reduction whose Z ran after midnight.
 inline void diasDoEcf(const QSqlDatabase& db) {
     const QDate d1(2026, 12, 1), d2(2026, 12, 2), d3(2026, 12, 3), d30(2026, 11, 30);
-    reducaoZ(db, kSerieA, "40", d30, d30, QStringLiteral("000090"), QStringLiteral("000099"), "000002", "900.00", "9.00");
-    reducaoZ(db, kSerieA, "41", d1, d1, QStringLiteral("000100"), QStringLiteral("000103"), "000002", "1000.00", "35.00");
-    reducaoZ(db, kSerieA, "42", d1, d1, QStringLiteral("000104"), QStringLiteral("000106"), "000002", "1010.00", "10.00");
-    reducaoZ(db, kSerieA, "43", d2, d2, QStringLiteral("000107"), QVariant(QMetaType(QMetaType::QString)), "000002",
-             "0", "0");
+    reducaoZ(db, kSerieA, "40", d30, d30, QStringLiteral("000090"), QStringLiteral("000099"), "000002",
+             "900.00", "9.00");
+    reducaoZ(db, kSerieA, "41", d1, d1, QStringLiteral("000100"), QStringLiteral("000103"), "000002",
+             "1000.00", "35.00");
+    reducaoZ(db, kSerieA, "42", d1, d1, QStringLiteral("000104"), QStringLiteral("000106"), "000002",
+             "1010.00", "10.00");
+    reducaoZ(db, kSerieA, "43", d2, d2, QStringLiteral("000107"), QVariant(QMetaType(QMetaType::QString)),
+             "000002", "0", "0");
     // An NFC-e turn: no reduction of a printer.
-    reducaoZ(db, kSerieA, "44", d2, d2, QStringLiteral("000001"), QStringLiteral("000009"), "000002", "1.00", "1.00",
-             QStringLiteral("1"));
+    reducaoZ(db, kSerieA, "44", d2, d2, QStringLiteral("000001"), QStringLiteral("000009"), "000002", "1.00",
+             "1.00", QStringLiteral("1"));
     total60A(db, kSerieA, "000041", d1, QStringLiteral("T01"), "07,00", "0.00");
     total60A(db, kSerieA, "000041", d1, QStringLiteral("T02"), "18,00", "30.00");
     total60A(db, kSerieA, "000041", d1, QStringLiteral("FT"), "F", "5.00");
@@ -210,7 +239,8 @@ inline void diasDoEcf(const QSqlDatabase& db) {
     const QVariant outro = cupom(db, kSerieB, "000100", 10, d1, 0, "1.00");
     itemCupom(db, outro, kSerieB, 1, 123, "1", "UN", "1.00", "1800", 0, d1);
 
-    reducaoZ(db, kSerieB, "7", d2, d3, QStringLiteral("000050"), QStringLiteral("000051"), "000001", "500.00", "15.00");
+    reducaoZ(db, kSerieB, "7", d2, d3, QStringLiteral("000050"), QStringLiteral("000051"), "000001", "500.00",
+             "15.00");
     total60A(db, kSerieB, "000007", d2, QStringLiteral("T01"), "1800", "12.00");
     total60A(db, kSerieB, "000007", d2, QStringLiteral("NT"), "N", "3.00");
     const QVariant c50 = cupom(db, kSerieB, "000050", 5, d2, 0, "12.00");
@@ -222,22 +252,29 @@ inline void diasDoEcf(const QSqlDatabase& db) {
 inline const QByteArray kDourado =
     "|C001|0|\r\n"
     // Purchases: supplier A's invoices by number, then supplier B's.
-    "|C100|0|1|04252011000110|01|00|001|123||05122026|05122026|60,00|0|0,00|0,00|60,00|9|1,50|0,00|0,25|50,00|6,00|0,00|"
+    "|C100|0|1|04252011000110|01|00|001|123||05122026|05122026|60,00|0|0,00|0,00|60,00|9|1,50|0,00|0,25|50,"
+    "00|6,00|0,00|"
     "0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
-    "|C170|1|00000000000123|ITEM 123   COMPRADO|2,50000|KG|10,00|0,00|1|040|1102|1102|0,00|0,00|0,00|0,00|0,00|0,00|0|49||"
+    "|C170|1|00000000000123|ITEM 123   "
+    "COMPRADO|2,50000|KG|10,00|0,00|1|040|1102|1102|0,00|0,00|0,00|0,00|0,00|0,00|0|49||"
     "0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
-    "|C170|2|00000000001002|ITEM 1002   COMPRADO|1,00000|PCT|20,00|0,00|1|000|1102|1102|20,00|12,00|2,40|0,00|0,00|0,00|0|"
+    "|C170|2|00000000001002|ITEM 1002   "
+    "COMPRADO|1,00000|PCT|20,00|0,00|1|000|1102|1102|20,00|12,00|2,40|0,00|0,00|0,00|0|"
     "49||0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
-    "|C170|3|00000000009999|ITEM 9999   COMPRADO|3,12346|UN|30,00|0,00|1|000|1102|1102|30,00|12,00|3,60|0,00|0,00|0,00|0|"
+    "|C170|3|00000000009999|ITEM 9999   "
+    "COMPRADO|3,12346|UN|30,00|0,00|1|000|1102|1102|30,00|12,00|3,60|0,00|0,00|0,00|0|"
     "49||0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
     "|C190|000|1102|12,00|50,00|50,00|6,00|0,00|0,00|0,00|0,00||\r\n"
     "|C190|040|1102|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||\r\n"
     "|C100|0|1||01|02|001|125||||||||||||||||||||||\r\n"
-    "|C100|0|1|04252011000110|01|00|001|126||08122026|08122026|0,00|0|0,00|0,00|0,00|9|1,50|0,00|0,25|0,00|0,00|0,00|0,00|"
+    "|C100|0|1|04252011000110|01|00|001|126||08122026|08122026|0,00|0|0,00|0,00|0,00|9|1,50|0,00|0,25|0,00|0,"
+    "00|0,00|0,00|"
     "0,00|0,00|0,00|0,00|0,00|\r\n"
-    "|C100|0|1|60746948000112|55|00|001|124||06122026|06122026|100,00|0|0,00|0,00|100,00|9|1,50|0,00|0,25|80,00|6,00|0,00|"
+    "|C100|0|1|60746948000112|55|00|001|124||06122026|06122026|100,00|0|0,00|0,00|100,00|9|1,50|0,00|0,25|80,"
+    "00|6,00|0,00|"
     "0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
-    "|C170|1|00000000001002|ITEM 1002   COMPRADO|1,00000|PCT|100,00|0,00|1|020|2102|2102|80,00|7,50|6,00|0,00|0,00|0,00|0|"
+    "|C170|1|00000000001002|ITEM 1002   "
+    "COMPRADO|1,00000|PCT|100,00|0,00|1|020|2102|2102|80,00|7,50|6,00|0,00|0,00|0,00|0|"
     "49||0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
     "|C190|020|2102|7,50|100,00|80,00|6,00|0,00|0,00|20,00|0,00||\r\n"
     // Model 2: the cancelled invoice 11 is left out.
