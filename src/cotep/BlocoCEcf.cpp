@@ -1,0 +1,500 @@
+// Block C, the fiscal printers: per device of Tb_ECF its C400; per closed reduction of the period,
+// in movement-day order, C405, C410, the C420 partial totals, C460 per valid receipt with its
+// C470 items, and C490 per (CST, CFOP, rate).
+//
+// - A device is known by its serial, trimmed once and bound in every selection. The NFC-e
+//   pseudo-device (Tp_ECF "NFC-e") is no fiscal printer: no C400; NFC-e turn rows of Tb_Z
+//   (Serie_NFCe set) give no C405.
+// - Reductions, totals and receipts come through the period reader: the server's rows merged
+//   with the local ones not yet uploaded. Tb_Z.Z "42" and Tb_60A.Z "000042" are one reduction
+//   (compared as numbers).
+// - C420 from Tb_60A in capture order: the code as the Movimento por ECF file codes it (rates
+//   "18,00" or "1800" in four digits, a return-file day without Tp_ST through the rate settings),
+//   then rate totals renumbered in one ICMS and ISS sequence per reduction ("01T1800", number
+//   "01"), a rate total at zero leaving its number unused and giving no line; then every
+//   Tb_Totalizadores row.
+// - A reduction's receipts are the device's receipts with COO from its COO_INI to its COO_Fin,
+//   so two reductions of one day never share them; a cancelled receipt gives nothing, a valid one
+//   its C460 and its items neither cancelled nor at zero their C470.
+// - C490: one line per (CST, CFOP, rate) of the reduction's ICMS totals above zero.
+// - The layout's PIS and COFINS fields of C410, C460 and C470 are "0,00": nothing computes them.
+#include "cotep/BlocoCInterno.h"
+
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/FormaFiscal.h"
+#include "fiscalmenu/LeituraPeriodo.h"
+#include "fiscalmenu/MovimentoECF.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
+
+namespace lumivo::Cotep::BlocoCInterno {
+
+namespace {
+
+using T = ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::Chave;
+using ArquivoFiscal::LeitorPeriodo;
+using ArquivoFiscal::Linha;
+using ArquivoFiscal::numeroDe;
+
+const LayoutDelimitado kC400{
+    "C400", {{"COD_MOD", T::Texto}, {"ECF_MOD", T::Texto}, {"ECF_FAB", T::Texto}, {"ECF_CX", T::Texto}}};
+const LayoutDelimitado kC405{"C405",
+                             {{"DT_DOC", T::Data},
+                              {"CRO", T::Texto},
+                              {"CRZ", T::Texto},
+                              {"NUM_COO_FIN", T::Texto},
+                              {"GT_FIN", T::Dinheiro, 2},
+                              {"VL_BRT", T::Dinheiro, 2}}};
+const LayoutDelimitado kC410{"C410", {{"VL_PIS", T::Dinheiro, 2}, {"VL_COFINS", T::Dinheiro, 2}}};
+const LayoutDelimitado kC420{"C420",
+                             {{"COD_TOT_PAR", T::Texto},
+                              {"VLR_ACUM_TOT", T::Dinheiro, 2},
+                              {"NR_TOT", T::Texto},
+                              {"DESCR_NR_TOT", T::Texto}}};
+const LayoutDelimitado kC460{"C460",
+                             {{"COD_MOD", T::Texto},
+                              {"COD_SIT", T::Texto},
+                              {"NUM_DOC", T::Texto},
+                              {"DT_DOC", T::Data},
+                              {"VL_DOC", T::Dinheiro, 2},
+                              {"VL_PIS", T::Dinheiro, 2},
+                              {"VL_COFINS", T::Dinheiro, 2},
+                              {"CPF_CNPJ", T::Texto},
+                              {"NOM_ADQ", T::Texto}}};
+const LayoutDelimitado kC470{"C470",
+                             {{"COD_ITEM", T::Texto},
+                              {"QTD", T::Quantidade, 3},
+                              {"QTD_CANC", T::Quantidade, 3},
+                              {"UNID", T::Texto},
+                              {"VL_ITEM", T::Dinheiro, 2},
+                              {"CST_ICMS", T::Texto},
+                              {"CFOP", T::Texto},
+                              {"ALIQ_ICMS", T::Dinheiro, 2},
+                              {"VL_PIS", T::Dinheiro, 2},
+                              {"VL_COFINS", T::Dinheiro, 2}}};
+const LayoutDelimitado kC490{"C490",
+                             {{"CST_ICMS", T::Texto},
+                              {"CFOP", T::Texto},
+                              {"ALIQ_ICMS", T::Dinheiro, 2},
+                              {"VL_OPR", T::Dinheiro, 2},
+                              {"VL_BC_ICMS", T::Dinheiro, 2},
+                              {"VL_ICMS", T::Dinheiro, 2},
+                              {"COD_OBS", T::Texto}}};
+
+const QString kCfopVenda = QStringLiteral("5102");
+
+// The layout's widths of the device's model and serial and of the customer's name.
+constexpr int kLarguraModelo = 20;
+constexpr int kLarguraSerie = 21;
+constexpr int kLarguraNome = 60;
+
+struct Dispositivo {
+    QString modelo, serie;
+    QVariant cx;
+};
+
+struct Reducao {
+    Linha linha;
+    qint64 z = 0;
+    QDate movimento, emissao;
+};
+
+// A partial total of Tb_60A as C420 and C490 read it.
+struct Total60A {
+    QString codigo;    // "01T1800" (number from the capture), "F1", "Can-T" ...
+    QVariant valor;    // VT_A as stored
+    bool taxa = false; // a rate total: letter and rate in the code
+};
+
+// One item's ST as C470 writes it: CST and rate.
+struct Situacao {
+    QString cst;
+    Decimal aliquota;
+};
+
+std::optional<Situacao> situacaoItem(const QString& st) {
+    if (st == QLatin1String("F"))
+        return Situacao{QStringLiteral("060"), {}};
+    if (st == QLatin1String("I"))
+        return Situacao{QStringLiteral("040"), {}};
+    if (st == QLatin1String("N"))
+        return Situacao{QStringLiteral("041"), {}};
+    const QString quatro = FormaFiscal::situacao(st);
+    if (quatro.size() != 4 || digitosEfd(quatro) != quatro)
+        return std::nullopt;
+    return Situacao{QStringLiteral("000"), Decimal::escalado(quatro.toLongLong(), 2)};
+}
+
+class Ecf {
+public:
+    Ecf(Contexto& ctx, LinhasBlocoC& linhas, const ArquivoFiscal::OrigemPeriodo& origem, const QDate& inicio,
+        const QDate& fim)
+        : m_ctx(ctx), m_linhas(linhas), m_origem(origem), m_inicio(inicio), m_fim(fim) {}
+
+    bool rodar();
+
+private:
+    bool falhaBanco(const QString& e) {
+        return m_linhas.recusar(
+            QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.").arg(e));
+    }
+    bool dispositivo(const Dispositivo& d);
+    bool lerTotais(const QString& serie, qint64 zIni, qint64 zFim);
+    bool reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni);
+    bool c420(const Reducao& r, const QString& documento);
+    bool cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni);
+    bool c490(const Reducao& r, const QString& documento);
+
+    Contexto& m_ctx;
+    LinhasBlocoC& m_linhas;
+    const ArquivoFiscal::OrigemPeriodo& m_origem;
+    QDate m_inicio, m_fim;
+    // The device's totals of its reductions in the period, by reduction number.
+    std::map<qint64, std::vector<Total60A>> m_totais;
+    std::map<qint64, std::vector<std::pair<QString, QVariant>>> m_totalizadores;
+    QHash<qint64, QString> m_codigos; // product code -> 14 digits
+};
+
+bool Ecf::rodar() {
+    std::vector<Dispositivo> dispositivos;
+    {
+        ErroBanco e;
+        QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx), &e);
+        if (!db.isOpen())
+            return falhaBanco(e.descricao);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(
+                QStringLiteral("SELECT Modelo, S_Fiscal, Serie_IF, CX, Tp_ECF FROM Tb_ECF ORDER BY ID_ECF")))
+            return falhaBanco(q.lastError().text());
+        while (q.next()) {
+            if (texto(q.value(4)) == QLatin1String("NFC-e"))
+                continue;
+            QString serie = texto(q.value(1));
+            if (serie.isEmpty())
+                serie = texto(q.value(2));
+            dispositivos.push_back({texto(q.value(0)), serie, q.value(3)});
+        }
+        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
+            return falhaBanco(q.lastError().text());
+    }
+    for (const Dispositivo& d : dispositivos)
+        if (!dispositivo(d))
+            return false;
+    return true;
+}
+
+bool Ecf::dispositivo(const Dispositivo& d) {
+    const QString documento = QStringLiteral("ECF %1").arg(d.serie);
+    const QString cxDigitos = digitosEfd(texto(d.cx));
+    const auto cx =
+        cxDigitos.isEmpty() || cxDigitos.size() > 18 ? std::nullopt : zeros(cxDigitos.toLongLong(), 3);
+    if (!cx)
+        return m_linhas.recusar(recusa("C400", "ECF_CX", texto(d.cx), documento));
+    if (d.serie.size() > kLarguraSerie)
+        return m_linhas.recusar(recusa("C400", "ECF_FAB", d.serie, documento));
+    if (!m_linhas.escrever(kC400, {QStringLiteral("2D"), d.modelo.left(kLarguraModelo), d.serie, *cx},
+                           documento))
+        return false;
+
+    std::vector<Reducao> reducoes;
+    {
+        LeitorPeriodo r(
+            m_origem,
+            {QStringLiteral(
+                 "SELECT Z, Data_Mov, Data_Z, CRO, COO_INI, COO_Fin, GT, VB FROM Tb_Z "
+                 "WHERE Serie_IF = :serie AND COO_Fin IS NOT NULL AND COALESCE(Serie_NFCe, '') = '' "
+                 "AND Data_Mov BETWEEN :ini AND :fim ORDER BY Data_Mov, CAST(Z AS INTEGER)"),
+             {{QStringLiteral(":serie"), d.serie},
+              {QStringLiteral(":ini"), m_inicio},
+              {QStringLiteral(":fim"), m_fim}},
+             [](const Linha& x) {
+                 return Chave{ArquivoFiscal::diaDe(x, "Data_Mov"), numeroDe(x, "Z")};
+             }});
+        if (!r.abrir())
+            return falhaBanco(r.erro());
+        while (r.proximo()) {
+            Reducao z{r.registro().copia(), numeroDe(r.registro(), "Z"), {}, {}};
+            z.movimento = QDate::fromJulianDay(ArquivoFiscal::diaDe(z.linha, "Data_Mov"));
+            const qint64 emissao = ArquivoFiscal::diaDe(z.linha, "Data_Z");
+            z.emissao = emissao ? QDate::fromJulianDay(emissao) : z.movimento;
+            reducoes.push_back(std::move(z));
+        }
+        if (!r.erro().isEmpty())
+            return falhaBanco(r.erro());
+    }
+    if (reducoes.empty())
+        return true;
+    qint64 zIni = reducoes.front().z, zFim = zIni;
+    for (const Reducao& r : reducoes) {
+        zIni = std::min(zIni, r.z);
+        zFim = std::max(zFim, r.z);
+    }
+    if (!lerTotais(d.serie, zIni, zFim))
+        return false;
+    // A day without its opening counter (a reduction captured on a day not started here) starts
+    // after the previous reduction of the device.
+    qint64 cooAnterior = 0;
+    for (const Reducao& r : reducoes) {
+        const QVariant ini = r.linha.valor("COO_INI");
+        bool ok = false;
+        const qint64 cooIni = ini.isNull() ? cooAnterior + 1 : ArquivoFiscal::inteiroDe(ini, &ok);
+        if (!ini.isNull() && !ok)
+            return m_linhas.recusar(recusa("C460", "NUM_DOC", texto(ini),
+                                           QStringLiteral("redução Z %1 do ECF %2").arg(r.z).arg(d.serie),
+                                           "não é um contador"));
+        if (!reducao(d, r, cooIni))
+            return false;
+        cooAnterior = numeroDe(r.linha, "COO_Fin");
+    }
+    return true;
+}
+
+bool Ecf::lerTotais(const QString& serie, qint64 zIni, qint64 zFim) {
+    m_totais.clear();
+    m_totalizadores.clear();
+    const Parametros binds{
+        {QStringLiteral(":serie"), serie}, {QStringLiteral(":zi"), zIni}, {QStringLiteral(":zf"), zFim}};
+    const auto chave = [](const Linha& x) { return Chave{numeroDe(x, "Z")}; };
+    LeitorPeriodo a(m_origem,
+                    {QStringLiteral("SELECT Z, Tp_ST, ST_IF, VT_A FROM Tb_60A WHERE Serie_IF = :serie AND "
+                                    "CAST(Z AS INTEGER) BETWEEN :zi AND :zf ORDER BY CAST(Z AS INTEGER), ID"),
+                     binds, chave});
+    if (!a.abrir())
+        return falhaBanco(a.erro());
+    while (a.proximo()) {
+        const Linha& x = a.registro();
+        const QString tp = texto(x.valor("Tp_ST")), st = texto(x.valor("ST_IF"));
+        const auto codigo = PAF::codigoTotalizadorR03(tp, st, *m_ctx.g);
+        if (!codigo)
+            return m_linhas.recusar(
+                recusa("C420", "COD_TOT_PAR", tp + u'/' + st,
+                       QStringLiteral("redução Z %1 do ECF %2").arg(numeroDe(x, "Z")).arg(serie),
+                       "não é um totalizador conhecido"));
+        static const QRegularExpression taxa(QStringLiteral("^\\d\\d[TS]\\d{4}$"));
+        m_totais[numeroDe(x, "Z")].push_back({*codigo, x.valor("VT_A"), taxa.match(*codigo).hasMatch()});
+    }
+    if (!a.erro().isEmpty())
+        return falhaBanco(a.erro());
+    LeitorPeriodo t(
+        m_origem,
+        {QStringLiteral("SELECT Z, Totalizador, Valor FROM Tb_Totalizadores WHERE NFiscal = :serie AND "
+                        "CAST(Z AS INTEGER) BETWEEN :zi AND :zf ORDER BY CAST(Z AS INTEGER), ID_Totalizador"),
+         binds, chave});
+    if (!t.abrir())
+        return falhaBanco(t.erro());
+    while (t.proximo())
+        m_totalizadores[numeroDe(t.registro(), "Z")].emplace_back(texto(t.registro().valor("Totalizador")),
+                                                                  t.registro().valor("Valor"));
+    return t.erro().isEmpty() || falhaBanco(t.erro());
+}
+
+bool Ecf::reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
+    const QString documento = QStringLiteral("redução Z %1 do ECF %2").arg(r.z).arg(d.serie);
+    const Linha& z = r.linha;
+    const auto cro = zerosDe(z.valor("CRO"), 3);
+    if (!cro)
+        return m_linhas.recusar(recusa("C405", "CRO", texto(z.valor("CRO")), documento));
+    const auto crz = zeros(r.z, 6);
+    if (!crz)
+        return m_linhas.recusar(recusa("C405", "CRZ", QString::number(r.z), documento));
+    const auto coo = zerosDe(z.valor("COO_Fin"), 6);
+    if (!coo)
+        return m_linhas.recusar(recusa("C405", "NUM_COO_FIN", texto(z.valor("COO_Fin")), documento));
+    const Dinheiro zero;
+    return m_linhas.escrever(kC405,
+                             {r.movimento, *cro, *crz, *coo, dinheiroOuVazio(z.valor("GT")),
+                              dinheiroOuVazio(z.valor("VB"))},
+                             documento) &&
+           m_linhas.escrever(kC410, {zero, zero}, documento) && c420(r, documento) && cupons(d, r, cooIni) &&
+           c490(r, documento);
+}
+
+bool Ecf::c420(const Reducao& r, const QString& documento) {
+    const std::monostate vazio;
+    qint64 sequencia = 1;
+    if (const auto it = m_totais.find(r.z); it != m_totais.end())
+        for (const Total60A& t : it->second) {
+            if (!t.taxa) {
+                if (!m_linhas.escrever(kC420, {t.codigo, dinheiroOuVazio(t.valor), vazio, vazio}, documento))
+                    return false;
+                continue;
+            }
+            const qint64 numero = sequencia++;
+            // A rate total at zero gives no line; its number stays taken.
+            if (!t.valor.isNull() && dinheiro(t.valor).zero())
+                continue;
+            const auto nr = zeros(numero, 2);
+            if (!nr)
+                return m_linhas.recusar(recusa("C420", "NR_TOT", QString::number(numero), documento));
+            if (!m_linhas.escrever(kC420, {*nr + t.codigo.mid(2), dinheiroOuVazio(t.valor), *nr, vazio},
+                                   documento))
+                return false;
+        }
+    if (const auto it = m_totalizadores.find(r.z); it != m_totalizadores.end())
+        for (const auto& [codigo, valor] : it->second)
+            if (!m_linhas.escrever(kC420, {codigo, dinheiroOuVazio(valor), vazio, vazio}, documento))
+                return false;
+    return true;
+}
+
+bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
+    const qint64 cooFim = numeroDe(r.linha, "COO_Fin");
+    // Receipts are dated from the movement day to the day of the reduction: the date bounds the
+    // search by the day index; the counters choose the reduction's receipts.
+    LeitorPeriodo q(
+        m_origem,
+        {QStringLiteral("SELECT CAST(c.COO AS INTEGER) AS Cupom_COO, c.CCF AS Cupom_CCF, c.Data, c.Status AS "
+                        "Cupom_Status, c.SubTotal, c.Doc, c.Nome, i.Id_Item, i.Cod_Produto, i.QD, i.UN, "
+                        "i.Valor_Liquido, i.ST FROM Tb_Cupom c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
+                        "c.Cod_Cupom AND i.Status <> 1 AND i.Valor_Liquido > 0 "
+                        "WHERE c.S_Fiscal = :serie AND c.Data "
+                        "BETWEEN :di AND :df AND CAST(c.COO AS INTEGER) BETWEEN :ci AND :cf "
+                        "ORDER BY CAST(c.COO AS INTEGER), c.CCF, i.Id_Item"),
+         {{QStringLiteral(":serie"), d.serie},
+          {QStringLiteral(":di"), r.movimento},
+          {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
+          {QStringLiteral(":ci"), cooIni},
+          {QStringLiteral(":cf"), cooFim}},
+         [](const Linha& x) {
+             return Chave{numeroDe(x, "Cupom_COO"), numeroDe(x, "Cupom_CCF")};
+         }});
+    if (!q.abrir())
+        return falhaBanco(q.erro());
+    const std::monostate vazio;
+    const Dinheiro zero;
+    Chave atual;
+    bool primeiro = true, valido = false;
+    QString documento;
+    QString ultimoSt, unidadeLida, unidade;
+    std::optional<Situacao> situacao;
+    bool stLido = false;
+    std::vector<Valor> v(kC470.campos.size());
+    v[2] = vazio;
+    v[6] = kCfopVenda;
+    v[8] = zero;
+    v[9] = zero;
+    while (q.proximo()) {
+        const Linha& x = q.registro();
+        if (primeiro || q.chave() != atual) {
+            primeiro = false;
+            atual = q.chave();
+            const QVariant status = x.valor("Cupom_Status");
+            valido = !status.isNull() && status.toInt() == 0;
+            if (!valido)
+                continue;
+            const auto coo = zeros(atual[0], 6);
+            documento =
+                QStringLiteral("COO %1 do ECF %2").arg(coo.value_or(QString::number(atual[0])), d.serie);
+            if (!coo)
+                return m_linhas.recusar(recusa("C460", "NUM_DOC", QString::number(atual[0]), documento));
+            const QString doc = digitosEfd(texto(x.valor("Doc")));
+            if (!m_linhas.escrever(kC460,
+                                   {QStringLiteral("2D"), QStringLiteral("00"), *coo,
+                                    x.valor("Data").toDate(), dinheiroOuVazio(x.valor("SubTotal")), zero,
+                                    zero, doc, texto(x.valor("Nome")).left(kLarguraNome)},
+                                   documento))
+                return false;
+        }
+        if (!valido)
+            continue;
+        // Cancelled items and items at zero are left out by the query; a receipt without any
+        // other comes as one row without an item.
+        const QVariant liquido = x.valor("Valor_Liquido");
+        if (liquido.isNull())
+            continue;
+        const QString st = x.valor("ST").toString();
+        if (!stLido || st != ultimoSt) {
+            stLido = true;
+            ultimoSt = st;
+            situacao = situacaoItem(st.trimmed());
+        }
+        // Named only when refused: a month holds a million items.
+        const auto doItem = [&] {
+            return QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item")));
+        };
+        if (!situacao)
+            return m_linhas.recusar(
+                recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária"));
+        const QVariant produto = x.valor("Cod_Produto");
+        bool ok = false;
+        const qint64 k = ArquivoFiscal::inteiroDe(produto, &ok);
+        auto it = ok ? m_codigos.constFind(k) : m_codigos.cend();
+        if (ok && it == m_codigos.cend()) {
+            if (const auto c = zeros(k, 14))
+                it = m_codigos.insert(k, *c);
+        }
+        if (it == m_codigos.cend())
+            return m_linhas.recusar(
+                recusa("C470", "COD_ITEM", texto(produto), doItem(), "não é um código de produto"));
+        v[0] = *it;
+        v[1] = decimal(x.valor("QD"), 3);
+        const QVariant un = x.valor("UN");
+        if (un.toString() != unidadeLida) {
+            unidadeLida = un.toString();
+            unidade = texto(un);
+        }
+        v[3] = unidade;
+        v[4] = dinheiro(liquido);
+        v[5] = situacao->cst;
+        v[7] = situacao->aliquota;
+        if (!m_linhas.escrever(kC470, v, documento))
+            return false;
+    }
+    return q.erro().isEmpty() || falhaBanco(q.erro());
+}
+
+bool Ecf::c490(const Reducao& r, const QString& documento) {
+    const auto it = m_totais.find(r.z);
+    if (it == m_totais.end())
+        return true;
+    // (CST, rate in hundredths) -> sum of the totals.
+    std::map<std::pair<QString, qint64>, Dinheiro> grupos;
+    for (const Total60A& t : it->second) {
+        QString cst;
+        qint64 aliquota = 0;
+        if (t.taxa) {
+            if (t.codigo.at(2) != u'T')
+                continue; // ISS
+            cst = QStringLiteral("000");
+            aliquota = t.codigo.mid(3).toLongLong();
+        } else if (t.codigo == QLatin1String("F1"))
+            cst = QStringLiteral("060");
+        else if (t.codigo == QLatin1String("I1"))
+            cst = QStringLiteral("040");
+        else if (t.codigo == QLatin1String("N1"))
+            cst = QStringLiteral("041");
+        else
+            continue;
+        const Dinheiro valor = dinheiro(t.valor);
+        if (valor <= Dinheiro())
+            continue;
+        grupos[{cst, aliquota}] += valor;
+    }
+    const std::monostate vazio;
+    for (const auto& [chave, valor] : grupos) {
+        const auto& [cst, aliquota] = chave;
+        const Decimal taxa = Decimal::escalado(aliquota, 2);
+        const Dinheiro base = aliquota ? valor : Dinheiro();
+        const Dinheiro icms = Dinheiro::arredondado(base.decimal() * taxa.porDezElevado(2));
+        if (!m_linhas.escrever(kC490, {cst, kCfopVenda, taxa, valor, base, icms, vazio}, documento))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool escreveEcf(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim,
+                const ArquivoFiscal::OrigemPeriodo& origem) {
+    return Ecf(ctx, linhas, origem, inicio, fim).rodar();
+}
+
+} // namespace lumivo::Cotep::BlocoCInterno

@@ -1,0 +1,146 @@
+// Block C's purchases as the purchase windows leave them: a supplier registered in its window, an
+// invoice validated, its items typed in the item window (a base reduced under CST 20) and the
+// invoice recorded, a second invoice cancelled; the block written from those rows.
+#include "cotep/BlocoC.h"
+#include "cotep/EscritaEfd.h"
+
+#include "fiscalmenu/ArquivoFiscal.h"
+#include "fiscalmenu/LeituraPeriodo.h"
+#include "partners/CadastroFornecedor.h"
+#include "products/RepositorioProdutos.h"
+#include "purchases/ItemEntrada.h"
+#include "purchases/NotaEntrada.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+
+namespace {
+// Helper names of this file only: the test build may compile several test files in one unit.
+namespace bloco_c_compras {
+
+using namespace lumivo;
+using namespace lumivo::teste;
+
+const QString kFornecedor = QStringLiteral("11222333000181");
+
+struct Janelas {
+    Janelas() {
+        a.g.TituloSistema = QStringLiteral("Lumivo");
+        a.g.EmitenteUF = QStringLiteral("SP");
+        CadastroFornecedor f(a.ctx);
+        f.cnpj = kFornecedor;
+        EXPECT_TRUE(f.Pesquisa_Dados());
+        f.rs = QStringLiteral("DISTRIBUIDORA BOA VISTA LTDA");
+        f.ie = QStringLiteral("110042490114");
+        f.uf = QStringLiteral("SP");
+        EXPECT_TRUE(f.Cmd_Gravar_Click());
+        for (const auto& [codigo, un] : {std::pair{40, "CX"}, std::pair{41, "KG"}}) {
+            ErroBanco e;
+            EXPECT_TRUE(Produtos::InsereProduto(
+                a.pasta.banco(),
+                {{QStringLiteral("CODIGO"), codigo},
+                 {QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO %1").arg(codigo)},
+                 {QStringLiteral("PRECO"), QStringLiteral("9.90")},
+                 {QStringLiteral("QD"), QStringLiteral("5")},
+                 {QStringLiteral("UN"), QString::fromLatin1(un)}},
+                &e))
+                << e.descricao.toStdString();
+        }
+    }
+    // "&Validar " of an entry invoice of 10/12/2026.
+    void valida(NotaEntrada& n, const QString& numero) {
+        ASSERT_TRUE(n.Form_Activate());
+        n.cnpj = kFornecedor;
+        n.Msk_CNPJ_LostFocus();
+        n.numero = numero;
+        n.Txt_NF_LostFocus();
+        n.dataEmissao = QStringLiteral("10122026");
+        n.dataEntrada = QStringLiteral("11122026");
+        n.cfop = QStringLiteral("1102");
+        n.tipo = TipoNotaEntrada::Entrada;
+        ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << a.msg.textos().join(u'|').toStdString();
+        ASSERT_TRUE(n.Cmd_Produto_Click());
+    }
+    // One item typed as the operator does, then "Confirma &Item".
+    void item(NotaEntrada& n, qint64 codigo, const char* qd, const char* unitario, const char* cst,
+              const char* base, const char* taxa) {
+        ItemEntrada i(a.ctx, n);
+        i.codigo = QString::number(codigo);
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou)
+            << a.msg.textos().join(u'|').toStdString();
+        i.codFornecedor = QStringLiteral("555");
+        i.ncm = QStringLiteral("22021000");
+        i.qdEmbalagem = QStringLiteral("1,0000");
+        i.cst = QString::fromLatin1(cst);
+        i.cfop = QStringLiteral("1102");
+        i.qd = QString::fromLatin1(qd);
+        i.Txt_Qd_LostFocus();
+        i.valorUnit = QString::fromLatin1(unitario);
+        i.Txt_Val_Unit_LostFocus();
+        i.nVenda = QStringLiteral("15,90");
+        i.bcICMS = QString::fromLatin1(base);
+        i.icms = QString::fromLatin1(taxa);
+        i.Txt_VL_ICMS_GotFocus();
+        i.vlIPI = QStringLiteral("0,00");
+        ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
+        n.ItemGravado();
+    }
+    QByteArray blocoC() {
+        const QString caminho = a.pasta.arquivo(QStringLiteral("BLOCOC.TXT"));
+        const auto o = ArquivoFiscal::origemPeriodo(std::nullopt, a.pasta.local(), false);
+        EXPECT_TRUE(o.origem.has_value());
+        {
+            ArquivoFiscal::EscritorArquivoFiscal arq(caminho, ArquivoFiscal::Codificacao::Latin1);
+            EXPECT_TRUE(arq.abrir());
+            Cotep::EscritaEfd efd(arq);
+            EXPECT_TRUE(Cotep::escreveBlocoC(a.ctx, efd, QDate(2026, 12, 1), QDate(2026, 12, 31), *o.origem))
+                << efd.erro().toStdString();
+            EXPECT_TRUE(arq.concluir(nullptr, ArquivoFiscal::Assinatura::Nenhuma));
+        }
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    AmbienteTeste a;
+};
+
+TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
+    Janelas j;
+    {
+        NotaEntrada n(j.a.ctx);
+        j.valida(n, QStringLiteral("20"));
+        j.item(n, 40, "1,0000", "100,000000", "20", "80,00", "18,00");
+        j.item(n, 41, "2,0000", "10,000000", "000", "20,00", "12,00");
+        n.Cmd_Finalizar_Click();
+    }
+    {
+        NotaEntrada n(j.a.ctx);
+        j.valida(n, QStringLiteral("21"));
+        j.item(n, 41, "1,0000", "5,000000", "000", "5,00", "12,00");
+        n.Cmd_Finalizar_Click();
+        j.valida(n, QStringLiteral("21"));
+        j.a.msg.responder(Resposta::Sim);
+        n.Cmd_Cancelar_Click();
+        ASSERT_EQ(n.status, QStringLiteral("CANCELADA"));
+    }
+    const QByteArray esperado =
+        "|C001|0|\r\n"
+        // The window's model "NF-e" and its header as it records it: the ICMS base is the products total.
+        "|C100|0|1|11222333000181|55|00|001|20||10122026|10122026|120,00|0|0,00|0,00|120,00|9|0,00|0,00|0,00|"
+        "120,00|"
+        "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
+        "|C170|1|00000000000040|PRODUTO "
+        "40|1,00000|CX|100,00|0,00|1|020|1102|1102|80,00|18,00|14,40|0,00|0,00|0,00|0|49||"
+        "0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
+        "|C170|2|00000000000041|PRODUTO "
+        "41|2,00000|KG|20,00|0,00|1|000|1102|1102|20,00|12,00|2,40|0,00|0,00|0,00|0|49||"
+        "0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
+        "|C190|000|1102|12,00|20,00|20,00|2,40|0,00|0,00|0,00|0,00||\r\n"
+        "|C190|020|1102|18,00|100,00|80,00|14,40|0,00|0,00|20,00|0,00||\r\n"
+        "|C100|0|1||55|02|001|21||||||||||||||||||||||\r\n"
+        "|C990|8|\r\n";
+    const QByteArray obtido = j.blocoC();
+    EXPECT_EQ(obtido.toStdString(), esperado.toStdString());
+}
+
+} // namespace bloco_c_compras
+} // namespace
