@@ -1,6 +1,7 @@
 #include "base/Utilidades.h"
 
 #include "base/Contexto.h"
+#include "base/NumeroBrasil.h"
 #include "base/Relogio.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,27 @@ bool GravaLog(Contexto& ctx, const QString& texto) {
     // The log is read on the shop's Windows machines too: ANSI text.
     const QByteArray linha = linhaLog(agora, texto).toLatin1();
     return f.write(linha) == linha.size();
+}
+
+QString FormatNumero(const QString& numero, int decimais, int divisor) {
+    QString t = numero;
+    t.remove(QLatin1Char('.'));
+    t.remove(QLatin1Char(','));
+    const auto n = digitosInteiro(t);
+    if (!n || divisor <= 0)
+        return {};
+    // Divisors that are a power of ten with the decimals shown stay exact.
+    qint64 escala = 1;
+    for (int i = 0; i < decimais; ++i)
+        escala *= 10;
+    if (divisor == escala) {
+        const QString inteira = localeBrasil().toString(*n / escala);
+        if (decimais == 0)
+            return inteira;
+        return inteira + localeBrasil().decimalPoint() +
+               QString::number(*n % escala).rightJustified(decimais, QLatin1Char('0'));
+    }
+    return localeBrasil().toString(double(*n) / divisor, 'f', decimais);
 }
 
 QString FormataValor(const QString& texto, int decimais, double divisor, const QLocale& locale) {

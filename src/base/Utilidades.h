@@ -33,6 +33,10 @@ QString linhaLog(const QDateTime& agora, const QString& texto);
 // `decimais` decimals, grouping and a leading zero in `locale`. A step that fails is skipped;
 // text that does not read as a number gives the empty text.
 QString FormataValor(const QString& texto, int decimais, double divisor, const QLocale& locale = localeBrasil());
+// The same with exact digits, the calculator boxes' format: a divisor that is the power of ten of
+// `decimais` never goes through a double ("99999,99" at 2 and 100 -> "99.999,99"); empty text when
+// the digits are no number.
+QString FormatNumero(const QString& numero, int decimais, int divisor);
 
 // The CNPJ check digits (modulus 11). The text is trimmed and must be 14 characters: written
 // with its punctuation it answers false.

@@ -4,13 +4,13 @@
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
+#include "base/Utilidades.h"
 #include "device/BibliotecaECF.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverECF.h"
 #include "nfce/MovimentoCaixa.h"
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 
-#include <QLocale>
 #include <QTime>
 
 namespace lumivo {
@@ -18,11 +18,6 @@ namespace lumivo {
 namespace {
 
 bool tecnologia(const Contexto& ctx, const char* nome) { return ctx.g->TecnologiaECF == QLatin1String(nome); }
-
-const QLocale& brasil() {
-    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
-    return l;
-}
 
 QDate data(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
@@ -55,24 +50,7 @@ QString MovimentoCaixaLogica::textoSucesso() const {
 }
 
 QString MovimentoCaixaLogica::FormatNumero(const QString& numero, int decimais, int divisor) {
-    QString t = numero;
-    t.remove(QLatin1Char('.'));
-    t.remove(QLatin1Char(','));
-    const auto n = digitosInteiro(t);
-    if (!n || divisor <= 0)
-        return {};
-    // Divisors that are a power of ten with the decimals shown stay exact.
-    qint64 escala = 1;
-    for (int i = 0; i < decimais; ++i)
-        escala *= 10;
-    if (divisor == escala) {
-        const QString inteira = brasil().toString(*n / escala);
-        if (decimais == 0)
-            return inteira;
-        return inteira + brasil().decimalPoint() +
-               QString::number(*n % escala).rightJustified(decimais, QLatin1Char('0'));
-    }
-    return brasil().toString(double(*n) / divisor, 'f', decimais);
+    return Funcoes_Genericas::FormatNumero(numero, decimais, divisor);
 }
 
 QString MovimentoCaixaLogica::txtValor_KeyUp(const QString& texto) {
