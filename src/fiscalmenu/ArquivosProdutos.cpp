@@ -290,6 +290,10 @@ struct ApiPq {
     unsigned (*tipo)(const void*, int);
     void (*limpa)(void*);
     const char* (*mensagem)(const void*);
+    int (*enviar)(void*, const char*);
+    void* (*resultado)(void*);
+    int (*consumir)(void*);
+    const char* (*erroConexao)(const void*);
 
     static const ApiPq* carregada() {
         static const std::optional<ApiPq> api = []() -> std::optional<ApiPq> {
@@ -299,7 +303,9 @@ struct ApiPq {
                 !resolve(lib, "PQntuples", a.linhas) || !resolve(lib, "PQnfields", a.colunas) ||
                 !resolve(lib, "PQgetvalue", a.valor) || !resolve(lib, "PQgetlength", a.tamanho) ||
                 !resolve(lib, "PQgetisnull", a.nulo) || !resolve(lib, "PQftype", a.tipo) ||
-                !resolve(lib, "PQclear", a.limpa) || !resolve(lib, "PQresultErrorMessage", a.mensagem))
+                !resolve(lib, "PQclear", a.limpa) || !resolve(lib, "PQresultErrorMessage", a.mensagem) ||
+                !resolve(lib, "PQsendQuery", a.enviar) || !resolve(lib, "PQgetResult", a.resultado) ||
+                !resolve(lib, "PQconsumeInput", a.consumir) || !resolve(lib, "PQerrorMessage", a.erroConexao))
                 return std::nullopt;
             return a;
         }();
@@ -374,18 +380,22 @@ private:
 };
 
 // A server cursor read in large batches: one round trip brings thousands of rows, and each value
-// is read as the server's text straight from the batch. Integer columns (int2, int4, int8) come
-// as integers, as Qt's driver gives them; the query's decimal column comes as it is stored and is
-// scaled here (the server's numeric arithmetic costs more than the whole reading).
+// is read as the server's text straight from the batch. The next batch is asked for as soon as
+// one arrives, so the server makes it while this one is written. Integer columns (int2, int4,
+// int8) come as integers, as Qt's driver gives them; the query's decimal column comes as it is
+// stored and is scaled here (the server's numeric arithmetic costs more than the whole reading).
 class LeitorPostgres final : public LeitorDireto {
 public:
     static constexpr int kLote = 20'000;
+    static constexpr const char* kBusca = "FETCH FORWARD 20000 FROM arquivo_produtos";
 
     LeitorPostgres(const ApiPq& api, void* conexao, int casasDecimal)
         : m_api(api), m_conexao(conexao), m_casas(casasDecimal) {}
     ~LeitorPostgres() override {
         if (m_lote)
             m_api.limpa(m_lote);
+        if (m_pedido)
+            m_api.limpa(receber());
         // Read only: leaving the transaction closes the cursor.
         if (m_transacao)
             (void)comando("ROLLBACK");
@@ -405,6 +415,9 @@ public:
                 return false;
             m_linha = 0;
         }
+        // The next batch arriving meanwhile is taken off the socket, so the server never waits.
+        if (m_pedido && m_linha % 2048 == 0)
+            (void)m_api.consumir(m_conexao);
         for (int i = 0; i < int(m_celulas.size()); ++i) {
             Celula& c = m_celulas[size_t(i)];
             if (m_api.nulo(m_lote, m_linha, i)) {
@@ -445,17 +458,37 @@ private:
             m_api.limpa(r);
         return ok;
     }
+    bool pedir() {
+        m_pedido = m_api.enviar(m_conexao, kBusca) == 1;
+        if (!m_pedido)
+            m_erro = QString::fromUtf8(m_api.erroConexao(m_conexao)).trimmed();
+        return m_pedido;
+    }
+    // The asked batch, the connection then free for the next command.
+    void* receber() {
+        void* r = m_api.resultado(m_conexao);
+        while (void* resto = m_api.resultado(m_conexao))
+            m_api.limpa(resto);
+        m_pedido = false;
+        return r;
+    }
     bool buscarLote() {
         if (m_lote)
             m_api.limpa(m_lote);
-        m_lote = m_api.exec(m_conexao, "FETCH FORWARD 20000 FROM arquivo_produtos");
+        m_lote = nullptr;
         m_linhas = 0;
+        if (!m_pedido && !pedir())
+            return false;
+        m_lote = receber();
         if (!m_lote || m_api.estado(m_lote) != ApiPq::kLinhasOk) {
-            m_erro = m_lote ? QString::fromUtf8(m_api.mensagem(m_lote)).trimmed() : QStringLiteral("sem resposta do servidor");
+            m_erro = m_lote ? QString::fromUtf8(m_api.mensagem(m_lote)).trimmed()
+                            : QString::fromUtf8(m_api.erroConexao(m_conexao)).trimmed();
             return false;
         }
         m_linhas = m_api.linhas(m_lote);
         m_fim = m_linhas < kLote;
+        if (!m_fim && !pedir())
+            return false;
         if (m_celulas.empty()) {
             const int n = m_api.colunas(m_lote);
             m_celulas.resize(size_t(n));
@@ -474,6 +507,7 @@ private:
     int m_linhas = 0;
     int m_linha = -1;
     bool m_fim = false;
+    bool m_pedido = false; // a FETCH sent and not yet received
     bool m_transacao = false;
     int m_casas;
     std::vector<bool> m_inteira;
