@@ -12,8 +12,8 @@
 #include "device/Comandos_Impressora.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -122,7 +122,8 @@ struct ConsultaProdutos {
     // Rounded by the database (both engines round halves away from zero), so no decimal text is
     // parsed per row; Null stays Null.
     QString arredondadaNoBanco() const {
-        return sql.arg(QStringLiteral("CAST(ROUND(%1 * %2) AS BIGINT)").arg(QLatin1String(coluna)).arg(potencia()));
+        return sql.arg(
+            QStringLiteral("CAST(ROUND(%1 * %2) AS BIGINT)").arg(QLatin1String(coluna)).arg(potencia()));
     }
     // The column as it is stored, for a reader that scales it itself.
     QString comoGuardada() const { return sql.arg(QLatin1String(coluna)); }
@@ -142,7 +143,8 @@ std::optional<qint64> decimalEscalado(std::string_view t, int casas) {
         t.remove_prefix(1);
     const size_t ponto = t.find('.');
     const std::string_view inteira = t.substr(0, ponto);
-    const std::string_view fracao = ponto == std::string_view::npos ? std::string_view() : t.substr(ponto + 1);
+    const std::string_view fracao =
+        ponto == std::string_view::npos ? std::string_view() : t.substr(ponto + 1);
     const auto digitos = [](std::string_view d) {
         return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -169,10 +171,6 @@ struct Celula {
     const char* texto = nullptr;
     qsizetype tamanho = 0;
 
-    bool mesmoValor(const Celula& o) const {
-        return tipo == o.tipo && (tipo != Tipo::Texto || std::string_view(texto, size_t(tamanho)) ==
-                                                              std::string_view(o.texto, size_t(o.tamanho)));
-    }
     // The value as Qt's driver gives it, for a row that takes the general road.
     QVariant variant() const {
         switch (tipo) {
@@ -243,8 +241,7 @@ protected:
 // the library that opened it. Asked only once a connection of that driver is open, so the
 // library is loaded if the driver uses it; not loaded (a driver with a library of its own): no
 // direct road.
-template <typename F>
-bool resolve(void* biblioteca, const char* nome, F& funcao) {
+template <typename F> bool resolve(void* biblioteca, const char* nome, F& funcao) {
     funcao = reinterpret_cast<F>(dlsym(biblioteca, nome));
     return funcao != nullptr;
 }
@@ -266,10 +263,13 @@ struct ApiSqlite {
         static const std::optional<ApiSqlite> api = []() -> std::optional<ApiSqlite> {
             void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
             ApiSqlite a{};
-            if (!lib || !resolve(lib, "sqlite3_prepare_v2", a.prepare) || !resolve(lib, "sqlite3_step", a.step) ||
-                !resolve(lib, "sqlite3_column_count", a.colunas) || !resolve(lib, "sqlite3_column_type", a.tipo) ||
-                !resolve(lib, "sqlite3_column_int64", a.inteiro) || !resolve(lib, "sqlite3_column_double", a.real) ||
-                !resolve(lib, "sqlite3_column_text", a.texto) || !resolve(lib, "sqlite3_column_bytes", a.bytes) ||
+            if (!lib || !resolve(lib, "sqlite3_prepare_v2", a.prepare) ||
+                !resolve(lib, "sqlite3_step", a.step) || !resolve(lib, "sqlite3_column_count", a.colunas) ||
+                !resolve(lib, "sqlite3_column_type", a.tipo) ||
+                !resolve(lib, "sqlite3_column_int64", a.inteiro) ||
+                !resolve(lib, "sqlite3_column_double", a.real) ||
+                !resolve(lib, "sqlite3_column_text", a.texto) ||
+                !resolve(lib, "sqlite3_column_bytes", a.bytes) ||
                 !resolve(lib, "sqlite3_finalize", a.finalize) || !resolve(lib, "sqlite3_errmsg", a.mensagem))
                 return std::nullopt;
             return a;
@@ -334,7 +334,8 @@ public:
 
     bool abrir(const QString& sql) {
         const QByteArray texto = sql.toUtf8();
-        if (m_api.prepare(m_conexao, texto.constData(), int(texto.size()), &m_stmt, nullptr) != ApiSqlite::kOk ||
+        if (m_api.prepare(m_conexao, texto.constData(), int(texto.size()), &m_stmt, nullptr) !=
+                ApiSqlite::kOk ||
             !m_stmt) {
             m_erro = QString::fromUtf8(m_api.mensagem(m_conexao));
             return false;
@@ -453,7 +454,8 @@ private:
         void* r = m_api.exec(m_conexao, sql.constData());
         const bool ok = r && m_api.estado(r) == ApiPq::kComandoOk;
         if (!ok)
-            m_erro = r ? QString::fromUtf8(m_api.mensagem(r)).trimmed() : QStringLiteral("sem resposta do servidor");
+            m_erro = r ? QString::fromUtf8(m_api.mensagem(r)).trimmed()
+                       : QStringLiteral("sem resposta do servidor");
         if (r)
             m_api.limpa(r);
         return ok;
@@ -552,7 +554,8 @@ public:
         };
         if (f.leituraDireta) {
             if (void* h = handleDoDriver(m_db, "sqlite3*"); h && ApiSqlite::carregada())
-                return pronto(std::make_unique<LeitorSqlite>(*ApiSqlite::carregada(), h), consulta.arredondadaNoBanco());
+                return pronto(std::make_unique<LeitorSqlite>(*ApiSqlite::carregada(), h),
+                              consulta.arredondadaNoBanco());
             if (void* h = handleDoDriver(m_db, "pg_conn*"); h && ApiPq::carregada())
                 return pronto(std::make_unique<LeitorPostgres>(*ApiPq::carregada(), h, consulta.casas),
                               consulta.comoGuardada());
@@ -579,8 +582,9 @@ QString erroLeitura(const QString& detalhe) { return QStringLiteral("Erro ao ler
 // The rows of either file, between its header and trailer. `linha` builds and writes one row's
 // record and answers false (with `erro`) to stop.
 template <typename FnLinha>
-ResultadoArquivoProdutos gravar(Contexto& ctx, const FonteProdutos& fonte, const QString& caminho, const ConsultaProdutos& sql,
-                                const LayoutRegistro& cabecalho, const LayoutRegistro& rodape, FnLinha linha) {
+ResultadoArquivoProdutos gravar(Contexto& ctx, const FonteProdutos& fonte, const QString& caminho,
+                                const ConsultaProdutos& sql, const LayoutRegistro& cabecalho,
+                                const LayoutRegistro& rodape, FnLinha linha) {
     const Empresa e = empresa(*ctx.g);
     EscritorArquivoFiscal arq(caminho, Codificacao::Ascii);
     if (!arq.abrir())
@@ -621,7 +625,6 @@ Valor codigoDe(const QVariant& v) {
     const qint64 n = v.toLongLong(&ok);
     return ok ? Valor{n} : Valor{texto(v)};
 }
-
 
 QString nomeProduto(const QVariant& codigo, const QVariant& descricao) {
     return texto(codigo) + QStringLiteral(" - ") + texto(descricao).trimmed();
@@ -681,7 +684,8 @@ public:
     bool escrever(EscritorArquivoFiscal& arq) const { return arq.escreverTexto(m_linha); }
 
 private:
-    LinhaDireta(const LayoutRegistro& layout, QString modelo) : m_layout(&layout), m_linha(std::move(modelo)) {}
+    LinhaDireta(const LayoutRegistro& layout, QString modelo)
+        : m_layout(&layout), m_linha(std::move(modelo)) {}
     // The line's own buffer, never shared: written in place.
     char16_t* posicao(size_t campo) {
         return reinterpret_cast<char16_t*>(m_linha.data()) + (m_layout->campos[campo].inicio - 1);
@@ -747,7 +751,9 @@ public:
         for (const Vista& v : m_vistas)
             if (v.st.igual(st) && v.tpSt.igual(tpSt))
                 return &v.tributacao;
-        const auto textual = [](const Celula& c) { return c.tipo == Celula::Tipo::Texto || c.tipo == Celula::Tipo::Nulo; };
+        const auto textual = [](const Celula& c) {
+            return c.tipo == Celula::Tipo::Texto || c.tipo == Celula::Tipo::Nulo;
+        };
         if (!textual(st) || !textual(tpSt) || m_vistas.size() == kMaximo)
             return nullptr;
         m_vistas.push_back({Guardada(st), Guardada(tpSt),
@@ -760,11 +766,13 @@ private:
     // A text cell kept past its row.
     struct Guardada {
         explicit Guardada(const Celula& c)
-            : nulo(c.tipo == Celula::Tipo::Nulo), bytes(nulo ? QByteArray() : QByteArray(c.texto, c.tamanho)) {}
+            : nulo(c.tipo == Celula::Tipo::Nulo),
+              bytes(nulo ? QByteArray() : QByteArray(c.texto, c.tamanho)) {}
         bool igual(const Celula& c) const {
             return nulo ? c.tipo == Celula::Tipo::Nulo
-                        : c.tipo == Celula::Tipo::Texto && std::string_view(c.texto, size_t(c.tamanho)) ==
-                                                               std::string_view(bytes.constData(), size_t(bytes.size()));
+                        : c.tipo == Celula::Tipo::Texto &&
+                              std::string_view(c.texto, size_t(c.tamanho)) ==
+                                  std::string_view(bytes.constData(), size_t(bytes.size()));
         }
         bool nulo;
         QByteArray bytes;
@@ -834,14 +842,16 @@ QString ArquivoTabelaProdutos(const Contexto& ctx) { return ctx.amb->caminhoWind
 
 ResultadoArquivoProdutos gravaArquivoEstoque(Contexto& ctx, const FonteProdutos& fonte) {
     const ConsultaProdutos sql =
-        fonte.servidor ? ConsultaProdutos{QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UN, %1 FROM PRODUTOS P JOIN "
-                                                         "Tb_Estoque E ON P.CODIGO = E.Codigo ORDER BY P.CODIGO"),
-                                          "E.QD", 3}
-                       : ConsultaProdutos{QStringLiteral("SELECT CODIGO, DESCRICAO, UN, %1 FROM PRODUTOS ORDER BY CODIGO"),
-                                          "QD", 3};
+        fonte.servidor
+            ? ConsultaProdutos{QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UN, %1 FROM PRODUTOS P JOIN "
+                                              "Tb_Estoque E ON P.CODIGO = E.Codigo ORDER BY P.CODIGO"),
+                               "E.QD", 3}
+            : ConsultaProdutos{
+                  QStringLiteral("SELECT CODIGO, DESCRICAO, UN, %1 FROM PRODUTOS ORDER BY CODIGO"), "QD", 3};
     const QDate hoje = ctx.relogio->hoje();
     const Empresa e = empresa(*ctx.g);
-    auto direta = LinhaDireta::de(LayoutProdutos::E2, {QStringLiteral("E2"), e.cnpj, Valor{}, Valor{}, Valor{}, Valor{}, hoje});
+    auto direta = LinhaDireta::de(LayoutProdutos::E2,
+                                  {QStringLiteral("E2"), e.cnpj, Valor{}, Valor{}, Valor{}, Valor{}, hoje});
     // The general road's values: one list for every row.
     std::vector<Valor> v{QStringLiteral("E2"), Valor{}, Valor{}, Valor{}, Valor{}, Valor{}, hoje};
     return gravar(ctx, fonte, ArquivoEstoque(ctx), sql, LayoutProdutos::E1, LayoutProdutos::E9,
@@ -852,7 +862,8 @@ ResultadoArquivoProdutos gravaArquivoEstoque(Contexto& ctx, const FonteProdutos&
                           // The field has no sign: a stock below zero is written as none. Thousandths
                           // to hundredths, halves up, as the writer rounds them.
                           if (codigo && milesimos && *milesimos < 1'000'000'000'000'000'000LL &&
-                              direta->numero(2, *codigo) && direta->texto(3, c[1]) && direta->texto(4, c[2]) &&
+                              direta->numero(2, *codigo) && direta->texto(3, c[1]) &&
+                              direta->texto(4, c[2]) &&
                               direta->numero(5, (std::max<qint64>(0, *milesimos) + 5) / 10))
                               return direta->escrever(arq);
                       }
@@ -869,10 +880,12 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::RetornoAliquotas(ctx);
     const ConsultaProdutos sql{
-        QStringLiteral("SELECT CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, %1 FROM PRODUTOS ORDER BY CODIGO"), "PRECO", 2};
+        QStringLiteral(
+            "SELECT CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, %1 FROM PRODUTOS ORDER BY CODIGO"),
+        "PRECO", 2};
     const Empresa e = empresa(g);
-    auto direta = LinhaDireta::de(LayoutProdutos::P2, {QStringLiteral("P2"), e.cnpj, Valor{}, Valor{}, Valor{}, Valor{},
-                                                       Valor{}, Valor{}, Valor{}, Valor{}});
+    auto direta = LinhaDireta::de(LayoutProdutos::P2, {QStringLiteral("P2"), e.cnpj, Valor{}, Valor{},
+                                                       Valor{}, Valor{}, Valor{}, Valor{}, Valor{}, Valor{}});
     TributacoesVistas tributacoes;
     std::vector<Valor> v(10);
     v[0] = QStringLiteral("P2");
@@ -883,9 +896,9 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
                 const Tributacao* t = tributacoes.de(c[5], c[6], g);
                 const auto codigo = inteiroDireto(c[0], std::nullopt);
                 const auto centavos = inteiroDireto(c[7], 0);
-                if (t && t->recusa == Tributacao::Recusa::Nenhuma && codigo && centavos && direta->numero(2, *codigo) &&
-                    direta->texto(3, c[1]) && direta->texto(4, c[2]) && direta->texto(5, c[3]) &&
-                    direta->texto(6, c[4])) {
+                if (t && t->recusa == Tributacao::Recusa::Nenhuma && codigo && centavos &&
+                    direta->numero(2, *codigo) && direta->texto(3, c[1]) && direta->texto(4, c[2]) &&
+                    direta->texto(5, c[3]) && direta->texto(6, c[4])) {
                     direta->letra(7, t->letra);
                     if (direta->numero(8, t->taxa) && direta->numero(9, *centavos))
                         return direta->escrever(arq);
@@ -895,14 +908,16 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
             const Tributacao t = tributacao(st, texto(r.valor(6)).trimmed(), g);
             switch (t.recusa) {
             case Tributacao::Recusa::ForaDaFaixa:
-                erro = QStringLiteral("Produto %1: a situação tributária \"%2\" não indica uma alíquota de 1 a 16 "
-                                      "da impressora fiscal!")
+                erro = QStringLiteral(
+                           "Produto %1: a situação tributária \"%2\" não indica uma alíquota de 1 a 16 "
+                           "da impressora fiscal!")
                            .arg(nomeProduto(r.valor(0), r.valor(1)), st);
                 return false;
             case Tributacao::Recusa::NaoProgramada:
-                erro = QStringLiteral("Produto %1: Alíquota Não Cadastrada na Impressora Fiscal! (alíquota %2)")
-                           .arg(nomeProduto(r.valor(0), r.valor(1)))
-                           .arg(t.slot, 2, 10, QLatin1Char('0'));
+                erro =
+                    QStringLiteral("Produto %1: Alíquota Não Cadastrada na Impressora Fiscal! (alíquota %2)")
+                        .arg(nomeProduto(r.valor(0), r.valor(1)))
+                        .arg(t.slot, 2, 10, QLatin1Char('0'));
                 return false;
             case Tributacao::Recusa::Nenhuma:
                 break;

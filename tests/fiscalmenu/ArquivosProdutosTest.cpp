@@ -155,7 +155,8 @@ const QList<ProdutoFixo>& produtosFixos() {
     return p;
 }
 
-void gravaProdutos(const QSqlDatabase& db, const QVariant& qdComum = {}, const QList<ProdutoFixo>& produtos = produtosFixos()) {
+void gravaProdutos(const QSqlDatabase& db, const QVariant& qdComum = {},
+                   const QList<ProdutoFixo>& produtos = produtosFixos()) {
     for (const ProdutoFixo& p : produtos) {
         QVariantMap c{{QStringLiteral("CODIGO"), p.codigo},
                       {QStringLiteral("DESCRICAO"), QString::fromUtf8(p.descricao)},
@@ -360,8 +361,8 @@ TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
     const QList<ProdutoFixo> extras{
         {99'999'999'999'999, "DESCRICAO\tCOM TAB", "KG", "A", "T", " 4", "ICMS", "0.01", "2.000"},
         {402, "PANO DE PRATO", "UN", "A", "T", "04", "ICMS", "0.99", "0.005"},
-        {400, "CAFE TORRADO E MOIDO EXTRA FORTE EMBALAGEM A VACUO 500G ÇÃ", "PCT", "A", "T", "14", "ICMS", "15.90",
-         "7.000"},
+        {400, "CAFE TORRADO E MOIDO EXTRA FORTE EMBALAGEM A VACUO 500G ÇÃ", "PCT", "A", "T", "14", "ICMS",
+         "15.90", "7.000"},
         {401, "CAIXA\x7F", "CX", "A", "T", "03", "ISSQN", "2.00", "1.000"},
     };
     // Both files by the direct road, then by Qt's.
@@ -376,13 +377,18 @@ TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
         }
         return arquivos;
     };
-    const QByteArray esperadas =
-        "E21122233300018199999999999999DESCRICAO?COM TAB                                 KG    00000020020261216\r\n"
-        "P21122233300018199999999999999DESCRICAO?COM TAB                                 KG    ATT0500000000000001\r\n"
-        "E21122233300018100000000000401CAIXA?                                            CX    00000010020261216\r\n"
-        "P21122233300018100000000000401CAIXA?                                            CX    ATS1800000000000200\r\n"
-        "E21122233300018100000000000402PANO DE PRATO                                     UN    00000000120261216\r\n"
-        "P21122233300018100000000000402PANO DE PRATO                                     UN    ATT0500000000000099\r\n";
+    const QByteArray esperadas = "E21122233300018199999999999999DESCRICAO?COM TAB                            "
+                                 "     KG    00000020020261216\r\n"
+                                 "P21122233300018199999999999999DESCRICAO?COM TAB                            "
+                                 "     KG    ATT0500000000000001\r\n"
+                                 "E21122233300018100000000000401CAIXA?                                       "
+                                 "     CX    00000010020261216\r\n"
+                                 "P21122233300018100000000000401CAIXA?                                       "
+                                 "     CX    ATS1800000000000200\r\n"
+                                 "E21122233300018100000000000402PANO DE PRATO                                "
+                                 "     UN    00000000120261216\r\n"
+                                 "P21122233300018100000000000402PANO DE PRATO                                "
+                                 "     UN    ATT0500000000000099\r\n";
     {
         SCOPED_TRACE("local");
         gravaProdutos(a.pasta.banco());
@@ -403,7 +409,8 @@ TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
     gravaProdutos(srv.banco(), {}, extras);
     for (const ProdutoFixo& p : produtosFixos() + extras) {
         if (!p.qd.isNull()) {
-            ASSERT_TRUE(Sintegra::MoveEstoque(srv.banco(), p.codigo, Exato::ler(p.qd.toString(), 6).value_or(0), std::nullopt));
+            ASSERT_TRUE(Sintegra::MoveEstoque(srv.banco(), p.codigo,
+                                              Exato::ler(p.qd.toString(), 6).value_or(0), std::nullopt));
         }
     }
     // The products below the widest code, 6,000 times over with codes of their own.
