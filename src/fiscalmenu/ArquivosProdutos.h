@@ -7,7 +7,9 @@
 // file lists the products with a Tb_Estoque row and takes Tb_Estoque.QD, the stock the sale
 // moves); a silent server gives its message and no file. Stand-alone, the local PRODUTOS with
 // its own QD, the only copy there. Rows are read forward-only in code order and streamed into
-// the file, so memory does not grow with the table.
+// the file, so memory does not grow with the table: on SQLite through its own statement, on the
+// server through a cursor fetched in large batches, each value read as the database holds it
+// and written straight into its line; another driver reads through Qt's rows.
 //
 // The file is ASCII (accents folded), CR LF; the company CNPJ and IE are written as their digits.
 // A Null UN gives blanks, a Null QD or PRECO zero, a negative stock zero. A taxed product whose
@@ -41,6 +43,9 @@ extern const ArquivoFiscal::LayoutRegistro E1, E2, E9, P1, P2, P9;
 struct FonteProdutos {
     FonteDados fonte;
     bool servidor = false; // the stock then comes from Tb_Estoque
+    // False reads through Qt's rows even where the database could be read directly (the same
+    // file either way).
+    bool leituraDireta = true;
 };
 
 enum class FimArquivoProdutos {

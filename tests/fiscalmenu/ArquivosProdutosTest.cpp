@@ -6,6 +6,7 @@
 #include "fiscalmenu/ArquivosProdutos.h"
 
 #include "base/AbreArquivo.h"
+#include "base/Exato.h"
 #include "base/Mod_ICMP.h"
 #include "device/ImpressoraBiblioteca.h"
 #include "fiscalmenu/ChaveEadTeste.h"
@@ -154,8 +155,9 @@ const QList<ProdutoFixo>& produtosFixos() {
     return p;
 }
 
-void gravaProdutos(const QSqlDatabase& db, const QVariant& qdComum = {}) {
-    for (const ProdutoFixo& p : produtosFixos()) {
+void gravaProdutos(const QSqlDatabase& db, const QVariant& qdComum = {},
+                   const QList<ProdutoFixo>& produtos = produtosFixos()) {
+    for (const ProdutoFixo& p : produtos) {
         QVariantMap c{{QStringLiteral("CODIGO"), p.codigo},
                       {QStringLiteral("DESCRICAO"), QString::fromUtf8(p.descricao)},
                       {QStringLiteral("ST"), QLatin1String(p.st)},
@@ -336,6 +338,95 @@ TEST_F(ArquivosProdutos, FalhasNaoDeixamArquivoEPreservamOAnterior) {
         EXPECT_EQ(arquivosPasta(), (QStringList{QStringLiteral("Estoque.TXT"), QStringLiteral("Produtos.TXT")}))
             << "no temporary file left";
     }
+}
+
+// Empty when both files are the same; else their first different line, each as it stands
+// (large files: no whole-text diff).
+std::string primeiraDiferenca(const QByteArray& a, const QByteArray& b) {
+    const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
+    for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
+        const QByteArray x = la.value(i, "<fim>"), y = lb.value(i, "<fim>");
+        if (x != y)
+            return "linha " + std::to_string(i + 1) + ":\n" + x.toStdString() + "\n" + y.toStdString();
+    }
+    return {};
+}
+
+// The direct reading (SQLite's own statement, the server's cursor in batches) and Qt's rows give
+// the same files byte for byte, signature included, while the rows switch between the line built
+// in place and the writer's: texts the writer folds or marks at a control character, the widest
+// code, an ST with a blank, the same ST under ICMS and ISSQN, half a hundredth of stock; on the
+// server across several of the cursor's batches.
+TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
+    const QList<ProdutoFixo> extras{
+        {99'999'999'999'999, "DESCRICAO\tCOM TAB", "KG", "A", "T", " 4", "ICMS", "0.01", "2.000"},
+        {402, "PANO DE PRATO", "UN", "A", "T", "04", "ICMS", "0.99", "0.005"},
+        {400, "CAFE TORRADO E MOIDO EXTRA FORTE EMBALAGEM A VACUO 500G ÇÃ", "PCT", "A", "T", "14", "ICMS",
+         "15.90", "7.000"},
+        {401, "CAIXA\x7F", "CX", "A", "T", "03", "ISSQN", "2.00", "1.000"},
+    };
+    // Both files by the direct road, then by Qt's.
+    const auto gera = [&](const PAF::FonteProdutos& fonte) {
+        QList<QByteArray> arquivos;
+        for (bool direta : {true, false}) {
+            PAF::FonteProdutos f = fonte;
+            f.leituraDireta = direta;
+            for (const auto& r : {PAF::gravaArquivoEstoque(a.ctx, f), PAF::gravaTabelaProdutos(a.ctx, f)})
+                EXPECT_EQ(r.fim, PAF::FimArquivoProdutos::Gerado) << r.erro.toStdString();
+            arquivos << lerArquivo(estoque()) + lerArquivo(tabela());
+        }
+        return arquivos;
+    };
+    const QByteArray esperadas = "E21122233300018199999999999999DESCRICAO?COM TAB                            "
+                                 "     KG    00000020020261216\r\n"
+                                 "P21122233300018199999999999999DESCRICAO?COM TAB                            "
+                                 "     KG    ATT0500000000000001\r\n"
+                                 "E21122233300018100000000000401CAIXA?                                       "
+                                 "     CX    00000010020261216\r\n"
+                                 "P21122233300018100000000000401CAIXA?                                       "
+                                 "     CX    ATS1800000000000200\r\n"
+                                 "E21122233300018100000000000402PANO DE PRATO                                "
+                                 "     UN    00000000120261216\r\n"
+                                 "P21122233300018100000000000402PANO DE PRATO                                "
+                                 "     UN    ATT0500000000000099\r\n";
+    {
+        SCOPED_TRACE("local");
+        gravaProdutos(a.pasta.banco());
+        gravaProdutos(a.pasta.banco(), {}, extras);
+        const auto arquivos = gera({FonteDados::local(a.pasta.caminho()), false});
+        EXPECT_EQ(primeiraDiferenca(arquivos[0], arquivos[1]), "");
+        for (const QByteArray& linha : esperadas.split('\n'))
+            EXPECT_TRUE(arquivos[0].contains(linha)) << linha.toStdString();
+        EXPECT_EQ(conferirLeiauteProdutos(lerArquivo(estoque()), 'E'), "");
+        EXPECT_EQ(conferirLeiauteProdutos(lerArquivo(tabela()), 'P'), "");
+    }
+    if (!servidorDeTeste())
+        GTEST_SKIP() << "sem servidor de teste: só a leitura local";
+    SCOPED_TRACE("servidor");
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    gravaProdutos(srv.banco());
+    gravaProdutos(srv.banco(), {}, extras);
+    for (const ProdutoFixo& p : produtosFixos() + extras) {
+        if (!p.qd.isNull()) {
+            ASSERT_TRUE(Sintegra::MoveEstoque(srv.banco(), p.codigo,
+                                              Exato::ler(p.qd.toString(), 6).value_or(0), std::nullopt));
+        }
+    }
+    // The products below the widest code, 6,000 times over with codes of their own.
+    for (const char* sql : {"INSERT INTO PRODUTOS (CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO) "
+                            "SELECT CODIGO + 1000 * s.i, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO "
+                            "FROM PRODUTOS, generate_series(1, 6000) AS s(i) WHERE CODIGO < 1000",
+                            "INSERT INTO Tb_Estoque (Codigo, QD) SELECT Codigo + 1000 * s.i, QD "
+                            "FROM Tb_Estoque, generate_series(1, 6000) AS s(i) WHERE Codigo < 1000"})
+        executaSql(srv.banco(), QString::fromLatin1(sql));
+    const auto arquivos = gera({FonteDados::doServidor(srv.config()), true});
+    EXPECT_EQ(primeiraDiferenca(arquivos[0], arquivos[1]), "");
+    for (const QByteArray& linha : esperadas.split('\n'))
+        EXPECT_TRUE(arquivos[0].contains(linha)) << linha.toStdString();
+    EXPECT_EQ(conferirLeiauteProdutos(lerArquivo(estoque()), 'E'), "");
+    EXPECT_EQ(conferirLeiauteProdutos(lerArquivo(tabela()), 'P'), "");
+    EXPECT_TRUE(lerArquivo(tabela()).contains("P911222333000181123456789110  048009\r\n"));
 }
 
 // An earlier file of another letter case is the one the new file replaces.
