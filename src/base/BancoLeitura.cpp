@@ -223,12 +223,6 @@ QVariant valorPg(TipoPg tipo, const char* v, int tamanho) {
     return QString::fromUtf8(v, tamanho);
 }
 
-// A text column of SQLite: stored as UTF-8, read as it is (no UTF-16 copy inside SQLite).
-QString textoSqlite(sqlite3_stmt* st, int i) {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return QString::fromUtf8(t, sqlite3_column_bytes(st, i));
-}
-
 QMetaType tipoNuloPg(TipoPg tipo) {
     switch (tipo) {
     case TipoPg::Logico:
@@ -461,7 +455,7 @@ QVariant LeitorLinhas::ler(int i) const {
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
         default:
-            return textoSqlite(st, i);
+            return textoDe(i, reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
         }
     }
     if (m_pg) {
@@ -471,9 +465,25 @@ QVariant LeitorLinhas::ler(int i) const {
         const TipoPg tipo = tipoPg(p.tipos[size_t(i)]);
         if (PQgetisnull(p.lote, p.linha, i))
             return QVariant(tipoNuloPg(tipo), nullptr);
+        if (tipo == TipoPg::Texto)
+            return textoDe(i, PQgetvalue(p.lote, p.linha, i), PQgetlength(p.lote, p.linha, i));
         return valorPg(tipo, PQgetvalue(p.lote, p.linha, i), PQgetlength(p.lote, p.linha, i));
     }
     return {};
+}
+
+// A text column's value, stored as UTF-8 by both engines and read as it is (SQLite makes no UTF-16
+// copy); the same bytes as the row before give the same QString back.
+QString LeitorLinhas::textoDe(int i, const char* bytes, qsizetype tamanho) const {
+    if (m_textos.size() != m_nomes.size())
+        m_textos.resize(m_nomes.size());
+    UltimoTexto& u = m_textos[size_t(i)];
+    if (u.bytes.size() != tamanho || std::memcmp(u.bytes.constData(), bytes, size_t(tamanho)) != 0 ||
+        (u.texto.isNull() && tamanho == 0)) {
+        u.bytes = QByteArray(bytes, tamanho);
+        u.texto = QString::fromUtf8(bytes, tamanho);
+    }
+    return u.texto;
 }
 
 } // namespace lumivo
@@ -483,10 +493,11 @@ namespace lumivo {
 QString LeitorLinhas::texto(int i) const {
     if (i >= 0 && i < int(m_nomes.size())) {
         if (m_sqlite && sqlite3_column_type(m_sqlite->st, i) == SQLITE_TEXT)
-            return textoSqlite(m_sqlite->st, i);
+            return textoDe(i, reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite->st, i)),
+                           sqlite3_column_bytes(m_sqlite->st, i));
         if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas &&
             tipoPg(m_pg->tipos[size_t(i)]) == TipoPg::Texto && !PQgetisnull(m_pg->lote, m_pg->linha, i))
-            return QString::fromUtf8(PQgetvalue(m_pg->lote, m_pg->linha, i), PQgetlength(m_pg->lote, m_pg->linha, i));
+            return textoDe(i, PQgetvalue(m_pg->lote, m_pg->linha, i), PQgetlength(m_pg->lote, m_pg->linha, i));
     }
     return valor(i).toString();
 }

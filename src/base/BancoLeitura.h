@@ -71,6 +71,14 @@ private:
     // The current row's values already built: a writer asks some columns more than once.
     mutable std::vector<QVariant> m_valores;
     mutable std::vector<char> m_lido;
+    // Each column's last text and its bytes: a month's rows repeat most texts (serial, model,
+    // the receipt's counters, the item's codes), which then share one QString instead of a copy.
+    struct UltimoTexto {
+        QByteArray bytes;
+        QString texto;
+    };
+    mutable std::vector<UltimoTexto> m_textos;
+    QString textoDe(int i, const char* bytes, qsizetype tamanho) const;
     QString m_erro;
 };
 

@@ -59,8 +59,14 @@ ResultadoOrigem origemPeriodo(Contexto& ctx) {
 int Linha::posicao(const char* coluna) const {
     if (!m_nomes)
         return -1;
-    if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend())
+    const auto endereco = reinterpret_cast<quintptr>(coluna);
+    Nomes::Recente& r = m_nomes->recentes[(endereco ^ (endereco >> 6)) % m_nomes->recentes.size()];
+    if (r.nome == coluna)
+        return r.posicao;
+    if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend()) {
+        r = {coluna, *it};
         return *it;
+    }
     int p = -1;
     for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
         if (qstricmp(m_nomes->nomes[i].constData(), coluna) == 0) {

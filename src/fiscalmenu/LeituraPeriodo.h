@@ -37,6 +37,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,8 +87,14 @@ private:
     struct Nomes {
         std::vector<QByteArray> nomes;
         // Column positions by the address of the name asked for: the writers ask with literals,
-        // so each name is searched once per query, not once per row.
+        // so each name is searched once per query, not once per row; the last ones asked sit in
+        // a small table by address, read before the hash.
         mutable QHash<const char*, int> posicoes;
+        struct Recente {
+            const char* nome = nullptr;
+            int posicao = -1;
+        };
+        mutable std::array<Recente, 64> recentes{};
     };
     int posicao(const char* coluna) const;
     std::shared_ptr<const Nomes> m_nomes;

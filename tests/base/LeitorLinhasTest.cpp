@@ -39,7 +39,11 @@ void linhasDeTipos(QSqlDatabase db) {
          QDate(1999, 1, 31), QStringLiteral("00:00:01"), false, -2.5, QStringLiteral("xyz")},
         {nulo, nulo, nulo, nulo, nulo, nulo, nulo, nulo, nulo, nulo},
         {QString(), QStringLiteral("0"), QStringLiteral("123456789012.123456"), 0LL, -1, QDate(2026, 2, 28),
-         QStringLiteral("12:30:00"), true, 1e20, QString()},
+         QStringLiteral("12:30:00"), true, 1e20, QStringLiteral("")},
+        // The texts of the row before, and empty ones after texts (a column's last text is reused).
+        {QStringLiteral(" SÃO JOÃO "), QStringLiteral("-3.699"), nulo, -5LL, 0, QDate(1999, 1, 31), nulo, false, -2.5,
+         QStringLiteral("xyz")},
+        {QStringLiteral(""), nulo, nulo, nulo, nulo, QDate(2026, 12, 1), nulo, nulo, nulo, QStringLiteral("")},
     };
     int id = 0;
     for (const Linha& l : linhas) {
@@ -131,11 +135,11 @@ TEST(LeitorLinhas, DaOsValoresDoQtNoSqlite) {
     PastaDados pasta;
     const QSqlDatabase db = pasta.banco();
     linhasDeTipos(db);
-    EXPECT_EQ(comparaComQt(db, kSelecao, bindsSelecao(), LeitorLinhas::Via::Sqlite), 4);
+    EXPECT_EQ(comparaComQt(db, kSelecao, bindsSelecao(), LeitorLinhas::Via::Sqlite), 6);
     // A bind of a kind not read here: the query goes through Qt, with the same rows.
     EXPECT_EQ(comparaComQt(db, QStringLiteral("SELECT ID, F FROM Tipos WHERE F < :f ORDER BY ID"),
                            {{QStringLiteral(":f"), 0.5}}, LeitorLinhas::Via::Qt),
-              2);
+              3);
 }
 
 TEST(LeitorLinhas, DaOsValoresDoQtNoPostgres) {
@@ -144,15 +148,15 @@ TEST(LeitorLinhas, DaOsValoresDoQtNoPostgres) {
     ASSERT_TRUE(s.ok()) << qPrintable(s.erro());
     const QSqlDatabase db = s.banco();
     linhasDeTipos(db);
-    EXPECT_EQ(comparaComQt(db, kSelecao, bindsSelecao(), LeitorLinhas::Via::Postgres), 4);
+    EXPECT_EQ(comparaComQt(db, kSelecao, bindsSelecao(), LeitorLinhas::Via::Postgres), 6);
     // "::" is a cast, not a bind.
     EXPECT_EQ(comparaComQt(db, QStringLiteral("SELECT ID, G::text AS Texto FROM Tipos WHERE ID >= :id ORDER BY ID"),
                            {{QStringLiteral(":id"), 2}}, LeitorLinhas::Via::Postgres),
-              3);
+              5);
     // A timestamp is not read here: Qt reads the query.
     EXPECT_EQ(comparaComQt(db, QStringLiteral("SELECT ID, CAST(D AS TIMESTAMP) AS Momento FROM Tipos ORDER BY ID"), {},
                            LeitorLinhas::Via::Qt),
-              4);
+              6);
 }
 
 TEST(LeitorLinhas, PostgresLeEmLotesSemPerderLinha) {
