@@ -8,6 +8,7 @@ PACOTES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libgl-dev
   libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libqrencode-dev libcurl4-openssl-dev
+  libsqlite3-dev libpq-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client sqlite3 socat
   xvfb xauth x11-apps imagemagick adwaita-icon-theme fonts-liberation fonts-dejavu-core
