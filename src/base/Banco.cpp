@@ -78,6 +78,20 @@ ErroBanco erroDe(const QSqlError& e) {
     return r;
 }
 
+bool executar(QSqlQuery& q, const QString& sql, const Parametros& binds, ErroBanco& erro) {
+    if (!q.prepare(sql)) {
+        erro = erroDe(q.lastError());
+        return false;
+    }
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec()) {
+        erro = erroDe(q.lastError());
+        return false;
+    }
+    return true;
+}
+
 QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
     if (erro)
         *erro = {};

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QSqlQuery;
+
 namespace lumivo {
 
 // The connection kinds the cursors are pointed at. The local kinds all reach if.db; LocalODBC
@@ -79,6 +81,10 @@ QString condicaoInicio(const QSqlDatabase& db, const QString& expressao, const Q
 QString condicaoContem(const QString& expressao, const QString& parte, const QString& nome, QVariantMap& binds);
 
 ErroBanco erroDe(const class QSqlError& e);
+
+// Prepares `sql` on `q`, binds the named values and runs it; false with the database's reason in
+// `erro` when either step fails.
+bool executar(QSqlQuery& q, const QString& sql, const Parametros& binds, ErroBanco& erro);
 
 // Runs a schema script: statements end with ';' at a line end, "--" starts a comment line.
 // Stops at the first failing statement. The whole script runs in one transaction. A folder

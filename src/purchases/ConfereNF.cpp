@@ -32,17 +32,7 @@ bool rodarConfere(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, cons
         erro = Banco::erroDe(db.lastError());
         return false;
     }
-    if (!q.prepare(sql)) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    return true;
+    return Banco::executar(q, sql, binds, erro);
 }
 
 } // namespace

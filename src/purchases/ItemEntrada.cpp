@@ -52,17 +52,7 @@ QString zeros(const QString& texto, int largura) {
 QVariant exato(const Decimal& d, int casas) { return Exato::banco(d.arredondado(casas), casas); }
 
 bool rodarItem(QSqlQuery& q, const QString& sql, const QVariantMap& binds, ErroBanco& erro) {
-    if (!q.prepare(sql)) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    return true;
+    return Banco::executar(q, sql, binds, erro);
 }
 
 } // namespace

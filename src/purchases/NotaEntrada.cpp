@@ -55,17 +55,7 @@ QString moeda(Dinheiro d) { return QStringLiteral("R$ ") + textoBrasil(d); }
 QVariant valorBanco(Dinheiro d) { return Exato::banco(d.emCentavos(), 2); }
 
 bool rodar(QSqlQuery& q, const QString& sql, const QVariantMap& binds, ErroBanco& erro) {
-    if (!q.prepare(sql)) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    return true;
+    return Banco::executar(q, sql, binds, erro);
 }
 
 } // namespace

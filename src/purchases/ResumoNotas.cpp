@@ -26,17 +26,7 @@ bool rodarResumo(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, const
         erro = Banco::erroDe(db.lastError());
         return false;
     }
-    if (!q.prepare(sql)) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        erro = Banco::erroDe(q.lastError());
-        return false;
-    }
-    return true;
+    return Banco::executar(q, sql, binds, erro);
 }
 
 } // namespace
