@@ -246,7 +246,7 @@ QMetaType tipoNuloPg(TipoPg tipo) {
 
 } // namespace
 
-LeitorLinhas::LeitorLinhas(QSqlDatabase db) : m_db(std::move(db)) {}
+LeitorLinhas::LeitorLinhas(QSqlDatabase db, bool propria) : m_db(std::move(db)), m_propria(propria) {}
 
 LeitorLinhas::~LeitorLinhas() = default;
 
@@ -298,7 +298,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
         }
     }
 
-    if (simples && Banco::ehPostgres(m_db)) {
+    if (simples && m_propria && Banco::ehPostgres(m_db)) {
         if (PGconn* h = handleDe<PGconn>(m_db, "PGconn*", "pg_conn*");
             h && PQtransactionStatus(h) == PQTRANS_IDLE) {
             auto p = std::make_unique<Postgres>();
@@ -523,7 +523,7 @@ std::optional<qint64> LeitorLinhas::inteiro(int i) const {
         }
         if (m_qt) {
             const QVariant v = m_qt->q.value(i);
-            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            if (!v.isNull() && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
                 return v.toLongLong();
         }
     }

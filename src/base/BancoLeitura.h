@@ -3,15 +3,15 @@
 // (a million items): it reads through the engines' own client libraries, on the connection Qt
 // opened, instead of QSqlQuery, whose row step converts every column of every row to a QVariant.
 //   - SQLite: the statement is stepped with the sqlite3 API on the connection's own handle.
-//   - PostgreSQL: the query runs as a cursor in a transaction of its own (the connection must be
-//     the reader's alone: LeitorPeriodo clones one per reader) and rows come by FETCH in batches
-//     of a few thousand, so memory stays flat and round trips few.
+//   - PostgreSQL: on a connection that is the reader's alone (LeitorPeriodo clones one per
+//     reader), the query runs as a cursor in a read-only transaction and rows come by FETCH in
+//     batches of a few thousand, so memory stays flat and round trips few.
 // A column's value comes as QSqlQuery::value() gives it on that engine (same type, same value),
 // built only when asked. A query whose binds or columns fall outside the kinds handled here is
 // read through QSqlQuery itself, with the same results.
 //
 // Use:
-//     LeitorLinhas r(db);
+//     LeitorLinhas r(db, true);
 //     if (!r.executar(sql, binds)) { show r.erro(); return; }
 //     while (r.proxima()) use(r.valor(0));
 //     if (!r.erro().isEmpty()) { show r.erro(); return; }
@@ -31,7 +31,9 @@ namespace lumivo {
 
 class LeitorLinhas {
 public:
-    explicit LeitorLinhas(QSqlDatabase db);
+    // `propria`: the connection serves this reader alone while it reads (a PostgreSQL cursor
+    // holds a transaction on it); a shared one is read on PostgreSQL through QSqlQuery.
+    LeitorLinhas(QSqlDatabase db, bool propria);
     ~LeitorLinhas();
     LeitorLinhas(const LeitorLinhas&) = delete;
     LeitorLinhas& operator=(const LeitorLinhas&) = delete;
@@ -63,6 +65,7 @@ private:
     QVariant ler(int i) const;
 
     QSqlDatabase m_db;
+    bool m_propria;
     Via m_via = Via::Nenhuma;
     std::unique_ptr<Sqlite> m_sqlite;
     std::unique_ptr<Postgres> m_pg;

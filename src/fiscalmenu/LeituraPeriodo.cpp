@@ -98,7 +98,7 @@ std::optional<qint64> Linha::inteiro(const char* coluna) const {
     if (m_leitor)
         return m_leitor->inteiro(i);
     const QVariant& v = m_valores[static_cast<size_t>(i)];
-    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+    if (!v.isNull() && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
         return v.toLongLong();
     return std::nullopt;
 }
@@ -184,7 +184,8 @@ qint64 diaDe(const Linha& r, const char* coluna) {
 }
 
 struct LeitorPeriodo::Lado {
-    explicit Lado(QSqlDatabase db, bool doServidor) : q(std::move(db)), servidor(doServidor) {}
+    // The server side streams on a connection of its own.
+    explicit Lado(QSqlDatabase db, bool doServidor) : q(std::move(db), doServidor), servidor(doServidor) {}
     LeitorLinhas q;
     bool servidor;
     bool tem = false;

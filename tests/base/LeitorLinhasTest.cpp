@@ -73,7 +73,8 @@ bool iguais(const QVariant& a, const QVariant& b) {
 // Reads `sql` through QSqlQuery, then through the fast reader (a PostgreSQL connection streams
 // one query at a time), and compares names and every value; the fast reader must take `via`.
 // Gives the rows read.
-int comparaComQt(QSqlDatabase db, const QString& sql, const Parametros& binds, LeitorLinhas::Via via) {
+int comparaComQt(QSqlDatabase db, const QString& sql, const Parametros& binds, LeitorLinhas::Via via,
+                 bool propria = true) {
     std::vector<QSqlRecord> esperadas;
     {
         QSqlQuery q(db);
@@ -85,7 +86,7 @@ int comparaComQt(QSqlDatabase db, const QString& sql, const Parametros& binds, L
         while (q.next())
             esperadas.push_back(q.record());
     }
-    LeitorLinhas r(db);
+    LeitorLinhas r(db, propria);
     EXPECT_TRUE(r.executar(sql, binds)) << qPrintable(r.erro());
     EXPECT_EQ(r.via(), via);
     int linhas = 0;
@@ -149,6 +150,8 @@ TEST(LeitorLinhas, DaOsValoresDoQtNoPostgres) {
     const QSqlDatabase db = s.banco();
     linhasDeTipos(db);
     EXPECT_EQ(comparaComQt(db, kSelecao, bindsSelecao(), LeitorLinhas::Via::Postgres), 6);
+    // A connection others use too holds no cursor: Qt reads it.
+    EXPECT_EQ(comparaComQt(db, kSelecao, bindsSelecao(), LeitorLinhas::Via::Qt, false), 6);
     // "::" is a cast, not a bind.
     EXPECT_EQ(comparaComQt(db, QStringLiteral("SELECT ID, G::text AS Texto FROM Tipos WHERE ID >= :id ORDER BY ID"),
                            {{QStringLiteral(":id"), 2}}, LeitorLinhas::Via::Postgres),
@@ -166,7 +169,7 @@ TEST(LeitorLinhas, PostgresLeEmLotesSemPerderLinha) {
     const QSqlDatabase db = s.banco();
     // Around the batch size: one short of it, exactly it, one past it, and several batches.
     for (const int n : {0, 1, 3999, 4000, 4001, 12345}) {
-        LeitorLinhas r(db);
+        LeitorLinhas r(db, true);
         ASSERT_TRUE(r.executar(QStringLiteral("SELECT i, lpad(i::text, 6, '0') AS t FROM generate_series(1, :n) AS s(i)"),
                                {{QStringLiteral(":n"), n}}))
             << qPrintable(r.erro());
@@ -182,7 +185,7 @@ TEST(LeitorLinhas, PostgresLeEmLotesSemPerderLinha) {
     }
     // A reader dropped halfway leaves the connection free for the next query.
     {
-        LeitorLinhas r(db);
+        LeitorLinhas r(db, true);
         ASSERT_TRUE(r.executar(QStringLiteral("SELECT i FROM generate_series(1, 10000) AS s(i)"), {}));
         ASSERT_TRUE(r.proxima());
     }
@@ -203,7 +206,7 @@ TEST(LeitorLinhas, FalhaDizPorQueEDeixaAConexaoUsavel) {
     }
     for (const QSqlDatabase& db : bancos) {
         {
-            LeitorLinhas r(db);
+            LeitorLinhas r(db, true);
             EXPECT_FALSE(r.executar(QStringLiteral("SELECT Nada FROM Tabela_Que_Nao_Existe"), {}));
             EXPECT_TRUE(r.erro().contains(QStringLiteral("tabela_que_nao_existe"), Qt::CaseInsensitive))
                 << qPrintable(r.erro());
@@ -211,7 +214,7 @@ TEST(LeitorLinhas, FalhaDizPorQueEDeixaAConexaoUsavel) {
         }
         // A failure while rows come (a division by zero at the third row).
         {
-            LeitorLinhas r(db);
+            LeitorLinhas r(db, true);
             const QString sql = Banco::ehPostgres(db)
                                     ? QStringLiteral("SELECT 10 / (3 - i) AS x FROM generate_series(1, 5) AS s(i)")
                                     : QStringLiteral("SELECT abs(-9223372036854775807 - i) AS x FROM (SELECT 0 AS i "
