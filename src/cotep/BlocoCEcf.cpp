@@ -114,10 +114,11 @@ struct Total60A {
     bool taxa = false; // a rate total: letter and rate in the code
 };
 
-// One item's ST as C470 writes it: CST and rate.
+// One item's ST as C470 writes it: CST and rate. The rate is in hundredths of a percent, the
+// field's two decimals, held as cents so that the writer takes it as a scaled integer.
 struct Situacao {
     QString cst;
-    Decimal aliquota;
+    Dinheiro aliquota;
 };
 
 std::optional<Situacao> situacaoItem(const QString& st) {
@@ -130,7 +131,7 @@ std::optional<Situacao> situacaoItem(const QString& st) {
     const QString quatro = FormaFiscal::situacao(st);
     if (quatro.size() != 4 || digitosEfd(quatro) != quatro)
         return std::nullopt;
-    return Situacao{QStringLiteral("000"), Decimal::escalado(quatro.toLongLong(), 2)};
+    return Situacao{QStringLiteral("000"), Dinheiro::centavos(quatro.toLongLong())};
 }
 
 class Ecf {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -483,7 +484,7 @@ bool acrescentarLinha(QByteArray& linha, const LayoutDelimitado& layout, const s
     }
     const qsizetype inicio = linha.size();
     linha += '|';
-    linha.append(layout.registro);
+    linha.append(layout.registro, qsizetype(std::strlen(layout.registro)));
     linha += '|';
     for (size_t i = 0; i < valores.size(); ++i) {
         if (!formatarDelimitado(layout.registro, layout.campos[i], valores[i], codificacao, linha, erro)) {
@@ -607,7 +608,7 @@ bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::
         return false;
     if (!acrescentarLinha(m_buffer, layout, valores, m_codificacao, &m_erro))
         return falhar(m_erro);
-    m_buffer += "\r\n";
+    m_buffer.append("\r\n", 2);
     ++m_linhas;
     return despejar();
 }
