@@ -544,6 +544,13 @@ void criaIndicesCupom(const QSqlDatabase& db) {
         (void)q.exec(QLatin1String(indice));
 }
 
+// The COTEP block C's walk of a reduction's receipts by COO range (db/local/111_cupom_ordem_coo.sql).
+void criaIndiceCupomCoo(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    (void)q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Cupom_OrdemCOO ON Tb_Cupom (S_Fiscal, "
+                                "(CAST(COO AS INTEGER)), CCF, Cod_Cupom) WHERE Data IS NOT NULL"));
+}
+
 } // namespace
 
 void AtualizaBDLocal(Contexto& ctx) {
@@ -581,8 +588,10 @@ void AtualizaBDLocal(Contexto& ctx) {
     // Through the sale's own connection: a connection already open when another one adds a
     // partial index goes on planning without it.
     const QSqlDatabase venda = Banco::conexao(FonteDados::local(ctx.amb->pastaPrograma));
-    if (venda.isOpen())
+    if (venda.isOpen()) {
         criaIndicesCupom(venda);
+        criaIndiceCupomCoo(venda);
+    }
 }
 
 void AtualizaBDServidor(Contexto& ctx) {

@@ -31,6 +31,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <map>
 
 namespace lumivo::Cotep::BlocoCInterno {
@@ -113,10 +114,11 @@ struct Total60A {
     bool taxa = false; // a rate total: letter and rate in the code
 };
 
-// One item's ST as C470 writes it: CST and rate.
+// One item's ST as C470 writes it: CST and rate. The rate is in hundredths of a percent, the
+// field's two decimals, held as cents so that the writer takes it as a scaled integer.
 struct Situacao {
     QString cst;
-    Decimal aliquota;
+    Dinheiro aliquota;
 };
 
 std::optional<Situacao> situacaoItem(const QString& st) {
@@ -129,7 +131,7 @@ std::optional<Situacao> situacaoItem(const QString& st) {
     const QString quatro = FormaFiscal::situacao(st);
     if (quatro.size() != 4 || digitosEfd(quatro) != quatro)
         return std::nullopt;
-    return Situacao{QStringLiteral("000"), Decimal::escalado(quatro.toLongLong(), 2)};
+    return Situacao{QStringLiteral("000"), Dinheiro::centavos(quatro.toLongLong())};
 }
 
 class Ecf {
@@ -348,16 +350,19 @@ bool Ecf::c420(const Reducao& r, const QString& documento) {
 bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     const qint64 cooFim = numeroDe(r.linha, "COO_Fin");
     // Receipts are dated from the movement day to the day of the reduction: the date bounds the
-    // search by the day index; the counters choose the reduction's receipts.
+    // search by the day index; the counters choose the reduction's receipts. The receipts are
+    // ordered on their own, before their items join them: SQLite reads them so from
+    // IX_Cupom_OrdemCOO and each receipt's items from their index, with no sort; PostgreSQL sorts
+    // only the receipts and then each receipt's few items as they come, so rows stream at once.
     LeitorPeriodo q(
         m_origem,
-        {QStringLiteral("SELECT CAST(c.COO AS INTEGER) AS Cupom_COO, c.CCF AS Cupom_CCF, c.Data, c.Status AS "
-                        "Cupom_Status, c.SubTotal, c.Doc, c.Nome, i.Id_Item, i.Cod_Produto, i.QD, i.UN, "
-                        "i.Valor_Liquido, i.ST FROM Tb_Cupom c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
-                        "c.Cod_Cupom AND i.Status <> 1 AND i.Valor_Liquido > 0 "
-                        "WHERE c.S_Fiscal = :serie AND c.Data "
-                        "BETWEEN :di AND :df AND CAST(c.COO AS INTEGER) BETWEEN :ci AND :cf "
-                        "ORDER BY CAST(c.COO AS INTEGER), c.CCF, i.Id_Item"),
+        {QStringLiteral("SELECT c.Cupom_COO, c.Cupom_CCF, c.Data, c.Cupom_Status, c.SubTotal, c.Doc, c.Nome, "
+                        "i.Id_Item, i.Cod_Produto, i.QD, i.UN, i.Valor_Liquido, i.ST FROM (SELECT CAST(COO AS "
+                        "INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom, Data, Status AS Cupom_Status, "
+                        "SubTotal, Doc, Nome FROM Tb_Cupom WHERE S_Fiscal = :serie AND Data BETWEEN :di AND :df "
+                        "AND CAST(COO AS INTEGER) BETWEEN :ci AND :cf ORDER BY 1, 2, 3) c "
+                        "LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom AND i.Status <> 1 AND "
+                        "i.Valor_Liquido > 0 ORDER BY c.Cupom_COO, c.Cupom_CCF, c.Cod_Cupom, i.Id_Item"),
          {{QStringLiteral(":serie"), d.serie},
           {QStringLiteral(":di"), r.movimento},
           {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
@@ -375,6 +380,7 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     QString documento;
     QString ultimoSt, unidadeLida, unidade;
     std::optional<Situacao> situacao;
+    std::optional<qint64> quantidade;
     bool stLido = false;
     std::vector<Valor> v(kC470.campos.size());
     v[2] = vazio;
@@ -406,11 +412,18 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         if (!valido)
             continue;
         // Cancelled items and items at zero are left out by the query; a receipt without any
-        // other comes as one row without an item.
-        const QVariant liquido = x.valor("Valor_Liquido");
-        if (liquido.isNull())
+        // other comes as one row without an item. The item's columns are read in place (a month
+        // holds a million items), a QVariant made only for what is neither number nor text.
+        std::optional<qint64> liquido;
+        if (const auto real = x.real("Valor_Liquido"))
+            liquido = std::llround(*real * 100.0);
+        else if (const auto n = x.inteiro("Valor_Liquido"))
+            liquido = *n * 100;
+        else if (const QVariant l = x.valor("Valor_Liquido"); !l.isNull())
+            liquido = dinheiro(l).emCentavos();
+        if (!liquido)
             continue;
-        const QString st = x.valor("ST").toString();
+        const QString st = x.texto("ST");
         if (!stLido || st != ultimoSt) {
             stLido = true;
             ultimoSt = st;
@@ -423,26 +436,31 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         if (!situacao)
             return m_linhas.recusar(
                 recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária"));
-        const QVariant produto = x.valor("Cod_Produto");
-        bool ok = false;
-        const qint64 k = ArquivoFiscal::inteiroDe(produto, &ok);
+        bool ok = true;
+        const auto inteiro = x.inteiro("Cod_Produto");
+        const qint64 k = inteiro ? *inteiro : ArquivoFiscal::inteiroDe(x.valor("Cod_Produto"), &ok);
         auto it = ok ? m_codigos.constFind(k) : m_codigos.cend();
         if (ok && it == m_codigos.cend()) {
             if (const auto c = zeros(k, 14))
                 it = m_codigos.insert(k, *c);
         }
         if (it == m_codigos.cend())
-            return m_linhas.recusar(
-                recusa("C470", "COD_ITEM", texto(produto), doItem(), "não é um código de produto"));
+            return m_linhas.recusar(recusa("C470", "COD_ITEM", texto(x.valor("Cod_Produto")), doItem(),
+                                           "não é um código de produto"));
         v[0] = *it;
-        v[1] = decimal(x.valor("QD"), 3);
-        const QVariant un = x.valor("UN");
-        if (un.toString() != unidadeLida) {
-            unidadeLida = un.toString();
-            unidade = texto(un);
+        // Most items repeat the quantity before theirs (one unit): its Decimal is kept.
+        const qint64 milesimos = ArquivoFiscal::exatoDe(x, "QD", 3);
+        if (!quantidade || *quantidade != milesimos) {
+            quantidade = milesimos;
+            v[1] = Decimal::escalado(milesimos, 3);
+        }
+        const QString un = x.texto("UN");
+        if (un != unidadeLida) {
+            unidadeLida = un;
+            unidade = textoEfd(un).trimmed();
         }
         v[3] = unidade;
-        v[4] = dinheiro(liquido);
+        v[4] = Dinheiro::centavos(*liquido);
         v[5] = situacao->cst;
         v[7] = situacao->aliquota;
         if (!m_linhas.escrever(kC470, v, documento))

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -253,45 +254,91 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
     return false;
 }
 
-std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDelimitado& campo, const Valor& v,
-                                             Codificacao codificacao, QString* erro) {
+// `n` at `casas` decimals with a decimal comma ("-0,05" for -5 at 2), appended: the digits are
+// made on the stack, no text or Decimal of their own.
+void acrescentarEscalado(QByteArray& linha, qint64 n, int casas) {
+    char b[48];
+    char* fim = b + sizeof b;
+    char* p = fim;
+    // The magnitude as unsigned: the widest negative has no positive qint64.
+    quint64 m = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    int escritos = 0;
+    do {
+        if (casas > 0 && escritos == casas)
+            *--p = ',';
+        *--p = char('0' + m % 10);
+        m /= 10;
+        ++escritos;
+    } while (m != 0 || escritos <= casas);
+    if (n < 0)
+        *--p = '-';
+    linha.append(p, fim - p);
+}
+
+// Appends the delimited field's bytes (nothing for an empty value); false with the reason,
+// `linha` then possibly holding part of the field (the caller cuts it back).
+bool formatarDelimitado(const char* registro, const CampoDelimitado& campo, const Valor& v, Codificacao codificacao,
+                        QByteArray& linha, QString* erro) {
     // The message's head, built only when a value is refused.
     const auto p = [&] { return prefixo(registro, campo.nome); };
     if (std::holds_alternative<std::monostate>(v))
-        return QByteArray();
+        return true;
     switch (campo.tipo) {
     case TipoCampo::Texto: {
-        QString texto;
-        if (const auto* s = std::get_if<QString>(&v))
-            texto = *s;
-        else if (const auto* n = std::get_if<qint64>(&v))
-            texto = QString::number(*n);
-        else {
-            *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
-            return std::nullopt;
+        if (const auto* s = std::get_if<QString>(&v)) {
+            // Plain text in the encoding, without "|": appended as it is (the month's codes).
+            const char16_t limite = codificacao == Codificacao::Ascii ? 0x80 : 0x100;
+            const QChar* c = s->constData();
+            const qsizetype n = s->size();
+            bool simples = true;
+            for (qsizetype i = 0; i < n && simples; ++i)
+                simples = c[i].unicode() < limite && c[i].unicode() != u'|' && !ehControle(c[i].unicode());
+            if (simples) {
+                const qsizetype inicio = linha.size();
+                linha.resize(inicio + n);
+                char* d = linha.data() + inicio;
+                for (qsizetype i = 0; i < n; ++i)
+                    d[i] = char(c[i].unicode());
+                return true;
+            }
+            const QByteArray bytes = codificar(*s, codificacao);
+            if (bytes.contains('|')) {
+                *erro = p() + QStringLiteral("valor \"%1\" contém \"|\".").arg(*s);
+                return false;
+            }
+            linha += bytes;
+            return true;
         }
-        const QByteArray bytes = codificar(texto, codificacao);
-        if (bytes.contains('|')) {
-            *erro = p() + QStringLiteral("valor \"%1\" contém \"|\".").arg(texto);
-            return std::nullopt;
+        if (const auto* n = std::get_if<qint64>(&v)) {
+            acrescentarEscalado(linha, *n, 0);
+            return true;
         }
-        return bytes;
+        *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
+        return false;
     }
     case TipoCampo::Data: {
         const auto* d = std::get_if<QDate>(&v);
         if (!d || !d->isValid() || d->year() < 1 || d->year() > 9999) {
             *erro = p() + QStringLiteral("valor \"%1\" não é uma data.").arg(textoDoValor(v));
-            return std::nullopt;
+            return false;
         }
-        return d->toString(QStringLiteral("ddMMyyyy")).toLatin1();
+        int ano = 0, mes = 0, dia = 0;
+        d->getDate(&ano, &mes, &dia);
+        acrescentarDigitos(linha, dia, 2);
+        acrescentarDigitos(linha, mes, 2);
+        acrescentarDigitos(linha, ano, 4);
+        return true;
     }
     case TipoCampo::Hora: {
         const auto* t = std::get_if<QTime>(&v);
         if (!t || !t->isValid()) {
             *erro = p() + QStringLiteral("valor \"%1\" não é uma hora.").arg(textoDoValor(v));
-            return std::nullopt;
+            return false;
         }
-        return t->toString(QStringLiteral("hhmmss")).toLatin1();
+        acrescentarDigitos(linha, t->hour(), 2);
+        acrescentarDigitos(linha, t->minute(), 2);
+        acrescentarDigitos(linha, t->second(), 2);
+        return true;
     }
     case TipoCampo::Contador:
     case TipoCampo::Dinheiro:
@@ -300,20 +347,21 @@ std::optional<QByteArray> formatarDelimitado(const char* registro, const CampoDe
         const auto n = inteiroDoCampo(campo.tipo, casas, v);
         if (!n) {
             *erro = p() + QStringLiteral("valor \"%1\" não é um número.").arg(textoDoValor(v));
-            return std::nullopt;
+            return false;
         }
         if (*n < 0 && campo.sinal == Sinal::Sem) {
             *erro = p() + QStringLiteral("valor \"%1\" negativo num campo sem sinal.").arg(textoDoValor(v));
-            return std::nullopt;
+            return false;
         }
         if (*n == std::numeric_limits<qint64>::max() || *n == std::numeric_limits<qint64>::min()) {
             *erro = p() + QStringLiteral("valor \"%1\" não cabe no campo.").arg(textoDoValor(v));
-            return std::nullopt;
+            return false;
         }
-        return Decimal::escalado(*n, casas).texto(casas, QLatin1Char(',')).toLatin1();
+        acrescentarEscalado(linha, *n, casas);
+        return true;
     }
     }
-    return std::nullopt;
+    return false;
 }
 
 bool ehControle(char32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
@@ -423,6 +471,31 @@ bool acrescentarLinha(QByteArray& linha, const LayoutRegistro& layout, const std
     return true;
 }
 
+// The line `|REG|f2|...|` appended to `linha` (a writer's buffer), every field formatted in place;
+// false with the reason in `erro`, `linha` then as it was.
+bool acrescentarLinha(QByteArray& linha, const LayoutDelimitado& layout, const std::vector<Valor>& valores,
+                      Codificacao codificacao, QString* erro) {
+    if (valores.size() != layout.campos.size()) {
+        *erro = QStringLiteral("Registro %1: %2 valores para %3 campos.")
+                    .arg(QLatin1String(layout.registro))
+                    .arg(valores.size())
+                    .arg(layout.campos.size());
+        return false;
+    }
+    const qsizetype inicio = linha.size();
+    linha += '|';
+    linha.append(layout.registro, qsizetype(std::strlen(layout.registro)));
+    linha += '|';
+    for (size_t i = 0; i < valores.size(); ++i) {
+        if (!formatarDelimitado(layout.registro, layout.campos[i], valores[i], codificacao, linha, erro)) {
+            linha.truncate(inicio);
+            return false;
+        }
+        linha += '|';
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QByteArray> montarLinha(const LayoutRegistro& layout, const std::vector<Valor>& valores,
@@ -441,21 +514,9 @@ std::optional<QByteArray> montarLinha(const LayoutDelimitado& layout, const std:
     QString descarte;
     if (!erro)
         erro = &descarte;
-    if (valores.size() != layout.campos.size()) {
-        *erro = QStringLiteral("Registro %1: %2 valores para %3 campos.")
-                    .arg(QLatin1String(layout.registro))
-                    .arg(valores.size())
-                    .arg(layout.campos.size());
+    QByteArray linha;
+    if (!acrescentarLinha(linha, layout, valores, codificacao, erro))
         return std::nullopt;
-    }
-    QByteArray linha = '|' + QByteArray(layout.registro) + '|';
-    for (size_t i = 0; i < valores.size(); ++i) {
-        const auto bytes = formatarDelimitado(layout.registro, layout.campos[i], valores[i], codificacao, erro);
-        if (!bytes)
-            return std::nullopt;
-        linha += *bytes;
-        linha += '|';
-    }
     return linha;
 }
 
@@ -545,7 +606,11 @@ bool EscritorArquivoFiscal::escrever(const LayoutRegistro& layout, const std::ve
 bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores) {
     if (m_falhou || !m_arquivo)
         return false;
-    return gravar(montarLinha(layout, valores, m_codificacao, &m_erro));
+    if (!acrescentarLinha(m_buffer, layout, valores, m_codificacao, &m_erro))
+        return falhar(m_erro);
+    m_buffer.append("\r\n", 2);
+    ++m_linhas;
+    return despejar();
 }
 
 bool EscritorArquivoFiscal::escreverTexto(const QString& linha) {

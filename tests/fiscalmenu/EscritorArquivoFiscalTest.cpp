@@ -190,6 +190,32 @@ TEST(EscritorArquivoFiscal, LinhasDelimitadasComVirgulaDecimal) {
     EXPECT_EQ(erro, QStringLiteral("Registro C470: 1 valores para 5 campos."));
 }
 
+// Amounts are written from their scaled integer: leading zeros before the comma, the sign in
+// front, every decimal of the field kept.
+TEST(EscritorArquivoFiscal, ValoresDelimitadosComSinalEZerosAEsquerda) {
+    const LayoutDelimitado layout{"X001",
+                                  {{"VALOR", TipoCampo::Dinheiro, 2, Sinal::Com},
+                                   {"QTD", TipoCampo::Quantidade, 3, Sinal::Com},
+                                   {"UNIT", TipoCampo::Quantidade, 6},
+                                   {"N", TipoCampo::Contador}}};
+    struct Caso {
+        Valor valor, qtd, unit, n;
+        const char* linha;
+    };
+    const Caso casos[] = {
+        {Dinheiro::centavos(-5), dec("-0.0005"), dec("0.000001"), qint64(0), "|X001|-0,05|-0,001|0,000001|0|"},
+        {Dinheiro::centavos(0), dec("0"), dec("0"), QStringLiteral("000042"), "|X001|0,00|0,000|0,000000|42|"},
+        {dec("-1234567.895"), qint64(12), dec("99.9999995"), qint64(1234567890123),
+         "|X001|-1234567,90|12,000|100,000000|1234567890123|"},
+    };
+    for (const Caso& c : casos) {
+        QString erro;
+        const auto linha = montarLinha(layout, {c.valor, c.qtd, c.unit, c.n}, Codificacao::Latin1, &erro);
+        ASSERT_TRUE(linha) << erro.toStdString();
+        EXPECT_EQ(*linha, QByteArray(c.linha));
+    }
+}
+
 TEST(EscritorArquivoFiscal, ParteDeNomeComSeparadorRecusada) {
     for (const char* ruim : {"AB/1", "AB\\1", "..", "A..B"}) {
         const auto r = recusaParteNome(QString::fromLatin1(ruim), QStringLiteral("número de série"));
