@@ -3,6 +3,7 @@
 // Arguments: receipts, and 1 for the server. The figures: items per second, to compare from
 // 10,000 receipts (100,000 items) to 100,000 (1,000,000 items), and the growth of the peak memory
 // during the run (kB), which stays flat as the month grows. Target: under 5 s for 1,000,000 items.
+#include "base/ConectaBancos.h"
 #include "base/ParametrosBD.h"
 #include "sintegra/ArquivoSintegra.h"
 
@@ -57,6 +58,11 @@ void mes(QSqlDatabase db, int cupons) {
                                "CROSS JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
                                "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL "
                                "SELECT 9 UNION ALL SELECT 10) k"));
+    // The 500 products sold, for record 75.
+    executa(db, (pg ? QString() : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 500) ")) +
+                    QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP, Cod_NCM) SELECT "
+                                   "999 + i, 'PRODUTO DE TESTE', 'PRODUTO', 0.99, 'UN', '01', 1, '22021000' FROM %1")
+                        .arg(pg ? QStringLiteral("generate_series(1, 500) AS s(i)") : QStringLiteral("s")));
     executa(db, QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) SELECT Data, Cod_Produto, "
                                "SUM(QD), SUM(Valor_Liquido), CASE WHEN ST = 'F' THEN 'F' ELSE '01' END, S_Fiscal "
                                "FROM Tb_ItemXCupom WHERE Status = 0 GROUP BY Data, Cod_Produto, ST, S_Fiscal"));
@@ -98,6 +104,9 @@ void SintegraDoMes(benchmark::State& state) {
         qFatal("alíquota não lida");
     const QSqlDatabase fora = servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path()));
     mes(fora, cupons);
+    // In network mode the purchases are read from the data folder's file.
+    if (servidor)
+        bench::criaArquivoLocal(Funcoes_Genericas::FontePastaDados(t->ctx).caminho);
 
     const auto o = ArquivoFiscal::origemPeriodo(
         servidor ? std::optional<FonteDados>(FonteDados::doServidor(t->g.ServidorBD)) : std::nullopt,

@@ -519,6 +519,9 @@ int VersaoDados(const QSqlDatabase& db) {
 
 namespace {
 
+// A receipt's items in item order (db/venda/109_ordem_itens.sql), on both engines.
+constexpr const char* kIndiceItensOrdem = "CREATE INDEX IF NOT EXISTS IX_ItemXCupom_Ordem ON Tb_ItemXCupom (Cod_Cupom, Id_Item)";
+
 // Off-line for days, a terminal keeps tens of thousands of issued notes in its local file until
 // the server copy takes them: the sale's reads of its receipt in progress (by its number, or as
 // the one receipt not yet issued) must find it by index, never by walking every note. Files made
@@ -531,7 +534,13 @@ void criaIndicesCupom(const QSqlDatabase& db) {
           "CREATE INDEX IF NOT EXISTS IX_Cupom_EmAndamento ON Tb_Cupom (Cod_Cupom) WHERE COALESCE(Status, 0) = 0 AND "
           "TRIM(COALESCE(Protocolo, '')) = '' AND UPPER(TRIM(COALESCE(Ocorrencia, ''))) <> 'CONTINGENCIA'",
           // The Movimento por ECF reads payments in its record order.
-          "CREATE INDEX IF NOT EXISTS IX_FinalizadoraXCupom_Ordem ON Tb_FinalizadoraXCupom (S_Fiscal, CCF, COO, ID)"})
+          "CREATE INDEX IF NOT EXISTS IX_FinalizadoraXCupom_Ordem ON Tb_FinalizadoraXCupom (S_Fiscal, CCF, COO, ID)",
+          // ... and receipts and their items too, as the Sintegra record 60I does a day's.
+          kIndiceItensOrdem,
+          "CREATE INDEX IF NOT EXISTS IX_Cupom_Ordem ON Tb_Cupom (S_Fiscal, CCF, (CAST(COO AS INTEGER)), Cod_Cupom) "
+          "WHERE Data IS NOT NULL",
+          "CREATE INDEX IF NOT EXISTS IX_Cupom_DiaOrdem ON Tb_Cupom (Data, S_Fiscal, CCF, (CAST(COO AS INTEGER)), Cod_Cupom) "
+          "WHERE Data IS NOT NULL"})
         (void)q.exec(QLatin1String(indice));
 }
 
@@ -584,6 +593,9 @@ void AtualizaBDServidor(Contexto& ctx) {
         QSqlDatabase db = abreServidor(s);
         if (db.isOpen()) {
             atualizaServidor(db);
+            // Servers made before it; once made, this is a look-up of its name.
+            QSqlQuery q(db);
+            (void)q.exec(QLatin1String(kIndiceItensOrdem));
             db.close();
         }
     }

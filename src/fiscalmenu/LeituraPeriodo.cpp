@@ -2,10 +2,13 @@
 
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
+#include "base/Exato.h"
 
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace lumivo::ArquivoFiscal {
 
@@ -56,8 +59,14 @@ ResultadoOrigem origemPeriodo(Contexto& ctx) {
 int Linha::posicao(const char* coluna) const {
     if (!m_nomes)
         return -1;
-    if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend())
+    const auto endereco = reinterpret_cast<quintptr>(coluna);
+    Nomes::Recente& r = m_nomes->recentes[(endereco ^ (endereco >> 6)) % m_nomes->recentes.size()];
+    if (r.nome == coluna)
+        return r.posicao;
+    if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend()) {
+        r = {coluna, *it};
         return *it;
+    }
     int p = -1;
     for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
         if (qstricmp(m_nomes->nomes[i].constData(), coluna) == 0) {
@@ -72,7 +81,38 @@ QVariant Linha::valor(const char* coluna) const {
     const int i = posicao(coluna);
     if (i < 0)
         return {};
-    return m_consulta ? m_consulta->value(i) : m_valores[static_cast<size_t>(i)];
+    return m_leitor ? m_leitor->valor(i) : m_valores[static_cast<size_t>(i)];
+}
+
+QString Linha::texto(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0)
+        return {};
+    return m_leitor ? m_leitor->texto(i) : m_valores[static_cast<size_t>(i)].toString();
+}
+
+std::optional<qint64> Linha::inteiro(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0)
+        return std::nullopt;
+    if (m_leitor)
+        return m_leitor->inteiro(i);
+    const QVariant& v = m_valores[static_cast<size_t>(i)];
+    if (!v.isNull() && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
+        return v.toLongLong();
+    return std::nullopt;
+}
+
+std::optional<double> Linha::real(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0)
+        return std::nullopt;
+    if (m_leitor)
+        return m_leitor->real(i);
+    const QVariant& v = m_valores[static_cast<size_t>(i)];
+    if (v.typeId() == QMetaType::Double && !v.isNull())
+        return v.toDouble();
+    return std::nullopt;
 }
 
 Linha Linha::copia() const {
@@ -80,7 +120,7 @@ Linha Linha::copia() const {
     c.m_nomes = m_nomes;
     if (m_nomes)
         for (size_t i = 0; i < m_nomes->nomes.size(); ++i)
-            c.m_valores.push_back(m_consulta ? m_consulta->value(static_cast<int>(i)) : m_valores[i]);
+            c.m_valores.push_back(m_leitor ? m_leitor->valor(static_cast<int>(i)) : m_valores[i]);
     return c;
 }
 
@@ -110,6 +150,8 @@ qint64 inteiroDe(const QVariant& v, bool* ok) {
 }
 
 qint64 numeroDe(const Linha& r, const char* coluna) {
+    if (const auto n = r.inteiro(coluna))
+        return *n;
     const QVariant v = r.valor(coluna);
     if (v.isNull())
         return 0;
@@ -118,6 +160,17 @@ qint64 numeroDe(const Linha& r, const char* coluna) {
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
     return ok ? n : 0;
+}
+
+qint64 exatoDe(const Linha& r, const char* coluna, int casas) {
+    qint64 p = 1;
+    for (int k = 0; k < casas; ++k)
+        p *= 10;
+    if (const auto x = r.real(coluna))
+        return std::llround(*x * double(p));
+    if (const auto n = r.inteiro(coluna))
+        return *n * p;
+    return Exato::doBanco(r.valor(coluna), casas);
 }
 
 qint64 diaDe(const Linha& r, const char* coluna) {
@@ -131,8 +184,9 @@ qint64 diaDe(const Linha& r, const char* coluna) {
 }
 
 struct LeitorPeriodo::Lado {
-    explicit Lado(QSqlDatabase db, bool doServidor) : q(db), servidor(doServidor) { q.setForwardOnly(true); }
-    QSqlQuery q;
+    // The server side streams on a connection of its own.
+    explicit Lado(QSqlDatabase db, bool doServidor) : q(std::move(db), doServidor), servidor(doServidor) {}
+    LeitorLinhas q;
     bool servidor;
     bool tem = false;
     Linha linha;
@@ -157,22 +211,20 @@ const Linha& LeitorPeriodo::registro() const {
 bool LeitorPeriodo::doServidor() const { return m_emitindo && m_emitindo->servidor; }
 
 bool LeitorPeriodo::avancar(Lado& l) {
-    l.tem = l.q.next();
+    l.tem = l.q.proxima();
     if (l.tem) {
         if (!l.linha.m_nomes) {
             auto nomes = std::make_shared<Linha::Nomes>();
-            const QSqlRecord r = l.q.record();
-            for (int i = 0; i < r.count(); ++i)
-                nomes->nomes.push_back(r.fieldName(i).toLatin1());
+            nomes->nomes = l.q.nomes();
             l.linha.m_nomes = std::move(nomes);
-            l.linha.m_consulta = &l.q;
+            l.linha.m_leitor = &l.q;
         }
         l.chave = m_consulta.chave(l.linha);
         return true;
     }
-    if (l.q.lastError().isValid() && l.q.lastError().type() != QSqlError::NoError) {
+    if (!l.q.erro().isEmpty()) {
         m_erro = QStringLiteral("%1: %2").arg(l.servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"),
-                                              l.q.lastError().text());
+                                              l.q.erro());
         return false;
     }
     return true;
@@ -199,15 +251,9 @@ bool LeitorPeriodo::abrir() {
             }
         }
         auto l = std::make_unique<Lado>(db, servidor);
-        if (!l->q.prepare(m_consulta.sql)) {
-            m_erro = l->q.lastError().text();
-            return nullptr;
-        }
-        for (auto it = m_consulta.binds.cbegin(); it != m_consulta.binds.cend(); ++it)
-            l->q.bindValue(it.key(), it.value());
-        if (!l->q.exec()) {
+        if (!l->q.executar(m_consulta.sql, m_consulta.binds)) {
             m_erro = QStringLiteral("%1: %2").arg(servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"),
-                                                  l->q.lastError().text());
+                                                  l->q.erro());
             return nullptr;
         }
         if (!avancar(*l))

@@ -30,12 +30,14 @@
 // key function reads, in the same order (numbers compared as numbers: CAST(COO AS INTEGER)).
 
 #include "base/Banco.h"
+#include "base/BancoLeitura.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +75,11 @@ class Linha {
 public:
     Linha() = default;
     QVariant valor(const char* coluna) const;
+    // valor(coluna).toString(), and the number of a whole-number or double value (nothing for
+    // any other): the month's item rows read through these without a QVariant.
+    QString texto(const char* coluna) const;
+    std::optional<qint64> inteiro(const char* coluna) const;
+    std::optional<double> real(const char* coluna) const;
     Linha copia() const;
 
 private:
@@ -80,12 +87,18 @@ private:
     struct Nomes {
         std::vector<QByteArray> nomes;
         // Column positions by the address of the name asked for: the writers ask with literals,
-        // so each name is searched once per query, not once per row.
+        // so each name is searched once per query, not once per row; the last ones asked sit in
+        // a small table by address, read before the hash.
         mutable QHash<const char*, int> posicoes;
+        struct Recente {
+            const char* nome = nullptr;
+            int posicao = -1;
+        };
+        mutable std::array<Recente, 64> recentes{};
     };
     int posicao(const char* coluna) const;
     std::shared_ptr<const Nomes> m_nomes;
-    const QSqlQuery* m_consulta = nullptr;
+    const LeitorLinhas* m_leitor = nullptr;
     std::vector<QVariant> m_valores;
 };
 
@@ -95,6 +108,8 @@ qint64 numeroDe(const Linha& r, const char* coluna);
 qint64 diaDe(const Linha& r, const char* coluna);
 // A value as a whole number: an integer column as it is, a text of digits read ("000042").
 qint64 inteiroDe(const QVariant& v, bool* ok);
+// Exato::doBanco of a column (a NUMERIC as an integer of 10^-casas), a number read in place.
+qint64 exatoDe(const Linha& r, const char* coluna, int casas);
 
 struct ConsultaPeriodo {
     QString sql;

@@ -140,42 +140,42 @@ const LayoutRegistro kR07{"R07", 106,
                                      {"valor estornado", 94, 13, T::Dinheiro, N}})};
 
 QVariant val(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)); }
-QVariant val(const Linha& r, const char* c) { return r.valor(c); }
 
-template <class R>
-QString texto(const R& r, const char* c) {
-    return val(r, c).toString().trimmed();
-}
+QString texto(const QSqlRecord& r, const char* c) { return val(r, c).toString().trimmed(); }
+QString texto(const Linha& r, const char* c) { return r.texto(c).trimmed(); }
 
-template <class R>
-bool nulo(const R& r, const char* c) {
-    return val(r, c).isNull();
-}
+bool nulo(const QSqlRecord& r, const char* c) { return val(r, c).isNull(); }
 
 // A money column: empty for Null; the text as it stands when it is no number, so the writer
 // refuses it naming the field instead of writing zeros. Every caller writes it as cents.
 Valor valorDe(const Linha& r, const char* c) {
+    // A stored amount of whole cents (nearly all of them) is those cents, whatever the digits
+    // the general reading finds past them; a value near a half cent takes that reading.
+    if (const auto x = r.real(c); x && std::isfinite(*x) && std::fabs(*x) < 1e9) {
+        const double cent = *x * 100.0;
+        const double inteiro = std::nearbyint(cent);
+        if (std::fabs(cent - inteiro) < 1e-6)
+            return Decimal::escalado(static_cast<qint64>(inteiro), 2);
+    }
     const QVariant v = r.valor(c);
     if (v.isNull())
         return std::monostate{};
-    if (v.typeId() == QMetaType::Double) {
-        // A stored amount of whole cents (nearly all of them) is those cents, whatever the digits
-        // the general reading finds past them; a value near a half cent takes that reading.
-        const double x = v.toDouble();
-        if (std::isfinite(x) && std::fabs(x) < 1e9) {
-            const double cent = x * 100.0;
-            const double inteiro = std::nearbyint(cent);
-            if (std::fabs(cent - inteiro) < 1e-6)
-                return Decimal::escalado(static_cast<qint64>(inteiro), 2);
-        }
-    }
     if (const auto d = Decimal::deVariant(v))
         return *d;
     return v.toString();
 }
 
+// A status column as a number (0: valid).
+int status(const Linha& r) {
+    if (const auto n = r.inteiro("Status"))
+        return static_cast<int>(*n);
+    return r.valor("Status").toInt();
+}
+
 // A counter column: a whole number, or the text as it stands.
 Valor contadorDe(const Linha& r, const char* c) {
+    if (const auto n = r.inteiro(c))
+        return *n;
     const QVariant v = r.valor(c);
     if (v.isNull())
         return std::monostate{};
@@ -480,14 +480,14 @@ const auto kChaveCupom = [](const Linha& x) { return Chave{numeroDe(x, "CCF"), n
 bool Gravador::R04() {
     LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
                                                 "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data") +
-                                   QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER)"),
+                                   QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
                                binds(), kChaveCupom});
     if (!r.abrir())
         return falha(r.erro());
     std::vector<Valor> v;
     while (r.proximo()) {
         const Linha& c = r.registro();
-        const bool cancelado = c.valor("Status").toInt() != 0;
+        const bool cancelado = status(c) != 0;
         cabecalhoEm(v, "R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
                            valorDe(c, "Desconto_ST"), texto(c, "Tp_Desc").left(1), valorDe(c, "Acre_SubTotal"),
@@ -503,13 +503,14 @@ bool Gravador::R04() {
 }
 
 bool Gravador::R05() {
-    // Items with their receipt's counters, receipts in the order of R04.
+    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
+    // the counters keeps two copies of one receipt apart; an index holds this order).
     LeitorPeriodo r(m_origem,
                     {QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
                                     "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
                                     "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
                                     "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
-                         periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
+                         periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
                      binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
     if (!r.abrir())
         return falha(r.erro());
@@ -533,10 +534,10 @@ bool Gravador::R05() {
                                         "Registro de Movimento por ECF não gerado")
                              .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), tpSt, st));
         // Whole hundredths when the quantity has at most two decimals, else thousandths.
-        const qint64 milesimos = Exato::doBanco(i.valor("QD"), 3);
+        const qint64 milesimos = exatoDe(i, "QD", 3);
         const bool duas = milesimos % 10 == 0;
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
-        const bool cancelado = i.valor("Status").toInt() != 0;
+        const bool cancelado = status(i) != 0;
         cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
         v.insert(v.end(), {contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
                            texto(i, "Cod_Produto"), texto(i, "Descricao"), quantidade, texto(i, "UN").left(3),

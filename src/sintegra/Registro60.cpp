@@ -47,6 +47,12 @@ Valor contador(const QVariant& v) {
     return v.toString().trimmed();
 }
 
+Valor contador(const Linha& r, const char* c) {
+    if (const auto n = r.inteiro(c))
+        return *n;
+    return contador(r.valor(c));
+}
+
 // A money column in cents; Null as zeros.
 Valor dinheiro(const QVariant& v) {
     if (v.isNull())
@@ -315,7 +321,7 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
                                     "i.ST "
                                     "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
                                     "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
-                                    "ORDER BY c.CCF, CAST(c.COO AS INTEGER), i.Id_Item"),
+                                    "ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
                      binds(d), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
     if (!r.abrir())
         return falha(r.erro());
@@ -328,17 +334,18 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
                          {}, {}, QString()};
     while (r.proximo()) {
         const Linha& x = r.registro();
-        const bool cancelado = x.valor("Cancelado").toInt() == 1;
+        const auto c = x.inteiro("Cancelado");
+        const bool cancelado = c ? *c == 1 : x.valor("Cancelado").toInt() == 1;
         // Exact on the server (NUMERIC); in the local file the three amounts of at most six
         // decimals are doubles already, and their sum is far within a millionth of the exact one.
-        const qint64 valor = centavos(Exato::doBanco(x.valor("Valor_60I"), 6));
+        const qint64 valor = centavos(exatoDe(x, "Valor_60I", 6));
         qint64 icms = 0;
         if (cancelado)
             v[11] = canc;
         else {
-            const QVariant st = x.valor("ST");
-            if (primeiro || st.toString() != ultimoSt) {
-                ultimoSt = st.toString();
+            const QString st = x.texto("ST");
+            if (primeiro || st != ultimoSt) {
+                ultimoSt = st;
                 ultimaSituacao = situacaoTributaria(ultimoSt, m_g, false);
                 primeiro = false;
             }
@@ -351,9 +358,10 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
                 icms = icmsCentavos(valor, *ultimaSituacao);
             v[11] = *ultimaSituacao;
         }
-        const QVariant produto = x.valor("Cod_Produto");
-        bool numero = false;
-        const qint64 k = inteiroDe(produto, &numero);
+        const auto inteiro = x.inteiro("Cod_Produto");
+        const QVariant produto = inteiro ? QVariant() : x.valor("Cod_Produto");
+        bool numero = inteiro.has_value();
+        const qint64 k = inteiro ? *inteiro : inteiroDe(produto, &numero);
         if (numero) {
             auto it = codigos.constFind(k);
             if (it == codigos.cend())
@@ -361,9 +369,9 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             v[7] = *it;
         } else
             v[7] = produto.toString().trimmed();
-        v[5] = contador(x.valor("Cupom_COO"));
-        v[6] = contador(x.valor("Id_Item"));
-        v[8] = Decimal::escalado(Exato::doBanco(x.valor("QD"), 3), 3);
+        v[5] = contador(x, "Cupom_COO");
+        v[6] = contador(x, "Id_Item");
+        v[8] = Decimal::escalado(exatoDe(x, "QD", 3), 3);
         v[9] = Dinheiro::centavos(valor);
         v[10] = Dinheiro::centavos(valor);
         v[12] = Dinheiro::centavos(icms);

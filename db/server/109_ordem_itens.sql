@@ -1,0 +1,1 @@
+../venda/109_ordem_itens.sql

@@ -1,0 +1,545 @@
+#include "base/BancoLeitura.h"
+
+#include <QDate>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <limits>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace lumivo {
+
+namespace {
+
+// The engine's own handle of an open connection, when the driver is the one named.
+template <class H>
+H* handleDe(const QSqlDatabase& db, const char* tipo1, const char* tipo2) {
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), tipo1) != 0 && qstrcmp(h.typeName(), tipo2) != 0))
+        return nullptr;
+    return *static_cast<H* const*>(h.constData());
+}
+
+// The bind values read fast are the ones the fiscal readers pass: texts, dates, whole numbers.
+bool bindSimples(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return !v.toString().isNull();
+    case QMetaType::QDate:
+        return v.toDate().isValid();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray textoDoBind(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// The SQL with its ":name" binds as PostgreSQL's $1, $2 (one number per name), the names in
+// `ordem`. Quoted texts and names, and "::" casts, are left as they are.
+QByteArray posicional(const QString& sql, QList<QString>& ordem) {
+    QString r;
+    r.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype fim = sql.indexOf(c, i + 1);
+            const qsizetype ate = fim < 0 ? n : fim + 1;
+            r += QStringView(sql).mid(i, ate - i);
+            i = ate - 1;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            r += QStringLiteral("::");
+            ++i;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const QString nome = sql.mid(i, j - i);
+            qsizetype k = ordem.indexOf(nome);
+            if (k < 0) {
+                ordem.append(nome);
+                k = ordem.size() - 1;
+            }
+            r += u'$' + QString::number(k + 1);
+            i = j - 1;
+            continue;
+        }
+        r += c;
+    }
+    return r.toUtf8();
+}
+
+} // namespace
+
+// SQLite: the statement stepped on the connection's own handle.
+struct LeitorLinhas::Sqlite {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    ~Sqlite() {
+        if (st)
+            sqlite3_finalize(st);
+    }
+};
+
+// PostgreSQL: a cursor in a read-only transaction of the reader's connection, fetched in batches.
+struct LeitorLinhas::Postgres {
+    static constexpr int kLote = 4000;
+    PGconn* con = nullptr;
+    PGresult* lote = nullptr;
+    int linha = -1;
+    int linhas = 0;
+    bool transacao = false;
+    bool fim = false;
+    std::vector<Oid> tipos;
+    ~Postgres() {
+        if (lote)
+            PQclear(lote);
+        if (transacao)
+            comando("ROLLBACK");
+    }
+    bool comando(const char* sql) {
+        PGresult* r = PQexec(con, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    }
+    QString erro() const { return QString::fromUtf8(PQerrorMessage(con)).trimmed(); }
+};
+
+struct LeitorLinhas::PorQt {
+    explicit PorQt(const QSqlDatabase& db) : q(db) { q.setForwardOnly(true); }
+    QSqlQuery q;
+};
+
+namespace {
+
+// The PostgreSQL types read here, each as Qt's driver gives it; any other sends the query to Qt.
+enum class TipoPg { Texto, Logico, Inteiro, Grande, Real, Data, Hora, Outro };
+
+TipoPg tipoPg(Oid oid) {
+    switch (oid) {
+    case 16:
+        return TipoPg::Logico;
+    case 20:
+        return TipoPg::Grande;
+    case 21:
+    case 23:
+    case 24:
+    case 26:
+    case 28:
+    case 29:
+        return TipoPg::Inteiro;
+    case 700:
+    case 701:
+    case 1700:
+        return TipoPg::Real;
+    case 1082:
+        return TipoPg::Data;
+    case 1083:
+        return TipoPg::Hora;
+    case 17:   // bytea
+    case 702:  // abstime
+    case 703:  // reltime
+    case 1114: // timestamp
+    case 1184: // timestamptz
+    case 1266: // timetz
+        return TipoPg::Outro;
+    default:
+        return TipoPg::Texto;
+    }
+}
+
+QVariant valorPg(TipoPg tipo, const char* v, int tamanho) {
+    switch (tipo) {
+    case TipoPg::Logico:
+        return QVariant(v[0] == 't');
+    case TipoPg::Grande:
+        if (v[0] == '-')
+            return QByteArray::fromRawData(v, tamanho).toLongLong();
+        return QByteArray::fromRawData(v, tamanho).toULongLong();
+    case TipoPg::Inteiro:
+        return std::atoi(v);
+    case TipoPg::Real: {
+        double d = 0;
+        const auto [fim, ec] = std::from_chars(v, v + tamanho, d);
+        if (ec == std::errc() && fim == v + tamanho)
+            return d;
+        if (qstricmp(v, "NaN") == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (qstricmp(v, "Infinity") == 0)
+            return std::numeric_limits<double>::infinity();
+        if (qstricmp(v, "-Infinity") == 0)
+            return -std::numeric_limits<double>::infinity();
+        return {};
+    }
+    case TipoPg::Data: {
+        // "yyyy-mm-dd", the server's ISO form; anything else as Qt reads it.
+        const auto d = [v](int i) { return v[i] - '0'; };
+        const auto digitos = [v](int de, int ate) {
+            for (int i = de; i < ate; ++i)
+                if (v[i] < '0' || v[i] > '9')
+                    return false;
+            return true;
+        };
+        if (tamanho == 10 && v[4] == '-' && v[7] == '-' && digitos(0, 4) && digitos(5, 7) && digitos(8, 10))
+            return QDate(d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3), d(5) * 10 + d(6), d(8) * 10 + d(9));
+        return QDate::fromString(QString::fromLatin1(v, tamanho), Qt::ISODate);
+    }
+    case TipoPg::Hora:
+        return QTime::fromString(QString::fromLatin1(v, tamanho), Qt::ISODate);
+    case TipoPg::Texto:
+    case TipoPg::Outro:
+        break;
+    }
+    return QString::fromUtf8(v, tamanho);
+}
+
+QMetaType tipoNuloPg(TipoPg tipo) {
+    switch (tipo) {
+    case TipoPg::Logico:
+        return QMetaType::fromType<bool>();
+    case TipoPg::Grande:
+        return QMetaType::fromType<qlonglong>();
+    case TipoPg::Inteiro:
+        return QMetaType::fromType<int>();
+    case TipoPg::Real:
+        return QMetaType::fromType<double>();
+    case TipoPg::Data:
+        return QMetaType::fromType<QDate>();
+    case TipoPg::Hora:
+        return QMetaType::fromType<QTime>();
+    case TipoPg::Texto:
+    case TipoPg::Outro:
+        break;
+    }
+    return QMetaType::fromType<QString>();
+}
+
+} // namespace
+
+LeitorLinhas::LeitorLinhas(QSqlDatabase db, bool propria) : m_db(std::move(db)), m_propria(propria) {}
+
+LeitorLinhas::~LeitorLinhas() = default;
+
+bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
+    m_erro.clear();
+    m_nomes.clear();
+    m_sqlite.reset();
+    m_pg.reset();
+    m_qt.reset();
+    bool simples = true;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        simples = simples && bindSimples(it.value());
+
+    if (simples && !Banco::ehPostgres(m_db)) {
+        if (sqlite3* h = handleDe<sqlite3>(m_db, "sqlite3*", "sqlite3 *")) {
+            auto s = std::make_unique<Sqlite>();
+            s->db = h;
+            if (sqlite3_prepare16_v2(h, sql.utf16(), int((sql.size() + 1) * sizeof(QChar)), &s->st, nullptr) !=
+                    SQLITE_OK ||
+                !s->st) {
+                m_erro = QString::fromUtf8(sqlite3_errmsg(h));
+                return false;
+            }
+            bool ligado = true;
+            for (auto it = binds.cbegin(); ligado && it != binds.cend(); ++it) {
+                const int i = sqlite3_bind_parameter_index(s->st, it.key().toUtf8().constData());
+                if (i == 0)
+                    continue; // Qt ignores a bind the text does not use
+                const QVariant& v = it.value();
+                if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                    ligado = sqlite3_bind_int64(s->st, i, v.toLongLong()) == SQLITE_OK;
+                else {
+                    // As Qt binds them: a text as UTF-16, a date as its ISO text.
+                    const QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+                    ligado = sqlite3_bind_text16(s->st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT) ==
+                             SQLITE_OK;
+                }
+            }
+            if (!ligado) {
+                m_erro = QString::fromUtf8(sqlite3_errmsg(h));
+                return false;
+            }
+            const int n = sqlite3_column_count(s->st);
+            for (int i = 0; i < n; ++i)
+                m_nomes.push_back(QByteArray(sqlite3_column_name(s->st, i)).replace('"', QByteArray()));
+            m_sqlite = std::move(s);
+            m_via = Via::Sqlite;
+            return true;
+        }
+    }
+
+    if (simples && m_propria && Banco::ehPostgres(m_db)) {
+        if (PGconn* h = handleDe<PGconn>(m_db, "PGconn*", "pg_conn*");
+            h && PQtransactionStatus(h) == PQTRANS_IDLE) {
+            auto p = std::make_unique<Postgres>();
+            p->con = h;
+            QList<QString> ordem;
+            const QByteArray texto = "DECLARE lumivo_leitura NO SCROLL CURSOR FOR " + posicional(sql, ordem);
+            std::vector<QByteArray> valores;
+            std::vector<const char*> ponteiros;
+            valores.reserve(size_t(ordem.size()));
+            for (const QString& nome : std::as_const(ordem)) {
+                const auto it = binds.constFind(nome);
+                valores.push_back(it == binds.cend() ? QByteArray() : textoDoBind(it.value()));
+                ponteiros.push_back(it == binds.cend() ? nullptr : valores.back().constData());
+            }
+            // Planned for the whole result, as a plain query is: a cursor's plan would favour
+            // the first rows.
+            if (!p->comando("BEGIN READ ONLY")) {
+                m_erro = p->erro();
+                return false;
+            }
+            p->transacao = true;
+            if (!p->comando("SET LOCAL cursor_tuple_fraction = 1")) {
+                m_erro = p->erro();
+                return false;
+            }
+            PGresult* r = PQexecParams(h, texto.constData(), int(ponteiros.size()), nullptr, ponteiros.data(), nullptr,
+                                       nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            if (!ok) {
+                m_erro = p->erro();
+                return false;
+            }
+            m_pg = std::move(p);
+            m_via = Via::Postgres;
+            // The first batch tells the columns; a type not read here sends the query to Qt.
+            if (!proxima() && !m_erro.isEmpty())
+                return false;
+            m_pg->linha = -1;
+            bool conhecidos = true;
+            if (m_pg->lote) {
+                const int n = PQnfields(m_pg->lote);
+                for (int i = 0; i < n; ++i) {
+                    m_pg->tipos.push_back(PQftype(m_pg->lote, i));
+                    m_nomes.push_back(QByteArray(PQfname(m_pg->lote, i)));
+                    conhecidos = conhecidos && tipoPg(m_pg->tipos.back()) != TipoPg::Outro;
+                }
+            }
+            if (conhecidos)
+                return true;
+            m_pg.reset();
+            m_nomes.clear();
+        }
+    }
+
+    m_qt = std::make_unique<PorQt>(m_db);
+    m_via = Via::Qt;
+    if (!m_qt->q.prepare(sql)) {
+        m_erro = m_qt->q.lastError().text();
+        return false;
+    }
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        m_qt->q.bindValue(it.key(), it.value());
+    if (!m_qt->q.exec()) {
+        m_erro = m_qt->q.lastError().text();
+        return false;
+    }
+    const QSqlRecord rec = m_qt->q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_nomes.push_back(rec.fieldName(i).toUtf8());
+    return true;
+}
+
+bool LeitorLinhas::proxima() {
+    std::fill(m_lido.begin(), m_lido.end(), 0);
+    if (m_sqlite) {
+        const int r = sqlite3_step(m_sqlite->st);
+        if (r == SQLITE_ROW)
+            return true;
+        if (r != SQLITE_DONE)
+            m_erro = QString::fromUtf8(sqlite3_errmsg(m_sqlite->db));
+        return false;
+    }
+    if (m_pg) {
+        Postgres& p = *m_pg;
+        if (p.lote && ++p.linha < p.linhas)
+            return true;
+        if (p.fim)
+            return false;
+        if (p.lote) {
+            PQclear(p.lote);
+            p.lote = nullptr;
+        }
+        static const QByteArray busca = "FETCH FORWARD " + QByteArray::number(Postgres::kLote) + " FROM lumivo_leitura";
+        p.lote = PQexec(p.con, busca.constData());
+        if (PQresultStatus(p.lote) != PGRES_TUPLES_OK) {
+            m_erro = p.erro();
+            PQclear(p.lote);
+            p.lote = nullptr;
+            p.fim = true;
+            return false;
+        }
+        p.linhas = PQntuples(p.lote);
+        p.linha = 0;
+        if (p.linhas < Postgres::kLote) {
+            // The last batch: the transaction ends now, the rows stay in the batch.
+            p.fim = true;
+            p.transacao = false;
+            if (!p.comando("COMMIT")) {
+                m_erro = p.erro();
+                return false;
+            }
+        }
+        return p.linhas > 0;
+    }
+    if (m_qt) {
+        if (m_qt->q.next())
+            return true;
+        if (m_qt->q.lastError().isValid() && m_qt->q.lastError().type() != QSqlError::NoError)
+            m_erro = m_qt->q.lastError().text();
+        return false;
+    }
+    return false;
+}
+
+QVariant LeitorLinhas::valor(int i) const {
+    if (i < 0 || i >= int(m_nomes.size()))
+        return {};
+    if (m_qt)
+        return m_qt->q.value(i);
+    if (m_lido.size() != m_nomes.size()) {
+        m_lido.assign(m_nomes.size(), 0);
+        m_valores.resize(m_nomes.size());
+    }
+    const auto k = size_t(i);
+    if (!m_lido[k]) {
+        m_valores[k] = ler(i);
+        m_lido[k] = 1;
+    }
+    return m_valores[k];
+}
+
+QVariant LeitorLinhas::ler(int i) const {
+    if (m_sqlite) {
+        sqlite3_stmt* st = m_sqlite->st;
+        // As Qt's driver gives them.
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        default:
+            return textoDe(i, reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        }
+    }
+    if (m_pg) {
+        const Postgres& p = *m_pg;
+        if (!p.lote || p.linha < 0 || p.linha >= p.linhas)
+            return {};
+        const TipoPg tipo = tipoPg(p.tipos[size_t(i)]);
+        if (PQgetisnull(p.lote, p.linha, i))
+            return QVariant(tipoNuloPg(tipo), nullptr);
+        if (tipo == TipoPg::Texto)
+            return textoDe(i, PQgetvalue(p.lote, p.linha, i), PQgetlength(p.lote, p.linha, i));
+        return valorPg(tipo, PQgetvalue(p.lote, p.linha, i), PQgetlength(p.lote, p.linha, i));
+    }
+    return {};
+}
+
+// A text column's value, stored as UTF-8 by both engines and read as it is (SQLite makes no UTF-16
+// copy); the same bytes as the row before give the same QString back.
+QString LeitorLinhas::textoDe(int i, const char* bytes, qsizetype tamanho) const {
+    if (m_textos.size() != m_nomes.size())
+        m_textos.resize(m_nomes.size());
+    UltimoTexto& u = m_textos[size_t(i)];
+    if (u.bytes.size() != tamanho || std::memcmp(u.bytes.constData(), bytes, size_t(tamanho)) != 0 ||
+        (u.texto.isNull() && tamanho == 0)) {
+        u.bytes = QByteArray(bytes, tamanho);
+        u.texto = QString::fromUtf8(bytes, tamanho);
+    }
+    return u.texto;
+}
+
+} // namespace lumivo
+
+namespace lumivo {
+
+QString LeitorLinhas::texto(int i) const {
+    if (i >= 0 && i < int(m_nomes.size())) {
+        if (m_sqlite && sqlite3_column_type(m_sqlite->st, i) == SQLITE_TEXT)
+            return textoDe(i, reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite->st, i)),
+                           sqlite3_column_bytes(m_sqlite->st, i));
+        if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas &&
+            tipoPg(m_pg->tipos[size_t(i)]) == TipoPg::Texto && !PQgetisnull(m_pg->lote, m_pg->linha, i))
+            return textoDe(i, PQgetvalue(m_pg->lote, m_pg->linha, i), PQgetlength(m_pg->lote, m_pg->linha, i));
+    }
+    return valor(i).toString();
+}
+
+std::optional<qint64> LeitorLinhas::inteiro(int i) const {
+    if (i >= 0 && i < int(m_nomes.size())) {
+        if (m_sqlite && sqlite3_column_type(m_sqlite->st, i) == SQLITE_INTEGER)
+            return qint64(sqlite3_column_int64(m_sqlite->st, i));
+        if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas &&
+            !PQgetisnull(m_pg->lote, m_pg->linha, i)) {
+            const char* v = PQgetvalue(m_pg->lote, m_pg->linha, i);
+            switch (tipoPg(m_pg->tipos[size_t(i)])) {
+            case TipoPg::Inteiro:
+                return std::atoi(v);
+            case TipoPg::Grande:
+                // Qt gives a bigint as a LongLong only when negative (else an unsigned one).
+                if (v[0] == '-')
+                    return QByteArray::fromRawData(v, PQgetlength(m_pg->lote, m_pg->linha, i)).toLongLong();
+                return std::nullopt;
+            default:
+                return std::nullopt;
+            }
+        }
+        if (m_qt) {
+            const QVariant v = m_qt->q.value(i);
+            if (!v.isNull() && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
+                return v.toLongLong();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<double> LeitorLinhas::real(int i) const {
+    if (i < 0 || i >= int(m_nomes.size()))
+        return std::nullopt;
+    if (m_sqlite)
+        return sqlite3_column_type(m_sqlite->st, i) == SQLITE_FLOAT ? std::optional(sqlite3_column_double(m_sqlite->st, i))
+                                                                     : std::nullopt;
+    const QVariant v = valor(i);
+    if (v.typeId() == QMetaType::Double && !v.isNull())
+        return v.toDouble();
+    return std::nullopt;
+}
+
+} // namespace lumivo

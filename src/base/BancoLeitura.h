@@ -1,0 +1,88 @@
+#pragma once
+// A forward-only reader of one query's rows for the fiscal files, which stream a month of rows
+// (a million items): it reads through the engines' own client libraries, on the connection Qt
+// opened, instead of QSqlQuery, whose row step converts every column of every row to a QVariant.
+//   - SQLite: the statement is stepped with the sqlite3 API on the connection's own handle.
+//   - PostgreSQL: on a connection that is the reader's alone (LeitorPeriodo clones one per
+//     reader), the query runs as a cursor in a read-only transaction and rows come by FETCH in
+//     batches of a few thousand, so memory stays flat and round trips few.
+// A column's value comes as QSqlQuery::value() gives it on that engine (same type, same value),
+// built only when asked. A query whose binds or columns fall outside the kinds handled here is
+// read through QSqlQuery itself, with the same results.
+//
+// Use:
+//     LeitorLinhas r(db, true);
+//     if (!r.executar(sql, binds)) { show r.erro(); return; }
+//     while (r.proxima()) use(r.valor(0));
+//     if (!r.erro().isEmpty()) { show r.erro(); return; }
+
+#include "base/Banco.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lumivo {
+
+class LeitorLinhas {
+public:
+    // `propria`: the connection serves this reader alone while it reads (a PostgreSQL cursor
+    // holds a transaction on it); a shared one is read on PostgreSQL through QSqlQuery.
+    LeitorLinhas(QSqlDatabase db, bool propria);
+    ~LeitorLinhas();
+    LeitorLinhas(const LeitorLinhas&) = delete;
+    LeitorLinhas& operator=(const LeitorLinhas&) = delete;
+
+    // Runs the query (":name" binds). False with erro() on a failure.
+    [[nodiscard]] bool executar(const QString& sql, const Parametros& binds);
+    // The next row. False at the end, or on a failure (erro() then set).
+    [[nodiscard]] bool proxima();
+    // The columns' names, as the engine reports them; known once executar() succeeded.
+    const std::vector<QByteArray>& nomes() const { return m_nomes; }
+    // The current row's column `i` as QSqlQuery::value(i) would give it.
+    QVariant valor(int i) const;
+    // The same as valor(i).toString(), a text column read without a QVariant.
+    QString texto(int i) const;
+    // The column's number when valor(i) is a whole number (Int or LongLong) or a double; nothing
+    // for any other value, which the caller then reads through valor().
+    std::optional<qint64> inteiro(int i) const;
+    std::optional<double> real(int i) const;
+    const QString& erro() const { return m_erro; }
+
+    // How the rows are read (for the tests).
+    enum class Via { Nenhuma, Sqlite, Postgres, Qt };
+    Via via() const { return m_via; }
+
+private:
+    struct Sqlite;
+    struct Postgres;
+    struct PorQt;
+    QVariant ler(int i) const;
+
+    QSqlDatabase m_db;
+    bool m_propria;
+    Via m_via = Via::Nenhuma;
+    std::unique_ptr<Sqlite> m_sqlite;
+    std::unique_ptr<Postgres> m_pg;
+    std::unique_ptr<PorQt> m_qt;
+    std::vector<QByteArray> m_nomes;
+    // The current row's values already built: a writer asks some columns more than once.
+    mutable std::vector<QVariant> m_valores;
+    mutable std::vector<char> m_lido;
+    // Each column's last text and its bytes: a month's rows repeat most texts (serial, model,
+    // the receipt's counters, the item's codes), which then share one QString instead of a copy.
+    struct UltimoTexto {
+        QByteArray bytes;
+        QString texto;
+    };
+    mutable std::vector<UltimoTexto> m_textos;
+    QString textoDe(int i, const char* bytes, qsizetype tamanho) const;
+    QString m_erro;
+};
+
+} // namespace lumivo
