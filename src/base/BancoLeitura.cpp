@@ -256,7 +256,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
     m_sqlite.reset();
     m_pg.reset();
     m_qt.reset();
-    bool simples = true;
+    bool simples = !m_soQt;
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         simples = simples && bindSimples(it.value());
 
@@ -540,6 +540,63 @@ std::optional<double> LeitorLinhas::real(int i) const {
     if (v.typeId() == QMetaType::Double && !v.isNull())
         return v.toDouble();
     return std::nullopt;
+}
+
+} // namespace lumivo
+
+namespace lumivo {
+
+LeitorLinhas::Bruto LeitorLinhas::bruto(int i) const {
+    using T = Bruto::Tipo;
+    Bruto b;
+    if (i < 0 || i >= int(m_nomes.size()))
+        return b;
+    if (m_sqlite) {
+        sqlite3_stmt* st = m_sqlite->st;
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            b.tipo = T::Nulo;
+            break;
+        case SQLITE_INTEGER:
+            b.tipo = T::Inteiro;
+            b.inteiro = sqlite3_column_int64(st, i);
+            break;
+        case SQLITE_FLOAT:
+            b.tipo = T::Real;
+            b.real = sqlite3_column_double(st, i);
+            break;
+        default: {
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            b.tipo = T::Texto;
+            b.texto = std::string_view(v ? v : "", size_t(sqlite3_column_bytes(st, i)));
+            break;
+        }
+        }
+        return b;
+    }
+    if (m_pg) {
+        const Postgres& p = *m_pg;
+        if (!p.lote || p.linha < 0 || p.linha >= p.linhas)
+            return b;
+        if (PQgetisnull(p.lote, p.linha, i)) {
+            b.tipo = T::Nulo;
+            return b;
+        }
+        const char* v = PQgetvalue(p.lote, p.linha, i);
+        const int n = PQgetlength(p.lote, p.linha, i);
+        b.tipo = T::Texto;
+        b.texto = std::string_view(v, size_t(n));
+        const TipoPg tipo = tipoPg(p.tipos[size_t(i)]);
+        if (tipo == TipoPg::Inteiro || tipo == TipoPg::Grande) {
+            long long x = 0;
+            const auto [fim, ec] = std::from_chars(v, v + n, x);
+            if (ec == std::errc() && fim == v + n) {
+                b.tipo = T::Inteiro;
+                b.inteiro = x;
+            }
+        }
+    }
+    return b;
 }
 
 } // namespace lumivo
