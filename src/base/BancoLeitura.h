@@ -69,6 +69,10 @@ public:
     Bruto bruto(int i) const;
     // Read through QSqlQuery whatever the query (set before executar()): to compare the roads.
     void soPeloQt() { m_soQt = true; }
+    // On the server's cursor, the next batch is asked for as soon as one arrives and drained from
+    // the socket while this one is read, so the server makes it meanwhile (set before executar();
+    // the connection then serves nothing else until the reader ends or reads its last row).
+    void buscaAdiante() { m_adiante = true; }
 
     // How the rows are read (for the tests).
     enum class Via { Nenhuma, Sqlite, Postgres, Qt };
@@ -83,6 +87,7 @@ private:
     QSqlDatabase m_db;
     bool m_propria;
     bool m_soQt = false;
+    bool m_adiante = false;
     Via m_via = Via::Nenhuma;
     std::unique_ptr<Sqlite> m_sqlite;
     std::unique_ptr<Postgres> m_pg;

@@ -238,6 +238,7 @@ private:
         m_leitor = std::make_unique<LeitorLinhas>(m_db, true);
         if (!f.leituraDireta)
             m_leitor->soPeloQt();
+        m_leitor->buscaAdiante();
         const bool ok = m_leitor->executar(sql, {});
         m_erro = m_leitor->erro();
         return ok;

@@ -304,3 +304,38 @@ TEST(LeitorLinhas, BrutoDaOMesmoValorEmLugar) {
 }
 
 } // namespace
+
+namespace {
+
+// With the next batch asked ahead: every row once and in order around the batch size, and a
+// reader dropped with a batch still on its way leaves the connection usable.
+TEST(LeitorLinhas, BuscaAdianteNaoPerdeLinhaNemPrendeAConexao) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor s(false);
+    ASSERT_TRUE(s.ok()) << qPrintable(s.erro());
+    const QSqlDatabase db = s.banco();
+    const QString sql = QStringLiteral("SELECT i FROM generate_series(1, :n) AS s(i)");
+    for (const int n : {0, 3999, 4000, 8000, 12345}) {
+        LeitorLinhas r(db, true);
+        r.buscaAdiante();
+        ASSERT_TRUE(r.executar(sql, {{QStringLiteral(":n"), n}})) << qPrintable(r.erro());
+        EXPECT_EQ(r.via(), LeitorLinhas::Via::Postgres);
+        int lidas = 0;
+        while (r.proxima())
+            ASSERT_EQ(r.inteiro(0), ++lidas);
+        EXPECT_TRUE(r.erro().isEmpty()) << qPrintable(r.erro());
+        EXPECT_EQ(lidas, n);
+    }
+    {
+        LeitorLinhas r(db, true);
+        r.buscaAdiante();
+        ASSERT_TRUE(r.executar(sql, {{QStringLiteral(":n"), 10000}}));
+        ASSERT_TRUE(r.proxima());
+    }
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 7"))) << qPrintable(q.lastError().text());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 7);
+}
+
+} // namespace
