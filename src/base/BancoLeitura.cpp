@@ -120,9 +120,13 @@ struct LeitorLinhas::Postgres {
     bool transacao = false;
     bool fim = false;
     std::vector<Oid> tipos;
+    bool adiante = false; // buscaAdiante()
+    bool pedido = false;  // a FETCH sent and not yet received
     ~Postgres() {
         if (lote)
             PQclear(lote);
+        if (pedido)
+            PQclear(recebe());
         if (transacao)
             comando("ROLLBACK");
     }
@@ -133,6 +137,14 @@ struct LeitorLinhas::Postgres {
         return ok;
     }
     QString erro() const { return QString::fromUtf8(PQerrorMessage(con)).trimmed(); }
+    // The FETCH sent ahead, the connection then free for the next command.
+    PGresult* recebe() {
+        PGresult* r = PQgetResult(con);
+        while (PGresult* resto = PQgetResult(con))
+            PQclear(resto);
+        pedido = false;
+        return r;
+    }
 };
 
 struct LeitorLinhas::PorQt {
@@ -256,7 +268,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
     m_sqlite.reset();
     m_pg.reset();
     m_qt.reset();
-    bool simples = true;
+    bool simples = !m_soQt;
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         simples = simples && bindSimples(it.value());
 
@@ -303,6 +315,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
             h && PQtransactionStatus(h) == PQTRANS_IDLE) {
             auto p = std::make_unique<Postgres>();
             p->con = h;
+            p->adiante = m_adiante;
             QList<QString> ordem;
             const QByteArray texto = "DECLARE lumivo_leitura NO SCROLL CURSOR FOR " + posicional(sql, ordem);
             std::vector<QByteArray> valores;
@@ -384,8 +397,12 @@ bool LeitorLinhas::proxima() {
     }
     if (m_pg) {
         Postgres& p = *m_pg;
-        if (p.lote && ++p.linha < p.linhas)
+        if (p.lote && ++p.linha < p.linhas) {
+            // The batch asked ahead is taken off the socket as it comes, so the server never waits.
+            if (p.pedido && p.linha % 1024 == 0)
+                (void)PQconsumeInput(p.con);
             return true;
+        }
         if (p.fim)
             return false;
         if (p.lote) {
@@ -393,7 +410,7 @@ bool LeitorLinhas::proxima() {
             p.lote = nullptr;
         }
         static const QByteArray busca = "FETCH FORWARD " + QByteArray::number(Postgres::kLote) + " FROM lumivo_leitura";
-        p.lote = PQexec(p.con, busca.constData());
+        p.lote = p.pedido ? p.recebe() : PQexec(p.con, busca.constData());
         if (PQresultStatus(p.lote) != PGRES_TUPLES_OK) {
             m_erro = p.erro();
             PQclear(p.lote);
@@ -411,6 +428,10 @@ bool LeitorLinhas::proxima() {
                 m_erro = p.erro();
                 return false;
             }
+        } else if (p.adiante && !(p.pedido = PQsendQuery(p.con, busca.constData()) == 1)) {
+            m_erro = p.erro();
+            p.fim = true;
+            return false;
         }
         return p.linhas > 0;
     }
@@ -540,6 +561,63 @@ std::optional<double> LeitorLinhas::real(int i) const {
     if (v.typeId() == QMetaType::Double && !v.isNull())
         return v.toDouble();
     return std::nullopt;
+}
+
+} // namespace lumivo
+
+namespace lumivo {
+
+LeitorLinhas::Bruto LeitorLinhas::bruto(int i) const {
+    using T = Bruto::Tipo;
+    Bruto b;
+    if (i < 0 || i >= int(m_nomes.size()))
+        return b;
+    if (m_sqlite) {
+        sqlite3_stmt* st = m_sqlite->st;
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            b.tipo = T::Nulo;
+            break;
+        case SQLITE_INTEGER:
+            b.tipo = T::Inteiro;
+            b.inteiro = sqlite3_column_int64(st, i);
+            break;
+        case SQLITE_FLOAT:
+            b.tipo = T::Real;
+            b.real = sqlite3_column_double(st, i);
+            break;
+        default: {
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            b.tipo = T::Texto;
+            b.texto = std::string_view(v ? v : "", size_t(sqlite3_column_bytes(st, i)));
+            break;
+        }
+        }
+        return b;
+    }
+    if (m_pg) {
+        const Postgres& p = *m_pg;
+        if (!p.lote || p.linha < 0 || p.linha >= p.linhas)
+            return b;
+        if (PQgetisnull(p.lote, p.linha, i)) {
+            b.tipo = T::Nulo;
+            return b;
+        }
+        const char* v = PQgetvalue(p.lote, p.linha, i);
+        const int n = PQgetlength(p.lote, p.linha, i);
+        b.tipo = T::Texto;
+        b.texto = std::string_view(v, size_t(n));
+        const TipoPg tipo = tipoPg(p.tipos[size_t(i)]);
+        if (tipo == TipoPg::Inteiro || tipo == TipoPg::Grande) {
+            long long x = 0;
+            const auto [fim, ec] = std::from_chars(v, v + n, x);
+            if (ec == std::errc() && fim == v + n) {
+                b.tipo = T::Inteiro;
+                b.inteiro = x;
+            }
+        }
+    }
+    return b;
 }
 
 } // namespace lumivo

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace lumivo {
@@ -54,6 +55,25 @@ public:
     std::optional<double> real(int i) const;
     const QString& erro() const { return m_erro; }
 
+    // The current row's column `i` as the engine holds it, read in place: no QVariant, no QString
+    // (a writer of a large file builds its lines straight from it). SQLite: its integer, real or
+    // text (UTF-8; a blob as its bytes); PostgreSQL: an integer column's number, any other value as
+    // the server's text. A text's bytes last until the next row. Read through Qt: Outro (valor()).
+    struct Bruto {
+        enum class Tipo { Nulo, Inteiro, Real, Texto, Outro };
+        Tipo tipo = Tipo::Outro;
+        qint64 inteiro = 0;
+        double real = 0;
+        std::string_view texto;
+    };
+    Bruto bruto(int i) const;
+    // Read through QSqlQuery whatever the query (set before executar()): to compare the roads.
+    void soPeloQt() { m_soQt = true; }
+    // On the server's cursor, the next batch is asked for as soon as one arrives and drained from
+    // the socket while this one is read, so the server makes it meanwhile (set before executar();
+    // the connection then serves nothing else until the reader ends or reads its last row).
+    void buscaAdiante() { m_adiante = true; }
+
     // How the rows are read (for the tests).
     enum class Via { Nenhuma, Sqlite, Postgres, Qt };
     Via via() const { return m_via; }
@@ -66,6 +86,8 @@ private:
 
     QSqlDatabase m_db;
     bool m_propria;
+    bool m_soQt = false;
+    bool m_adiante = false;
     Via m_via = Via::Nenhuma;
     std::unique_ptr<Sqlite> m_sqlite;
     std::unique_ptr<Postgres> m_pg;

@@ -1,6 +1,7 @@
 #include "fiscalmenu/ArquivosProdutos.h"
 
 #include "base/AbreArquivo.h"
+#include "base/BancoLeitura.h"
 #include "base/Contexto.h"
 #include "base/Emitente.h"
 #include "base/Exato.h"
@@ -12,17 +13,11 @@
 #include "device/Comandos_Impressora.h"
 
 #include <QDir>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
-#include <span>
 #include <string_view>
-
-#include <dlfcn.h>
 
 namespace lumivo::PAF {
 
@@ -161,381 +156,29 @@ std::optional<qint64> decimalEscalado(std::string_view t, int casas) {
     return negativo ? -n : n;
 }
 
-// A cell of the current row as the database holds it; a text's UTF-8 bytes last until the next
-// row.
-struct Celula {
-    enum class Tipo { Nulo, Inteiro, Real, Texto };
-    Tipo tipo = Tipo::Nulo;
-    qint64 inteiro = 0;
-    double real = 0;
-    const char* texto = nullptr;
-    qsizetype tamanho = 0;
+using Bruto = LeitorLinhas::Bruto;
 
-    // The value as Qt's driver gives it, for a row that takes the general road.
-    QVariant variant() const {
-        switch (tipo) {
-        case Tipo::Nulo:
-            return {};
-        case Tipo::Inteiro:
-            return QVariant(inteiro);
-        case Tipo::Real:
-            return QVariant(real);
-        case Tipo::Texto:
-            return QString::fromUtf8(texto, tamanho);
-        }
-        return {};
-    }
-};
-
-// The product rows, forward-only in the query's order.
-class LeitorProdutos {
+// A file's rows, forward-only in code order, on the connection they are read on: on the server
+// one of its own, so the cursor's transaction shares it with nobody.
+class LinhasProdutos {
 public:
-    virtual ~LeitorProdutos() = default;
-    // False at the end, and on a failure (erro() then says why).
-    virtual bool proximo() = 0;
-    // The row's cells; none when the rows come through Qt's driver, where valor() alone reads.
-    virtual std::span<const Celula> celulas() const { return {}; }
-    // A column as Qt's driver gives it.
-    virtual QVariant valor(int i) const = 0;
-    const QString& erro() const { return m_erro; }
-
-protected:
-    QString m_erro;
-};
-
-// Through Qt's driver: a QVariant per value. The road of a driver without direct access.
-class LeitorQt final : public LeitorProdutos {
-public:
-    explicit LeitorQt(const QSqlDatabase& db) : m_q(std::make_unique<QSqlQuery>(db)) {}
-    bool abrir(const QString& sql) {
-        m_q->setForwardOnly(true);
-        if (m_q->exec(sql))
-            return true;
-        m_erro = m_q->lastError().text();
-        return false;
-    }
-    bool proximo() override {
-        if (m_q->next())
-            return true;
-        if (m_q->lastError().type() != QSqlError::NoError)
-            m_erro = m_q->lastError().text();
-        return false;
-    }
-    QVariant valor(int i) const override { return m_q->value(i); }
-
-private:
-    std::unique_ptr<QSqlQuery> m_q;
-};
-
-class LeitorDireto : public LeitorProdutos {
-public:
-    std::span<const Celula> celulas() const override { return m_celulas; }
-    QVariant valor(int i) const override { return m_celulas[size_t(i)].variant(); }
-
-protected:
-    std::vector<Celula> m_celulas;
-};
-
-// The few calls of the SQLite and libpq C interfaces the direct readers make, taken from the
-// library Qt's driver has already loaded (RTLD_NOLOAD), so a connection's handle only ever meets
-// the library that opened it. Asked only once a connection of that driver is open, so the
-// library is loaded if the driver uses it; not loaded (a driver with a library of its own): no
-// direct road.
-template <typename F> bool resolve(void* biblioteca, const char* nome, F& funcao) {
-    funcao = reinterpret_cast<F>(dlsym(biblioteca, nome));
-    return funcao != nullptr;
-}
-
-struct ApiSqlite {
-    static constexpr int kOk = 0, kLinha = 100, kFim = 101, kInteiro = 1, kReal = 2, kNulo = 5;
-    int (*prepare)(void*, const char*, int, void**, const char**);
-    int (*step)(void*);
-    int (*colunas)(void*);
-    int (*tipo)(void*, int);
-    long long (*inteiro)(void*, int);
-    double (*real)(void*, int);
-    const unsigned char* (*texto)(void*, int);
-    int (*bytes)(void*, int);
-    int (*finalize)(void*);
-    const char* (*mensagem)(void*);
-
-    static const ApiSqlite* carregada() {
-        static const std::optional<ApiSqlite> api = []() -> std::optional<ApiSqlite> {
-            void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-            ApiSqlite a{};
-            if (!lib || !resolve(lib, "sqlite3_prepare_v2", a.prepare) ||
-                !resolve(lib, "sqlite3_step", a.step) || !resolve(lib, "sqlite3_column_count", a.colunas) ||
-                !resolve(lib, "sqlite3_column_type", a.tipo) ||
-                !resolve(lib, "sqlite3_column_int64", a.inteiro) ||
-                !resolve(lib, "sqlite3_column_double", a.real) ||
-                !resolve(lib, "sqlite3_column_text", a.texto) ||
-                !resolve(lib, "sqlite3_column_bytes", a.bytes) ||
-                !resolve(lib, "sqlite3_finalize", a.finalize) || !resolve(lib, "sqlite3_errmsg", a.mensagem))
-                return std::nullopt;
-            return a;
-        }();
-        return api ? &*api : nullptr;
-    }
-};
-
-struct ApiPq {
-    static constexpr int kComandoOk = 1, kLinhasOk = 2;
-    void* (*exec)(void*, const char*);
-    int (*estado)(const void*);
-    int (*linhas)(const void*);
-    int (*colunas)(const void*);
-    const char* (*valor)(const void*, int, int);
-    int (*tamanho)(const void*, int, int);
-    int (*nulo)(const void*, int, int);
-    unsigned (*tipo)(const void*, int);
-    void (*limpa)(void*);
-    const char* (*mensagem)(const void*);
-    int (*enviar)(void*, const char*);
-    void* (*resultado)(void*);
-    int (*consumir)(void*);
-    const char* (*erroConexao)(const void*);
-
-    static const ApiPq* carregada() {
-        static const std::optional<ApiPq> api = []() -> std::optional<ApiPq> {
-            void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            ApiPq a{};
-            if (!lib || !resolve(lib, "PQexec", a.exec) || !resolve(lib, "PQresultStatus", a.estado) ||
-                !resolve(lib, "PQntuples", a.linhas) || !resolve(lib, "PQnfields", a.colunas) ||
-                !resolve(lib, "PQgetvalue", a.valor) || !resolve(lib, "PQgetlength", a.tamanho) ||
-                !resolve(lib, "PQgetisnull", a.nulo) || !resolve(lib, "PQftype", a.tipo) ||
-                !resolve(lib, "PQclear", a.limpa) || !resolve(lib, "PQresultErrorMessage", a.mensagem) ||
-                !resolve(lib, "PQsendQuery", a.enviar) || !resolve(lib, "PQgetResult", a.resultado) ||
-                !resolve(lib, "PQconsumeInput", a.consumir) || !resolve(lib, "PQerrorMessage", a.erroConexao))
-                return std::nullopt;
-            return a;
-        }();
-        return api ? &*api : nullptr;
-    }
-};
-
-// The driver's own connection handle ("sqlite3*", "pg_conn*" = PGconn*); null for another driver.
-void* handleDoDriver(const QSqlDatabase& db, const char* tipo) {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), tipo) != 0)
-        return nullptr;
-    return *static_cast<void* const*>(h.constData());
-}
-
-// SQLite's own statement on the connection: integers and the texts' bytes as SQLite holds them.
-class LeitorSqlite final : public LeitorDireto {
-public:
-    LeitorSqlite(const ApiSqlite& api, void* conexao) : m_api(api), m_conexao(conexao) {}
-    ~LeitorSqlite() override {
-        if (m_stmt)
-            m_api.finalize(m_stmt);
-    }
-    LeitorSqlite(const LeitorSqlite&) = delete;
-    LeitorSqlite& operator=(const LeitorSqlite&) = delete;
-
-    bool abrir(const QString& sql) {
-        const QByteArray texto = sql.toUtf8();
-        if (m_api.prepare(m_conexao, texto.constData(), int(texto.size()), &m_stmt, nullptr) !=
-                ApiSqlite::kOk ||
-            !m_stmt) {
-            m_erro = QString::fromUtf8(m_api.mensagem(m_conexao));
-            return false;
-        }
-        m_celulas.resize(size_t(m_api.colunas(m_stmt)));
-        return true;
-    }
-    bool proximo() override {
-        const int r = m_api.step(m_stmt);
-        if (r != ApiSqlite::kLinha) {
-            if (r != ApiSqlite::kFim)
-                m_erro = QString::fromUtf8(m_api.mensagem(m_conexao));
-            return false;
-        }
-        for (int i = 0; i < int(m_celulas.size()); ++i) {
-            Celula& c = m_celulas[size_t(i)];
-            switch (m_api.tipo(m_stmt, i)) {
-            case ApiSqlite::kNulo:
-                c.tipo = Celula::Tipo::Nulo;
-                break;
-            case ApiSqlite::kInteiro:
-                c.tipo = Celula::Tipo::Inteiro;
-                c.inteiro = m_api.inteiro(m_stmt, i);
-                break;
-            case ApiSqlite::kReal:
-                c.tipo = Celula::Tipo::Real;
-                c.real = m_api.real(m_stmt, i);
-                break;
-            default: // a text (or a blob, read as its bytes)
-                c.tipo = Celula::Tipo::Texto;
-                c.texto = reinterpret_cast<const char*>(m_api.texto(m_stmt, i));
-                c.tamanho = m_api.bytes(m_stmt, i);
-                break;
-            }
-        }
-        return true;
-    }
-
-private:
-    const ApiSqlite& m_api;
-    void* m_conexao;
-    void* m_stmt = nullptr;
-};
-
-// A server cursor read in large batches: one round trip brings thousands of rows, and each value
-// is read as the server's text straight from the batch. The next batch is asked for as soon as
-// one arrives, so the server makes it while this one is written. Integer columns (int2, int4,
-// int8) come as integers, as Qt's driver gives them; the query's decimal column comes as it is
-// stored and is scaled here (the server's numeric arithmetic costs more than the whole reading).
-class LeitorPostgres final : public LeitorDireto {
-public:
-    static constexpr int kLote = 20'000;
-    static constexpr const char* kBusca = "FETCH FORWARD 20000 FROM arquivo_produtos";
-
-    LeitorPostgres(const ApiPq& api, void* conexao, int casasDecimal)
-        : m_api(api), m_conexao(conexao), m_casas(casasDecimal) {}
-    ~LeitorPostgres() override {
-        if (m_lote)
-            m_api.limpa(m_lote);
-        if (m_pedido)
-            m_api.limpa(receber());
-        // Read only: leaving the transaction closes the cursor.
-        if (m_transacao)
-            (void)comando("ROLLBACK");
-    }
-    LeitorPostgres(const LeitorPostgres&) = delete;
-    LeitorPostgres& operator=(const LeitorPostgres&) = delete;
-
-    bool abrir(const QString& sql) {
-        if (!comando("BEGIN READ ONLY"))
-            return false;
-        m_transacao = true;
-        return comando(QByteArray("DECLARE arquivo_produtos NO SCROLL CURSOR FOR ") + sql.toUtf8());
-    }
-    bool proximo() override {
-        if (++m_linha >= m_linhas) {
-            if (m_fim || !buscarLote() || m_linhas == 0)
-                return false;
-            m_linha = 0;
-        }
-        // The next batch arriving meanwhile is taken off the socket, so the server never waits.
-        if (m_pedido && m_linha % 2048 == 0)
-            (void)m_api.consumir(m_conexao);
-        for (int i = 0; i < int(m_celulas.size()); ++i) {
-            Celula& c = m_celulas[size_t(i)];
-            if (m_api.nulo(m_lote, m_linha, i)) {
-                c.tipo = Celula::Tipo::Nulo;
-                continue;
-            }
-            c.texto = m_api.valor(m_lote, m_linha, i);
-            c.tamanho = m_api.tamanho(m_lote, m_linha, i);
-            c.tipo = Celula::Tipo::Texto;
-            const std::string_view t(c.texto, size_t(c.tamanho));
-            if (i + 1 == int(m_celulas.size())) {
-                const auto n = decimalEscalado(t, m_casas);
-                if (!n) {
-                    m_erro = QStringLiteral("valor \"%1\" não é um número").arg(QString::fromUtf8(t));
-                    return false;
-                }
-                c.tipo = Celula::Tipo::Inteiro;
-                c.inteiro = *n;
-            } else if (m_inteira[size_t(i)]) {
-                long long n = 0;
-                const auto [fim, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-                if (ec == std::errc() && fim == t.data() + t.size()) {
-                    c.tipo = Celula::Tipo::Inteiro;
-                    c.inteiro = n;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    bool comando(const QByteArray& sql) {
-        void* r = m_api.exec(m_conexao, sql.constData());
-        const bool ok = r && m_api.estado(r) == ApiPq::kComandoOk;
-        if (!ok)
-            m_erro = r ? QString::fromUtf8(m_api.mensagem(r)).trimmed()
-                       : QStringLiteral("sem resposta do servidor");
-        if (r)
-            m_api.limpa(r);
-        return ok;
-    }
-    bool pedir() {
-        m_pedido = m_api.enviar(m_conexao, kBusca) == 1;
-        if (!m_pedido)
-            m_erro = QString::fromUtf8(m_api.erroConexao(m_conexao)).trimmed();
-        return m_pedido;
-    }
-    // The asked batch, the connection then free for the next command.
-    void* receber() {
-        void* r = m_api.resultado(m_conexao);
-        while (void* resto = m_api.resultado(m_conexao))
-            m_api.limpa(resto);
-        m_pedido = false;
-        return r;
-    }
-    bool buscarLote() {
-        if (m_lote)
-            m_api.limpa(m_lote);
-        m_lote = nullptr;
-        m_linhas = 0;
-        if (!m_pedido && !pedir())
-            return false;
-        m_lote = receber();
-        if (!m_lote || m_api.estado(m_lote) != ApiPq::kLinhasOk) {
-            m_erro = m_lote ? QString::fromUtf8(m_api.mensagem(m_lote)).trimmed()
-                            : QString::fromUtf8(m_api.erroConexao(m_conexao)).trimmed();
-            return false;
-        }
-        m_linhas = m_api.linhas(m_lote);
-        m_fim = m_linhas < kLote;
-        if (!m_fim && !pedir())
-            return false;
-        if (m_celulas.empty()) {
-            const int n = m_api.colunas(m_lote);
-            m_celulas.resize(size_t(n));
-            m_inteira.resize(size_t(n));
-            for (int i = 0; i < n; ++i) {
-                const unsigned oid = m_api.tipo(m_lote, i);
-                m_inteira[size_t(i)] = oid == 20 || oid == 21 || oid == 23; // int8, int2, int4
-            }
-        }
-        return true;
-    }
-
-    const ApiPq& m_api;
-    void* m_conexao;
-    void* m_lote = nullptr;
-    int m_linhas = 0;
-    int m_linha = -1;
-    bool m_fim = false;
-    bool m_pedido = false; // a FETCH sent and not yet received
-    bool m_transacao = false;
-    int m_casas;
-    std::vector<bool> m_inteira;
-};
-
-// The connection the rows are read on; on the server one of its own, so the stream does not
-// share its connection with the cursors.
-class ConexaoProdutos {
-public:
-    ConexaoProdutos() = default;
-    ~ConexaoProdutos() {
+    LinhasProdutos() = default;
+    ~LinhasProdutos() {
         m_leitor.reset();
         m_db = QSqlDatabase();
         if (!m_clone.isEmpty())
             QSqlDatabase::removeDatabase(m_clone);
     }
-    ConexaoProdutos(const ConexaoProdutos&) = delete;
-    ConexaoProdutos& operator=(const ConexaoProdutos&) = delete;
+    LinhasProdutos(const LinhasProdutos&) = delete;
+    LinhasProdutos& operator=(const LinhasProdutos&) = delete;
 
-    // The reader of `sql`'s rows; null with erro() saying why.
-    LeitorProdutos* abrir(const FonteProdutos& f, const ConsultaProdutos& consulta) {
+    // False with erro() saying why.
+    bool abrir(const FonteProdutos& f, const ConsultaProdutos& consulta) {
         ErroBanco e;
         m_db = Banco::conexao(f.fonte, &e);
         if (!m_db.isOpen()) {
             m_erro = e.descricao.isEmpty() ? m_db.lastError().text() : e.descricao;
-            return nullptr;
+            return false;
         }
         if (f.servidor) {
             static int numero = 0;
@@ -543,31 +186,69 @@ public:
             m_db = QSqlDatabase::cloneDatabase(m_db, m_clone);
             if (!m_db.open()) {
                 m_erro = m_db.lastError().text();
-                return nullptr;
+                return false;
             }
         }
-        const auto pronto = [this](auto leitor, const QString& sql) -> LeitorProdutos* {
-            const bool ok = leitor->abrir(sql);
-            m_erro = leitor->erro();
-            m_leitor = std::move(leitor);
-            return ok ? m_leitor.get() : nullptr;
-        };
-        if (f.leituraDireta) {
-            if (void* h = handleDoDriver(m_db, "sqlite3*"); h && ApiSqlite::carregada())
-                return pronto(std::make_unique<LeitorSqlite>(*ApiSqlite::carregada(), h),
-                              consulta.arredondadaNoBanco());
-            if (void* h = handleDoDriver(m_db, "pg_conn*"); h && ApiPq::carregada())
-                return pronto(std::make_unique<LeitorPostgres>(*ApiPq::carregada(), h, consulta.casas),
-                              consulta.comoGuardada());
-        }
-        return pronto(std::make_unique<LeitorQt>(m_db), consulta.arredondadaNoBanco());
+        m_consulta = &consulta;
+        // The server's cursor gives the decimal as it is stored, scaled here from its text (the
+        // server's numeric arithmetic costs more than the whole reading); any other road has it
+        // rounded by the database.
+        const bool noCliente = f.leituraDireta && Banco::ehPostgres(m_db);
+        if (!executar(f, noCliente ? consulta.comoGuardada() : consulta.arredondadaNoBanco()))
+            return false;
+        if (noCliente && m_leitor->via() != LeitorLinhas::Via::Postgres)
+            return executar(f, consulta.arredondadaNoBanco());
+        m_escalaAqui = noCliente;
+        return true;
     }
-    const QString& erro() const { return m_erro; }
+    bool proxima() { return m_leitor->proxima(); }
+    const QString& erro() const { return m_leitor && m_erro.isEmpty() ? m_leitor->erro() : m_erro; }
+
+    // Whether the row's values can be read in place (bruto()); else valor() alone reads them.
+    bool direta() const { return m_leitor->via() != LeitorLinhas::Via::Qt; }
+    Bruto bruto(int i) const { return m_leitor->bruto(i); }
+    QVariant valor(int i) const { return m_leitor->valor(i); }
+
+    // The query's decimal column (its last) in its smallest unit, a Null as zero, read in place;
+    // nothing when it is no such cell (unidades() then reads it).
+    std::optional<qint64> unidadesDiretas(int i) const {
+        const Bruto b = bruto(i);
+        switch (b.tipo) {
+        case Bruto::Tipo::Nulo:
+            return 0;
+        case Bruto::Tipo::Inteiro:
+            return m_escalaAqui ? std::nullopt : std::optional(b.inteiro);
+        case Bruto::Tipo::Texto:
+            return m_escalaAqui ? decimalEscalado(b.texto, m_consulta->casas) : std::nullopt;
+        default:
+            return std::nullopt;
+        }
+    }
+    // The same for any cell; nothing for a value that is no number.
+    std::optional<qint64> unidades(int i) const {
+        if (const auto n = unidadesDiretas(i))
+            return n;
+        if (m_escalaAqui)
+            return std::nullopt;
+        return Exato::doBanco(valor(i), 0);
+    }
 
 private:
+    bool executar(const FonteProdutos& f, const QString& sql) {
+        m_leitor = std::make_unique<LeitorLinhas>(m_db, true);
+        if (!f.leituraDireta)
+            m_leitor->soPeloQt();
+        m_leitor->buscaAdiante();
+        const bool ok = m_leitor->executar(sql, {});
+        m_erro = m_leitor->erro();
+        return ok;
+    }
+
     QSqlDatabase m_db;
     QString m_clone;
-    std::unique_ptr<LeitorProdutos> m_leitor;
+    std::unique_ptr<LeitorLinhas> m_leitor;
+    const ConsultaProdutos* m_consulta = nullptr;
+    bool m_escalaAqui = false;
     QString m_erro;
 };
 
@@ -579,6 +260,10 @@ ResultadoArquivoProdutos falhou(const QString& erro) {
 
 QString erroLeitura(const QString& detalhe) { return QStringLiteral("Erro ao ler os produtos!\r\n") + detalhe; }
 
+QString naoNumero(const LinhasProdutos& r, int i) {
+    return erroLeitura(QStringLiteral("valor \"%1\" não é um número").arg(r.valor(i).toString()));
+}
+
 // The rows of either file, between its header and trailer. `linha` builds and writes one row's
 // record and answers false (with `erro`) to stop.
 template <typename FnLinha>
@@ -589,16 +274,14 @@ ResultadoArquivoProdutos gravar(Contexto& ctx, const FonteProdutos& fonte, const
     EscritorArquivoFiscal arq(caminho, Codificacao::Ascii);
     if (!arq.abrir())
         return falhou(arq.erro());
-    ConexaoProdutos conexao;
-    LeitorProdutos* const aberto = conexao.abrir(fonte, sql);
-    if (!aberto)
-        return falhou(erroLeitura(conexao.erro()));
-    LeitorProdutos& leitor = *aberto;
+    LinhasProdutos leitor;
+    if (!leitor.abrir(fonte, sql))
+        return falhou(erroLeitura(leitor.erro()));
     if (!arq.escrever(cabecalho, {QString::fromLatin1(cabecalho.registro), e.cnpj, e.ie, QString(), e.razao}))
         return falhou(arq.erro());
     qint64 n = 0;
     QString erro;
-    while (leitor.proximo()) {
+    while (leitor.proxima()) {
         if (!linha(leitor, arq, e, erro))
             return falhou(erro.isEmpty() ? arq.erro() : erro);
         ++n;
@@ -646,22 +329,22 @@ public:
         return LinhaDireta(layout, QString::fromLatin1(*modelo));
     }
 
-    bool texto(size_t campo, const Celula& c) {
+    bool texto(size_t campo, const Bruto& c) {
         char16_t* p = posicao(campo);
         const qsizetype largura = m_layout->campos[campo].largura;
-        if (c.tipo == Celula::Tipo::Nulo) {
+        if (c.tipo == Bruto::Tipo::Nulo) {
             std::fill_n(p, largura, u' ');
             return true;
         }
-        if (c.tipo != Celula::Tipo::Texto)
+        if (c.tipo != Bruto::Tipo::Texto)
             return false;
-        for (qsizetype i = 0; i < c.tamanho; ++i) {
-            const auto b = static_cast<unsigned char>(c.texto[i]);
+        for (const char ch : c.texto) {
+            const auto b = static_cast<unsigned char>(ch);
             if (b < 0x20 || b > 0x7E)
                 return false;
         }
-        const qsizetype n = std::min(c.tamanho, largura);
-        std::copy_n(c.texto, n, p);
+        const qsizetype n = std::min(qsizetype(c.texto.size()), largura);
+        std::copy_n(c.texto.data(), n, p);
         std::fill_n(p + n, largura - n, u' ');
         return true;
     }
@@ -697,10 +380,10 @@ private:
 
 // A whole number read straight from an integer cell; a Null reads as `nulo`. Nothing for any
 // other cell (the general road reads it).
-std::optional<qint64> inteiroDireto(const Celula& c, std::optional<qint64> nulo) {
-    if (c.tipo == Celula::Tipo::Inteiro)
+std::optional<qint64> inteiroDireto(const Bruto& c, std::optional<qint64> nulo) {
+    if (c.tipo == Bruto::Tipo::Inteiro)
         return c.inteiro;
-    if (c.tipo == Celula::Tipo::Nulo)
+    if (c.tipo == Bruto::Tipo::Nulo)
         return nulo;
     return std::nullopt;
 }
@@ -747,17 +430,21 @@ public:
     TributacoesVistas() { m_vistas.reserve(kMaximo); }
     // The pair's taxes; null when a cell is no text or the pairs are too many (the row then takes
     // the general road).
-    const Tributacao* de(const Celula& st, const Celula& tpSt, const EstadoGlobal& g) {
+    const Tributacao* de(const Bruto& st, const Bruto& tpSt, const EstadoGlobal& g) {
         for (const Vista& v : m_vistas)
             if (v.st.igual(st) && v.tpSt.igual(tpSt))
                 return &v.tributacao;
-        const auto textual = [](const Celula& c) {
-            return c.tipo == Celula::Tipo::Texto || c.tipo == Celula::Tipo::Nulo;
+        const auto textual = [](const Bruto& c) {
+            return c.tipo == Bruto::Tipo::Texto || c.tipo == Bruto::Tipo::Nulo;
+        };
+        const auto texto = [](const Bruto& c) {
+            return c.tipo == Bruto::Tipo::Nulo ? QString()
+                                               : QString::fromUtf8(c.texto.data(), qsizetype(c.texto.size()));
         };
         if (!textual(st) || !textual(tpSt) || m_vistas.size() == kMaximo)
             return nullptr;
         m_vistas.push_back({Guardada(st), Guardada(tpSt),
-                            tributacao(texto(st.variant()).trimmed(), texto(tpSt.variant()).trimmed(), g)});
+                            tributacao(texto(st).trimmed(), texto(tpSt).trimmed(), g)});
         return &m_vistas.back().tributacao;
     }
 
@@ -765,14 +452,13 @@ private:
     static constexpr size_t kMaximo = 64;
     // A text cell kept past its row.
     struct Guardada {
-        explicit Guardada(const Celula& c)
-            : nulo(c.tipo == Celula::Tipo::Nulo),
-              bytes(nulo ? QByteArray() : QByteArray(c.texto, c.tamanho)) {}
-        bool igual(const Celula& c) const {
-            return nulo ? c.tipo == Celula::Tipo::Nulo
-                        : c.tipo == Celula::Tipo::Texto &&
-                              std::string_view(c.texto, size_t(c.tamanho)) ==
-                                  std::string_view(bytes.constData(), size_t(bytes.size()));
+        explicit Guardada(const Bruto& c)
+            : nulo(c.tipo == Bruto::Tipo::Nulo),
+              bytes(nulo ? QByteArray() : QByteArray(c.texto.data(), qsizetype(c.texto.size()))) {}
+        bool igual(const Bruto& c) const {
+            return nulo ? c.tipo == Bruto::Tipo::Nulo
+                        : c.tipo == Bruto::Tipo::Texto &&
+                              c.texto == std::string_view(bytes.constData(), size_t(bytes.size()));
         }
         bool nulo;
         QByteArray bytes;
@@ -855,23 +541,28 @@ ResultadoArquivoProdutos gravaArquivoEstoque(Contexto& ctx, const FonteProdutos&
     // The general road's values: one list for every row.
     std::vector<Valor> v{QStringLiteral("E2"), Valor{}, Valor{}, Valor{}, Valor{}, Valor{}, hoje};
     return gravar(ctx, fonte, ArquivoEstoque(ctx), sql, LayoutProdutos::E1, LayoutProdutos::E9,
-                  [&](const LeitorProdutos& r, EscritorArquivoFiscal& arq, const Empresa& emp, QString&) {
-                      if (const auto c = r.celulas(); direta && !c.empty()) {
-                          const auto codigo = inteiroDireto(c[0], std::nullopt);
-                          const auto milesimos = inteiroDireto(c[3], 0);
+                  [&](const LinhasProdutos& r, EscritorArquivoFiscal& arq, const Empresa& emp, QString& erro) {
+                      if (direta && r.direta()) {
+                          const auto codigo = inteiroDireto(r.bruto(0), std::nullopt);
+                          const auto milesimos = r.unidadesDiretas(3);
                           // The field has no sign: a stock below zero is written as none. Thousandths
                           // to hundredths, halves up, as the writer rounds them.
                           if (codigo && milesimos && *milesimos < 1'000'000'000'000'000'000LL &&
-                              direta->numero(2, *codigo) && direta->texto(3, c[1]) &&
-                              direta->texto(4, c[2]) &&
+                              direta->numero(2, *codigo) && direta->texto(3, r.bruto(1)) &&
+                              direta->texto(4, r.bruto(2)) &&
                               direta->numero(5, (std::max<qint64>(0, *milesimos) + 5) / 10))
                               return direta->escrever(arq);
+                      }
+                      const auto milesimos = r.unidades(3);
+                      if (!milesimos) {
+                          erro = naoNumero(r, 3);
+                          return false;
                       }
                       v[1] = emp.cnpj;
                       v[2] = codigoDe(r.valor(0));
                       v[3] = texto(r.valor(1));
                       v[4] = texto(r.valor(2));
-                      v[5] = Decimal::escalado(std::max<qint64>(0, Exato::doBanco(r.valor(3), 0)), 3);
+                      v[5] = Decimal::escalado(std::max<qint64>(0, *milesimos), 3);
                       return arq.escrever(LayoutProdutos::E2, v);
                   });
 }
@@ -891,14 +582,15 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
     v[0] = QStringLiteral("P2");
     return gravar(
         ctx, fonte, ArquivoTabelaProdutos(ctx), sql, LayoutProdutos::P1, LayoutProdutos::P9,
-        [&](const LeitorProdutos& r, EscritorArquivoFiscal& arq, const Empresa& emp, QString& erro) {
-            if (const auto c = r.celulas(); direta && !c.empty()) {
-                const Tributacao* t = tributacoes.de(c[5], c[6], g);
-                const auto codigo = inteiroDireto(c[0], std::nullopt);
-                const auto centavos = inteiroDireto(c[7], 0);
+        [&](const LinhasProdutos& r, EscritorArquivoFiscal& arq, const Empresa& emp, QString& erro) {
+            if (direta && r.direta()) {
+                const Tributacao* t = tributacoes.de(r.bruto(5), r.bruto(6), g);
+                const auto codigo = inteiroDireto(r.bruto(0), std::nullopt);
+                const auto centavos = r.unidadesDiretas(7);
                 if (t && t->recusa == Tributacao::Recusa::Nenhuma && codigo && centavos &&
-                    direta->numero(2, *codigo) && direta->texto(3, c[1]) && direta->texto(4, c[2]) &&
-                    direta->texto(5, c[3]) && direta->texto(6, c[4])) {
+                    direta->numero(2, *codigo) && direta->texto(3, r.bruto(1)) &&
+                    direta->texto(4, r.bruto(2)) && direta->texto(5, r.bruto(3)) &&
+                    direta->texto(6, r.bruto(4))) {
                     direta->letra(7, t->letra);
                     if (direta->numero(8, t->taxa) && direta->numero(9, *centavos))
                         return direta->escrever(arq);
@@ -922,6 +614,11 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
             case Tributacao::Recusa::Nenhuma:
                 break;
             }
+            const auto centavos = r.unidades(7);
+            if (!centavos) {
+                erro = naoNumero(r, 7);
+                return false;
+            }
             v[1] = emp.cnpj;
             v[2] = codigoDe(r.valor(0));
             v[3] = texto(r.valor(1));
@@ -930,7 +627,7 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
             v[6] = texto(r.valor(4));
             v[7] = QString(QChar(t.letra));
             v[8] = QStringLiteral("%1").arg(t.taxa, 4, 10, QLatin1Char('0'));
-            v[9] = Dinheiro::centavos(Exato::doBanco(r.valor(7), 0));
+            v[9] = Dinheiro::centavos(*centavos);
             return arq.escrever(LayoutProdutos::P2, v);
         });
 }

@@ -232,3 +232,110 @@ TEST(LeitorLinhas, FalhaDizPorQueEDeixaAConexaoUsavel) {
 }
 
 } // namespace
+
+namespace {
+
+// Every value read in place agrees with the one valor() gives: a Null as Null, an integer as the
+// number, a real as the double, a text as its UTF-8 (on the server any non-integer value as its
+// text, which reads back as the same value). Asked to, the reader takes Qt's road, which reads
+// nothing in place.
+void brutoComoValor(QSqlDatabase db, LeitorLinhas::Via via) {
+    LeitorLinhas r(db, true);
+    ASSERT_TRUE(r.executar(kSelecao, bindsSelecao())) << qPrintable(r.erro());
+    ASSERT_EQ(r.via(), via);
+    int linhas = 0;
+    while (r.proxima()) {
+        ++linhas;
+        for (int i = 0; i < int(r.nomes().size()); ++i) {
+            const LeitorLinhas::Bruto b = r.bruto(i);
+            const QVariant v = r.valor(i);
+            const std::string onde = "linha " + std::to_string(linhas) + " coluna " + r.nomes()[size_t(i)].toStdString();
+            switch (b.tipo) {
+            case LeitorLinhas::Bruto::Tipo::Nulo:
+                EXPECT_TRUE(v.isNull()) << onde;
+                break;
+            case LeitorLinhas::Bruto::Tipo::Inteiro:
+                EXPECT_EQ(b.inteiro, v.toLongLong()) << onde;
+                break;
+            case LeitorLinhas::Bruto::Tipo::Real:
+                EXPECT_EQ(b.real, v.toDouble()) << onde;
+                break;
+            case LeitorLinhas::Bruto::Tipo::Texto: {
+                const QString t = QString::fromUtf8(b.texto.data(), qsizetype(b.texto.size()));
+                if (v.typeId() == QMetaType::Double)
+                    EXPECT_EQ(t.toDouble(), v.toDouble()) << onde;
+                else if (v.typeId() == QMetaType::Bool)
+                    EXPECT_EQ(t == QLatin1String("t"), v.toBool()) << onde;
+                else if (v.typeId() == QMetaType::QTime)
+                    EXPECT_EQ(QTime::fromString(t, Qt::ISODate), v.toTime()) << onde;
+                else
+                    EXPECT_EQ(t, v.toString()) << onde;
+                break;
+            }
+            case LeitorLinhas::Bruto::Tipo::Outro:
+                ADD_FAILURE() << onde << ": não lido em lugar";
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(linhas, 6);
+    LeitorLinhas qt(db, true);
+    qt.soPeloQt();
+    ASSERT_TRUE(qt.executar(kSelecao, bindsSelecao())) << qPrintable(qt.erro());
+    EXPECT_EQ(qt.via(), LeitorLinhas::Via::Qt);
+    ASSERT_TRUE(qt.proxima());
+    EXPECT_EQ(qt.bruto(0).tipo, LeitorLinhas::Bruto::Tipo::Outro);
+    EXPECT_EQ(qt.valor(0).toInt(), 1);
+}
+
+TEST(LeitorLinhas, BrutoDaOMesmoValorEmLugar) {
+    {
+        SCOPED_TRACE("sqlite");
+        PastaDados pasta;
+        linhasDeTipos(pasta.banco());
+        brutoComoValor(pasta.banco(), LeitorLinhas::Via::Sqlite);
+    }
+    LUMIVO_EXIGE_SERVIDOR();
+    SCOPED_TRACE("servidor");
+    BancoServidor s(false);
+    ASSERT_TRUE(s.ok()) << qPrintable(s.erro());
+    linhasDeTipos(s.banco());
+    brutoComoValor(s.banco(), LeitorLinhas::Via::Postgres);
+}
+
+} // namespace
+
+namespace {
+
+// With the next batch asked ahead: every row once and in order around the batch size, and a
+// reader dropped with a batch still on its way leaves the connection usable.
+TEST(LeitorLinhas, BuscaAdianteNaoPerdeLinhaNemPrendeAConexao) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor s(false);
+    ASSERT_TRUE(s.ok()) << qPrintable(s.erro());
+    const QSqlDatabase db = s.banco();
+    const QString sql = QStringLiteral("SELECT i FROM generate_series(1, :n) AS s(i)");
+    for (const int n : {0, 3999, 4000, 8000, 12345}) {
+        LeitorLinhas r(db, true);
+        r.buscaAdiante();
+        ASSERT_TRUE(r.executar(sql, {{QStringLiteral(":n"), n}})) << qPrintable(r.erro());
+        EXPECT_EQ(r.via(), LeitorLinhas::Via::Postgres);
+        int lidas = 0;
+        while (r.proxima())
+            ASSERT_EQ(r.inteiro(0), ++lidas);
+        EXPECT_TRUE(r.erro().isEmpty()) << qPrintable(r.erro());
+        EXPECT_EQ(lidas, n);
+    }
+    {
+        LeitorLinhas r(db, true);
+        r.buscaAdiante();
+        ASSERT_TRUE(r.executar(sql, {{QStringLiteral(":n"), 10000}}));
+        ASSERT_TRUE(r.proxima());
+    }
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 7"))) << qPrintable(q.lastError().text());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 7);
+}
+
+} // namespace
