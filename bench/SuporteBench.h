@@ -4,12 +4,14 @@
 
 #include "base/Banco.h"
 #include "CaminhosCompilacao.h"
+#include "base/CofreSegredos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,6 +20,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <sys/resource.h>
 
 namespace lumivo::bench {
 
@@ -140,6 +148,42 @@ inline int rodaComServidorDeTeste(int argc, char** argv) {
         return 0;
     }
     return rodaBenchmarks(argc, argv);
+}
+
+// Peak resident memory of the process so far, in kB.
+inline long picoKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A fixture statement; the run stops when the database refuses it.
+inline void executaSql(QSqlDatabase db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+// A fresh EAD key pair of the signing stand-in's size: the modulus in `g`, the private exponent
+// sealed in `cofre`, 256 hex digits each.
+inline void chavesEAD(EstadoGlobal& g, CofreSegredos& cofre) {
+    EVP_PKEY* k = EVP_RSA_gen(1024);
+    if (!k)
+        qFatal("chave RSA não gerada");
+    auto hex = [k](const char* nome) {
+        BIGNUM* b = nullptr;
+        if (EVP_PKEY_get_bn_param(k, nome, &b) != 1)
+            qFatal("chave sem %s", nome);
+        char* h = BN_bn2hex(b);
+        const QString t = QString::fromLatin1(h).rightJustified(256, u'0');
+        OPENSSL_free(h);
+        BN_clear_free(b);
+        return t;
+    };
+    g.ChavePublicaEAD = hex(OSSL_PKEY_PARAM_RSA_N);
+    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), hex(OSSL_PKEY_PARAM_RSA_D)))
+        qFatal("cofre não gravado");
+    EVP_PKEY_free(k);
 }
 
 } // namespace lumivo::bench

@@ -9,40 +9,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <sys/resource.h>
 
 #include "TerminalServidorBench.h"
 
 using namespace lumivo;
 
 namespace {
-
-long picoKbProdutos() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-QString hexChave(EVP_PKEY* k, const char* nome) {
-    BIGNUM* b = nullptr;
-    if (EVP_PKEY_get_bn_param(k, nome, &b) != 1)
-        qFatal("chave sem %s", nome);
-    char* hex = BN_bn2hex(b);
-    const QString s = QString::fromLatin1(hex).rightJustified(256, u'0');
-    OPENSSL_free(hex);
-    BN_clear_free(b);
-    return s;
-}
-
-void executaProdutos(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 // `n` products of every tax situation, each with a stock row on the server.
 void tabela(QSqlDatabase db, int n) {
@@ -52,13 +24,13 @@ void tabela(QSqlDatabase db, int n) {
         pg ? QString()
            : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ").arg(n);
     Transacao t(db);
-    executaProdutos(db, com + QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO, QD) "
+    bench::executaSql(db, com + QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO, QD) "
                                              "SELECT 7890000000000 + i, 'PRODUTO DE TESTE NUMERO ' || i, 'UN', 'A', 'T', "
                                              "CASE i % 5 WHEN 0 THEN '14' WHEN 1 THEN '15' WHEN 2 THEN '16' WHEN 3 "
                                              "THEN '01' ELSE '04' END, 'ICMS', 12.34, 10.500 FROM %1")
                                   .arg(seq));
     if (pg)
-        executaProdutos(db, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) SELECT CODIGO, 3.250 FROM PRODUTOS"));
+        bench::executaSql(db, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) SELECT CODIGO, 3.250 FROM PRODUTOS"));
     if (!t.commit())
         qFatal("produtos não gravados");
 }
@@ -78,11 +50,7 @@ void ArquivosProdutos(benchmark::State& state) {
     }
     CofreSegredos cofre(t->dir.path());
     t->ctx.cofre = &cofre;
-    EVP_PKEY* k = EVP_RSA_gen(1024);
-    t->g.ChavePublicaEAD = hexChave(k, OSSL_PKEY_PARAM_RSA_N);
-    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), hexChave(k, OSSL_PKEY_PARAM_RSA_D)))
-        qFatal("cofre não gravado");
-    EVP_PKEY_free(k);
+    bench::chavesEAD(t->g, cofre);
     // NFC-e mode answers the rates from its fixed list: no printer is needed for the table.
     t->g.TecnologiaECF = QStringLiteral("NFC-e");
     t->g.EmitenteCNPJ = QStringLiteral("11222333000181");
@@ -92,7 +60,7 @@ void ArquivosProdutos(benchmark::State& state) {
                                    servidor};
     tabela(servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path())), produtos);
 
-    const long antes = picoKbProdutos();
+    const long antes = bench::picoKb();
     for (auto _ : state) {
         for (const auto& r : {PAF::gravaArquivoEstoque(t->ctx, fonte), PAF::gravaTabelaProdutos(t->ctx, fonte)})
             if (r.fim != PAF::FimArquivoProdutos::Gerado || r.registros != produtos) {
@@ -101,7 +69,7 @@ void ArquivosProdutos(benchmark::State& state) {
             }
     }
     state.counters["produtos_por_s"] = benchmark::Counter(produtos * 2.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pico_kB_a_mais"] = static_cast<double>(picoKbProdutos() - antes);
+    state.counters["pico_kB_a_mais"] = static_cast<double>(bench::picoKb() - antes);
     state.counters["alvo_tempo"] = 5000; // ms for both files over 999,999 products, the most E9 and P9 count
 }
 BENCHMARK(ArquivosProdutos)

@@ -6,27 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
 
 #include "SuporteBench.h"
 
 using namespace lumivo;
 
 namespace {
-
-QString hexDoParametro(EVP_PKEY* k, const char* nome) {
-    BIGNUM* b = nullptr;
-    if (EVP_PKEY_get_bn_param(k, nome, &b) != 1)
-        qFatal("chave sem %s", nome);
-    char* hex = BN_bn2hex(b);
-    const QString s = QString::fromLatin1(hex).rightJustified(256, u'0');
-    OPENSSL_free(hex);
-    BN_clear_free(b);
-    return s;
-}
 
 constexpr qint64 kTamanho = 250LL * 1000 * 1000;
 
@@ -41,13 +26,7 @@ void AssinaArquivoGrande(benchmark::State& state) {
     ctx.amb = &amb;
     ctx.msg = &msg;
     ctx.cofre = &cofre;
-    EVP_PKEY* k = EVP_RSA_gen(1024);
-    if (!k)
-        qFatal("chave RSA não gerada");
-    g.ChavePublicaEAD = hexDoParametro(k, OSSL_PKEY_PARAM_RSA_N);
-    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), hexDoParametro(k, OSSL_PKEY_PARAM_RSA_D)))
-        qFatal("cofre não gravado");
-    EVP_PKEY_free(k);
+    bench::chavesEAD(g, cofre);
 
     const QString arquivo = dir.filePath(QStringLiteral("periodo.txt"));
     {

@@ -19,22 +19,16 @@ using namespace lumivo;
 
 namespace {
 
-void executaCotep(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
 // `n` products over five units, every one staged; a tenth of them without stock.
 void produtosCotep(QSqlDatabase db, int n) {
     Transacao t(db);
     const QString com = QStringLiteral("WITH RECURSIVE p(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM p WHERE i < %1) ").arg(n);
-    executaCotep(db, com + QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, ST, UN, DEP, PRECO, QD, "
+    bench::executaSql(db, com + QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, ST, UN, DEP, PRECO, QD, "
                                           "Tipo_Prod, Cod_NCM) SELECT 7890000000000 + i, 'PRODUTO DE TESTE', "
                                           "'PRODUTO DE TESTE', '01', CASE i % 5 WHEN 0 THEN 'UN' WHEN 1 THEN 'KG' WHEN 2 "
                                           "THEN 'CX' WHEN 3 THEN 'LT' ELSE 'PCTO' END, 1, 4.99, CASE WHEN i % 10 = 0 THEN "
                                           "0 ELSE 2.5 END, 'MERCADORIA PARA REVENDA', '04069090' FROM p"));
-    executaCotep(db, com + QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) SELECT 7890000000000 + i, CASE WHEN i % 3 = 0 "
+    bench::executaSql(db, com + QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) SELECT 7890000000000 + i, CASE WHEN i % 3 = 0 "
                                           "THEN 'F' ELSE '1800' END FROM p"));
     if (!t.commit())
         qFatal("produtos não gravados");

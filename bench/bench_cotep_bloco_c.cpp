@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include "TerminalServidorBench.h"
 
@@ -21,18 +20,6 @@ namespace {
 
 const char kSerieC[] = "BE091010100011234567";
 constexpr int kDias = 30;
-
-long picoKbC() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-void executaC(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 // `cupons` receipts numbered 1..cupons (COO and CCF), day d holding a contiguous run of them,
 // each of ten items; day d's reduction closes at its last counter.
@@ -51,13 +38,13 @@ void mesBlocoC(QSqlDatabase db, int cupons) {
     const QString seis =
         pg ? QStringLiteral("lpad(i::text, 6, '0')") : QStringLiteral("substr('000000' || i, -6, 6)");
     Transacao t(db);
-    executaC(db,
+    bench::executaSql(db,
              com + QStringLiteral(
                        "INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, "
                        "MF, Modelo, Usuario) SELECT '%1', %2, i, %3, 0, 10.00, 10.00, '', 'MP-4000 TH FI', "
                        "'1' FROM %4")
                        .arg(serie, seis, dia, seq));
-    executaC(db,
+    bench::executaSql(db,
              QStringLiteral(
                  "INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
                  "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
@@ -71,7 +58,7 @@ void mesBlocoC(QSqlDatabase db, int cupons) {
         const qint64 fim = (static_cast<qint64>(d + 1) * cupons + kDias - 1) / kDias;
         const QString data = QStringLiteral("2026-12-%1").arg(d + 1, 2, 10, QLatin1Char('0'));
         const QString z = QStringLiteral("%1").arg(d + 1, 6, 10, QLatin1Char('0'));
-        executaC(db, QStringLiteral(
+        bench::executaSql(db, QStringLiteral(
                          "INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, COO_INI, COO_Fin, CRO, VB, GT, "
                          "Hora_Emissao, Modelo, MF, Usuario) VALUES ('%1', '%2', '%3', '%3', '%4', '%5', "
                          "'000001', 100.00, 1000.00, '23:00:00', 'MP-4000 TH FI', '', '1')")
@@ -79,12 +66,12 @@ void mesBlocoC(QSqlDatabase db, int cupons) {
                          .arg(ini, 6, 10, QLatin1Char('0'))
                          .arg(fim, 6, 10, QLatin1Char('0')));
         for (const char* linha : {"'1800', 100.00, 'T01'", "'F', 5.00, 'FT'", "'CANC', 0.00, 'CT'"})
-            executaC(db,
+            bench::executaSql(db,
                      QStringLiteral(
                          "INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
                          "VALUES ('%1', '%2', %3, 'MP-4000 TH FI', '', '1', '%4')")
                          .arg(data, serie, QLatin1String(linha), z));
-        executaC(db, QStringLiteral(
+        bench::executaSql(db, QStringLiteral(
                          "INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z) "
                          "VALUES ('%1', '%2', '%2', 'OPNF', 0.00, '%3')")
                          .arg(serie, data, z));
@@ -108,7 +95,7 @@ void BlocoCDoMes(benchmark::State& state) {
         local = std::make_unique<bench::TerminalLocal>();
         t = local.get();
     }
-    executaC(
+    bench::executaSql(
         Banco::conexao(FonteDados::local(t->dir.path())),
         QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, S_Fiscal, CX, Tp_ECF) VALUES "
                        "('060101', 'BEMATECH', 'MP-4000 TH FI', '%1', '%1', '001', 'ECF-IF')")
@@ -120,7 +107,7 @@ void BlocoCDoMes(benchmark::State& state) {
         FonteDados::local(t->dir.path()), servidor);
     if (!o.origem)
         qFatal("%s", qPrintable(o.erro));
-    const long antes = picoKbC();
+    const long antes = bench::picoKb();
     qint64 linhasC470 = 0;
     for (auto _ : state) {
         ArquivoFiscal::EscritorArquivoFiscal arq(t->dir.filePath(QStringLiteral("BLOCOC.TXT")),
@@ -141,7 +128,7 @@ void BlocoCDoMes(benchmark::State& state) {
         state.SkipWithError("C470 lines missing");
     state.counters["C470_por_s"] =
         benchmark::Counter(cupons * 10.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pico_kB_a_mais"] = static_cast<double>(picoKbC() - antes);
+    state.counters["pico_kB_a_mais"] = static_cast<double>(bench::picoKb() - antes);
     state.counters["alvo_tempo"] = 5000; // ms for 100,000 receipts and 1,000,000 items (C470)
 }
 BENCHMARK(BlocoCDoMes)

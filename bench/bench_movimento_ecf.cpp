@@ -8,11 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <sys/resource.h>
 
 #include "TerminalServidorBench.h"
 
@@ -21,29 +16,6 @@ using namespace lumivo;
 namespace {
 
 const char kSerie[] = "BE091010100011234567";
-
-long picoKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-QString hexDe(EVP_PKEY* k, const char* nome) {
-    BIGNUM* b = nullptr;
-    if (EVP_PKEY_get_bn_param(k, nome, &b) != 1)
-        qFatal("chave sem %s", nome);
-    char* hex = BN_bn2hex(b);
-    const QString s = QString::fromLatin1(hex).rightJustified(256, u'0');
-    OPENSSL_free(hex);
-    BN_clear_free(b);
-    return s;
-}
-
-void executa(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 // A month of `cupons` receipts over 30 days, each of ten items and one payment, and its 30 days.
 void mes(QSqlDatabase db, int cupons) {
@@ -58,28 +30,28 @@ void mes(QSqlDatabase db, int cupons) {
                            : QStringLiteral("date('2026-12-01', '+' || (i % 30) || ' days')");
     const QString seis = pg ? QStringLiteral("lpad(i::text, 6, '0')") : QStringLiteral("substr('000000' || i, -6, 6)");
     Transacao t(db);
-    executa(db, com + QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, "
+    bench::executaSql(db, com + QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, "
                                      "MF, Modelo, Usuario) SELECT '%1', %2, i, %3, 0, 10.00, 10.00, '', 'MP-4000 TH FI', "
                                      "'1' FROM %4")
                           .arg(serie, seis, dia, seq));
-    executa(db, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+    bench::executaSql(db, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
                                "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
                                "SELECT c.Cod_Cupom, c.S_Fiscal, 7890000000000 + k.n, 1.000, 1.000, k.n, 0, '1800', "
                                "'PRODUTO DE TESTE', 'UN', 1.00, 'A', 'T', 'T01', c.Data, '', c.Modelo, '1' FROM Tb_Cupom c "
                                "CROSS JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
                                "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL "
                                "SELECT 9 UNION ALL SELECT 10) k"));
-    executa(db, QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, Data, Modelo, "
+    bench::executaSql(db, QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, Data, Modelo, "
                                "MF, Usuario, ID_Estorno) SELECT S_Fiscal, CAST(COO AS INTEGER), CCF, 'Dinheiro', "
                                "Valor_Liquido, Data, Modelo, '', '1', 0 FROM Tb_Cupom"));
     for (int d = 1; d <= 30; ++d) {
         const QString data = QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0'));
-        executa(db, QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, COO_Fin, CRO, VB, Hora_Emissao, "
+        bench::executaSql(db, QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, COO_Fin, CRO, VB, Hora_Emissao, "
                                    "Modelo, MF, Usuario) VALUES ('%1', '%2', '%3', '%3', '000001', '000001', 100.00, "
                                    "'23:00:00', 'MP-4000 TH FI', '', '1')")
                             .arg(d)
                             .arg(serie, data));
-        executa(db, QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
+        bench::executaSql(db, QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
                                    "VALUES ('%1', '%2', '1800', 100.00, 'T01', 'MP-4000 TH FI', '', '1', '%3')")
                             .arg(data, serie)
                             .arg(d, 6, 10, QLatin1Char('0')));
@@ -105,17 +77,13 @@ void MovimentoDoMes(benchmark::State& state) {
     LinhaStatusMemoria status;
     t->ctx.cofre = &cofre;
     t->ctx.status = &status;
-    EVP_PKEY* k = EVP_RSA_gen(1024);
-    t->g.ChavePublicaEAD = hexDe(k, OSSL_PKEY_PARAM_RSA_N);
-    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), hexDe(k, OSSL_PKEY_PARAM_RSA_D)))
-        qFatal("cofre não gravado");
-    EVP_PKEY_free(k);
+    bench::chavesEAD(t->g, cofre);
     const QSqlDatabase fora = servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path()));
-    executa(Banco::conexao(FonteDados::local(t->dir.path())),
+    bench::executaSql(Banco::conexao(FonteDados::local(t->dir.path())),
             QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, CX) VALUES ('060101', 'BEMATECH', "
                            "'MP-4000 TH FI', '%1', '001')")
                 .arg(QString::fromLatin1(kSerie)));
-    executa(fora, servidor ? QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')")
+    bench::executaSql(fora, servidor ? QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')")
                            : QStringLiteral("UPDATE Tb_Usuario SET CNPJ = '11222333000181', IE = '123456789'"));
     mes(fora, cupons);
 
@@ -124,7 +92,7 @@ void MovimentoDoMes(benchmark::State& state) {
         FonteDados::local(t->dir.path()), servidor);
     if (!o.origem)
         qFatal("%s", qPrintable(o.erro));
-    const long antes = picoKb();
+    const long antes = bench::picoKb();
     for (auto _ : state) {
         PAF::ExecucaoMovimento e{QDate(2026, 12, 1), QDate(2026, 12, 30), QString::fromLatin1(kSerie),
                                  QStringLiteral("060101"), QDate(2026, 12, 31), {}};
@@ -135,7 +103,7 @@ void MovimentoDoMes(benchmark::State& state) {
         }
     }
     state.counters["itens_por_s"] = benchmark::Counter(cupons * 10.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pico_kB_a_mais"] = static_cast<double>(picoKb() - antes);
+    state.counters["pico_kB_a_mais"] = static_cast<double>(bench::picoKb() - antes);
     state.counters["alvo_tempo"] = 5000; // ms for 100,000 receipts and 1,000,000 items
 }
 BENCHMARK(MovimentoDoMes)

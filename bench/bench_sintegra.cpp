@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include "TerminalServidorBench.h"
 
@@ -19,18 +18,6 @@ using namespace lumivo;
 namespace {
 
 const char kSerie[] = "BE091010100011234567";
-
-long picoKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-void executa(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 // A month of `cupons` receipts over 30 days (the 31st without sales), each of ten items from 500 products, with the days'
 // reductions, totalizers and sums per product.
@@ -46,11 +33,11 @@ void mes(QSqlDatabase db, int cupons) {
                            : QStringLiteral("date('2026-12-01', '+' || ((i - 1) * 30 / %1) || ' days')").arg(cupons);
     const QString seis = pg ? QStringLiteral("lpad(i::text, 6, '0')") : QStringLiteral("substr('000000' || i, -6, 6)");
     Transacao t(db);
-    executa(db, com + QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, "
+    bench::executaSql(db, com + QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, "
                                      "MF, Modelo, Usuario) SELECT '%1', %2, i, %3, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END, "
                                      "12.50, 12.50, '', 'MP-4000 TH FI', '1' FROM %4")
                           .arg(serie, seis, dia, seq));
-    executa(db, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+    bench::executaSql(db, QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
                                "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
                                "SELECT c.Cod_Cupom, c.S_Fiscal, 1000 + (c.CCF * 10 + k.n) % 500, 1.250, 0.990, k.n, c.Status, "
                                "CASE WHEN k.n % 3 = 0 THEN 'F' ELSE '1800' END, 'PRODUTO DE TESTE', 'UN', 1.2375, 'A', "
@@ -59,25 +46,25 @@ void mes(QSqlDatabase db, int cupons) {
                                "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL "
                                "SELECT 9 UNION ALL SELECT 10) k"));
     // The 500 products sold, for record 75.
-    executa(db, (pg ? QString() : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 500) ")) +
+    bench::executaSql(db, (pg ? QString() : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 500) ")) +
                     QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP, Cod_NCM) SELECT "
                                    "999 + i, 'PRODUTO DE TESTE', 'PRODUTO', 0.99, 'UN', '01', 1, '22021000' FROM %1")
                         .arg(pg ? QStringLiteral("generate_series(1, 500) AS s(i)") : QStringLiteral("s")));
-    executa(db, QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) SELECT Data, Cod_Produto, "
+    bench::executaSql(db, QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) SELECT Data, Cod_Produto, "
                                "SUM(QD), SUM(Valor_Liquido), CASE WHEN ST = 'F' THEN 'F' ELSE '01' END, S_Fiscal "
                                "FROM Tb_ItemXCupom WHERE Status = 0 GROUP BY Data, Cod_Produto, ST, S_Fiscal"));
     for (int d = 1; d <= 30; ++d) {
         const QString data = QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0'));
         const QString z = QStringLiteral("%1").arg(d, 6, 10, QLatin1Char('0'));
-        executa(db, QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, VB, GT, "
+        bench::executaSql(db, QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, VB, GT, "
                                    "Hora_Emissao, Modelo, MF, Usuario) VALUES ('%1', '%2', '%3', '%3', '0001', '000001', "
                                    "'000002', '000001', 100.00, 1000.00, '23:00:00', 'MP-4000 TH FI', '', '1')")
                             .arg(z, serie, data));
         for (const char* st : {"1800", "F", "CANC", "DESC"})
-            executa(db, QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
+            bench::executaSql(db, QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
                                        "VALUES ('%1', '%2', '%3', 100.00, NULL, 'MP-4000 TH FI', '', '1', '%4')")
                                 .arg(data, serie, QLatin1String(st), z));
-        executa(db, QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z) "
+        bench::executaSql(db, QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z) "
                                    "VALUES ('%1', '%2', '%2', 'Can-S', 1.00, '%3')")
                             .arg(serie, data, z));
     }
@@ -115,7 +102,7 @@ void SintegraDoMes(benchmark::State& state) {
         qFatal("%s", qPrintable(o.erro));
     Sintegra::OpcoesSintegra opcoes;
     opcoes.registro60I = true;
-    const long antes = picoKb();
+    const long antes = bench::picoKb();
     for (auto _ : state) {
         auto escritores = Sintegra::escritoresSintegra();
         const auto r = Sintegra::geraArquivoSintegra(t->ctx, {QDate(2026, 12, 1), QDate(2026, 12, 31)}, opcoes, *o.origem,
@@ -127,7 +114,7 @@ void SintegraDoMes(benchmark::State& state) {
         state.counters["linhas_60"] = static_cast<double>(r.contadores.de(60));
     }
     state.counters["itens_por_s"] = benchmark::Counter(cupons * 10.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pico_kB_a_mais"] = static_cast<double>(picoKb() - antes);
+    state.counters["pico_kB_a_mais"] = static_cast<double>(bench::picoKb() - antes);
     state.counters["alvo_tempo"] = 5000; // ms for 100,000 receipts and 1,000,000 items
 }
 BENCHMARK(SintegraDoMes)

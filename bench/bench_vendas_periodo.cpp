@@ -10,10 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
 #include <sys/resource.h>
 
 #include "SuporteBench.h"
@@ -34,17 +30,6 @@ void executaPeriodo(QSqlDatabase db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-QString hexPeriodo(EVP_PKEY* k, const char* nome) {
-    BIGNUM* b = nullptr;
-    if (EVP_PKEY_get_bn_param(k, nome, &b) != 1)
-        qFatal("chave sem %s", nome);
-    char* hex = BN_bn2hex(b);
-    const QString s = QString::fromLatin1(hex).rightJustified(256, u'0');
-    OPENSSL_free(hex);
-    BN_clear_free(b);
-    return s;
 }
 
 // A month of `cupons` receipts over 30 closed days, ten items each from 500 products, with the
@@ -108,13 +93,7 @@ void VendasPeriodoDoMes(benchmark::State& state) {
     t.g.EmitenteUF = QStringLiteral("SP");
     if (!Funcoes_Genericas::LeAliquota(t.g, 1, QStringLiteral("T18,00")))
         qFatal("alíquota não lida");
-    EVP_PKEY* k = EVP_RSA_gen(1024);
-    if (!k)
-        qFatal("chave RSA não gerada");
-    t.g.ChavePublicaEAD = hexPeriodo(k, OSSL_PKEY_PARAM_RSA_N);
-    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), hexPeriodo(k, OSSL_PKEY_PARAM_RSA_D)))
-        qFatal("cofre não gravado");
-    EVP_PKEY_free(k);
+    bench::chavesEAD(t.g, cofre);
     const QSqlDatabase db = Banco::conexao(FonteDados::local(t.dir.path()));
     mesPeriodo(db, cupons);
 
