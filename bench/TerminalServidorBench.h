@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace lumivo::bench {
 
 inline bool roda(QSqlDatabase db, const QString& sql) {
@@ -68,6 +70,26 @@ struct TerminalServidor : TerminalLocal {
 
     QString banco;
     SondaResponde sonda;
+};
+
+// The terminal of a benchmark case: stand-alone, or in network mode with a server database of its
+// own named by `prefixoBanco`.
+struct TerminalDoCaso {
+    TerminalDoCaso(bool servidor, const QString& prefixoBanco) {
+        if (servidor) {
+            rede = std::make_unique<TerminalServidor>(prefixoBanco);
+            t = rede.get();
+        } else {
+            local = std::make_unique<TerminalLocal>();
+            t = local.get();
+        }
+    }
+    // Where the case's rows go: the server's database, else the local file.
+    QSqlDatabase dados() { return rede ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path())); }
+
+    std::unique_ptr<TerminalLocal> local;
+    std::unique_ptr<TerminalServidor> rede;
+    TerminalLocal* t = nullptr;
 };
 
 } // namespace lumivo::bench

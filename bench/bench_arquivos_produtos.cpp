@@ -38,16 +38,8 @@ void tabela(QSqlDatabase db, int n) {
 void ArquivosProdutos(benchmark::State& state) {
     const int produtos = static_cast<int>(state.range(0));
     const bool servidor = state.range(1) != 0;
-    std::unique_ptr<bench::TerminalLocal> local;
-    std::unique_ptr<bench::TerminalServidor> rede;
-    bench::TerminalLocal* t = nullptr;
-    if (servidor) {
-        rede = std::make_unique<bench::TerminalServidor>(QStringLiteral("bench_produtos_"));
-        t = rede.get();
-    } else {
-        local = std::make_unique<bench::TerminalLocal>();
-        t = local.get();
-    }
+    bench::TerminalDoCaso caso(servidor, QStringLiteral("bench_produtos_"));
+    bench::TerminalLocal* t = caso.t;
     CofreSegredos cofre(t->dir.path());
     t->ctx.cofre = &cofre;
     bench::chavesEAD(t->g, cofre);
@@ -58,7 +50,7 @@ void ArquivosProdutos(benchmark::State& state) {
     t->g.EmitenteRazaoSocial = QStringLiteral("SUPERMERCADO DE TESTE LTDA");
     const PAF::FonteProdutos fonte{servidor ? FonteDados::doServidor(t->g.ServidorBD) : FonteDados::local(t->dir.path()),
                                    servidor};
-    tabela(servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path())), produtos);
+    tabela(caso.dados(), produtos);
 
     const long antes = bench::picoKb();
     for (auto _ : state) {

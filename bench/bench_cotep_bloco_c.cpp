@@ -83,24 +83,18 @@ void mesBlocoC(QSqlDatabase db, int cupons) {
 void BlocoCDoMes(benchmark::State& state) {
     const int cupons = static_cast<int>(state.range(0));
     const bool servidor = state.range(1) != 0;
-    std::unique_ptr<bench::TerminalLocal> local;
-    std::unique_ptr<bench::TerminalServidor> rede;
-    bench::TerminalLocal* t = nullptr;
+    bench::TerminalDoCaso caso(servidor, QStringLiteral("bench_bloco_c_"));
+    bench::TerminalLocal* t = caso.t;
     if (servidor) {
-        rede = std::make_unique<bench::TerminalServidor>(QStringLiteral("bench_bloco_c_"));
-        t = rede.get();
         // The origin below names the server: purchases and model-2 invoices stay on this terminal.
         t->g.ModoRede = false;
-    } else {
-        local = std::make_unique<bench::TerminalLocal>();
-        t = local.get();
     }
     bench::executaSql(
         Banco::conexao(FonteDados::local(t->dir.path())),
         QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, S_Fiscal, CX, Tp_ECF) VALUES "
                        "('060101', 'BEMATECH', 'MP-4000 TH FI', '%1', '%1', '001', 'ECF-IF')")
             .arg(QString::fromLatin1(kSerieC)));
-    mesBlocoC(servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path())), cupons);
+    mesBlocoC(caso.dados(), cupons);
 
     const auto o = ArquivoFiscal::origemPeriodo(
         servidor ? std::optional<FonteDados>(FonteDados::doServidor(t->g.ServidorBD)) : std::nullopt,

@@ -63,22 +63,14 @@ void mes(QSqlDatabase db, int cupons) {
 void MovimentoDoMes(benchmark::State& state) {
     const int cupons = static_cast<int>(state.range(0));
     const bool servidor = state.range(1) != 0;
-    std::unique_ptr<bench::TerminalLocal> local;
-    std::unique_ptr<bench::TerminalServidor> rede;
-    bench::TerminalLocal* t = nullptr;
-    if (servidor) {
-        rede = std::make_unique<bench::TerminalServidor>(QStringLiteral("bench_movimento_"));
-        t = rede.get();
-    } else {
-        local = std::make_unique<bench::TerminalLocal>();
-        t = local.get();
-    }
+    bench::TerminalDoCaso caso(servidor, QStringLiteral("bench_movimento_"));
+    bench::TerminalLocal* t = caso.t;
     CofreSegredos cofre(t->dir.path());
     LinhaStatusMemoria status;
     t->ctx.cofre = &cofre;
     t->ctx.status = &status;
     bench::chavesEAD(t->g, cofre);
-    const QSqlDatabase fora = servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path()));
+    const QSqlDatabase fora = caso.dados();
     bench::executaSql(Banco::conexao(FonteDados::local(t->dir.path())),
             QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, CX) VALUES ('060101', 'BEMATECH', "
                            "'MP-4000 TH FI', '%1', '001')")

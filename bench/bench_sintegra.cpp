@@ -75,21 +75,13 @@ void mes(QSqlDatabase db, int cupons) {
 void SintegraDoMes(benchmark::State& state) {
     const int cupons = static_cast<int>(state.range(0));
     const bool servidor = state.range(1) != 0;
-    std::unique_ptr<bench::TerminalLocal> local;
-    std::unique_ptr<bench::TerminalServidor> rede;
-    bench::TerminalLocal* t = nullptr;
-    if (servidor) {
-        rede = std::make_unique<bench::TerminalServidor>(QStringLiteral("bench_sintegra_"));
-        t = rede.get();
-    } else {
-        local = std::make_unique<bench::TerminalLocal>();
-        t = local.get();
-    }
+    bench::TerminalDoCaso caso(servidor, QStringLiteral("bench_sintegra_"));
+    bench::TerminalLocal* t = caso.t;
     t->g.EmitenteCNPJ = QStringLiteral("11222333000181");
     t->g.EmitenteIE = QStringLiteral("123456789");
     if (!Funcoes_Genericas::LeAliquota(t->g, 1, QStringLiteral("T18,00")))
         qFatal("alíquota não lida");
-    const QSqlDatabase fora = servidor ? rede->servidor() : Banco::conexao(FonteDados::local(t->dir.path()));
+    const QSqlDatabase fora = caso.dados();
     mes(fora, cupons);
     // In network mode the purchases are read from the data folder's file.
     if (servidor)
