@@ -587,9 +587,13 @@ void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
         return;
     }
     item.situacao = *m_situacao;
+    // A whole-number code is read in place (the server's bigint would come as an unsigned
+    // QVariant, read back through its text).
     bool ok = true;
-    const auto inteiro = x.inteiro(kCodProduto);
-    const qint64 k = inteiro ? *inteiro : ArquivoFiscal::inteiroDe(x.valor(kCodProduto), &ok);
+    const LeitorLinhas::Bruto codigo = x.bruto(kCodProduto);
+    const qint64 k = codigo.tipo == LeitorLinhas::Bruto::Tipo::Inteiro
+                         ? codigo.inteiro
+                         : ArquivoFiscal::inteiroDe(x.valor(kCodProduto), &ok);
     auto it = ok ? m_codigos.constFind(k) : m_codigos.cend();
     if (ok && it == m_codigos.cend()) {
         if (const auto c = zeros(k, 14))
