@@ -7,7 +7,8 @@
 //   (Serie_NFCe set) give no C405.
 // - Reductions, totals and receipts come through the period reader: the server's rows merged
 //   with the local ones not yet uploaded. Tb_Z.Z "42" and Tb_60A.Z "000042" are one reduction
-//   (compared as numbers).
+//   (compared as numbers). A receipt's items come from its own database, read beside the
+//   receipts in the same order.
 // - C420 from Tb_60A in capture order: the code as the Movimento por ECF file codes it (rates
 //   "18,00" or "1800" in four digits, a return-file day without Tp_ST through the rate settings),
 //   then rate totals renumbered in one ICMS and ISS sequence per reduction ("01T1800", number
