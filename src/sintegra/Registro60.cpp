@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace lumivo::Sintegra {
@@ -111,6 +112,15 @@ private:
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
     bool registro60I(const DiaFiscal& d);
+    // The X4 situation of a stored tax code, worked out once per code and kind (a month's
+    // items alternate between a few codes).
+    const std::optional<QString>& situacao(const QString& st, bool slot) {
+        auto& cache = slot ? m_situacoesSlot : m_situacoes;
+        auto it = cache.constFind(st);
+        if (it == cache.cend())
+            it = cache.insert(st, situacaoTributaria(st, m_g, slot));
+        return *it;
+    }
 
     ExecucaoSintegra& m_e;
     const EstadoGlobal& m_g;
@@ -118,6 +128,13 @@ private:
     std::vector<QString> m_series; // the month's serials as stored, in the file's order
     std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
     bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
+    QHash<QString, std::optional<QString>> m_situacoes, m_situacoesSlot;
+    // Every closed day read is one Tb_Z row of the local file whose date is stored as the 60I
+    // query binds it: the 60I items are then exactly the items record 75 lists, and their first
+    // item per code is kept for it (ExecucaoSintegra::primeirosItens).
+    bool m_diasExatos = true;
+    bool m_guardaPrimeiros = false;
+    QHash<qint64, PrimeiroItem> m_primeiros;
 };
 
 bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
@@ -148,6 +165,7 @@ bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QStri
 std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
     std::vector<DiaFiscal> dias;
     std::map<std::pair<QString, qint64>, size_t> vistos;
+    std::vector<std::pair<QString, QDate>> descartados;
     std::vector<FonteDados> fontes;
     if (m_e.origem.servidor)
         fontes.push_back(*m_e.origem.servidor);
@@ -175,12 +193,17 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             d.linha = q.record();
             d.serie = d.linha.value(QStringLiteral("Serie_IF")).toString();
             d.serie20 = serieSintegra(d.serie);
-            d.dia = dataDe(d.linha.value(QStringLiteral("Data_Mov")));
+            const QVariant data = d.linha.value(QStringLiteral("Data_Mov"));
+            d.dia = dataDe(data);
+            if (!d.dia.isValid() || data.typeId() != QMetaType::QString || data.toString() != d.dia.toString(Qt::ISODate))
+                m_diasExatos = false;
             bool ok = false;
             d.z = inteiroDe(d.linha.value(QStringLiteral("Z")), &ok);
             const auto chave = std::pair{d.serie.trimmed(), d.z};
-            if (vistos.contains(chave))
+            if (vistos.contains(chave)) {
+                descartados.emplace_back(d.serie, d.dia);
                 continue;
+            }
             vistos.emplace(chave, dias.size());
             dias.push_back(std::move(d));
         }
@@ -189,6 +212,11 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             return std::nullopt;
         }
     }
+    // A row left out as a repeated reduction whose serial and date no kept day has: its items are
+    // not read by 60I.
+    for (const auto& [serie, dia] : descartados)
+        if (std::none_of(dias.begin(), dias.end(), [&](const DiaFiscal& d) { return d.serie == serie && d.dia == dia; }))
+            m_diasExatos = false;
     std::sort(dias.begin(), dias.end(), [](const DiaFiscal& a, const DiaFiscal& b) {
         return std::tie(a.dia, a.serie20, a.z) < std::tie(b.dia, b.serie20, b.z);
     });
@@ -294,7 +322,7 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
         const QString st = x.valor("ST").toString().trimmed();
         if (primeiro || st != ultimoSt) {
             ultimoSt = st;
-            ultimaSituacao = situacaoTributaria(st, m_g, true);
+            ultimaSituacao = situacao(st, true);
             primeiro = false;
         }
         if (!ultimaSituacao)
@@ -330,6 +358,19 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     std::optional<QString> ultimaSituacao;
     bool primeiro = true;
     QHash<qint64, QString> codigos;
+    // A code's first item by day, then item number (a missing number first, as SQLite orders it).
+    const auto guardaPrimeiro = [this](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
+        const auto n = x.inteiro("Id_Item");
+        const qint64 item = n ? *n
+                              : (x.valor("Id_Item").isNull() ? std::numeric_limits<qint64>::min()
+                                                              : numeroDe(x, "Id_Item"));
+        const qint64 jd = dia.dia.toJulianDay();
+        auto it = m_primeiros.find(codigo);
+        if (it == m_primeiros.end())
+            m_primeiros.insert(codigo, PrimeiroItem{jd, item, x.texto("ST")});
+        else if (std::pair{jd, item} < std::pair{it->dia, it->item})
+            *it = PrimeiroItem{jd, item, x.texto("ST")};
+    };
     std::vector<Valor> v{QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
                          {}, {}, QString()};
     while (r.proximo()) {
@@ -346,7 +387,7 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             const QString st = x.texto("ST");
             if (primeiro || st != ultimoSt) {
                 ultimoSt = st;
-                ultimaSituacao = situacaoTributaria(ultimoSt, m_g, false);
+                ultimaSituacao = situacao(ultimoSt, false);
                 primeiro = false;
             }
             if (!ultimaSituacao)
@@ -367,6 +408,8 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             if (it == codigos.cend())
                 it = codigos.insert(k, QString::number(k));
             v[7] = *it;
+            if (m_guardaPrimeiros)
+                guardaPrimeiro(k, d, x);
         } else
             v[7] = produto.toString().trimmed();
         v[5] = contador(x, "Cupom_COO");
@@ -385,7 +428,10 @@ ResultadoRegistros Escritor60::rodar() {
     auto dias = diasFechados();
     if (!dias)
         return ResultadoRegistros::falha(m_erro);
+    m_guardaPrimeiros = m_e.opcoes.registro60I && !m_e.origem.servidor && m_diasExatos;
     if (dias->empty()) {
+        if (m_guardaPrimeiros)
+            m_e.primeirosItens.emplace();
         m_e.ctx.msg->aviso(QStringLiteral("Não Existe Movimento no Período Informado!"), m_g.TituloSistema,
                            Icone::Informacao);
         return ResultadoRegistros::sucesso();
@@ -415,6 +461,12 @@ ResultadoRegistros Escritor60::rodar() {
         if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
             (m_e.opcoes.registro60I && !registro60I(d)))
             return ResultadoRegistros::falha(m_erro);
+    }
+    if (m_guardaPrimeiros) {
+        std::map<qint64, PrimeiroItem> primeiros;
+        for (auto it = m_primeiros.cbegin(); it != m_primeiros.cend(); ++it)
+            primeiros.emplace(it.key(), it.value());
+        m_e.primeirosItens = std::move(primeiros);
     }
     return ResultadoRegistros::sucesso();
 }

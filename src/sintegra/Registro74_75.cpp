@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace lumivo::Sintegra {
@@ -181,14 +182,7 @@ private:
                                           "COALESCE(z.Serie_NFCe, '') = '') ORDER BY d.Cod_Prod, d.Data_Mov, d.Serie_IF"),
                            true))
                     return ResultadoRegistros::falha(m_erro);
-                if (m_e.opcoes.registro60I &&
-                    !junta(f,
-                           QStringLiteral("SELECT i.Cod_Produto, i.ST FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON "
-                                          "i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND EXISTS "
-                                          "(SELECT 1 FROM Tb_Z z WHERE z.Data_Mov = c.Data AND z.Serie_IF = c.S_Fiscal "
-                                          "AND z.COO_Fin IS NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') "
-                                          "ORDER BY i.Cod_Produto, c.Data, i.Id_Item"),
-                           false))
+                if (m_e.opcoes.registro60I && !juntaItens(f))
                     return ResultadoRegistros::falha(m_erro);
             }
         if (m_e.opcoes.registro54 &&
@@ -242,6 +236,71 @@ private:
                                  .arg(codigo)
                                  .arg(st.trimmed()));
             m_codigos.emplace(codigo, *taxa);
+        }
+        return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
+    }
+
+    // The codes of the items of the closed days, each with the tax code of its first item by day,
+    // then item number. Record 60 leaves them when its 60I lines read exactly these items; else
+    // the database gives one row per code, tax code and day (its least item number), not a
+    // million item rows to sort.
+    bool juntaItens(const FonteDados& f) {
+        std::map<qint64, PrimeiroItem> lidos;
+        const std::map<qint64, PrimeiroItem>* primeiros = &lidos;
+        if (m_e.primeirosItens && !m_e.origem.servidor)
+            primeiros = &*m_e.primeirosItens;
+        else if (!leItens(f, lidos))
+            return false;
+        for (const auto& [codigo, p] : *primeiros) {
+            if (m_codigos.contains(codigo))
+                continue;
+            const std::optional<QString> taxa = situacaoTributaria(p.st, m_g, false);
+            if (!taxa)
+                return falha(QStringLiteral("Produto Código: %1: situação tributária \"%2\" sem alíquota cadastrada. "
+                                            "Arquivo Sintegra não gerado.")
+                                 .arg(codigo)
+                                 .arg(p.st.trimmed()));
+            m_codigos.emplace(codigo, *taxa);
+        }
+        return true;
+    }
+
+    bool leItens(const FonteDados& f, std::map<qint64, PrimeiroItem>& primeiros) {
+        ErroBanco erro;
+        QSqlDatabase db = Banco::conexao(f, &erro);
+        if (!db.isOpen())
+            return falha(falhaBanco(erro.descricao).mensagem);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT i.Cod_Produto, i.ST, c.Data, MIN(i.Id_Item) FROM Tb_Cupom c JOIN Tb_ItemXCupom i "
+                                 "ON i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND EXISTS (SELECT 1 "
+                                 "FROM Tb_Z z WHERE z.Data_Mov = c.Data AND z.Serie_IF = c.S_Fiscal AND z.COO_Fin IS "
+                                 "NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') GROUP BY i.Cod_Produto, i.ST, c.Data"));
+        q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
+        q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
+        if (!q.exec())
+            return falha(falhaBanco(q.lastError().text()).mensagem);
+        // Dates compared as the engine orders them (text in the local file); a missing item
+        // number first in SQLite, last in PostgreSQL.
+        const qint64 semNumero =
+            Banco::ehPostgres(db) ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        std::map<qint64, QVariant> datas;
+        while (q.next()) {
+            bool ok = false;
+            const qint64 codigo = inteiroDe(q.value(0), &ok);
+            if (!ok)
+                continue;
+            const QVariant data = q.value(2);
+            const QVariant n = q.value(3);
+            const qint64 item = n.isNull() ? semNumero : n.toLongLong();
+            const auto it = primeiros.find(codigo);
+            if (it != primeiros.end()) {
+                const QPartialOrdering c = QVariant::compare(data, datas[codigo]);
+                if (c == QPartialOrdering::Greater || (c == QPartialOrdering::Equivalent && item >= it->second.item))
+                    continue;
+            }
+            primeiros[codigo] = PrimeiroItem{0, item, q.value(1).toString()};
+            datas[codigo] = data;
         }
         return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
     }
