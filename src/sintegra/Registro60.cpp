@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -74,6 +75,56 @@ QString nomeDia(const DiaFiscal& d) {
 
 // Millionths to cents, halves away from zero.
 qint64 centavos(qint64 milionesimos) { return Exato::arredonda(milionesimos, 6, 2); }
+
+// A 60I line built in place, the bytes the layout writer makes of the usual values: texts of
+// plain ASCII, numbers that fit their fields, none negative. montar() answers false for anything
+// else, which the caller then hands to the writer as values (it folds, or refuses naming the
+// field).
+class Linha60I {
+public:
+    // The day's head: type, subtype, date, serial, model.
+    bool dia(const QDate& dia, const QString& serie20) {
+        if (!dia.isValid() || dia.year() < 1 || dia.year() > 9999)
+            return false;
+        std::memcpy(m_l, "60I", 3);
+        numero(3, dia.year() * 10000 + dia.month() * 100 + dia.day(), 8);
+        std::memcpy(m_l + 31, "2D", 2);
+        std::memset(m_l + 110, ' ', 16);
+        return texto(11, serie20, 20);
+    }
+    bool montar(qint64 coo, qint64 item, const QString& codigo, qint64 milesimos, qint64 valor, qint64 icms,
+                const QString& situacao) {
+        return numero(33, coo, 6) && numero(39, item, 3) && texto(42, codigo, 14) && numero(56, milesimos, 13) &&
+               numero(69, valor, 13) && numero(82, valor, 12) && texto(94, situacao, 4) && numero(98, icms, 12);
+    }
+    QByteArrayView bytes() const { return {m_l, kComprimentoSintegra}; }
+
+private:
+    // Zero-filled on the left; false when negative or too wide.
+    bool numero(int inicio, qint64 n, int largura) {
+        if (n < 0)
+            return false;
+        for (int i = inicio + largura - 1; i >= inicio; --i) {
+            m_l[i] = char('0' + n % 10);
+            n /= 10;
+        }
+        return n == 0;
+    }
+    // Cut or blank-filled on the right; false when a character needs the writer's folding.
+    bool texto(int inicio, const QString& t, int largura) {
+        const qsizetype n = std::min<qsizetype>(t.size(), largura);
+        const QChar* c = t.constData();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (c[i].unicode() < 0x20 || c[i].unicode() >= 0x7F)
+                return false;
+        for (qsizetype i = 0; i < n; ++i)
+            m_l[inicio + i] = char(c[i].unicode());
+        std::memset(m_l + inicio + n, ' ', static_cast<size_t>(largura - n));
+        return true;
+    }
+
+    char m_l[kComprimentoSintegra];
+};
 
 class Escritor60 {
 public:
@@ -356,8 +407,11 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     const QString canc = QStringLiteral("CANC");
     QString ultimoSt;
     std::optional<QString> ultimaSituacao;
+    qint64 ultimaTaxa = 0; // the rate of a four-digit situation, in hundredths of a percent
     bool primeiro = true;
     QHash<qint64, QString> codigos;
+    Linha60I linha;
+    const bool cabecalho = linha.dia(d.dia, d.serie20);
     // A code's first item by day, then item number (a missing number first, as SQLite orders it).
     const auto guardaPrimeiro = [this](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
         const auto n = x.inteiro("Id_Item");
@@ -388,6 +442,7 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             if (primeiro || st != ultimoSt) {
                 ultimoSt = st;
                 ultimaSituacao = situacao(ultimoSt, false);
+                ultimaTaxa = ultimaSituacao && ultimaSituacao->size() == 4 ? ultimaSituacao->toLongLong() : 0;
                 primeiro = false;
             }
             if (!ultimaSituacao)
@@ -396,25 +451,38 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
                                  .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
                                       x.valor("Id_Item").toString(), ultimoSt.trimmed()));
             if (ultimaSituacao->size() == 4)
-                icms = icmsCentavos(valor, *ultimaSituacao);
-            v[11] = *ultimaSituacao;
+                icms = icmsCentavos(valor, ultimaTaxa);
         }
+        const QString& sit = cancelado ? canc : *ultimaSituacao;
         const auto inteiro = x.inteiro("Cod_Produto");
         const QVariant produto = inteiro ? QVariant() : x.valor("Cod_Produto");
         bool numero = inteiro.has_value();
         const qint64 k = inteiro ? *inteiro : inteiroDe(produto, &numero);
+        QString codigo;
         if (numero) {
             auto it = codigos.constFind(k);
             if (it == codigos.cend())
                 it = codigos.insert(k, QString::number(k));
-            v[7] = *it;
+            codigo = *it;
             if (m_guardaPrimeiros)
                 guardaPrimeiro(k, d, x);
         } else
-            v[7] = produto.toString().trimmed();
+            codigo = produto.toString().trimmed();
+        // The usual line is built in place; any other value goes through the writer's value list.
+        const auto coo = x.inteiro("Cupom_COO");
+        const auto item = coo ? x.inteiro("Id_Item") : std::nullopt;
+        const qint64 milesimos = exatoDe(x, "QD", 3);
+        if (cabecalho && item && linha.montar(*coo, *item, codigo, milesimos, valor, icms, sit)) {
+            if (!m_e.arquivo.escreverLinha(kRegistro60I, linha.bytes()))
+                return falha(m_e.arquivo.erro());
+            m_e.contadores.mais(60);
+            continue;
+        }
+        v[7] = codigo;
+        v[11] = sit;
         v[5] = contador(x, "Cupom_COO");
         v[6] = contador(x, "Id_Item");
-        v[8] = Decimal::escalado(exatoDe(x, "QD", 3), 3);
+        v[8] = Decimal::escalado(milesimos, 3);
         v[9] = Dinheiro::centavos(valor);
         v[10] = Dinheiro::centavos(valor);
         v[12] = Dinheiro::centavos(icms);
