@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace lumivo::Sintegra {
 
@@ -163,14 +164,23 @@ private:
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
     bool registro60I(const DiaFiscal& d);
+    std::function<Chave(const Linha&)> chaveCupom() const;
     // The X4 situation of a stored tax code, worked out once per code and kind (a month's
     // items alternate between a few codes).
-    const std::optional<QString>& situacao(const QString& st, bool slot) {
+    struct Situacao {
+        std::optional<QString> x4;
+        qint64 taxa = 0; // a four-digit rate as a number (1800); 0 for F, I, N
+    };
+    const Situacao& situacao(const QString& st, bool slot) {
         auto& cache = slot ? m_situacoesSlot : m_situacoes;
-        auto it = cache.constFind(st);
-        if (it == cache.cend())
-            it = cache.insert(st, situacaoTributaria(st, m_g, slot));
-        return *it;
+        auto it = cache.find(st);
+        if (it == cache.end()) {
+            Situacao s{situacaoTributaria(st, m_g, slot)};
+            if (s.x4 && s.x4->size() == 4)
+                s.taxa = s.x4->toLongLong();
+            it = cache.emplace(st, std::move(s)).first;
+        }
+        return it->second;
     }
 
     ExecucaoSintegra& m_e;
@@ -179,7 +189,7 @@ private:
     std::vector<QString> m_series; // the month's serials as stored, in the file's order
     std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
     bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
-    QHash<QString, std::optional<QString>> m_situacoes, m_situacoesSlot;
+    std::unordered_map<QString, Situacao> m_situacoes, m_situacoesSlot; // references stay valid
     // Every closed day read is one Tb_Z row of the local file whose date is stored as the 60I
     // query binds it: the 60I items are then exactly the items record 75 lists, and their first
     // item per code is kept for it (ExecucaoSintegra::primeirosItens).
@@ -373,7 +383,7 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
         const QString st = x.valor("ST").toString().trimmed();
         if (primeiro || st != ultimoSt) {
             ultimoSt = st;
-            ultimaSituacao = situacao(st, true);
+            ultimaSituacao = situacao(st, true).x4;
             primeiro = false;
         }
         if (!ultimaSituacao)
@@ -389,6 +399,14 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
     return despeja();
 }
 
+// The 60I reader's group, a receipt: what merges the server's copy with the local one. With the
+// local file alone there is nothing to merge, and a million rows need no key of their own.
+std::function<Chave(const Linha&)> Escritor60::chaveCupom() const {
+    if (!m_e.origem.servidor)
+        return [](const Linha&) { return Chave{}; };
+    return [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; };
+}
+
 bool Escritor60::registro60I(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
     // A month holds a million items: the COO comes as a number, and each tax code and product
@@ -401,13 +419,12 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
                                     "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
                                     "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
                                     "ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
-                     binds(d), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
+                     binds(d), chaveCupom()});
     if (!r.abrir())
         return falha(r.erro());
     const QString canc = QStringLiteral("CANC");
     QString ultimoSt;
-    std::optional<QString> ultimaSituacao;
-    qint64 ultimaTaxa = 0; // the rate of a four-digit situation, in hundredths of a percent
+    const Situacao* ultimaSituacao = nullptr;
     bool primeiro = true;
     QHash<qint64, QString> codigos;
     Linha60I linha;
@@ -441,44 +458,44 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             const QString st = x.texto("ST");
             if (primeiro || st != ultimoSt) {
                 ultimoSt = st;
-                ultimaSituacao = situacao(ultimoSt, false);
-                ultimaTaxa = ultimaSituacao && ultimaSituacao->size() == 4 ? ultimaSituacao->toLongLong() : 0;
+                ultimaSituacao = &situacao(ultimoSt, false);
                 primeiro = false;
             }
-            if (!ultimaSituacao)
+            if (!ultimaSituacao->x4)
                 return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
                                             "desconhecida. Arquivo Sintegra não gerado.")
                                  .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
                                       x.valor("Id_Item").toString(), ultimoSt.trimmed()));
-            if (ultimaSituacao->size() == 4)
-                icms = icmsCentavos(valor, ultimaTaxa);
+            if (ultimaSituacao->x4->size() == 4)
+                icms = icmsCentavos(valor, ultimaSituacao->taxa);
         }
-        const QString& sit = cancelado ? canc : *ultimaSituacao;
+        const QString& sit = cancelado ? canc : *ultimaSituacao->x4;
         const auto inteiro = x.inteiro("Cod_Produto");
         const QVariant produto = inteiro ? QVariant() : x.valor("Cod_Produto");
         bool numero = inteiro.has_value();
         const qint64 k = inteiro ? *inteiro : inteiroDe(produto, &numero);
-        QString codigo;
+        QString texto;
+        const QString* codigo = &texto;
         if (numero) {
             auto it = codigos.constFind(k);
             if (it == codigos.cend())
                 it = codigos.insert(k, QString::number(k));
-            codigo = *it;
+            codigo = &*it;
             if (m_guardaPrimeiros)
                 guardaPrimeiro(k, d, x);
         } else
-            codigo = produto.toString().trimmed();
+            texto = produto.toString().trimmed();
         // The usual line is built in place; any other value goes through the writer's value list.
         const auto coo = x.inteiro("Cupom_COO");
         const auto item = coo ? x.inteiro("Id_Item") : std::nullopt;
         const qint64 milesimos = exatoDe(x, "QD", 3);
-        if (cabecalho && item && linha.montar(*coo, *item, codigo, milesimos, valor, icms, sit)) {
+        if (cabecalho && item && linha.montar(*coo, *item, *codigo, milesimos, valor, icms, sit)) {
             if (!m_e.arquivo.escreverLinha(kRegistro60I, linha.bytes()))
                 return falha(m_e.arquivo.erro());
             m_e.contadores.mais(60);
             continue;
         }
-        v[7] = codigo;
+        v[7] = *codigo;
         v[11] = sit;
         v[5] = contador(x, "Cupom_COO");
         v[6] = contador(x, "Id_Item");

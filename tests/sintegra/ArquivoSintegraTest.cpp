@@ -763,6 +763,34 @@ TEST(ArquivoSintegra, Registro75DoPrimeiroItemDoCodigo) {
     }
 }
 
+// A 60I value that does not fit its field stops the file naming record and field, as any line
+// of the writer does.
+TEST(ArquivoSintegra, ValorDo60IForaDoCampoParaOArquivo) {
+    struct Caso {
+        const char* nome;
+        int item;
+        const char* desconto;
+        const char* trecho;
+    };
+    const Caso casos[] = {
+        {"item 1000 do cupom", 1000, nullptr, "valor \"1000\" não cabe em 3 posições"},
+        {"desconto maior que o item", 1, "1.50", "Registro 60I, campo valor da mercadoria: valor \"-0,50\" negativo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AmbienteSintegra s;
+        diaDaruma(s.local());
+        const QVariant cupom = insereCupomSintegra(s.local(), kSerieDaruma, "000502", 301, kDia2, 0, "1.00");
+        insereItensSintegra(s.local(), cupom, kSerieDaruma, 301, kDia2,
+                            {{c.item, 555, "1.000", "1.000", "1.00", "T01", "1800", 0, c.desconto, nullptr}});
+        const auto r = s.rodar(opcoesCompletas());
+        EXPECT_FALSE(r.gerado);
+        EXPECT_TRUE(r.erro.startsWith(QStringLiteral("Registro 60I, campo "))) << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.trecho))) << r.erro.toStdString();
+        EXPECT_TRUE(s.arquivos().isEmpty());
+    }
+}
+
 // Rates as the settings and the captures store them, in the one four-digit form.
 TEST(ArquivoSintegra, AliquotasEmQuatroDigitos) {
     const std::pair<const char*, std::optional<QString>> taxas[] = {
