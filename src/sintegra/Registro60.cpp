@@ -190,10 +190,12 @@ private:
     std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
     bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
     std::unordered_map<QString, Situacao> m_situacoes, m_situacoesSlot; // references stay valid
-    // Every closed day read is one Tb_Z row of the local file whose date is stored as the 60I
-    // query binds it: the 60I items are then exactly the items record 75 lists, and their first
-    // item per code is kept for it (ExecucaoSintegra::primeirosItens).
+    // Every closed day read is one Tb_Z row of one side (m_ladoServidor), the other side has
+    // none, and each date is stored as the 60I query binds it: when every 60I item comes from
+    // that side too, the 60I items are exactly the items record 75 lists, and their first item
+    // per code is kept for it (ExecucaoSintegra::primeirosItens).
     bool m_diasExatos = true;
+    bool m_ladoServidor = false;
     bool m_guardaPrimeiros = false;
     QHash<qint64, PrimeiroItem> m_primeiros;
 };
@@ -227,11 +229,13 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
     std::vector<DiaFiscal> dias;
     std::map<std::pair<QString, qint64>, size_t> vistos;
     std::vector<std::pair<QString, QDate>> descartados;
-    std::vector<FonteDados> fontes;
+    std::vector<std::pair<FonteDados, bool>> fontes;
     if (m_e.origem.servidor)
-        fontes.push_back(*m_e.origem.servidor);
-    fontes.push_back(m_e.origem.local);
-    for (const FonteDados& f : fontes) {
+        fontes.emplace_back(*m_e.origem.servidor, true);
+    fontes.emplace_back(m_e.origem.local, false);
+    int ladosComDias = 0;
+    for (const auto& [f, servidor] : fontes) {
+        bool algum = false;
         ErroBanco erro;
         QSqlDatabase db = Banco::conexao(f, &erro);
         if (!db.isOpen() && !db.open()) {
@@ -256,7 +260,10 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             d.serie20 = serieSintegra(d.serie);
             const QVariant data = d.linha.value(QStringLiteral("Data_Mov"));
             d.dia = dataDe(data);
-            if (!d.dia.isValid() || data.typeId() != QMetaType::QString || data.toString() != d.dia.toString(Qt::ISODate))
+            algum = true;
+            const bool exata = data.typeId() == QMetaType::QDate ||
+                               (data.typeId() == QMetaType::QString && data.toString() == d.dia.toString(Qt::ISODate));
+            if (!d.dia.isValid() || !exata)
                 m_diasExatos = false;
             bool ok = false;
             d.z = inteiroDe(d.linha.value(QStringLiteral("Z")), &ok);
@@ -272,7 +279,13 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             falha(q.lastError().text());
             return std::nullopt;
         }
+        if (algum) {
+            ++ladosComDias;
+            m_ladoServidor = servidor;
+        }
     }
+    if (ladosComDias > 1)
+        m_diasExatos = false;
     // A row left out as a repeated reduction whose serial and date no kept day has: its items are
     // not read by 60I.
     for (const auto& [serie, dia] : descartados)
@@ -429,12 +442,12 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     QHash<qint64, QString> codigos;
     Linha60I linha;
     const bool cabecalho = linha.dia(d.dia, d.serie20);
-    // A code's first item by day, then item number (a missing number first, as SQLite orders it).
-    const auto guardaPrimeiro = [this](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
+    // A code's first item by day, then item number (a missing number first as SQLite orders it,
+    // last as PostgreSQL does).
+    const qint64 semNumero = m_ladoServidor ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    const auto guardaPrimeiro = [this, semNumero](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
         const auto n = x.inteiro("Id_Item");
-        const qint64 item = n ? *n
-                              : (x.valor("Id_Item").isNull() ? std::numeric_limits<qint64>::min()
-                                                              : numeroDe(x, "Id_Item"));
+        const qint64 item = n ? *n : (x.valor("Id_Item").isNull() ? semNumero : numeroDe(x, "Id_Item"));
         const qint64 jd = dia.dia.toJulianDay();
         auto it = m_primeiros.find(codigo);
         if (it == m_primeiros.end())
@@ -481,6 +494,11 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             if (it == codigos.cend())
                 it = codigos.insert(k, QString::number(k));
             codigo = &*it;
+            if (m_guardaPrimeiros && r.doServidor() != m_ladoServidor) {
+                // An item of the other side: record 75 reads its own.
+                m_guardaPrimeiros = false;
+                m_primeiros.clear();
+            }
             if (m_guardaPrimeiros)
                 guardaPrimeiro(k, d, x);
         } else
@@ -513,10 +531,10 @@ ResultadoRegistros Escritor60::rodar() {
     auto dias = diasFechados();
     if (!dias)
         return ResultadoRegistros::falha(m_erro);
-    m_guardaPrimeiros = m_e.opcoes.registro60I && !m_e.origem.servidor && m_diasExatos;
+    m_guardaPrimeiros = m_e.opcoes.registro60I && m_diasExatos;
     if (dias->empty()) {
         if (m_guardaPrimeiros)
-            m_e.primeirosItens.emplace();
+            m_e.primeirosItens.emplace(ExecucaoSintegra::ItensDoLado{m_ladoServidor, {}});
         m_e.ctx.msg->aviso(QStringLiteral("Não Existe Movimento no Período Informado!"), m_g.TituloSistema,
                            Icone::Informacao);
         return ResultadoRegistros::sucesso();
@@ -548,9 +566,9 @@ ResultadoRegistros Escritor60::rodar() {
             return ResultadoRegistros::falha(m_erro);
     }
     if (m_guardaPrimeiros) {
-        std::map<qint64, PrimeiroItem> primeiros;
+        ExecucaoSintegra::ItensDoLado primeiros{m_ladoServidor, {}};
         for (auto it = m_primeiros.cbegin(); it != m_primeiros.cend(); ++it)
-            primeiros.emplace(it.key(), it.value());
+            primeiros.itens.emplace(it.key(), it.value());
         m_e.primeirosItens = std::move(primeiros);
     }
     return ResultadoRegistros::sucesso();

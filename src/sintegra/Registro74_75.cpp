@@ -168,12 +168,12 @@ public:
 
 private:
     ResultadoRegistros gerar() {
-        std::vector<FonteDados> fontes;
+        std::vector<std::pair<FonteDados, bool>> fontes;
         if (m_e.origem.servidor)
-            fontes.push_back(*m_e.origem.servidor);
-        fontes.push_back(m_e.origem.local);
+            fontes.emplace_back(*m_e.origem.servidor, true);
+        fontes.emplace_back(m_e.origem.local, false);
         if (m_e.opcoes.registro60D || m_e.opcoes.registro60I)
-            for (const FonteDados& f : fontes) {
+            for (const auto& [f, servidor] : fontes) {
                 // The 60D codes, and with 60I every item's code (an item cancelled whole has no 60D).
                 if (!junta(f,
                            QStringLiteral("SELECT d.Cod_Prod, d.ST FROM Tb_60D d WHERE d.Data_Mov BETWEEN :ini AND :fim "
@@ -182,7 +182,7 @@ private:
                                           "COALESCE(z.Serie_NFCe, '') = '') ORDER BY d.Cod_Prod, d.Data_Mov, d.Serie_IF"),
                            true))
                     return ResultadoRegistros::falha(m_erro);
-                if (m_e.opcoes.registro60I && !juntaItens(f))
+                if (m_e.opcoes.registro60I && !juntaItens(f, servidor))
                     return ResultadoRegistros::falha(m_erro);
             }
         if (m_e.opcoes.registro54 &&
@@ -244,12 +244,15 @@ private:
     // then item number. Record 60 leaves them when its 60I lines read exactly these items; else
     // the database gives one row per code, tax code and day (its least item number), not a
     // million item rows to sort.
-    bool juntaItens(const FonteDados& f) {
+    bool juntaItens(const FonteDados& f, bool servidor) {
         std::map<qint64, PrimeiroItem> lidos;
         const std::map<qint64, PrimeiroItem>* primeiros = &lidos;
-        if (m_e.primeirosItens && !m_e.origem.servidor)
-            primeiros = &*m_e.primeirosItens;
-        else if (!leItens(f, lidos))
+        if (m_e.primeirosItens) {
+            // The other side has no closed day, so none of its items.
+            if (m_e.primeirosItens->servidor != servidor)
+                return true;
+            primeiros = &m_e.primeirosItens->itens;
+        } else if (!leItens(f, lidos))
             return false;
         for (const auto& [codigo, p] : *primeiros) {
             if (m_codigos.contains(codigo))

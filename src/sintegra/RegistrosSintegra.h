@@ -96,9 +96,13 @@ struct ExecucaoSintegra {
     const ArquivoFiscal::OrigemPeriodo& origem;     // server merged with the local rows (LeituraPeriodo.h)
     std::function<void(const QString&)> progresso;  // the dialog's progress label; may be empty
     // Left by record 60 when its 60I lines read exactly the items record 75 would read for its
-    // codes (the local file alone, every closed day): record 75 then reads them from here, not
-    // from the database a second time.
-    std::optional<std::map<qint64, PrimeiroItem>> primeirosItens{};
+    // codes (every closed day and every item on one side, the other side without a closed day):
+    // record 75 then reads them from here, not from the database a second time.
+    struct ItensDoLado {
+        bool servidor = false;                  // the side that holds every closed day
+        std::map<qint64, PrimeiroItem> itens;   // by product code
+    };
+    std::optional<ItensDoLado> primeirosItens{};
 
     void mostraProgresso(const QString& texto) const {
         if (progresso)

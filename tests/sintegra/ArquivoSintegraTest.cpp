@@ -706,9 +706,10 @@ TEST(ArquivoSintegra, SituacaoSemAliquotaParaOArquivo) {
 }
 
 // A code that only cancelled receipts sell has no 60D: its record 75 takes the tax code of its
-// first item by day, then item number, read in the local file alone (from the 60I lines) and on
-// the server alike; an open day's items are not listed, and a first item whose tax code maps to
-// no rate stops the file.
+// first item by day, then item number, whether the 60I lines read every item (all days in the
+// local file, or all on the server) or record 75 reads them itself (closed days on both sides);
+// an open day's items are not listed, and a first item whose tax code maps to no rate stops the
+// file.
 TEST(ArquivoSintegra, Registro75DoPrimeiroItemDoCodigo) {
     const auto vendas = [](const QSqlDatabase& db, const char* stPrimeiro) {
         insereZ(db, kSerieDaruma, "000016", kDia1, "0002", "000500", QStringLiteral("000501"), "000001", "0", "1.00");
@@ -730,8 +731,14 @@ TEST(ArquivoSintegra, Registro75DoPrimeiroItemDoCodigo) {
         insereItensSintegra(db, d, kSerieDaruma, 303, kDia3,
                             {{1, 789, "1.000", "1.00", "1.00", "T01", "1800", 1, nullptr, nullptr}});
     };
-    for (const bool noServidor : {false, true}) {
-        SCOPED_TRACE(noServidor ? "servidor" : "arquivo local");
+    // A closed day of another device in the local file, without sales.
+    const auto outroDia = [](const QSqlDatabase& db) {
+        insereZ(db, kSerieBematech, "000041", kDia1, "0001", "000100", QStringLiteral("000100"), "000002", "0", "1.00");
+    };
+    enum class Lados { Local, Servidor, Ambos };
+    for (const Lados lados : {Lados::Local, Lados::Servidor, Lados::Ambos}) {
+        SCOPED_TRACE(lados == Lados::Local ? "arquivo local" : (lados == Lados::Servidor ? "servidor" : "ambos"));
+        const bool noServidor = lados != Lados::Local;
         std::optional<BancoServidor> servidor;
         if (noServidor) {
             LUMIVO_EXIGE_SERVIDOR();
@@ -742,6 +749,8 @@ TEST(ArquivoSintegra, Registro75DoPrimeiroItemDoCodigo) {
         {
             AmbienteSintegra s;
             vendas(servidor ? servidor->banco() : s.local(), "1200");
+            if (lados == Lados::Ambos)
+                outroDia(s.local());
             const auto r = s.rodar(opcoesCompletas(), fonte());
             ASSERT_TRUE(r.gerado) << r.erro.toStdString();
             const QByteArray arquivo = lerSintegra(s.caminho());
@@ -756,6 +765,8 @@ TEST(ArquivoSintegra, Registro75DoPrimeiroItemDoCodigo) {
             servidor.emplace();
         AmbienteSintegra s;
         vendas(servidor ? servidor->banco() : s.local(), "XX");
+        if (lados == Lados::Ambos)
+            outroDia(s.local());
         const auto r = s.rodar(opcoesCompletas(), fonte());
         EXPECT_FALSE(r.gerado);
         EXPECT_TRUE(r.erro.contains(QStringLiteral("Produto Código: 1002: situação tributária \"XX\""))) << r.erro.toStdString();
