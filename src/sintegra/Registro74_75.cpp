@@ -205,18 +205,32 @@ private:
         return false;
     }
 
-    bool junta(const FonteDados& f, const QString& sql, bool slot, bool compra = false) {
+    // `sql` run on `f` over the period (:ini, :fim), forward only; nothing when it cannot (m_erro
+    // then says why).
+    std::optional<QSqlQuery> consultaPeriodo(const FonteDados& f, const QString& sql) {
         ErroBanco erro;
         QSqlDatabase db = Banco::conexao(f, &erro);
-        if (!db.isOpen())
-            return falha(falhaBanco(erro.descricao).mensagem);
+        if (!db.isOpen()) {
+            falha(falhaBanco(erro.descricao).mensagem);
+            return std::nullopt;
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.prepare(sql);
         q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
         q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
-        if (!q.exec())
-            return falha(falhaBanco(q.lastError().text()).mensagem);
+        if (!q.exec()) {
+            falha(falhaBanco(q.lastError().text()).mensagem);
+            return std::nullopt;
+        }
+        return q;
+    }
+
+    bool junta(const FonteDados& f, const QString& sql, bool slot, bool compra = false) {
+        auto consulta = consultaPeriodo(f, sql);
+        if (!consulta)
+            return false;
+        QSqlQuery& q = *consulta;
         while (q.next()) {
             bool ok = false;
             const qint64 codigo = inteiroDe(q.value(0), &ok);
@@ -269,24 +283,17 @@ private:
     }
 
     bool leItens(const FonteDados& f, std::map<qint64, PrimeiroItem>& primeiros) {
-        ErroBanco erro;
-        QSqlDatabase db = Banco::conexao(f, &erro);
-        if (!db.isOpen())
-            return falha(falhaBanco(erro.descricao).mensagem);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT i.Cod_Produto, i.ST, c.Data, MIN(i.Id_Item) FROM Tb_Cupom c JOIN Tb_ItemXCupom i "
+        auto consulta = consultaPeriodo(f, QStringLiteral("SELECT i.Cod_Produto, i.ST, c.Data, MIN(i.Id_Item) FROM Tb_Cupom c JOIN Tb_ItemXCupom i "
                                  "ON i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND EXISTS (SELECT 1 "
                                  "FROM Tb_Z z WHERE z.Data_Mov = c.Data AND z.Serie_IF = c.S_Fiscal AND z.COO_Fin IS "
                                  "NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') GROUP BY i.Cod_Produto, i.ST, c.Data"));
-        q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
-        q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
-        if (!q.exec())
-            return falha(falhaBanco(q.lastError().text()).mensagem);
+        if (!consulta)
+            return false;
+        QSqlQuery& q = *consulta;
         // Dates compared as the engine orders them (text in the local file); a missing item
         // number first in SQLite, last in PostgreSQL.
         const qint64 semNumero =
-            Banco::ehPostgres(db) ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+            f.ehServidor() ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         std::map<qint64, QVariant> datas;
         while (q.next()) {
             bool ok = false;
