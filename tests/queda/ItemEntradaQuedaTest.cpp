@@ -4,11 +4,8 @@
 // anew the next lookup finds the product. Holds the CTest resource lock "servidor_queda".
 
 #include "base/ConectaBancos.h"
-#include "partners/CadastroFornecedor.h"
 #include "products/RepositorioProdutos.h"
-#include "purchases/ItemEntrada.h"
-#include "purchases/NotaEntrada.h"
-#include "support/Fixtures.h"
+#include "purchases/LojaCompras.h"
 
 #include <QDir>
 
@@ -18,12 +15,9 @@ namespace {
 class QuedaItemEntrada : public ::testing::Test, protected ServidorQuedaTeste {
 protected:
     void SetUp() override {
-        const auto base = servidorQuedaDeTeste();
-        if (!base)
-            GTEST_SKIP() << "Segundo servidor de teste não configurado (LUMIVO_PG2_PORT): rode scripts/test.sh.";
-        servidor.emplace(true, base);
-        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
-        a.g.TituloSistema = QStringLiteral("Lumivo");
+        abre();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         a.g.ModoRede = true;
         a.g.IPServidor = QStringLiteral("127.0.0.1");
         a.g.ServidorBD = servidor->config();
@@ -33,13 +27,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dados.caminho));
         ErroBanco erro;
         ASSERT_TRUE(Banco::criarArquivoLocal(dados.caminho, scriptLocal(), &erro)) << erro.descricao.toStdString();
-        CadastroFornecedor f(a.ctx);
-        f.cnpj = QStringLiteral("11222333000181");
-        ASSERT_TRUE(f.Pesquisa_Dados());
-        f.rs = QStringLiteral("DISTRIBUIDORA BOA VISTA LTDA");
-        f.ie = QStringLiteral("110042490114");
-        f.uf = QStringLiteral("SP");
-        ASSERT_TRUE(f.Cmd_Gravar_Click());
+        lojaCompras(a);
         ASSERT_TRUE(Produtos::InsereProduto(servidor->banco(),
                                             {{QStringLiteral("CODIGO"), 90},
                                              {QStringLiteral("DESCRICAO"), QStringLiteral("AGUA MINERAL")},
@@ -59,17 +47,8 @@ protected:
 
 TEST_F(QuedaItemEntrada, ConsultaComOServidorParadoMostraOErroEVoltaComEle) {
     NotaEntrada n(a.ctx);
-    ASSERT_TRUE(n.Form_Activate()) << a.msg.textos().join(u'|').toStdString();
-    n.cnpj = QStringLiteral("11222333000181");
-    n.Msk_CNPJ_LostFocus();
-    n.numero = QStringLiteral("70");
-    n.Txt_NF_LostFocus();
-    n.dataEmissao = QStringLiteral("10122026");
-    n.dataEntrada = QStringLiteral("11122026");
-    n.cfop = QStringLiteral("1102");
-    n.tipo = TipoNotaEntrada::Entrada;
-    ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << a.msg.textos().join(u'|').toStdString();
-    ASSERT_TRUE(n.Cmd_Produto_Click());
+    cabecalhoCompras(a, n, FornecedorComprasA, QStringLiteral("70"), TipoNotaEntrada::Entrada, QStringLiteral("10122026"));
+    ASSERT_FALSE(HasFatalFailure());
     ItemEntrada i(a.ctx, n);
     i.codigo = QStringLiteral("4321");
     ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
