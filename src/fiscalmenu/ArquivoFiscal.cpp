@@ -633,6 +633,15 @@ bool EscritorArquivoFiscal::escreverTexto(const QString& linha) {
     return gravar(codificar(linha, m_codificacao));
 }
 
+bool EscritorArquivoFiscal::escreverCodificada(QByteArrayView linha) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    m_buffer.append(linha);
+    m_buffer.append("\r\n", 2);
+    ++m_linhas;
+    return despejar();
+}
+
 bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
     if (m_falhou || !m_arquivo)
         return false;
