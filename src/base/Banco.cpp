@@ -335,14 +335,22 @@ QHash<QString, TransacaoAberta>& transacoesAbertas() {
 }
 } // namespace
 
-Transacao::Transacao(QSqlDatabase db) : m_db(std::move(db)) {
+Transacao::Transacao(QSqlDatabase db, Aninhada modo) : m_db(std::move(db)) {
     if (!m_db.isOpen())
         return;
     auto& abertas = transacoesAbertas();
     const QString nome = m_db.connectionName();
     if (abertas.contains(nome)) {
-        ++abertas[nome].profundidade;
+        TransacaoAberta& aberta = abertas[nome];
+        ++aberta.profundidade;
         m_aninhada = true;
+        if (modo == Aninhada::Parte) {
+            m_pontoSalvo = QStringLiteral("parte%1").arg(aberta.profundidade);
+            m_iniciada = QSqlQuery(m_db).exec(QStringLiteral("SAVEPOINT ") + m_pontoSalvo);
+            if (!m_iniciada)
+                --aberta.profundidade;
+            return;
+        }
         m_iniciada = true;
         return;
     }
@@ -367,6 +375,10 @@ bool Transacao::commit() {
         if (it == abertas.end())
             return false;
         --it->profundidade;
+        if (!m_pontoSalvo.isEmpty() && !QSqlQuery(m_db).exec(QStringLiteral("RELEASE ") + m_pontoSalvo)) {
+            it->desfazer = true;
+            return false;
+        }
         return !it->desfazer;
     }
     const bool desfazer = abertas.value(nome).desfazer;
@@ -385,10 +397,16 @@ void Transacao::rollback() {
     const QString nome = m_db.connectionName();
     if (m_aninhada) {
         auto it = abertas.find(nome);
-        if (it != abertas.end()) {
-            --it->profundidade;
-            it->desfazer = true;
+        if (it == abertas.end())
+            return;
+        --it->profundidade;
+        if (!m_pontoSalvo.isEmpty()) {
+            QSqlQuery q(m_db);
+            // A savepoint that cannot be undone leaves its changes in: the whole goes instead.
+            if (q.exec(QStringLiteral("ROLLBACK TO ") + m_pontoSalvo) && q.exec(QStringLiteral("RELEASE ") + m_pontoSalvo))
+                return;
         }
+        it->desfazer = true;
         return;
     }
     abertas.remove(nome);

@@ -134,7 +134,9 @@ bool Grava_Item(Contexto& ctx) {
         falha(ctx, mensagem, erro);
         return false;
     };
-    Transacao tr(db);
+    // Its own part of a transaction the caller holds (the NFC-e receipt row of the first
+    // item): rows that fail go alone, and the receipt row stays as when written on its own.
+    Transacao tr(db, Transacao::Aninhada::Parte);
     const Produto p(ctx, k, db);
     auto campo = [&p](const char* nome) { return p.campo(nome); };
 

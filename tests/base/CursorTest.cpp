@@ -150,6 +150,62 @@ TEST_P(CursorTest, TransacaoAninhadaDecideNaDeFora) {
     EXPECT_EQ(total(), 2);
 }
 
+// A part that fails inside a save undoes its own rows only; the outer guard still decides the
+// rest, and alone a part is a save of its own.
+TEST_P(CursorTest, ParteDesfeitaDeixaORestoDaTransacao) {
+    Cursor c;
+    c.apontar(fonte);
+    auto insere = [&](const char* nome) {
+        return c.executar(QStringLiteral("INSERT INTO Tb_Teste (Nome) VALUES (:n)"), {{":n", QString::fromLatin1(nome)}}) == 1;
+    };
+    auto nomes = [&] {
+        EXPECT_TRUE(c.abrir(QStringLiteral("SELECT Nome FROM Tb_Teste ORDER BY Nome")));
+        QStringList r;
+        for (c.primeiro(); !c.eof(); c.proximo())
+            r << c.texto(QStringLiteral("Nome"));
+        return r.join(u',');
+    };
+    {
+        Transacao fora(c.banco());
+        ASSERT_TRUE(insere("A"));
+        {
+            Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+            ASSERT_TRUE(parte.iniciada());
+            ASSERT_TRUE(insere("B"));
+            parte.rollback();
+        }
+        {
+            Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+            ASSERT_TRUE(insere("C"));
+            // Ends without commit: undone as well.
+        }
+        {
+            Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+            ASSERT_TRUE(insere("D"));
+            EXPECT_TRUE(parte.commit());
+        }
+        EXPECT_TRUE(fora.commit());
+    }
+    EXPECT_EQ(nomes(), "A,D");
+    {
+        // A committed part still goes with an outer guard that does not commit.
+        Transacao fora(c.banco());
+        Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+        ASSERT_TRUE(insere("E"));
+        EXPECT_TRUE(parte.commit());
+    }
+    {
+        Transacao so(c.banco(), Transacao::Aninhada::Parte);
+        ASSERT_TRUE(insere("F"));
+        EXPECT_TRUE(so.commit());
+    }
+    {
+        Transacao so(c.banco(), Transacao::Aninhada::Parte);
+        ASSERT_TRUE(insere("G"));
+    }
+    EXPECT_EQ(nomes(), "A,D,F");
+}
+
 TEST_P(CursorTest, ErroDeSqlFicaNoCursor) {
     Cursor c;
     c.apontar(fonte);
