@@ -3,7 +3,9 @@
 #include "base/Cursor.h"
 #include "support/Fixtures.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace lumivo;
 using namespace lumivo::teste;
@@ -220,6 +222,41 @@ TEST_P(CursorTest, ErroDeSqlFicaNoCursor) {
 
 INSTANTIATE_TEST_SUITE_P(Motores, CursorTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL),
                          [](const auto& i) { return i.param == Motor::SQLite ? "SQLite" : "PostgreSQL"; });
+
+// The log of the local file goes back into the file in the background as commits pile up
+// (the file grows with no checkpoint asked by the connection that writes), and closing the
+// connection still folds the whole log into the file.
+TEST(Banco, LogDoArquivoLocalVoltaAoArquivoForaDoCommit) {
+    PastaDados pasta;
+    const QString arquivo = pasta.arquivo(QStringLiteral("if.db"));
+    QSqlDatabase db = pasta.banco();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Tb_Log (Texto TEXT)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const qint64 antes = QFileInfo(arquivo).size();
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Tb_Log (Texto) VALUES (?)")));
+    for (int i = 0; i < 300; ++i) {
+        Transacao t(db);
+        q.addBindValue(QString(2000, QLatin1Char('a' + i % 26)));
+        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(t.commit());
+    }
+    QElapsedTimer espera;
+    espera.start();
+    // About 150 pages of rows: most of them in the file by now, with no checkpoint asked here.
+    const qint64 esperado = antes + 100 * 4096;
+    while (QFileInfo(arquivo).size() < esperado && espera.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_GE(QFileInfo(arquivo).size(), esperado);
+
+    q = QSqlQuery();
+    db = QSqlDatabase();
+    Banco::fechar(pasta.local());
+    EXPECT_FALSE(QFileInfo::exists(arquivo + QStringLiteral("-wal")));
+    QSqlQuery n(pasta.banco());
+    ASSERT_TRUE(n.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Log")) && n.next());
+    EXPECT_EQ(n.value(0).toInt(), 300);
+}
 
 TEST(Banco, ArquivoLocalAusenteNaoECriado) {
     PastaDados pasta(false);
