@@ -141,7 +141,7 @@ bool Grava_Item(Contexto& ctx) {
     auto campo = [&p](const char* nome) { return p.campo(nome); };
 
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Código = 0");
-    if (!cur.abrirTabela(QStringLiteral("Tb_ItemXCupom"), QStringLiteral("Código = 0")))
+    if (!cur.abrirParaIncluir(QStringLiteral("Tb_ItemXCupom"), QStringLiteral("Código")))
         return desiste(tr);
     cur.novo();
     cur.definir(QStringLiteral("Cod_Cupom"), g.CodigoCupom);

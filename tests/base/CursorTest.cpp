@@ -360,4 +360,45 @@ TEST(Cursor, ChaveGuardadaSegueATabelaRefeita) {
     EXPECT_TRUE(c.temCampo(QStringLiteral("Extra")));
 }
 
+// Rows added without reading the table (the sale's writers): the layout kept from the first
+// add is read again once another connection rebuilt the table, so each value still lands in its
+// own column, a new column can be written, and a table that is gone fails as a read of it does.
+TEST(Cursor, InclusaoSegueALayoutDaTabelaRefeita) {
+    PastaDados p;
+    Cursor c(QStringLiteral("Ado_Item"));
+    c.apontar(p.local());
+    ASSERT_GE(c.executar(QStringLiteral("CREATE TABLE Tb_Linha (Id INTEGER PRIMARY KEY AUTOINCREMENT, X TEXT, Y TEXT)")), 0);
+    auto inclui = [&](const QList<std::pair<const char*, const char*>>& valores) {
+        if (!c.abrirParaIncluir(QStringLiteral("Tb_Linha"), QStringLiteral("Id")))
+            return false;
+        c.novo();
+        for (const auto& [coluna, valor] : valores)
+            c.definir(QString::fromLatin1(coluna), QString::fromLatin1(valor));
+        return c.gravar();
+    };
+    ASSERT_TRUE(inclui({{"X", "x1"}, {"Y", "y1"}})) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(inclui({{"X", "x2"}, {"Y", "y2"}})) << c.erro().descricao.toStdString();
+    EXPECT_EQ(c.novaChave().toInt(), 2);
+    EXPECT_FALSE(c.temCampo(QStringLiteral("Z")));
+
+    Cursor odbc;
+    odbc.apontar(p.local(TipoConexao::LocalODBC));
+    for (const char* sql : {"CREATE TABLE Tb_Nova (Id INTEGER PRIMARY KEY AUTOINCREMENT, Y TEXT, X TEXT, Z TEXT)",
+                            "INSERT INTO Tb_Nova (Id, Y, X) SELECT Id, Y, X FROM Tb_Linha", "DROP TABLE Tb_Linha",
+                            "ALTER TABLE Tb_Nova RENAME TO Tb_Linha"})
+        ASSERT_GE(odbc.executar(QString::fromLatin1(sql)), 0) << sql << odbc.erro().descricao.toStdString();
+
+    ASSERT_TRUE(inclui({{"X", "x3"}, {"Y", "y3"}})) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(inclui({{"X", "x4"}, {"Y", "y4"}, {"Z", "z4"}})) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(c.abrir(QStringLiteral("SELECT X || Y || COALESCE(Z, '-') AS t FROM Tb_Linha ORDER BY Id")));
+    QStringList linhas;
+    for (c.primeiro(); !c.eof(); c.proximo())
+        linhas << c.texto(QStringLiteral("t"));
+    EXPECT_EQ(linhas.join(u','), QStringLiteral("x1y1-,x2y2-,x3y3-,x4y4z4"));
+
+    ASSERT_GE(odbc.executar(QStringLiteral("DROP TABLE Tb_Linha")), 0);
+    EXPECT_FALSE(c.abrirParaIncluir(QStringLiteral("Tb_Linha"), QStringLiteral("Id")));
+    EXPECT_TRUE(c.erro().descricao.contains(QStringLiteral("Tb_Linha"))) << c.erro().descricao.toStdString();
+}
+
 } // namespace
