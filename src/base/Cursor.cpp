@@ -462,34 +462,36 @@ bool Cursor::gravar() {
         binds.insert(marcaValor(i), l.valores[i]);
     }
     // The text of the same write as before is taken as it was built.
-    const auto texto = std::find_if(m_textosGravar.begin(), m_textosGravar.end(), [&](const TextoGravar& t) {
+    const auto guardado = std::find_if(m_textosGravar.begin(), m_textosGravar.end(), [&](const TextoGravar& t) {
         return t.nova == l.nova && t.colunas == l.alterado && t.tabela == m_tabela && t.nomes == nomes &&
                t.chave == m_chave;
     });
-    const QString* sqlGuardado = texto != m_textosGravar.end() ? &texto->sql : nullptr;
-    auto guardaTexto = [this, &l, &nomes](const QString& sql) {
+    const QString* sqlGuardado = guardado != m_textosGravar.end() ? &guardado->sql : nullptr;
+    // The kept text, or the one `montar` builds, kept from now on.
+    auto textoDe = [&](const auto& montar) {
+        if (sqlGuardado)
+            return *sqlGuardado;
+        const QString sql = montar();
         if (m_textosGravar.size() >= MaximoTextosGravar)
             m_textosGravar.erase(m_textosGravar.begin());
         m_textosGravar.push_back({m_tabela, l.nova, l.alterado, nomes, m_chave, sql});
+        return sql;
     };
     if (l.nova) {
-        QString sql;
         const bool pg = Banco::ehPostgres(db);
-        if (sqlGuardado) {
-            sql = *sqlGuardado;
-        } else {
+        const QString sql = textoDe([&] {
             QStringList marcas;
             for (int i = 0; i < m_registro.count(); ++i)
                 if (l.alterado[i])
                     marcas << marcaValor(i);
-            sql = nomes.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tabela)
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(m_tabela, nomes.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
+            QString r = nomes.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tabela)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(m_tabela, nomes.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
             if (pg && m_chave.size() == 1)
-                sql += QStringLiteral(" RETURNING ") + m_chave.first();
-            guardaTexto(sql);
-        }
+                r += QStringLiteral(" RETURNING ") + m_chave.first();
+            return r;
+        });
         QSqlQuery* q = executarSql(&db, sql, binds);
         if (!q)
             return false;
@@ -516,10 +518,7 @@ bool Cursor::gravar() {
         }
         for (int k = 0; k < m_chave.size(); ++k)
             binds.insert(QStringLiteral(":k%1").arg(k), l.originais[indice(m_chave[k])]);
-        QString sql;
-        if (sqlGuardado) {
-            sql = *sqlGuardado;
-        } else {
+        const QString sql = textoDe([&] {
             QStringList sets;
             for (int i = 0; i < m_registro.count(); ++i)
                 if (l.alterado[i])
@@ -527,10 +526,9 @@ bool Cursor::gravar() {
             QStringList onde;
             for (int k = 0; k < m_chave.size(); ++k)
                 onde << m_chave[k] + QStringLiteral(" = :k%1").arg(k);
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(m_tabela, sets.join(QLatin1Char(',')), onde.join(QStringLiteral(" AND ")));
-            guardaTexto(sql);
-        }
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(m_tabela, sets.join(QLatin1Char(',')), onde.join(QStringLiteral(" AND ")));
+        });
         QSqlQuery* q = executarSql(&db, sql, binds);
         if (!q)
             return false;
