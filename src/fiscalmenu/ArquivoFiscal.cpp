@@ -29,6 +29,16 @@ std::filesystem::path caminhoSistema(const QString& caminho) {
     return std::filesystem::path(QFile::encodeName(caminho).toStdString());
 }
 
+QString deUtf8(const TextoUtf8& t) { return QString::fromUtf8(t.bytes.data(), qsizetype(t.bytes.size())); }
+
+// Bytes of printable ASCII alone: the same in every encoding of the files, nothing to fold.
+bool asciiVisivel(std::string_view b) {
+    for (const char c : b)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
 QString textoDoValor(const Valor& v) {
     struct Visitante {
         QString operator()(std::monostate) const { return {}; }
@@ -38,6 +48,7 @@ QString textoDoValor(const Valor& v) {
         QString operator()(const Dinheiro& d) const { return d.texto(u','); }
         QString operator()(const QDate& d) const { return d.toString(QStringLiteral("dd/MM/yyyy")); }
         QString operator()(const QTime& t) const { return t.toString(QStringLiteral("hh:mm:ss")); }
+        QString operator()(const TextoUtf8& t) const { return deUtf8(t); }
     };
     return std::visit(Visitante{}, v);
 }
@@ -124,28 +135,32 @@ void preencher(QByteArray& linha, const QByteArray& conteudo, int largura, Preen
 // `digitos` (a sign first, maybe) padded to `largura` and appended: the hot path of every
 // number field, so no QByteArray is made for the digits.
 void preencherNumero(QByteArray& linha, const char* digitos, qsizetype tamanho, int largura, Preenchimento p) {
+    // The field's bytes written in place (QByteArray's filling append is slow for a few bytes).
+    const qsizetype inicio = linha.size();
+    linha.resize(inicio + largura);
+    char* d = linha.data() + inicio;
     const qsizetype falta = largura - tamanho;
     if (falta <= 0) {
-        linha.append(digitos, largura);
+        std::memcpy(d, digitos, size_t(largura));
         return;
     }
     switch (p) {
     case Preenchimento::BrancosDireita:
-        linha.append(digitos, tamanho);
-        linha.append(falta, ' ');
+        std::memcpy(d, digitos, size_t(tamanho));
+        std::memset(d + tamanho, ' ', size_t(falta));
         return;
     case Preenchimento::BrancosEsquerda:
-        linha.append(falta, ' ');
-        linha.append(digitos, tamanho);
+        std::memset(d, ' ', size_t(falta));
+        std::memcpy(d + falta, digitos, size_t(tamanho));
         return;
     case Preenchimento::ZerosEsquerda:
         if (digitos[0] == '-') {
-            linha.append('-');
-            linha.append(falta, '0');
-            linha.append(digitos + 1, tamanho - 1);
+            d[0] = '-';
+            std::memset(d + 1, '0', size_t(falta));
+            std::memcpy(d + 1 + falta, digitos + 1, size_t(tamanho - 1));
         } else {
-            linha.append(falta, '0');
-            linha.append(digitos, tamanho);
+            std::memset(d, '0', size_t(falta));
+            std::memcpy(d + falta, digitos, size_t(tamanho));
         }
         return;
     }
@@ -172,15 +187,32 @@ bool acrescentarSimples(QByteArray& linha, const QString& texto, const Campo& ca
     for (qsizetype i = 0; i < texto.size(); ++i)
         if (c[i].unicode() >= limite || ehControle(c[i].unicode()))
             return false;
+    // The field's bytes written in one go: a month's lines hold a hundred million of them.
+    const qsizetype inicio = linha.size();
+    linha.resize(inicio + campo.largura);
+    char* d = linha.data() + inicio;
     for (qsizetype i = 0; i < n; ++i)
-        linha.append(char(c[i].unicode()));
-    linha.append(campo.largura - n, ' ');
+        d[i] = char(c[i].unicode());
+    std::memset(d + n, ' ', size_t(campo.largura - n));
     return true;
 }
 
 // Appends the fixed-width field's bytes, exactly `campo.largura` of them; false with the reason.
 bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Codificacao codificacao, QByteArray& linha,
                    QString* erro) {
+    if (const auto* t = std::get_if<TextoUtf8>(&v)) {
+        if (campo.tipo != TipoCampo::Texto || campo.preenchimento != Preenchimento::BrancosDireita ||
+            !asciiVisivel(t->bytes))
+            return formatarCampo(registro, campo, Valor(deUtf8(*t)), codificacao, linha, erro);
+        // Plain bytes, copied in one go.
+        const qsizetype n = std::min<qsizetype>(qsizetype(t->bytes.size()), campo.largura);
+        const qsizetype inicio = linha.size();
+        linha.resize(inicio + campo.largura);
+        char* d = linha.data() + inicio;
+        std::memcpy(d, t->bytes.data(), size_t(n));
+        std::memset(d + n, ' ', size_t(campo.largura - n));
+        return true;
+    }
     // The message's head, built only when a value is refused.
     const auto p = [&] { return prefixo(registro, campo.nome); };
     switch (campo.tipo) {
@@ -190,9 +222,13 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
             if (acrescentarSimples(linha, *s, campo, codificacao))
                 return true;
             texto = *s;
-        } else if (const auto* n = std::get_if<qint64>(&v))
-            texto = QString::number(*n);
-        else if (!std::holds_alternative<std::monostate>(v)) {
+        } else if (const auto* n = std::get_if<qint64>(&v)) {
+            // The number's digits, as QString::number writes them.
+            char digitos[24];
+            const auto fim = std::to_chars(digitos, digitos + sizeof digitos, *n).ptr;
+            preencherNumero(linha, digitos, fim - digitos, campo.largura, campo.preenchimento);
+            return true;
+        } else if (!std::holds_alternative<std::monostate>(v)) {
             *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
             return false;
         }
@@ -279,6 +315,12 @@ void acrescentarEscalado(QByteArray& linha, qint64 n, int casas) {
 // `linha` then possibly holding part of the field (the caller cuts it back).
 bool formatarDelimitado(const char* registro, const CampoDelimitado& campo, const Valor& v, Codificacao codificacao,
                         QByteArray& linha, QString* erro) {
+    if (const auto* t = std::get_if<TextoUtf8>(&v)) {
+        if (campo.tipo != TipoCampo::Texto || !asciiVisivel(t->bytes) || t->bytes.find('|') != std::string_view::npos)
+            return formatarDelimitado(registro, campo, Valor(deUtf8(*t)), codificacao, linha, erro);
+        linha.append(t->bytes.data(), qsizetype(t->bytes.size()));
+        return true;
+    }
     // The message's head, built only when a value is refused.
     const auto p = [&] { return prefixo(registro, campo.nome); };
     if (std::holds_alternative<std::monostate>(v))
