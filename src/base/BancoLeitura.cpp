@@ -618,6 +618,17 @@ std::optional<double> LeitorLinhas::real(int i) const {
         const Sqlite::Coluna& c = m_sqlite->coluna(i);
         return c.tipo == SQLITE_FLOAT ? std::optional(c.real) : std::nullopt;
     }
+    if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas) {
+        // A numeric column read from its text as valorPg reads it, without a QVariant.
+        if (tipoPg(m_pg->tipos[size_t(i)]) != TipoPg::Real || PQgetisnull(m_pg->lote, m_pg->linha, i))
+            return std::nullopt;
+        const char* v = PQgetvalue(m_pg->lote, m_pg->linha, i);
+        const int n = PQgetlength(m_pg->lote, m_pg->linha, i);
+        double d = 0;
+        const auto [fim, ec] = std::from_chars(v, v + n, d);
+        if (ec == std::errc() && fim == v + n)
+            return d;
+    }
     const QVariant v = valor(i);
     if (v.typeId() == QMetaType::Double && !v.isNull())
         return v.toDouble();
