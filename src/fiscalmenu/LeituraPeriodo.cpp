@@ -60,7 +60,8 @@ int Linha::posicao(const char* coluna) const {
     if (!m_nomes)
         return -1;
     const auto endereco = reinterpret_cast<quintptr>(coluna);
-    Nomes::Recente& r = m_nomes->recentes[(endereco ^ (endereco >> 6)) % m_nomes->recentes.size()];
+    // Fibonacci hashing: literals lie a few bytes apart, and their addresses' low bits alone collide.
+    Nomes::Recente& r = m_nomes->recentes[(quint64(endereco) * 0x9E3779B97F4A7C15ULL) >> 56];
     if (r.nome == coluna)
         return r.posicao;
     if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend()) {

@@ -134,7 +134,7 @@ private:
             const char* nome = nullptr;
             int posicao = -1;
         };
-        mutable std::array<Recente, 64> recentes{};
+        mutable std::array<Recente, 256> recentes{};
     };
     int posicao(const char* coluna) const;
     std::shared_ptr<const Nomes> m_nomes;
