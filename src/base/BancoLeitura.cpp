@@ -575,9 +575,13 @@ std::optional<std::string_view> LeitorLinhas::textoUtf8(int i) const {
             return std::nullopt;
         return std::string_view(c.texto ? c.texto : "", size_t(c.bytes));
     }
-    if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas &&
-        tipoPg(m_pg->tipos[size_t(i)]) == TipoPg::Texto && !PQgetisnull(m_pg->lote, m_pg->linha, i))
-        return std::string_view(PQgetvalue(m_pg->lote, m_pg->linha, i), size_t(PQgetlength(m_pg->lote, m_pg->linha, i)));
+    if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas && !PQgetisnull(m_pg->lote, m_pg->linha, i)) {
+        // A smallint, integer or bigint is the server's digits as Qt's number writes them too.
+        const Oid oid = m_pg->tipos[size_t(i)];
+        if (tipoPg(oid) == TipoPg::Texto || oid == 20 || oid == 21 || oid == 23)
+            return std::string_view(PQgetvalue(m_pg->lote, m_pg->linha, i),
+                                    size_t(PQgetlength(m_pg->lote, m_pg->linha, i)));
+    }
     return std::nullopt;
 }
 

@@ -53,9 +53,9 @@ public:
     // for any other value, which the caller then reads through valor().
     std::optional<qint64> inteiro(int i) const;
     std::optional<double> real(int i) const;
-    // The bytes of a text column (UTF-8) when texto(i) is exactly them read as UTF-8: a SQLite
-    // text value or a PostgreSQL text column, not Null. Nothing for any other value. The bytes
-    // last until the next row.
+    // The column's bytes (UTF-8) when texto(i) is exactly them read as UTF-8: a SQLite text value,
+    // a PostgreSQL text or whole-number (smallint, integer, bigint) column, not Null. Nothing for
+    // any other value. The bytes last until the next row.
     std::optional<std::string_view> textoUtf8(int i) const;
     const QString& erro() const { return m_erro; }
 
