@@ -167,32 +167,27 @@ TEST(EscritorArquivoFiscal, TextoEmBytesComoOTexto) {
                               QString::fromUtf8("😀x"),
                               QStringLiteral("123"),
                               QStringLiteral("12a")};
+    // Each field of `leiaute` in turn given the text both ways: same line, same refusal.
+    const auto confere = [](const auto& leiaute, const std::vector<Valor>& base, const QString& t, const Valor& bytes,
+                            Codificacao codificacao) {
+        for (size_t campo = 0; campo < base.size(); ++campo) {
+            std::vector<Valor> comTexto = base;
+            std::vector<Valor> comBytes = base;
+            comTexto[campo] = t;
+            comBytes[campo] = bytes;
+            QString erroTexto, erroBytes;
+            EXPECT_EQ(montarLinha(leiaute, comBytes, codificacao, &erroBytes),
+                      montarLinha(leiaute, comTexto, codificacao, &erroTexto))
+                << leiaute.registro << " " << t.toStdString() << " campo " << campo;
+            EXPECT_EQ(erroBytes, erroTexto) << leiaute.registro << " " << t.toStdString() << " campo " << campo;
+        }
+    };
     for (const QString& t : textos) {
         const QByteArray utf8 = t.toUtf8();
         const Valor bytes = TextoUtf8{std::string_view(utf8.constData(), size_t(utf8.size()))};
         for (const auto codificacao : {Codificacao::Ascii, Codificacao::Latin1}) {
-            for (int campo = 0; campo < 3; ++campo) {
-                std::vector<Valor> comTexto{QStringLiteral("X"), QStringLiteral("Y"), qint64(1)};
-                std::vector<Valor> comBytes = comTexto;
-                comTexto[size_t(campo)] = t;
-                comBytes[size_t(campo)] = bytes;
-                QString erroTexto, erroBytes;
-                EXPECT_EQ(montarLinha(layout, comBytes, codificacao, &erroBytes),
-                          montarLinha(layout, comTexto, codificacao, &erroTexto))
-                    << t.toStdString() << " campo " << campo;
-                EXPECT_EQ(erroBytes, erroTexto) << t.toStdString() << " campo " << campo;
-            }
-            for (int campo = 0; campo < 2; ++campo) {
-                std::vector<Valor> comTexto{QStringLiteral("X"), qint64(1)};
-                std::vector<Valor> comBytes = comTexto;
-                comTexto[size_t(campo)] = t;
-                comBytes[size_t(campo)] = bytes;
-                QString erroTexto, erroBytes;
-                EXPECT_EQ(montarLinha(delimitado, comBytes, codificacao, &erroBytes),
-                          montarLinha(delimitado, comTexto, codificacao, &erroTexto))
-                    << t.toStdString() << " campo delimitado " << campo;
-                EXPECT_EQ(erroBytes, erroTexto) << t.toStdString() << " campo delimitado " << campo;
-            }
+            confere(layout, {QStringLiteral("X"), QStringLiteral("Y"), qint64(1)}, t, bytes, codificacao);
+            confere(delimitado, {QStringLiteral("X"), qint64(1)}, t, bytes, codificacao);
         }
     }
 }
