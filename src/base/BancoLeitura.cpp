@@ -370,9 +370,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
                 return false;
             }
             p->transacao = true;
-            // A month's rows sorted in memory, not in the server's temporary files; for this
-            // transaction alone.
-            if (!p->comando("SET LOCAL cursor_tuple_fraction = 1") || !p->comando("SET LOCAL work_mem = '64MB'")) {
+            if (!p->comando("SET LOCAL cursor_tuple_fraction = 1")) {
                 m_erro = p->erro();
                 return false;
             }
