@@ -104,9 +104,45 @@ QByteArray posicional(const QString& sql, QList<QString>& ordem) {
 struct LeitorLinhas::Sqlite {
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
+    // The current row's columns as first read: a writer asks a column more than once (its type,
+    // then its value), and each call into the library takes the connection's lock.
+    struct Coluna {
+        int tipo = 0; // 0: not read yet in this row
+        qint64 inteiro = 0;
+        double real = 0;
+        const char* texto = nullptr;
+        int bytes = 0;
+    };
+    mutable std::vector<Coluna> colunas;
     ~Sqlite() {
         if (st)
             sqlite3_finalize(st);
+    }
+    void novaLinha() {
+        for (Coluna& c : colunas)
+            c.tipo = 0;
+    }
+    // Column `i` (valid) of the current row; a blob's bytes are not kept (read where needed).
+    const Coluna& coluna(int i) const {
+        Coluna& c = colunas[size_t(i)];
+        if (c.tipo != 0)
+            return c;
+        c.tipo = sqlite3_column_type(st, i);
+        switch (c.tipo) {
+        case SQLITE_INTEGER:
+            c.inteiro = sqlite3_column_int64(st, i);
+            break;
+        case SQLITE_FLOAT:
+            c.real = sqlite3_column_double(st, i);
+            break;
+        case SQLITE_TEXT:
+            c.texto = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            c.bytes = sqlite3_column_bytes(st, i);
+            break;
+        default:
+            break;
+        }
+        return c;
     }
 };
 
@@ -304,6 +340,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
             const int n = sqlite3_column_count(s->st);
             for (int i = 0; i < n; ++i)
                 m_nomes.push_back(QByteArray(sqlite3_column_name(s->st, i)).replace('"', QByteArray()));
+            s->colunas.resize(size_t(n));
             m_sqlite = std::move(s);
             m_via = Via::Sqlite;
             return true;
@@ -389,6 +426,7 @@ bool LeitorLinhas::proxima() {
     std::fill(m_lido.begin(), m_lido.end(), 0);
     if (m_sqlite) {
         const int r = sqlite3_step(m_sqlite->st);
+        m_sqlite->novaLinha();
         if (r == SQLITE_ROW)
             return true;
         if (r != SQLITE_DONE)
@@ -465,18 +503,19 @@ QVariant LeitorLinhas::valor(int i) const {
 QVariant LeitorLinhas::ler(int i) const {
     if (m_sqlite) {
         sqlite3_stmt* st = m_sqlite->st;
+        const Sqlite::Coluna& c = m_sqlite->coluna(i);
         // As Qt's driver gives them.
-        switch (sqlite3_column_type(st, i)) {
+        switch (c.tipo) {
         case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+            return QVariant(qlonglong(c.inteiro));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(st, i));
+            return QVariant(c.real);
         case SQLITE_NULL:
             return QVariant(QMetaType::fromType<QString>());
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
         default:
-            return textoDe(i, reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            return textoDe(i, c.texto, c.bytes);
         }
     }
     if (m_pg) {
@@ -513,9 +552,11 @@ namespace lumivo {
 
 QString LeitorLinhas::texto(int i) const {
     if (i >= 0 && i < int(m_nomes.size())) {
-        if (m_sqlite && sqlite3_column_type(m_sqlite->st, i) == SQLITE_TEXT)
-            return textoDe(i, reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite->st, i)),
-                           sqlite3_column_bytes(m_sqlite->st, i));
+        if (m_sqlite) {
+            const Sqlite::Coluna& c = m_sqlite->coluna(i);
+            if (c.tipo == SQLITE_TEXT)
+                return textoDe(i, c.texto, c.bytes);
+        }
         if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas &&
             tipoPg(m_pg->tipos[size_t(i)]) == TipoPg::Texto && !PQgetisnull(m_pg->lote, m_pg->linha, i))
             return textoDe(i, PQgetvalue(m_pg->lote, m_pg->linha, i), PQgetlength(m_pg->lote, m_pg->linha, i));
@@ -523,10 +564,31 @@ QString LeitorLinhas::texto(int i) const {
     return valor(i).toString();
 }
 
+std::optional<std::string_view> LeitorLinhas::textoUtf8(int i) const {
+    if (i < 0 || i >= int(m_nomes.size()))
+        return std::nullopt;
+    if (m_sqlite) {
+        const Sqlite::Coluna& c = m_sqlite->coluna(i);
+        if (c.tipo != SQLITE_TEXT)
+            return std::nullopt;
+        return std::string_view(c.texto ? c.texto : "", size_t(c.bytes));
+    }
+    if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas && !PQgetisnull(m_pg->lote, m_pg->linha, i)) {
+        // A smallint, integer or bigint is the server's digits as Qt's number writes them too.
+        const Oid oid = m_pg->tipos[size_t(i)];
+        if (tipoPg(oid) == TipoPg::Texto || oid == 20 || oid == 21 || oid == 23)
+            return std::string_view(PQgetvalue(m_pg->lote, m_pg->linha, i),
+                                    size_t(PQgetlength(m_pg->lote, m_pg->linha, i)));
+    }
+    return std::nullopt;
+}
+
 std::optional<qint64> LeitorLinhas::inteiro(int i) const {
     if (i >= 0 && i < int(m_nomes.size())) {
-        if (m_sqlite && sqlite3_column_type(m_sqlite->st, i) == SQLITE_INTEGER)
-            return qint64(sqlite3_column_int64(m_sqlite->st, i));
+        if (m_sqlite) {
+            const Sqlite::Coluna& c = m_sqlite->coluna(i);
+            return c.tipo == SQLITE_INTEGER ? std::optional(c.inteiro) : std::nullopt;
+        }
         if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas &&
             !PQgetisnull(m_pg->lote, m_pg->linha, i)) {
             const char* v = PQgetvalue(m_pg->lote, m_pg->linha, i);
@@ -554,9 +616,21 @@ std::optional<qint64> LeitorLinhas::inteiro(int i) const {
 std::optional<double> LeitorLinhas::real(int i) const {
     if (i < 0 || i >= int(m_nomes.size()))
         return std::nullopt;
-    if (m_sqlite)
-        return sqlite3_column_type(m_sqlite->st, i) == SQLITE_FLOAT ? std::optional(sqlite3_column_double(m_sqlite->st, i))
-                                                                     : std::nullopt;
+    if (m_sqlite) {
+        const Sqlite::Coluna& c = m_sqlite->coluna(i);
+        return c.tipo == SQLITE_FLOAT ? std::optional(c.real) : std::nullopt;
+    }
+    if (m_pg && m_pg->lote && m_pg->linha >= 0 && m_pg->linha < m_pg->linhas) {
+        // A numeric column read from its text as valorPg reads it, without a QVariant.
+        if (tipoPg(m_pg->tipos[size_t(i)]) != TipoPg::Real || PQgetisnull(m_pg->lote, m_pg->linha, i))
+            return std::nullopt;
+        const char* v = PQgetvalue(m_pg->lote, m_pg->linha, i);
+        const int n = PQgetlength(m_pg->lote, m_pg->linha, i);
+        double d = 0;
+        const auto [fim, ec] = std::from_chars(v, v + n, d);
+        if (ec == std::errc() && fim == v + n)
+            return d;
+    }
     const QVariant v = valor(i);
     if (v.typeId() == QMetaType::Double && !v.isNull())
         return v.toDouble();
@@ -574,17 +648,22 @@ LeitorLinhas::Bruto LeitorLinhas::bruto(int i) const {
         return b;
     if (m_sqlite) {
         sqlite3_stmt* st = m_sqlite->st;
-        switch (sqlite3_column_type(st, i)) {
+        const Sqlite::Coluna& c = m_sqlite->coluna(i);
+        switch (c.tipo) {
         case SQLITE_NULL:
             b.tipo = T::Nulo;
             break;
         case SQLITE_INTEGER:
             b.tipo = T::Inteiro;
-            b.inteiro = sqlite3_column_int64(st, i);
+            b.inteiro = c.inteiro;
             break;
         case SQLITE_FLOAT:
             b.tipo = T::Real;
-            b.real = sqlite3_column_double(st, i);
+            b.real = c.real;
+            break;
+        case SQLITE_TEXT:
+            b.tipo = T::Texto;
+            b.texto = std::string_view(c.texto ? c.texto : "", size_t(c.bytes));
             break;
         default: {
             const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));

@@ -53,6 +53,10 @@ public:
     // for any other value, which the caller then reads through valor().
     std::optional<qint64> inteiro(int i) const;
     std::optional<double> real(int i) const;
+    // The column's bytes (UTF-8) when texto(i) is exactly them read as UTF-8: a SQLite text value,
+    // a PostgreSQL text or whole-number (smallint, integer, bigint) column, not Null. Nothing for
+    // any other value. The bytes last until the next row.
+    std::optional<std::string_view> textoUtf8(int i) const;
     const QString& erro() const { return m_erro; }
 
     // The current row's column `i` as the engine holds it, read in place: no QVariant, no QString

@@ -29,6 +29,16 @@ std::filesystem::path caminhoSistema(const QString& caminho) {
     return std::filesystem::path(QFile::encodeName(caminho).toStdString());
 }
 
+QString deUtf8(const TextoUtf8& t) { return QString::fromUtf8(t.bytes.data(), qsizetype(t.bytes.size())); }
+
+// Bytes of printable ASCII alone: the same in every encoding of the files, nothing to fold.
+bool asciiVisivel(std::string_view b) {
+    for (const char c : b)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
 QString textoDoValor(const Valor& v) {
     struct Visitante {
         QString operator()(std::monostate) const { return {}; }
@@ -38,6 +48,7 @@ QString textoDoValor(const Valor& v) {
         QString operator()(const Dinheiro& d) const { return d.texto(u','); }
         QString operator()(const QDate& d) const { return d.toString(QStringLiteral("dd/MM/yyyy")); }
         QString operator()(const QTime& t) const { return t.toString(QStringLiteral("hh:mm:ss")); }
+        QString operator()(const TextoUtf8& t) const { return deUtf8(t); }
     };
     return std::visit(Visitante{}, v);
 }
@@ -92,78 +103,53 @@ int casasDoTipo(TipoCampo tipo) {
     return tipo == TipoCampo::Dinheiro ? 2 : (tipo == TipoCampo::Quantidade ? 3 : 0);
 }
 
-// `conteudo` padded (or cut) to `largura` and appended to `linha`.
-void preencher(QByteArray& linha, const QByteArray& conteudo, int largura, Preenchimento p) {
-    const qsizetype falta = largura - conteudo.size();
+// `conteudo` (`tamanho` bytes, a sign first maybe) padded or cut to `largura`, written at `d`.
+void preencherEm(char* d, const char* conteudo, qsizetype tamanho, int largura, Preenchimento p) {
+    const qsizetype falta = largura - tamanho;
     if (falta <= 0) {
-        linha.append(conteudo.constData(), largura);
+        std::memcpy(d, conteudo, size_t(largura));
         return;
     }
     switch (p) {
     case Preenchimento::BrancosDireita:
-        linha += conteudo;
-        linha.append(falta, ' ');
+        std::memcpy(d, conteudo, size_t(tamanho));
+        std::memset(d + tamanho, ' ', size_t(falta));
         return;
     case Preenchimento::BrancosEsquerda:
-        linha.append(falta, ' ');
-        linha += conteudo;
+        std::memset(d, ' ', size_t(falta));
+        std::memcpy(d + falta, conteudo, size_t(tamanho));
         return;
     case Preenchimento::ZerosEsquerda:
-        if (conteudo.startsWith('-')) {
-            linha += '-';
-            linha.append(falta, '0');
-            linha.append(conteudo.constData() + 1, conteudo.size() - 1);
+        if (tamanho > 0 && conteudo[0] == '-') {
+            d[0] = '-';
+            std::memset(d + 1, '0', size_t(falta));
+            std::memcpy(d + 1 + falta, conteudo + 1, size_t(tamanho - 1));
         } else {
-            linha.append(falta, '0');
-            linha += conteudo;
+            std::memset(d, '0', size_t(falta));
+            std::memcpy(d + falta, conteudo, size_t(tamanho));
         }
         return;
     }
 }
 
-// `digitos` (a sign first, maybe) padded to `largura` and appended: the hot path of every
-// number field, so no QByteArray is made for the digits.
-void preencherNumero(QByteArray& linha, const char* digitos, qsizetype tamanho, int largura, Preenchimento p) {
-    const qsizetype falta = largura - tamanho;
-    if (falta <= 0) {
-        linha.append(digitos, largura);
-        return;
-    }
-    switch (p) {
-    case Preenchimento::BrancosDireita:
-        linha.append(digitos, tamanho);
-        linha.append(falta, ' ');
-        return;
-    case Preenchimento::BrancosEsquerda:
-        linha.append(falta, ' ');
-        linha.append(digitos, tamanho);
-        return;
-    case Preenchimento::ZerosEsquerda:
-        if (digitos[0] == '-') {
-            linha.append('-');
-            linha.append(falta, '0');
-            linha.append(digitos + 1, tamanho - 1);
-        } else {
-            linha.append(falta, '0');
-            linha.append(digitos, tamanho);
-        }
-        return;
+// `valor` as exactly `n` decimal digits, zeros on the left (0 <= valor < 10^n), written at `d`.
+void escreverDigitos(char* d, int valor, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+        d[i] = char('0' + valor % 10);
+        valor /= 10;
     }
 }
 
 // `valor` as exactly `n` decimal digits, zeros on the left (0 <= valor < 10^n).
 void acrescentarDigitos(QByteArray& linha, int valor, int n) {
     char b[8];
-    for (int i = n - 1; i >= 0; --i) {
-        b[i] = char('0' + valor % 10);
-        valor /= 10;
-    }
+    escreverDigitos(b, valor, n);
     linha.append(b, n);
 }
 
-// A text already plain in the file's encoding, appended without a copy of its own; false when
-// it needs folding (the caller then goes through codificar).
-bool acrescentarSimples(QByteArray& linha, const QString& texto, const Campo& campo, Codificacao codificacao) {
+// A text already plain in the file's encoding, written at `d` without a copy of its own; false
+// when it needs folding (the caller then goes through codificar).
+bool escreverSimples(char* d, const QString& texto, const Campo& campo, Codificacao codificacao) {
     const char16_t limite = codificacao == Codificacao::Ascii ? 0x80 : 0x100;
     if (campo.preenchimento != Preenchimento::BrancosDireita)
         return false;
@@ -173,50 +159,66 @@ bool acrescentarSimples(QByteArray& linha, const QString& texto, const Campo& ca
         if (c[i].unicode() >= limite || ehControle(c[i].unicode()))
             return false;
     for (qsizetype i = 0; i < n; ++i)
-        linha.append(char(c[i].unicode()));
-    linha.append(campo.largura - n, ' ');
+        d[i] = char(c[i].unicode());
+    std::memset(d + n, ' ', size_t(campo.largura - n));
     return true;
 }
 
-// Appends the fixed-width field's bytes, exactly `campo.largura` of them; false with the reason.
-bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Codificacao codificacao, QByteArray& linha,
+// Writes the fixed-width field's bytes at `d`, exactly `campo.largura` of them (the line is sized
+// once, every field written in its place); false with the reason.
+bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Codificacao codificacao, char* d,
                    QString* erro) {
+    if (const auto* t = std::get_if<TextoUtf8>(&v)) {
+        if (campo.tipo != TipoCampo::Texto || campo.preenchimento != Preenchimento::BrancosDireita ||
+            !asciiVisivel(t->bytes))
+            return formatarCampo(registro, campo, Valor(deUtf8(*t)), codificacao, d, erro);
+        // Plain bytes, copied in one go.
+        preencherEm(d, t->bytes.data(), qsizetype(t->bytes.size()), campo.largura, campo.preenchimento);
+        return true;
+    }
     // The message's head, built only when a value is refused.
     const auto p = [&] { return prefixo(registro, campo.nome); };
     switch (campo.tipo) {
     case TipoCampo::Texto: {
         QString texto;
         if (const auto* s = std::get_if<QString>(&v)) {
-            if (acrescentarSimples(linha, *s, campo, codificacao))
+            if (escreverSimples(d, *s, campo, codificacao))
                 return true;
             texto = *s;
-        } else if (const auto* n = std::get_if<qint64>(&v))
-            texto = QString::number(*n);
-        else if (!std::holds_alternative<std::monostate>(v)) {
+        } else if (const auto* n = std::get_if<qint64>(&v)) {
+            // The number's digits, as QString::number writes them.
+            char digitos[24];
+            const auto fim = std::to_chars(digitos, digitos + sizeof digitos, *n).ptr;
+            preencherEm(d, digitos, fim - digitos, campo.largura, campo.preenchimento);
+            return true;
+        } else if (!std::holds_alternative<std::monostate>(v)) {
             *erro = p() + QStringLiteral("valor \"%1\" não é um texto.").arg(textoDoValor(v));
             return false;
         }
-        preencher(linha, codificar(texto, codificacao), campo.largura, campo.preenchimento);
+        const QByteArray bytes = codificar(texto, codificacao);
+        preencherEm(d, bytes.constData(), bytes.size(), campo.largura, campo.preenchimento);
         return true;
     }
     case TipoCampo::Data: {
         if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QDate>(v) && std::get<QDate>(v).isNull())) {
-            linha.append(campo.largura, '0');
+            std::memset(d, '0', size_t(campo.largura));
             return true;
         }
-        const auto* d = std::get_if<QDate>(&v);
-        if (!d || !d->isValid() || d->year() < 1 || d->year() > 9999 || campo.largura != 8) {
+        const auto* data = std::get_if<QDate>(&v);
+        if (!data || !data->isValid() || data->year() < 1 || data->year() > 9999 || campo.largura != 8) {
             *erro = p() + QStringLiteral("valor \"%1\" não é uma data de 8 posições.").arg(textoDoValor(v));
             return false;
         }
-        acrescentarDigitos(linha, d->year(), 4);
-        acrescentarDigitos(linha, d->month(), 2);
-        acrescentarDigitos(linha, d->day(), 2);
+        int ano = 0, mes = 0, dia = 0;
+        data->getDate(&ano, &mes, &dia);
+        escreverDigitos(d, ano, 4);
+        escreverDigitos(d + 4, mes, 2);
+        escreverDigitos(d + 6, dia, 2);
         return true;
     }
     case TipoCampo::Hora: {
         if (std::holds_alternative<std::monostate>(v) || (std::holds_alternative<QTime>(v) && std::get<QTime>(v).isNull())) {
-            linha.append(campo.largura, '0');
+            std::memset(d, '0', size_t(campo.largura));
             return true;
         }
         const auto* t = std::get_if<QTime>(&v);
@@ -224,9 +226,9 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
             *erro = p() + QStringLiteral("valor \"%1\" não é uma hora de 6 posições.").arg(textoDoValor(v));
             return false;
         }
-        acrescentarDigitos(linha, t->hour(), 2);
-        acrescentarDigitos(linha, t->minute(), 2);
-        acrescentarDigitos(linha, t->second(), 2);
+        escreverDigitos(d, t->hour(), 2);
+        escreverDigitos(d + 2, t->minute(), 2);
+        escreverDigitos(d + 4, t->second(), 2);
         return true;
     }
     case TipoCampo::Contador:
@@ -247,7 +249,7 @@ bool formatarCampo(const char* registro, const Campo& campo, const Valor& v, Cod
             *erro = p() + QStringLiteral("valor \"%1\" não cabe em %2 posições.").arg(textoDoValor(v)).arg(campo.largura);
             return false;
         }
-        preencherNumero(linha, digitos, fim - digitos, campo.largura, campo.preenchimento);
+        preencherEm(d, digitos, fim - digitos, campo.largura, campo.preenchimento);
         return true;
     }
     }
@@ -279,6 +281,12 @@ void acrescentarEscalado(QByteArray& linha, qint64 n, int casas) {
 // `linha` then possibly holding part of the field (the caller cuts it back).
 bool formatarDelimitado(const char* registro, const CampoDelimitado& campo, const Valor& v, Codificacao codificacao,
                         QByteArray& linha, QString* erro) {
+    if (const auto* t = std::get_if<TextoUtf8>(&v)) {
+        if (campo.tipo != TipoCampo::Texto || !asciiVisivel(t->bytes) || t->bytes.find('|') != std::string_view::npos)
+            return formatarDelimitado(registro, campo, Valor(deUtf8(*t)), codificacao, linha, erro);
+        linha.append(t->bytes.data(), qsizetype(t->bytes.size()));
+        return true;
+    }
     // The message's head, built only when a value is refused.
     const auto p = [&] { return prefixo(registro, campo.nome); };
     if (std::holds_alternative<std::monostate>(v))
@@ -449,22 +457,28 @@ bool acrescentarLinha(QByteArray& linha, const LayoutRegistro& layout, const std
     }
     if (linha.capacity() - inicio < layout.comprimento + 2)
         linha.reserve(std::max<qsizetype>(inicio + layout.comprimento + 2, linha.capacity() * 2));
+    // The line sized once; `pos` is where the next field starts (0-based).
+    linha.resize(inicio + std::max(layout.comprimento, 0));
+    qsizetype pos = 0;
     for (size_t i = 0; i < valores.size(); ++i) {
         const Campo& campo = layout.campos[i];
-        if (campo.inicio != linha.size() - inicio + 1) {
+        if (campo.inicio != pos + 1) {
             *erro = prefixo(layout.registro, campo.nome) +
                     QStringLiteral("o layout o põe na posição %1, a linha está na posição %2.")
                         .arg(campo.inicio)
-                        .arg(linha.size() - inicio + 1);
+                        .arg(pos + 1);
             return recusa();
         }
-        if (!formatarCampo(layout.registro, campo, valores[i], codificacao, linha, erro))
+        if (inicio + pos + campo.largura > linha.size())
+            linha.resize(inicio + pos + campo.largura);
+        if (!formatarCampo(layout.registro, campo, valores[i], codificacao, linha.data() + inicio + pos, erro))
             return recusa();
+        pos += campo.largura;
     }
-    if (linha.size() - inicio != layout.comprimento) {
+    if (pos != layout.comprimento) {
         *erro = QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
                     .arg(QLatin1String(layout.registro))
-                    .arg(linha.size() - inicio)
+                    .arg(pos)
                     .arg(layout.comprimento);
         return recusa();
     }

@@ -46,6 +46,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -90,7 +91,13 @@ struct LayoutDelimitado {
     std::vector<CampoDelimitado> campos; // the fields after the record name
 };
 
-using Valor = std::variant<std::monostate, QString, qint64, Decimal, Dinheiro, QDate, QTime>;
+// A text as the bytes (UTF-8) a row reader holds, taken in place: written exactly as the QString of
+// those bytes would be. The bytes must last until the line is written.
+struct TextoUtf8 {
+    std::string_view bytes;
+};
+
+using Valor = std::variant<std::monostate, QString, qint64, Decimal, Dinheiro, QDate, QTime, TextoUtf8>;
 
 // The text in the file's encoding, one byte per character.
 QByteArray codificar(const QString& texto, Codificacao codificacao);

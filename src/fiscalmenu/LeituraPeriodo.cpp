@@ -60,7 +60,8 @@ int Linha::posicao(const char* coluna) const {
     if (!m_nomes)
         return -1;
     const auto endereco = reinterpret_cast<quintptr>(coluna);
-    Nomes::Recente& r = m_nomes->recentes[(endereco ^ (endereco >> 6)) % m_nomes->recentes.size()];
+    // Fibonacci hashing: literals lie a few bytes apart, and their addresses' low bits alone collide.
+    Nomes::Recente& r = m_nomes->recentes[(quint64(endereco) * 0x9E3779B97F4A7C15ULL) >> 56];
     if (r.nome == coluna)
         return r.posicao;
     if (const auto it = m_nomes->posicoes.constFind(coluna); it != m_nomes->posicoes.cend()) {
@@ -115,6 +116,13 @@ std::optional<double> Linha::real(const char* coluna) const {
     return std::nullopt;
 }
 
+std::optional<std::string_view> Linha::textoUtf8(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0 || !m_leitor)
+        return std::nullopt;
+    return m_leitor->textoUtf8(i);
+}
+
 Linha Linha::copia() const {
     Linha c;
     c.m_nomes = m_nomes;
@@ -152,6 +160,14 @@ qint64 inteiroDe(const QVariant& v, bool* ok) {
 qint64 numeroDe(const Linha& r, const char* coluna) {
     if (const auto n = r.inteiro(coluna))
         return *n;
+    // A text of digits alone ("000042", a month's counters) read from its bytes.
+    if (const auto t = r.textoUtf8(coluna); t && !t->empty() && t->size() <= 18 &&
+                                             std::all_of(t->begin(), t->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint64 n = 0;
+        for (const char c : *t)
+            n = n * 10 + (c - '0');
+        return n;
+    }
     const QVariant v = r.valor(coluna);
     if (v.isNull())
         return 0;
@@ -251,6 +267,10 @@ bool LeitorPeriodo::abrir() {
             }
         }
         auto l = std::make_unique<Lado>(db, servidor);
+        // The server makes its next batch while this one is written out: the connection is the
+        // reader's own.
+        if (servidor)
+            l->q.buscaAdiante();
         if (!l->q.executar(m_consulta.sql, m_consulta.binds)) {
             m_erro = QStringLiteral("%1: %2").arg(servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"),
                                                   l->q.erro());

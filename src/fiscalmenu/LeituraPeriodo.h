@@ -35,12 +35,16 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QHash>
+#include <QtGlobal>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace lumivo {
@@ -65,8 +69,42 @@ ResultadoOrigem origemPeriodo(Contexto& ctx);
 // The same over given sources (the dialog and tests): `modoRede` makes a silent server an error.
 ResultadoOrigem origemPeriodo(const std::optional<FonteDados>& servidor, const FonteDados& local, bool modoRede);
 
-// A group key: numbers, dates as Julian days. Compared element by element.
-using Chave = std::vector<qint64>;
+// A group key: numbers, dates as Julian days, at most kMaximo of them. Compared element by
+// element (a shorter key that starts another comes first). Held in place: a month's readers make
+// one per row.
+class Chave {
+public:
+    static constexpr int kMaximo = 6;
+    Chave() = default;
+    Chave(std::initializer_list<qint64> partes) {
+        if (partes.size() > size_t(kMaximo))
+            qFatal("Chave de %d partes: o leitor guarda %d", int(partes.size()), kMaximo);
+        for (const qint64 p : partes)
+            m_partes[size_t(m_tamanho++)] = p;
+    }
+    int size() const { return m_tamanho; }
+    qint64 operator[](int i) const { return m_partes[size_t(i)]; }
+    friend bool operator==(const Chave& a, const Chave& b) {
+        if (a.m_tamanho != b.m_tamanho)
+            return false;
+        for (int i = 0; i < a.m_tamanho; ++i)
+            if (a.m_partes[size_t(i)] != b.m_partes[size_t(i)])
+                return false;
+        return true;
+    }
+    friend bool operator!=(const Chave& a, const Chave& b) { return !(a == b); }
+    friend bool operator<(const Chave& a, const Chave& b) {
+        const int n = std::min(a.m_tamanho, b.m_tamanho);
+        for (int i = 0; i < n; ++i)
+            if (a.m_partes[size_t(i)] != b.m_partes[size_t(i)])
+                return a.m_partes[size_t(i)] < b.m_partes[size_t(i)];
+        return a.m_tamanho < b.m_tamanho;
+    }
+
+private:
+    std::array<qint64, kMaximo> m_partes{};
+    int m_tamanho = 0;
+};
 
 // The current row of a reader, read in place (no copy of the row per line: a month holds a
 // million item rows), or a copy kept by copia(). Columns by name in any case, as the engines
@@ -80,6 +118,8 @@ public:
     QString texto(const char* coluna) const;
     std::optional<qint64> inteiro(const char* coluna) const;
     std::optional<double> real(const char* coluna) const;
+    // LeitorLinhas::textoUtf8 of the column, read in place; nothing for a copy.
+    std::optional<std::string_view> textoUtf8(const char* coluna) const;
     Linha copia() const;
 
 private:
@@ -94,7 +134,7 @@ private:
             const char* nome = nullptr;
             int posicao = -1;
         };
-        mutable std::array<Recente, 64> recentes{};
+        mutable std::array<Recente, 256> recentes{};
     };
     int posicao(const char* coluna) const;
     std::shared_ptr<const Nomes> m_nomes;

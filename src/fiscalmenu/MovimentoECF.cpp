@@ -17,7 +17,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumivo::PAF {
@@ -144,7 +147,46 @@ QVariant val(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(
 QString texto(const QSqlRecord& r, const char* c) { return val(r, c).toString().trimmed(); }
 QString texto(const Linha& r, const char* c) { return r.texto(c).trimmed(); }
 
+bool espacoAscii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// texto(r, c), cut to `maximo` characters when asked: a column of ASCII bytes is taken in place
+// (no QString for each of a month's fields), any other value through texto().
+Valor textoEmLinha(const Linha& r, const char* c, qsizetype maximo = -1) {
+    if (const auto b = r.textoUtf8(c);
+        b && std::all_of(b->begin(), b->end(), [](char x) { return static_cast<unsigned char>(x) < 0x80; })) {
+        std::string_view t = *b;
+        while (!t.empty() && espacoAscii(t.front()))
+            t.remove_prefix(1);
+        while (!t.empty() && espacoAscii(t.back()))
+            t.remove_suffix(1);
+        if (maximo >= 0 && qsizetype(t.size()) > maximo)
+            t = t.substr(0, size_t(maximo));
+        return TextoUtf8{t};
+    }
+    const QString t = texto(r, c);
+    return maximo >= 0 ? t.left(maximo) : t;
+}
+
+// A text of digits alone, read from its bytes.
+std::optional<qint64> digitosDe(std::string_view t) {
+    if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    qint64 n = 0;
+    for (const char c : t)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
 bool nulo(const QSqlRecord& r, const char* c) { return val(r, c).isNull(); }
+
+// Cents as the writer takes them: an amount no money field of these records refuses (none is
+// narrower than 8 digits) as Dinheiro, the writer's shortest road; any other as the Decimal it
+// is, so a refusal names the value as it always did.
+Valor centavos(qint64 c) {
+    if (c >= 0 && c < 100'000'000)
+        return Dinheiro::centavos(c);
+    return Decimal::escalado(c, 2);
+}
 
 // A money column: empty for Null; the text as it stands when it is no number, so the writer
 // refuses it naming the field instead of writing zeros. Every caller writes it as cents.
@@ -155,8 +197,11 @@ Valor valorDe(const Linha& r, const char* c) {
         const double cent = *x * 100.0;
         const double inteiro = std::nearbyint(cent);
         if (std::fabs(cent - inteiro) < 1e-6)
-            return Decimal::escalado(static_cast<qint64>(inteiro), 2);
+            return centavos(static_cast<qint64>(inteiro));
     }
+    // A whole amount (SQLite keeps 10.00 as 10), as Decimal::deVariant reads it.
+    if (const auto n = r.inteiro(c))
+        return *n >= 0 && *n < 1'000'000 ? centavos(*n * 100) : Valor(Decimal::inteiro(*n));
     const QVariant v = r.valor(c);
     if (v.isNull())
         return std::monostate{};
@@ -176,6 +221,9 @@ int status(const Linha& r) {
 Valor contadorDe(const Linha& r, const char* c) {
     if (const auto n = r.inteiro(c))
         return *n;
+    if (const auto t = r.textoUtf8(c))
+        if (const auto n = digitosDe(*t))
+            return *n;
     const QVariant v = r.valor(c);
     if (v.isNull())
         return std::monostate{};
@@ -245,8 +293,17 @@ Valor documento(const QString& s) {
 void cabecalhoEm(std::vector<Valor>& v, const char* registro, const Linha& r, const char* serie, const char* mf,
                  const char* modelo, const char* usuario) {
     v.clear();
-    v.insert(v.end(), {QString::fromLatin1(registro), texto(r, serie), texto(r, mf), texto(r, modelo),
-                       contadorDe(r, usuario)});
+    v.emplace_back(TextoUtf8{registro});
+    v.push_back(textoEmLinha(r, serie));
+    v.push_back(textoEmLinha(r, mf));
+    v.push_back(textoEmLinha(r, modelo));
+    v.push_back(contadorDe(r, usuario));
+}
+
+// Appends the values to `v`, moved in.
+template <class... V>
+void acrescentar(std::vector<Valor>& v, V&&... valores) {
+    (v.emplace_back(std::forward<V>(valores)), ...);
 }
 
 // The header of a row: serial, MF, model, user number.
@@ -489,13 +546,12 @@ bool Gravador::R04() {
         const Linha& c = r.registro();
         const bool cancelado = status(c) != 0;
         cabecalhoEm(v, "R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
-        v.insert(v.end(), {contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
-                           valorDe(c, "Desconto_ST"), texto(c, "Tp_Desc").left(1), valorDe(c, "Acre_SubTotal"),
-                           texto(c, "Tp_Acre").left(1), valorDe(c, "Valor_Liquido"),
-                           cancelado ? QStringLiteral("S") : QStringLiteral("N"),
-                           // A cancelled receipt's surcharge is cancelled with it.
-                           cancelado ? valorDe(c, "Acre_SubTotal") : Valor(std::monostate{}),
-                           texto(c, "ID_Mov").left(1), texto(c, "Nome"), documento(texto(c, "Doc"))});
+        acrescentar(v, contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
+                    valorDe(c, "Desconto_ST"), textoEmLinha(c, "Tp_Desc", 1), valorDe(c, "Acre_SubTotal"),
+                    textoEmLinha(c, "Tp_Acre", 1), valorDe(c, "Valor_Liquido"), TextoUtf8{cancelado ? "S" : "N"},
+                    // A cancelled receipt's surcharge is cancelled with it.
+                    cancelado ? valorDe(c, "Acre_SubTotal") : Valor(std::monostate{}), textoEmLinha(c, "ID_Mov", 1),
+                    textoEmLinha(c, "Nome"), documento(texto(c, "Doc")));
         if (!escrever(kR04, v))
             return false;
     }
@@ -514,39 +570,46 @@ bool Gravador::R05() {
                      binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
     if (!r.abrir())
         return falha(r.erro());
-    // A month's items share a few tax codes: each pair is worked out once in a row of equals.
-    QString tpStAnterior, stAnterior;
+    // A month's items share a few tax codes: each pair is worked out once in a row of equals,
+    // told apart by the columns' bytes when both are texts.
+    std::optional<std::string> tpStAnterior, stAnterior;
     std::optional<QString> codigo;
     bool primeiro = true;
     std::vector<Valor> v;
     while (r.proximo()) {
         const Linha& i = r.registro();
-        const QString tpSt = texto(i, "Tp_ST");
-        const QString st = texto(i, "ST");
-        if (primeiro || tpSt != tpStAnterior || st != stAnterior) {
+        const auto tpStBytes = i.textoUtf8("Tp_ST");
+        const auto stBytes = i.textoUtf8("ST");
+        const bool igual = !primeiro && tpStBytes && stBytes && tpStAnterior && stAnterior &&
+                           *tpStBytes == *tpStAnterior && *stBytes == *stAnterior;
+        if (!igual) {
+            const QString tpSt = texto(i, "Tp_ST");
+            const QString st = texto(i, "ST");
             codigo = codigoTotalizadorR05(tpSt, st);
-            tpStAnterior = tpSt;
-            stAnterior = st;
+            tpStAnterior = tpStBytes ? std::optional<std::string>(*tpStBytes) : std::nullopt;
+            stAnterior = stBytes ? std::optional<std::string>(*stBytes) : std::nullopt;
             primeiro = false;
         }
         if (!codigo)
             return falha(QStringLiteral("Item %1 do COO %2 com situação tributária \"%3\" / \"%4\" desconhecida: "
                                         "Registro de Movimento por ECF não gerado")
-                             .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), tpSt, st));
+                             .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), texto(i, "Tp_ST"), texto(i, "ST")));
         // Whole hundredths when the quantity has at most two decimals, else thousandths.
         const qint64 milesimos = exatoDe(i, "QD", 3);
         const bool duas = milesimos % 10 == 0;
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
         const bool cancelado = status(i) != 0;
         cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
-        v.insert(v.end(), {contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
-                           texto(i, "Cod_Produto"), texto(i, "Descricao"), quantidade, texto(i, "UN").left(3),
-                           valorDe(i, "Valor_Venda"), valorDe(i, "Desconto_Item"), valorDe(i, "Acres_Item"),
-                           valorDe(i, "Valor_Liquido"), *codigo, cancelado ? QStringLiteral("S") : QStringLiteral("N"),
-                           cancelado ? Valor(quantidade) : Valor(std::monostate{}),
-                           cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
-                           cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), texto(i, "IAT"),
-                           texto(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2}});
+        // A whole-number product code (its column's type) is written as its digits, as texto() gives them.
+        const auto codigoProduto = i.inteiro("Cod_Produto");
+        acrescentar(v, contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
+                    codigoProduto ? Valor(*codigoProduto) : textoEmLinha(i, "Cod_Produto"), textoEmLinha(i, "Descricao"),
+                    quantidade, textoEmLinha(i, "UN", 3), valorDe(i, "Valor_Venda"), valorDe(i, "Desconto_Item"),
+                    valorDe(i, "Acres_Item"), valorDe(i, "Valor_Liquido"), *codigo, TextoUtf8{cancelado ? "S" : "N"},
+                    cancelado ? Valor(quantidade) : Valor(std::monostate{}),
+                    cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
+                    cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), textoEmLinha(i, "IAT"),
+                    textoEmLinha(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2});
         if (!escrever(kR05, v))
             return false;
     }
@@ -584,9 +647,8 @@ bool Gravador::R07() {
         const Linha& p = r.registro();
         const bool estornado = p.valor("ID_Estorno").toInt() != 0;
         cabecalhoEm(v, "R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
-        v.insert(v.end(), {contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, texto(p, "Finalizadora"),
-                           valorDe(p, "Valor"), estornado ? QStringLiteral("S") : QStringLiteral("N"),
-                           valorDe(p, "Valor_Estorno")});
+        acrescentar(v, contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, textoEmLinha(p, "Finalizadora"),
+                    valorDe(p, "Valor"), TextoUtf8{estornado ? "S" : "N"}, valorDe(p, "Valor_Estorno"));
         if (!escrever(kR07, v))
             return false;
     }

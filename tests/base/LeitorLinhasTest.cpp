@@ -104,6 +104,18 @@ int comparaComQt(QSqlDatabase db, const QString& sql, const Parametros& binds, L
                     << esperado.typeName() << " \"" << qPrintable(esperado.toString()) << "\"";
             EXPECT_EQ(r.texto(i), esperado.toString());
             EXPECT_EQ(r.texto(i).isNull(), esperado.toString().isNull());
+            // A value's bytes in place: exactly its text when given, and given for every text value
+            // the engine's own library reads.
+            const auto bytes = r.textoUtf8(i);
+            if (r.via() != LeitorLinhas::Via::Qt && esperado.typeId() == QMetaType::QString && !esperado.isNull()) {
+                EXPECT_TRUE(bytes.has_value())
+                    << qPrintable(sql) << " linha " << linhas << " coluna " << rec.fieldName(i).toStdString();
+            }
+            if (bytes) {
+                EXPECT_FALSE(esperado.isNull());
+                EXPECT_EQ(QString::fromUtf8(bytes->data(), qsizetype(bytes->size())), esperado.toString())
+                    << qPrintable(sql) << " linha " << linhas << " coluna " << rec.fieldName(i).toStdString();
+            }
             const bool inteiro = !esperado.isNull() && (esperado.typeId() == QMetaType::Int ||
                                                         esperado.typeId() == QMetaType::LongLong);
             EXPECT_EQ(r.inteiro(i), inteiro ? std::optional(esperado.toLongLong()) : std::nullopt);

@@ -146,6 +146,52 @@ TEST(EscritorArquivoFiscal, AcentosByteAByteNasDuasCodificacoes) {
     EXPECT_EQ(latin1->size(), 56);
 }
 
+// A text handed over as a row's UTF-8 bytes is written exactly as the same text as a QString:
+// plain, cut, folded, with controls or "|", in either padding, as a counter, refused alike.
+TEST(EscritorArquivoFiscal, TextoEmBytesComoOTexto) {
+    const LayoutRegistro layout{"B1",
+                                24,
+                                {{"TEXTO", 1, 10, TipoCampo::Texto, Preenchimento::BrancosDireita},
+                                 {"ALINHADO", 11, 8, TipoCampo::Texto, Preenchimento::BrancosEsquerda},
+                                 {"NUMERO", 19, 6, TipoCampo::Contador, Preenchimento::ZerosEsquerda}}};
+    const LayoutDelimitado delimitado{"B2", {{"TEXTO", TipoCampo::Texto}, {"NUMERO", TipoCampo::Contador}}};
+    const QString textos[] = {QStringLiteral("CAFE"),
+                              QStringLiteral("CAFE COM LEITE"),
+                              QString(),
+                              QStringLiteral("  A B  "),
+                              QString::fromUtf8("SÃO JOÃO"),
+                              QString::fromUtf8("açúcar é ótimo demais"),
+                              QStringLiteral("a\tb\r\nc"),
+                              QStringLiteral("a|b"),
+                              QStringLiteral("~\x7f"),
+                              QString::fromUtf8("😀x"),
+                              QStringLiteral("123"),
+                              QStringLiteral("12a")};
+    // Each field of `leiaute` in turn given the text both ways: same line, same refusal.
+    const auto confere = [](const auto& leiaute, const std::vector<Valor>& base, const QString& t, const Valor& bytes,
+                            Codificacao codificacao) {
+        for (size_t campo = 0; campo < base.size(); ++campo) {
+            std::vector<Valor> comTexto = base;
+            std::vector<Valor> comBytes = base;
+            comTexto[campo] = t;
+            comBytes[campo] = bytes;
+            QString erroTexto, erroBytes;
+            EXPECT_EQ(montarLinha(leiaute, comBytes, codificacao, &erroBytes),
+                      montarLinha(leiaute, comTexto, codificacao, &erroTexto))
+                << leiaute.registro << " " << t.toStdString() << " campo " << campo;
+            EXPECT_EQ(erroBytes, erroTexto) << leiaute.registro << " " << t.toStdString() << " campo " << campo;
+        }
+    };
+    for (const QString& t : textos) {
+        const QByteArray utf8 = t.toUtf8();
+        const Valor bytes = TextoUtf8{std::string_view(utf8.constData(), size_t(utf8.size()))};
+        for (const auto codificacao : {Codificacao::Ascii, Codificacao::Latin1}) {
+            confere(layout, {QStringLiteral("X"), QStringLiteral("Y"), qint64(1)}, t, bytes, codificacao);
+            confere(delimitado, {QStringLiteral("X"), qint64(1)}, t, bytes, codificacao);
+        }
+    }
+}
+
 const LayoutDelimitado kC405{"C405",
                              {{"DT_DOC", TipoCampo::Data},
                               {"CRO", TipoCampo::Contador},
