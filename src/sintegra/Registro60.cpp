@@ -456,17 +456,6 @@ const QString kCuponsDoDia = QStringLiteral(
 // The columns of the items' query.
 constexpr int kCancelado = 1, kIdItem = 2, kCodProduto = 3, kQd = 4, kValor60I = 5, kSt = 6;
 
-qint64 exatoDe(const LeitorLinhas& x, int coluna, int casas) {
-    qint64 p = 1;
-    for (int k = 0; k < casas; ++k)
-        p *= 10;
-    if (const auto r = x.real(coluna))
-        return std::llround(*r * double(p));
-    if (const auto n = x.inteiro(coluna))
-        return *n * p;
-    return Exato::doBanco(x.valor(coluna), casas);
-}
-
 bool Escritor60::registro60I(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
     const Parametros b = binds(d);
