@@ -164,10 +164,10 @@ private:
     bool registro60M(const DiaFiscal& d);
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
-    bool registro60I(const DiaFiscal& d);
+    bool abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const std::vector<QDate>& dias);
+    bool registro60I(const DiaFiscal& d, bool repetido);
     // The 60I lines of one receipt, its item rows next in `itens`.
     bool cupom60I(const DiaFiscal& d, const Linha& cupom, ItensDosCupons& itens);
-    std::function<Chave(const Linha&)> chaveCupom() const;
     // The X4 situation of a stored tax code, worked out once per code and kind (a month's
     // items alternate between a few codes).
     struct Situacao {
@@ -202,7 +202,10 @@ private:
     bool m_guardaPrimeiros = false;
     QHash<qint64, PrimeiroItem> m_primeiros;
 
-    // Each database's 60I items, their server connection kept for the run.
+    // The month's 60I receipts, and each database's items of a day, read beside them in their order
+    // (their server connection kept for the run).
+    std::unique_ptr<LeitorPeriodo> m_cupons;
+    bool m_temCupom = false;
     std::unique_ptr<ItensDosCupons> m_itensServidor, m_itensLocal;
     // A receipt's items read and not yet written: the server's are put in item order first.
     struct Item60I {
@@ -440,30 +443,62 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
     return despeja();
 }
 
-// The 60I reader's group, a receipt: what merges the server's copy with the local one. With the
-// local file alone there is nothing to merge, and a million rows need no key of their own.
-std::function<Chave(const Linha&)> Escritor60::chaveCupom() const {
-    if (!m_e.origem.servidor)
-        return [](const Linha&) { return Chave{}; };
-    return [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; };
+// The receipts with items of the closed days `dias` and the month's serials, in the order 60I lists
+// them: by day, the serial's place, then CCF, COO and key. One reader serves the month: a reader
+// opens a server connection of its own, which costs more than a day's receipts.
+bool Escritor60::abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const std::vector<QDate>& dias) {
+    QString casos, lista, datas;
+    Parametros b;
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
+        lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
+        b.insert(QStringLiteral(":c%1").arg(i), m_series[i]);
+        b.insert(QStringLiteral(":i%1").arg(i), m_series[i]);
+    }
+    for (size_t i = 0; i < dias.size(); ++i) {
+        datas += (i ? QStringLiteral(", :d%1") : QStringLiteral(":d%1")).arg(i);
+        b.insert(QStringLiteral(":d%1").arg(i), dias[i]);
+    }
+    // A receipt is the group that merges the server's copy with the local one.
+    const bool servidor = m_e.origem.servidor.has_value();
+    r = std::make_unique<LeitorPeriodo>(
+        m_e.origem,
+        ConsultaPeriodo{QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, c.Cod_Cupom, "
+                                       "c.Data AS Cupom_Data, CASE c.S_Fiscal%1 END AS Ordem_Serie FROM Tb_Cupom c WHERE "
+                                       "c.S_Fiscal IN (%2) AND c.Data IN (%3) AND EXISTS (SELECT 1 FROM Tb_ItemXCupom i "
+                                       "WHERE i.Cod_Cupom = c.Cod_Cupom) ORDER BY 4, 5, 1, 2, 3")
+                            .arg(casos, lista, datas),
+                        b, [servidor](const Linha& x) {
+                            Chave k{diaDe(x, "Cupom_Data"), numeroDe(x, "Ordem_Serie")};
+                            if (servidor) {
+                                k.push_back(numeroDe(x, "Cupom_CCF"));
+                                k.push_back(numeroDe(x, "Cupom_COO"));
+                            }
+                            return k;
+                        }});
+    if (!r->abrir())
+        return falha(r->erro());
+    tem = r->proximo();
+    return r->erro().isEmpty() || falha(r->erro());
 }
-
-// A day's receipts, ordered as 60I lists them.
-const QString kCuponsDoDia = QStringLiteral(
-    "SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, c.Cod_Cupom%1 FROM Tb_Cupom c WHERE c.S_Fiscal = "
-    ":serie AND c.Data = :dia%2 ORDER BY 1, 2, 3");
 
 // The columns of the items' query.
 constexpr int kCancelado = 1, kIdItem = 2, kCodProduto = 3, kQd = 4, kValor60I = 5, kSt = 6;
 
-bool Escritor60::registro60I(const DiaFiscal& d) {
+bool Escritor60::registro60I(const DiaFiscal& d, bool repetido) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
-    const Parametros b = binds(d);
-    LeitorPeriodo r(m_e.origem,
-                    {kCuponsDoDia.arg(QString(), QStringLiteral(" AND EXISTS (SELECT 1 FROM Tb_ItemXCupom i WHERE "
-                                                                    "i.Cod_Cupom = c.Cod_Cupom)")),
-                     b, chaveCupom()});
-    if (!r.abrir())
+    // A second reduction of a printer's day lists the day's items again: its receipts are read anew.
+    std::unique_ptr<LeitorPeriodo> outro;
+    bool temOutro = false;
+    if (repetido && !abrirCupons(outro, temOutro, {d.dia}))
+        return false;
+    LeitorPeriodo& r = repetido ? *outro : *m_cupons;
+    bool& tem = repetido ? temOutro : m_temCupom;
+    const std::pair dia{d.dia.toJulianDay(), d.ordem};
+    const auto doDia = [&r] { return std::pair{r.chave()[0], r.chave()[1]}; };
+    while (tem && doDia() < dia)
+        tem = r.proximo();
+    if (!r.erro().isEmpty())
         return falha(r.erro());
     // Opened after the receipts, so each database's items see every receipt read from it.
     if (m_e.origem.servidor && !m_itensServidor)
@@ -473,21 +508,20 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
     for (ItensDosCupons* itens : {m_itensServidor.get(), m_itensLocal.get()}) {
         if (!itens)
             continue;
-        const QString sql =
-            QStringLiteral("SELECT c.Cod_Cupom, CASE WHEN c.Cupom_Status = 1 OR i.Status = 1 THEN 1 ELSE 0 END, "
-                           "i.Id_Item, i.Cod_Produto, i.QD, i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + "
-                           "COALESCE(i.Acres_Item, 0), i.ST FROM (") +
-            kCuponsDoDia.arg(QStringLiteral(", c.Status AS Cupom_Status"), QString()) +
-            QStringLiteral(") c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom ORDER BY c.Cupom_CCF, "
-                           "c.Cupom_COO, c.Cod_Cupom");
-        if (!itens->abrir(sql, QStringLiteral(", i.Id_Item"), b))
+        const QString sql = QStringLiteral(
+            "SELECT c.Cod_Cupom, CASE WHEN c.Cupom_Status = 1 OR i.Status = 1 THEN 1 ELSE 0 END, i.Id_Item, "
+            "i.Cod_Produto, i.QD, i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + COALESCE(i.Acres_Item, 0), i.ST "
+            "FROM (SELECT CCF AS Cupom_CCF, CAST(COO AS INTEGER) AS Cupom_COO, Cod_Cupom, Status AS Cupom_Status FROM "
+            "Tb_Cupom WHERE S_Fiscal = :serie AND Data = :dia ORDER BY 1, 2, 3) c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
+            "c.Cod_Cupom ORDER BY c.Cupom_CCF, c.Cupom_COO, c.Cod_Cupom");
+        if (!itens->abrir(sql, QStringLiteral(", i.Id_Item"), binds(d)))
             return falha(QStringLiteral("%1: %2").arg(itens->lado(), itens->erro()));
     }
     m_linha60I.emplace();
     m_cabecalho60I = m_linha60I->dia(d.dia, d.serie20);
     m_valores60I = {QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
                     {}, {}, QString()};
-    while (r.proximo()) {
+    for (; tem && doDia() == dia; tem = r.proximo()) {
         const Linha& x = r.registro();
         ItensDosCupons& itens = r.doServidor() ? *m_itensServidor : *m_itensLocal;
         if (!itens.ate(numeroDe(x, "Cod_Cupom")))
@@ -643,9 +677,20 @@ ResultadoRegistros Escritor60::rodar() {
          !abrir(m_60D, m_tem60D, QStringLiteral("Cod_Prod, ST, QD, Val_Liq"), "Tb_60D", "Serie_IF", "Data_Mov",
                 "Cod_Prod, ST")))
         return ResultadoRegistros::falha(m_erro);
+    if (m_e.opcoes.registro60I) {
+        std::vector<QDate> datas;
+        for (const DiaFiscal& d : *dias)
+            if (datas.empty() || datas.back() != d.dia)
+                datas.push_back(d.dia);
+        if (!abrirCupons(m_cupons, m_temCupom, datas))
+            return ResultadoRegistros::falha(m_erro);
+    }
+    const DiaFiscal* anterior = nullptr;
     for (const DiaFiscal& d : *dias) {
+        const bool repetido = anterior && anterior->dia == d.dia && anterior->ordem == d.ordem;
+        anterior = &d;
         if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
-            (m_e.opcoes.registro60I && !registro60I(d)))
+            (m_e.opcoes.registro60I && !registro60I(d, repetido)))
             return ResultadoRegistros::falha(m_erro);
     }
     if (m_guardaPrimeiros) {
