@@ -150,6 +150,9 @@ private:
     Parametros binds(const DiaFiscal& d) const {
         return {{QStringLiteral(":serie"), d.serie}, {QStringLiteral(":dia"), d.dia}};
     }
+    // The month's serials as the queries select them: "CASE serial" arms giving each its place, the
+    // list of them, and their binds.
+    void series(QString& casos, QString& lista, Parametros& b) const;
     // The month's rows of a day table, on one reader per table: `selecao` and `filtro` take the
     // serial's place as Ordem_Serie and the month's serials, ordered by day and that place first.
     bool abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
@@ -231,16 +234,20 @@ private:
     QHash<qint64, QString> m_codigos60I;
 };
 
-bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
-                       const char* serie, const char* data, const char* ordem) {
-    QString casos, lista;
-    Parametros b{{QStringLiteral(":ini"), m_e.periodo.DataInicial}, {QStringLiteral(":fim"), m_e.periodo.DataFinal}};
+void Escritor60::series(QString& casos, QString& lista, Parametros& b) const {
     for (size_t i = 0; i < m_series.size(); ++i) {
         casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
         lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
         b.insert(QStringLiteral(":c%1").arg(i), m_series[i]);
         b.insert(QStringLiteral(":i%1").arg(i), m_series[i]);
     }
+}
+
+bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
+                       const char* serie, const char* data, const char* ordem) {
+    QString casos, lista;
+    Parametros b{{QStringLiteral(":ini"), m_e.periodo.DataInicial}, {QStringLiteral(":fim"), m_e.periodo.DataFinal}};
+    series(casos, lista, b);
     const QString s = QLatin1String(serie), d = QLatin1String(data);
     r = std::make_unique<LeitorPeriodo>(
         m_e.origem,
@@ -449,12 +456,7 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
 bool Escritor60::abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const std::vector<QDate>& dias) {
     QString casos, lista, datas;
     Parametros b;
-    for (size_t i = 0; i < m_series.size(); ++i) {
-        casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
-        lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
-        b.insert(QStringLiteral(":c%1").arg(i), m_series[i]);
-        b.insert(QStringLiteral(":i%1").arg(i), m_series[i]);
-    }
+    series(casos, lista, b);
     for (size_t i = 0; i < dias.size(); ++i) {
         datas += (i ? QStringLiteral(", :d%1") : QStringLiteral(":d%1")).arg(i);
         b.insert(QStringLiteral(":d%1").arg(i), dias[i]);
