@@ -6,6 +6,7 @@
 #include "base/FormaFiscal.h"
 #include "base/Mensagens.h"
 #include "base/Variaveis_Globais.h"
+#include "fiscalmenu/ItensDosCupons.h"
 #include "sintegra/LeiauteSintegra.h"
 
 #include <QHash>
@@ -149,6 +150,9 @@ private:
     Parametros binds(const DiaFiscal& d) const {
         return {{QStringLiteral(":serie"), d.serie}, {QStringLiteral(":dia"), d.dia}};
     }
+    // The month's serials as the queries select them: "CASE serial" arms giving each its place, the
+    // list of them, and their binds.
+    void series(QString& casos, QString& lista, Parametros& b) const;
     // The month's rows of a day table, on one reader per table: `selecao` and `filtro` take the
     // serial's place as Ordem_Serie and the month's serials, ordered by day and that place first.
     bool abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
@@ -163,8 +167,10 @@ private:
     bool registro60M(const DiaFiscal& d);
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
-    bool registro60I(const DiaFiscal& d);
-    std::function<Chave(const Linha&)> chaveCupom() const;
+    bool abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const std::vector<QDate>& dias);
+    bool registro60I(const DiaFiscal& d, bool repetido);
+    // The 60I lines of one receipt, its item rows next in `itens`.
+    bool cupom60I(const DiaFiscal& d, const Linha& cupom, ItensDosCupons& itens);
     // The X4 situation of a stored tax code, worked out once per code and kind (a month's
     // items alternate between a few codes).
     struct Situacao {
@@ -198,18 +204,50 @@ private:
     bool m_ladoServidor = false;
     bool m_guardaPrimeiros = false;
     QHash<qint64, PrimeiroItem> m_primeiros;
+
+    // The month's 60I receipts, and each database's items of a day, read beside them in their order
+    // (their server connection kept for the run).
+    std::unique_ptr<LeitorPeriodo> m_cupons;
+    bool m_temCupom = false;
+    std::unique_ptr<ItensDosCupons> m_itensServidor, m_itensLocal;
+    // A receipt's items read and not yet written: the server's are put in item order first.
+    struct Item60I {
+        bool cancelado = false;
+        qint64 valor = 0;               // cents
+        QString st;                     // as stored
+        std::optional<qint64> id;       // Id_Item when a whole number
+        QVariant idValor;               // else as read
+        qint64 ordem = 0;               // its place in item order, a missing number as its engine sorts it
+        std::optional<qint64> produto;  // Cod_Produto when a whole number
+        QVariant produtoValor;          // else as read
+        qint64 milesimos = 0;
+    };
+    std::vector<Item60I> m_itens60I;
+    std::optional<Linha60I> m_linha60I;
+    bool m_cabecalho60I = false;
+    std::vector<Valor> m_valores60I;
+    const QString m_canc60I = QStringLiteral("CANC");
+    // The last tax code read and its situation, most items repeating it; product codes as text.
+    QString m_ultimoSt60I;
+    const Situacao* m_ultimaSituacao60I = nullptr;
+    bool m_primeiro60I = true;
+    QHash<qint64, QString> m_codigos60I;
 };
 
-bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
-                       const char* serie, const char* data, const char* ordem) {
-    QString casos, lista;
-    Parametros b{{QStringLiteral(":ini"), m_e.periodo.DataInicial}, {QStringLiteral(":fim"), m_e.periodo.DataFinal}};
+void Escritor60::series(QString& casos, QString& lista, Parametros& b) const {
     for (size_t i = 0; i < m_series.size(); ++i) {
         casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
         lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
         b.insert(QStringLiteral(":c%1").arg(i), m_series[i]);
         b.insert(QStringLiteral(":i%1").arg(i), m_series[i]);
     }
+}
+
+bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
+                       const char* serie, const char* data, const char* ordem) {
+    QString casos, lista;
+    Parametros b{{QStringLiteral(":ini"), m_e.periodo.DataInicial}, {QStringLiteral(":fim"), m_e.periodo.DataFinal}};
+    series(casos, lista, b);
     const QString s = QLatin1String(serie), d = QLatin1String(data);
     r = std::make_unique<LeitorPeriodo>(
         m_e.origem,
@@ -412,119 +450,200 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
     return despeja();
 }
 
-// The 60I reader's group, a receipt: what merges the server's copy with the local one. With the
-// local file alone there is nothing to merge, and a million rows need no key of their own.
-std::function<Chave(const Linha&)> Escritor60::chaveCupom() const {
-    if (!m_e.origem.servidor)
-        return [](const Linha&) { return Chave{}; };
-    return [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; };
+// The receipts with items of the closed days `dias` and the month's serials, in the order 60I lists
+// them: by day, the serial's place, then CCF, COO and key. One reader serves the month: a reader
+// opens a server connection of its own, which costs more than a day's receipts.
+bool Escritor60::abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const std::vector<QDate>& dias) {
+    QString casos, lista, datas;
+    Parametros b;
+    series(casos, lista, b);
+    for (size_t i = 0; i < dias.size(); ++i) {
+        datas += (i ? QStringLiteral(", :d%1") : QStringLiteral(":d%1")).arg(i);
+        b.insert(QStringLiteral(":d%1").arg(i), dias[i]);
+    }
+    // A receipt is the group that merges the server's copy with the local one.
+    const bool servidor = m_e.origem.servidor.has_value();
+    r = std::make_unique<LeitorPeriodo>(
+        m_e.origem,
+        ConsultaPeriodo{QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, c.Cod_Cupom, "
+                                       "c.Data AS Cupom_Data, CASE c.S_Fiscal%1 END AS Ordem_Serie FROM Tb_Cupom c WHERE "
+                                       "c.S_Fiscal IN (%2) AND c.Data IN (%3) AND EXISTS (SELECT 1 FROM Tb_ItemXCupom i "
+                                       "WHERE i.Cod_Cupom = c.Cod_Cupom) ORDER BY 4, 5, 1, 2, 3")
+                            .arg(casos, lista, datas),
+                        b, [servidor](const Linha& x) {
+                            Chave k{diaDe(x, "Cupom_Data"), numeroDe(x, "Ordem_Serie")};
+                            if (servidor) {
+                                k.push_back(numeroDe(x, "Cupom_CCF"));
+                                k.push_back(numeroDe(x, "Cupom_COO"));
+                            }
+                            return k;
+                        }});
+    if (!r->abrir())
+        return falha(r->erro());
+    tem = r->proximo();
+    return r->erro().isEmpty() || falha(r->erro());
 }
 
-bool Escritor60::registro60I(const DiaFiscal& d) {
+// The columns of the items' query.
+constexpr int kCancelado = 1, kIdItem = 2, kCodProduto = 3, kQd = 4, kValor60I = 5, kSt = 6;
+
+bool Escritor60::registro60I(const DiaFiscal& d, bool repetido) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
-    // A month holds a million items: the COO comes as a number, and each tax code and product
-    // code is worked out once.
-    LeitorPeriodo r(m_e.origem,
-                    {QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, CASE WHEN c.Status = 1 "
-                                    "OR i.Status = 1 THEN 1 ELSE 0 END AS Cancelado, i.Id_Item, i.Cod_Produto, i.QD, "
-                                    "i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + COALESCE(i.Acres_Item, 0) AS Valor_60I, "
-                                    "i.ST "
-                                    "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
-                                    "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
-                                    "ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
-                     binds(d), chaveCupom()});
-    if (!r.abrir())
+    // A second reduction of a printer's day lists the day's items again: its receipts are read anew.
+    std::unique_ptr<LeitorPeriodo> outro;
+    bool temOutro = false;
+    if (repetido && !abrirCupons(outro, temOutro, {d.dia}))
+        return false;
+    LeitorPeriodo& r = repetido ? *outro : *m_cupons;
+    bool& tem = repetido ? temOutro : m_temCupom;
+    const std::pair dia{d.dia.toJulianDay(), d.ordem};
+    const auto doDia = [&r] { return std::pair{r.chave()[0], r.chave()[1]}; };
+    while (tem && doDia() < dia)
+        tem = r.proximo();
+    if (!r.erro().isEmpty())
         return falha(r.erro());
-    const QString canc = QStringLiteral("CANC");
-    QString ultimoSt;
-    const Situacao* ultimaSituacao = nullptr;
-    bool primeiro = true;
-    QHash<qint64, QString> codigos;
-    Linha60I linha;
-    const bool cabecalho = linha.dia(d.dia, d.serie20);
-    // A code's first item by day, then item number (a missing number first as SQLite orders it,
-    // last as PostgreSQL does).
-    const qint64 semNumero = m_ladoServidor ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    const auto guardaPrimeiro = [this, semNumero](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
-        const auto n = x.inteiro("Id_Item");
-        const qint64 item = n ? *n : (x.valor("Id_Item").isNull() ? semNumero : numeroDe(x, "Id_Item"));
-        const qint64 jd = dia.dia.toJulianDay();
-        auto it = m_primeiros.find(codigo);
-        if (it == m_primeiros.end())
-            m_primeiros.insert(codigo, PrimeiroItem{jd, item, x.texto("ST")});
-        else if (std::pair{jd, item} < std::pair{it->dia, it->item})
-            *it = PrimeiroItem{jd, item, x.texto("ST")};
-    };
-    std::vector<Valor> v{QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
-                         {}, {}, QString()};
-    while (r.proximo()) {
+    // Opened after the receipts, so each database's items see every receipt read from it.
+    if (m_e.origem.servidor && !m_itensServidor)
+        m_itensServidor = std::make_unique<ItensDosCupons>(m_e.origem, true);
+    if (!m_itensLocal)
+        m_itensLocal = std::make_unique<ItensDosCupons>(m_e.origem, false);
+    for (ItensDosCupons* itens : {m_itensServidor.get(), m_itensLocal.get()}) {
+        if (!itens)
+            continue;
+        const QString sql = QStringLiteral(
+            "SELECT c.Cod_Cupom, CASE WHEN c.Cupom_Status = 1 OR i.Status = 1 THEN 1 ELSE 0 END, i.Id_Item, "
+            "i.Cod_Produto, i.QD, i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + COALESCE(i.Acres_Item, 0), i.ST "
+            "FROM (SELECT CCF AS Cupom_CCF, CAST(COO AS INTEGER) AS Cupom_COO, Cod_Cupom, Status AS Cupom_Status FROM "
+            "Tb_Cupom WHERE S_Fiscal = :serie AND Data = :dia ORDER BY 1, 2, 3) c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = "
+            "c.Cod_Cupom ORDER BY c.Cupom_CCF, c.Cupom_COO, c.Cod_Cupom");
+        if (!itens->abrir(sql, QStringLiteral(", i.Id_Item"), binds(d)))
+            return falha(QStringLiteral("%1: %2").arg(itens->lado(), itens->erro()));
+    }
+    m_linha60I.emplace();
+    m_cabecalho60I = m_linha60I->dia(d.dia, d.serie20);
+    m_valores60I = {QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
+                    {}, {}, QString()};
+    for (; tem && doDia() == dia; tem = r.proximo()) {
         const Linha& x = r.registro();
-        const auto c = x.inteiro("Cancelado");
-        const bool cancelado = c ? *c == 1 : x.valor("Cancelado").toInt() == 1;
+        ItensDosCupons& itens = r.doServidor() ? *m_itensServidor : *m_itensLocal;
+        if (!itens.ate(numeroDe(x, "Cod_Cupom")))
+            return falha(QStringLiteral("%1: %2").arg(
+                itens.lado(), itens.erro().isEmpty()
+                                  ? QStringLiteral("os itens do COO %1 não foram encontrados (movimento alterado "
+                                                   "durante a leitura)")
+                                        .arg(FormaFiscal::contador(numeroDe(x, "Cupom_COO")))
+                                  : itens.erro()));
+        if (!cupom60I(d, x, itens))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+bool Escritor60::cupom60I(const DiaFiscal& d, const Linha& cupom, ItensDosCupons& itens) {
+    // A month holds a million items: each is read in place, and each tax code and product code is
+    // worked out once.
+    m_itens60I.clear();
+    const qint64 cod = numeroDe(cupom, "Cod_Cupom");
+    // A missing item number sorts first in SQLite, last in PostgreSQL.
+    const qint64 semNumero = itens.servidor() ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    for (; itens.doCupom(cod); ) {
+        const LeitorLinhas& x = itens.linha();
+        Item60I item;
+        const auto c = x.inteiro(kCancelado);
+        item.cancelado = c ? *c == 1 : x.valor(kCancelado).toInt() == 1;
         // Exact on the server (NUMERIC); in the local file the three amounts of at most six
         // decimals are doubles already, and their sum is far within a millionth of the exact one.
-        const qint64 valor = centavos(exatoDe(x, "Valor_60I", 6));
+        item.valor = centavos(exatoDe(x, kValor60I, 6));
+        item.st = x.texto(kSt);
+        item.id = x.inteiro(kIdItem);
+        if (!item.id) {
+            item.idValor = x.valor(kIdItem);
+            bool ok = false;
+            const qint64 n = item.idValor.isNull() ? 0 : inteiroDe(item.idValor, &ok);
+            item.ordem = item.idValor.isNull() ? semNumero : (ok ? n : 0);
+        } else
+            item.ordem = *item.id;
+        // A whole-number code is read in place (the server's bigint would come as an unsigned
+        // QVariant, read back through its text).
+        if (const LeitorLinhas::Bruto p = x.bruto(kCodProduto); p.tipo == LeitorLinhas::Bruto::Tipo::Inteiro)
+            item.produto = p.inteiro;
+        else
+            item.produtoValor = x.valor(kCodProduto);
+        item.milesimos = exatoDe(x, kQd, 3);
+        m_itens60I.push_back(std::move(item));
+        if (!itens.avancar())
+            return falha(QStringLiteral("%1: %2").arg(itens.lado(), itens.erro()));
+    }
+    if (itens.ordenar()) {
+        const auto antes = [](const Item60I& a, const Item60I& b) { return a.ordem < b.ordem; };
+        if (!std::is_sorted(m_itens60I.begin(), m_itens60I.end(), antes))
+            std::stable_sort(m_itens60I.begin(), m_itens60I.end(), antes);
+    }
+    const auto coo = cupom.inteiro("Cupom_COO");
+    std::vector<Valor>& v = m_valores60I;
+    for (const Item60I& x : m_itens60I) {
         qint64 icms = 0;
-        if (cancelado)
-            v[11] = canc;
-        else {
-            const QString st = x.texto("ST");
-            if (primeiro || st != ultimoSt) {
-                ultimoSt = st;
-                ultimaSituacao = &situacao(ultimoSt, false);
-                primeiro = false;
+        if (!x.cancelado) {
+            if (m_primeiro60I || x.st != m_ultimoSt60I) {
+                m_ultimoSt60I = x.st;
+                m_ultimaSituacao60I = &situacao(m_ultimoSt60I, false);
+                m_primeiro60I = false;
             }
-            if (!ultimaSituacao->x4)
+            if (!m_ultimaSituacao60I->x4)
                 return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
                                             "desconhecida. Arquivo Sintegra não gerado.")
-                                 .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
-                                      x.valor("Id_Item").toString(), ultimoSt.trimmed()));
-            if (ultimaSituacao->x4->size() == 4)
-                icms = icmsCentavos(valor, ultimaSituacao->taxa);
+                                 .arg(nomeDia(d), FormaFiscal::contador(numeroDe(cupom, "Cupom_COO")),
+                                      x.id ? QString::number(*x.id) : x.idValor.toString(),
+                                      m_ultimoSt60I.trimmed()));
+            if (m_ultimaSituacao60I->x4->size() == 4)
+                icms = icmsCentavos(x.valor, m_ultimaSituacao60I->taxa);
         }
-        const QString& sit = cancelado ? canc : *ultimaSituacao->x4;
-        const auto inteiro = x.inteiro("Cod_Produto");
-        const QVariant produto = inteiro ? QVariant() : x.valor("Cod_Produto");
-        bool numero = inteiro.has_value();
-        const qint64 k = inteiro ? *inteiro : inteiroDe(produto, &numero);
+        const QString& sit = x.cancelado ? m_canc60I : *m_ultimaSituacao60I->x4;
+        bool numero = x.produto.has_value();
+        const qint64 k = x.produto ? *x.produto : inteiroDe(x.produtoValor, &numero);
         QString texto;
         const QString* codigo = &texto;
         if (numero) {
-            auto it = codigos.constFind(k);
-            if (it == codigos.cend())
-                it = codigos.insert(k, QString::number(k));
+            auto it = m_codigos60I.constFind(k);
+            if (it == m_codigos60I.cend())
+                it = m_codigos60I.insert(k, QString::number(k));
             codigo = &*it;
-            if (m_guardaPrimeiros && r.doServidor() != m_ladoServidor) {
+            if (m_guardaPrimeiros && itens.servidor() != m_ladoServidor) {
                 // An item of the other side: record 75 reads its own.
                 m_guardaPrimeiros = false;
                 m_primeiros.clear();
             }
-            if (m_guardaPrimeiros)
-                guardaPrimeiro(k, d, x);
+            if (m_guardaPrimeiros) {
+                // A code's first item by day, then item number.
+                const qint64 jd = d.dia.toJulianDay();
+                auto p = m_primeiros.find(k);
+                if (p == m_primeiros.end())
+                    m_primeiros.insert(k, PrimeiroItem{jd, x.ordem, x.st});
+                else if (std::pair{jd, x.ordem} < std::pair{p->dia, p->item})
+                    *p = PrimeiroItem{jd, x.ordem, x.st};
+            }
         } else
-            texto = produto.toString().trimmed();
+            texto = x.produtoValor.toString().trimmed();
         // The usual line is built in place; any other value goes through the writer's value list.
-        const auto coo = x.inteiro("Cupom_COO");
-        const auto item = coo ? x.inteiro("Id_Item") : std::nullopt;
-        const qint64 milesimos = exatoDe(x, "QD", 3);
-        if (cabecalho && item && linha.montar(*coo, *item, *codigo, milesimos, valor, icms, sit)) {
-            if (!m_e.arquivo.escreverLinha(kRegistro60I, linha.bytes()))
+        const auto item = coo ? x.id : std::nullopt;
+        if (m_cabecalho60I && item && m_linha60I->montar(*coo, *item, *codigo, x.milesimos, x.valor, icms, sit)) {
+            if (!m_e.arquivo.escreverLinha(kRegistro60I, m_linha60I->bytes()))
                 return falha(m_e.arquivo.erro());
             m_e.contadores.mais(60);
             continue;
         }
         v[7] = *codigo;
         v[11] = sit;
-        v[5] = contador(x, "Cupom_COO");
-        v[6] = contador(x, "Id_Item");
-        v[8] = Decimal::escalado(milesimos, 3);
-        v[9] = Dinheiro::centavos(valor);
-        v[10] = Dinheiro::centavos(valor);
+        v[5] = contador(cupom, "Cupom_COO");
+        v[6] = x.id ? Valor(*x.id) : contador(x.idValor);
+        v[8] = Decimal::escalado(x.milesimos, 3);
+        v[9] = Dinheiro::centavos(x.valor);
+        v[10] = Dinheiro::centavos(x.valor);
         v[12] = Dinheiro::centavos(icms);
         if (!escrever(kRegistro60I, v))
             return false;
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return true;
 }
 
 ResultadoRegistros Escritor60::rodar() {
@@ -560,9 +679,20 @@ ResultadoRegistros Escritor60::rodar() {
          !abrir(m_60D, m_tem60D, QStringLiteral("Cod_Prod, ST, QD, Val_Liq"), "Tb_60D", "Serie_IF", "Data_Mov",
                 "Cod_Prod, ST")))
         return ResultadoRegistros::falha(m_erro);
+    if (m_e.opcoes.registro60I) {
+        std::vector<QDate> datas;
+        for (const DiaFiscal& d : *dias)
+            if (datas.empty() || datas.back() != d.dia)
+                datas.push_back(d.dia);
+        if (!abrirCupons(m_cupons, m_temCupom, datas))
+            return ResultadoRegistros::falha(m_erro);
+    }
+    const DiaFiscal* anterior = nullptr;
     for (const DiaFiscal& d : *dias) {
+        const bool repetido = anterior && anterior->dia == d.dia && anterior->ordem == d.ordem;
+        anterior = &d;
         if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
-            (m_e.opcoes.registro60I && !registro60I(d)))
+            (m_e.opcoes.registro60I && !registro60I(d, repetido)))
             return ResultadoRegistros::falha(m_erro);
     }
     if (m_guardaPrimeiros) {
