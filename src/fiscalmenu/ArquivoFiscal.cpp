@@ -54,7 +54,8 @@ QString textoDoValor(const Valor& v) {
 }
 
 QString prefixo(const char* registro, const char* campo) {
-    return QStringLiteral("Registro %1, campo %2: ").arg(QLatin1String(registro), QLatin1String(campo));
+    // Field names are written in the source's UTF-8 ("número do item").
+    return QStringLiteral("Registro %1, campo %2: ").arg(QLatin1String(registro), QString::fromUtf8(campo));
 }
 
 // The value as an integer of the field's kind (x100 money, x1000 quantity); nullopt when the
@@ -635,10 +636,7 @@ bool EscritorArquivoFiscal::escreverLinha(const LayoutRegistro& layout, QByteArr
                           .arg(QLatin1String(layout.registro))
                           .arg(linha.size())
                           .arg(layout.comprimento));
-    m_buffer.append(linha.data(), linha.size());
-    m_buffer.append("\r\n", 2);
-    ++m_linhas;
-    return despejar();
+    return escreverCodificada(linha);
 }
 
 bool EscritorArquivoFiscal::escreverTexto(const QString& linha) {

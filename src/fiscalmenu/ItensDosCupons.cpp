@@ -1,10 +1,8 @@
 #include "fiscalmenu/ItensDosCupons.h"
 
-#include "base/Exato.h"
 
 #include <QSqlError>
 
-#include <cmath>
 
 namespace lumivo::ArquivoFiscal {
 
@@ -70,17 +68,6 @@ bool ItensDosCupons::ate(qint64 cupom) {
         if (!avancar())
             return false;
     return m_tem;
-}
-
-qint64 exatoDe(const LeitorLinhas& x, int coluna, int casas) {
-    qint64 p = 1;
-    for (int k = 0; k < casas; ++k)
-        p *= 10;
-    if (const auto r = x.real(coluna))
-        return std::llround(*r * double(p));
-    if (const auto n = x.inteiro(coluna))
-        return *n * p;
-    return Exato::doBanco(x.valor(coluna), casas);
 }
 
 } // namespace lumivo::ArquivoFiscal

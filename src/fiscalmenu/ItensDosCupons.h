@@ -52,7 +52,5 @@ private:
     QString m_erro;
 };
 
-// exatoDe of an item row's column: a number read in place, else Exato::doBanco of its value.
-qint64 exatoDe(const LeitorLinhas& x, int coluna, int casas);
 
 } // namespace lumivo::ArquivoFiscal

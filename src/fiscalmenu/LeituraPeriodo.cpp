@@ -178,7 +178,11 @@ qint64 numeroDe(const Linha& r, const char* coluna) {
     return ok ? n : 0;
 }
 
-qint64 exatoDe(const Linha& r, const char* coluna, int casas) {
+namespace {
+
+// A double or whole number read in place; anything else (a NUMERIC's text) through Exato.
+template <class Fonte, class Coluna>
+qint64 exatoDaFonte(const Fonte& r, Coluna coluna, int casas) {
     qint64 p = 1;
     for (int k = 0; k < casas; ++k)
         p *= 10;
@@ -187,6 +191,16 @@ qint64 exatoDe(const Linha& r, const char* coluna, int casas) {
     if (const auto n = r.inteiro(coluna))
         return *n * p;
     return Exato::doBanco(r.valor(coluna), casas);
+}
+
+} // namespace
+
+qint64 exatoDe(const Linha& r, const char* coluna, int casas) {
+    return exatoDaFonte(r, coluna, casas);
+}
+
+qint64 exatoDe(const LeitorLinhas& x, int coluna, int casas) {
+    return exatoDaFonte(x, coluna, casas);
 }
 
 qint64 diaDe(const Linha& r, const char* coluna) {

@@ -150,6 +150,7 @@ qint64 diaDe(const Linha& r, const char* coluna);
 qint64 inteiroDe(const QVariant& v, bool* ok);
 // Exato::doBanco of a column (a NUMERIC as an integer of 10^-casas), a number read in place.
 qint64 exatoDe(const Linha& r, const char* coluna, int casas);
+qint64 exatoDe(const LeitorLinhas& x, int coluna, int casas);
 
 struct ConsultaPeriodo {
     QString sql;

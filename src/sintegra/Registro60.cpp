@@ -471,12 +471,10 @@ bool Escritor60::abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const
                                        "WHERE i.Cod_Cupom = c.Cod_Cupom) ORDER BY 4, 5, 1, 2, 3")
                             .arg(casos, lista, datas),
                         b, [servidor](const Linha& x) {
-                            Chave k{diaDe(x, "Cupom_Data"), numeroDe(x, "Ordem_Serie")};
-                            if (servidor) {
-                                k.push_back(numeroDe(x, "Cupom_CCF"));
-                                k.push_back(numeroDe(x, "Cupom_COO"));
-                            }
-                            return k;
+                            if (!servidor)
+                                return Chave{diaDe(x, "Cupom_Data"), numeroDe(x, "Ordem_Serie")};
+                            return Chave{diaDe(x, "Cupom_Data"), numeroDe(x, "Ordem_Serie"),
+                                         numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")};
                         }});
     if (!r->abrir())
         return falha(r->erro());

@@ -784,7 +784,7 @@ TEST(ArquivoSintegra, ValorDo60IForaDoCampoParaOArquivo) {
         const char* trecho;
     };
     const Caso casos[] = {
-        {"item 1000 do cupom", 1000, nullptr, "valor \"1000\" não cabe em 3 posições"},
+        {"item 1000 do cupom", 1000, nullptr, "Registro 60I, campo número do item: valor \"1000\" não cabe em 3 posições"},
         {"desconto maior que o item", 1, "1.50", "Registro 60I, campo valor da mercadoria: valor \"-0,50\" negativo"},
     };
     for (const Caso& c : casos) {
