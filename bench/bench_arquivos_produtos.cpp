@@ -33,6 +33,9 @@ void tabela(QSqlDatabase db, int n) {
         bench::executaSql(db, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) SELECT CODIGO, 3.250 FROM PRODUTOS"));
     if (!t.commit())
         qFatal("produtos não gravados");
+    // A product master has its statistics (the server's autovacuum gathers them after a load):
+    // without them the planner guesses the table's size and order.
+    bench::executaSql(db, pg ? QStringLiteral("ANALYZE PRODUTOS, Tb_Estoque") : QStringLiteral("ANALYZE PRODUTOS"));
 }
 
 void ArquivosProdutos(benchmark::State& state) {

@@ -246,6 +246,9 @@ Passo criaEntrada(const QSqlDatabase& db) {
     return cabecalho == Passo::Feito || itens == Passo::Feito ? Passo::Feito : Passo::Dispensado;
 }
 
+// The purchase item lookup by supplier code (db/produtos/012_produtos_compra.sql), on both engines.
+constexpr const char* kIndiceCodigoFornecedor = "CREATE INDEX IF NOT EXISTS IX_Produtos_CodigoForn ON PRODUTOS (CODIGO_FORN)";
+
 // A file made before purchase items updated the product gets the columns of its last purchase
 // (db/produtos/012_produtos_compra.sql) and the index the lookup by supplier code reads.
 Passo colunasCompraProdutos(const QSqlDatabase& db) {
@@ -259,7 +262,7 @@ Passo colunasCompraProdutos(const QSqlDatabase& db) {
     for (const ColunaNova& c : colunas)
         falha |= adicionaColuna(db, c) == Passo::Falhou;
     if (Banco::tabelaExiste(db, QStringLiteral("PRODUTOS")))
-        falha |= !executar(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Produtos_CodigoForn ON PRODUTOS (CODIGO_FORN)"));
+        falha |= !executar(db, QLatin1String(kIndiceCodigoFornecedor));
     return falha ? Passo::Falhou : Passo::Feito;
 }
 
@@ -602,9 +605,11 @@ void AtualizaBDServidor(Contexto& ctx) {
         QSqlDatabase db = abreServidor(s);
         if (db.isOpen()) {
             atualizaServidor(db);
-            // Servers made before it; once made, this is a look-up of its name.
+            // Servers made before them; once made, each is a look-up of its name. Without the
+            // second, the purchase lookup in network mode reads every product.
             QSqlQuery q(db);
             (void)q.exec(QLatin1String(kIndiceItensOrdem));
+            (void)q.exec(QLatin1String(kIndiceCodigoFornecedor));
             db.close();
         }
     }

@@ -9,8 +9,128 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QCoreApplication>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace lumivo {
+
+namespace {
+
+// The write-ahead log of the local file is copied back into the file (a checkpoint) by a thread
+// of its own, with a connection of its own, never inside a sale's commit: done there, one
+// commit in a hundred waited for the whole copy and its sync, the slowest items of the sale.
+// The copy never blocks the writer, and a killed program loses nothing by it: committed
+// transactions are in the synced log until the copy is done. SQLite's own checkpoint inside the
+// commit stays as a backstop, far beyond the thread's pace, should the thread fall behind.
+class Checkpoints {
+public:
+    static Checkpoints& instancia() {
+        static Checkpoints* c = [] {
+            auto* novo = new Checkpoints;
+            // The threads end with the application, before the database drivers go.
+            qAddPostRoutine([] { instancia().pararTodos(); });
+            return novo;
+        }();
+        return *c;
+    }
+
+    // Commits between two checkpoints: about a thousand pages of log, SQLite's own pace.
+    static constexpr int CommitsPorCheckpoint = 100;
+    static constexpr int PaginasDeReserva = 10000;
+
+    void iniciar(const QString& conexao, const QString& arquivo) {
+        if (m_trabalhos.count(conexao))
+            return;
+        auto t = std::make_unique<Trabalho>();
+        Trabalho* w = t.get();
+        w->linha = std::thread([w, arquivo, conexao] { roda(*w, arquivo, QStringLiteral("checkpoint:") + conexao); });
+        m_trabalhos.emplace(conexao, std::move(t));
+    }
+
+    void commitFeito(const QString& conexao) {
+        const auto it = m_trabalhos.find(conexao);
+        if (it == m_trabalhos.end())
+            return;
+        Trabalho& w = *it->second;
+        bool acorda = false;
+        {
+            std::lock_guard l(w.m);
+            acorda = ++w.commits >= CommitsPorCheckpoint;
+        }
+        if (acorda)
+            w.cv.notify_one();
+    }
+
+    // Before the connection closes: the last connection to go folds the log into the file.
+    void parar(const QString& conexao) {
+        const auto it = m_trabalhos.find(conexao);
+        if (it == m_trabalhos.end())
+            return;
+        encerra(*it->second);
+        m_trabalhos.erase(it);
+    }
+
+    void pararTodos() {
+        for (auto& [nome, w] : m_trabalhos)
+            encerra(*w);
+        m_trabalhos.clear();
+    }
+
+private:
+    struct Trabalho {
+        std::thread linha;
+        std::mutex m;
+        std::condition_variable cv;
+        int commits = 0;
+        bool parar = false;
+    };
+
+    static void encerra(Trabalho& w) {
+        {
+            std::lock_guard l(w.m);
+            w.parar = true;
+        }
+        w.cv.notify_one();
+        if (w.linha.joinable())
+            w.linha.join();
+    }
+
+    static void roda(Trabalho& w, const QString& arquivo, const QString& nome) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(arquivo);
+            if (db.open()) {
+                QSqlQuery q(db);
+                std::unique_lock l(w.m);
+                while (!w.parar) {
+                    // Writes outside a guarded transaction are not counted: the timer takes them.
+                    w.cv.wait_for(l, std::chrono::seconds(30),
+                                  [&w] { return w.parar || w.commits >= CommitsPorCheckpoint; });
+                    if (w.parar)
+                        break;
+                    w.commits = 0;
+                    l.unlock();
+                    // PASSIVE copies what no reader still needs and never waits: what is left goes
+                    // the next time.
+                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                    q.finish();
+                    l.lock();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+
+    std::map<QString, std::unique_ptr<Trabalho>> m_trabalhos; // by the local connection's name
+};
+
+} // namespace
 
 FonteDados FonteDados::local(const QString& pasta, TipoConexao tipo) {
     FonteDados f;
@@ -145,6 +265,10 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
         // The sale reads products by code from tables of up to millions of rows: 16 MB of pages
         // keep the code index in memory (the default 2 MB makes each scan go to the disk).
         q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
+        if (fonte.tipo != TipoConexao::LocalODBC) {
+            q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(Checkpoints::PaginasDeReserva));
+            Checkpoints::instancia().iniciar(nome, fonte.arquivo());
+        }
     }
     return db;
 }
@@ -153,6 +277,7 @@ void fechar(const FonteDados& fonte) {
     const QString nome = fonte.nomeConexao();
     if (nome.isEmpty() || !QSqlDatabase::contains(nome))
         return;
+    Checkpoints::instancia().parar(nome);
     {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
         db.close();
@@ -161,6 +286,7 @@ void fechar(const FonteDados& fonte) {
 }
 
 void fecharTodas() {
+    Checkpoints::instancia().pararTodos();
     const QStringList nomes = QSqlDatabase::connectionNames();
     for (const QString& nome : nomes) {
         if (!nome.startsWith(QLatin1String("local:")) && !nome.startsWith(QLatin1String("odbc:")) &&
@@ -335,14 +461,22 @@ QHash<QString, TransacaoAberta>& transacoesAbertas() {
 }
 } // namespace
 
-Transacao::Transacao(QSqlDatabase db) : m_db(std::move(db)) {
+Transacao::Transacao(QSqlDatabase db, Aninhada modo) : m_db(std::move(db)) {
     if (!m_db.isOpen())
         return;
     auto& abertas = transacoesAbertas();
     const QString nome = m_db.connectionName();
     if (abertas.contains(nome)) {
-        ++abertas[nome].profundidade;
+        TransacaoAberta& aberta = abertas[nome];
+        ++aberta.profundidade;
         m_aninhada = true;
+        if (modo == Aninhada::Parte) {
+            m_pontoSalvo = QStringLiteral("parte%1").arg(aberta.profundidade);
+            m_iniciada = QSqlQuery(m_db).exec(QStringLiteral("SAVEPOINT ") + m_pontoSalvo);
+            if (!m_iniciada)
+                --aberta.profundidade;
+            return;
+        }
         m_iniciada = true;
         return;
     }
@@ -367,12 +501,18 @@ bool Transacao::commit() {
         if (it == abertas.end())
             return false;
         --it->profundidade;
+        if (!m_pontoSalvo.isEmpty() && !QSqlQuery(m_db).exec(QStringLiteral("RELEASE ") + m_pontoSalvo)) {
+            it->desfazer = true;
+            return false;
+        }
         return !it->desfazer;
     }
     const bool desfazer = abertas.value(nome).desfazer;
     abertas.remove(nome);
-    if (!desfazer && m_db.commit())
+    if (!desfazer && m_db.commit()) {
+        Checkpoints::instancia().commitFeito(nome);
         return true;
+    }
     m_db.rollback();
     return false;
 }
@@ -385,10 +525,16 @@ void Transacao::rollback() {
     const QString nome = m_db.connectionName();
     if (m_aninhada) {
         auto it = abertas.find(nome);
-        if (it != abertas.end()) {
-            --it->profundidade;
-            it->desfazer = true;
+        if (it == abertas.end())
+            return;
+        --it->profundidade;
+        if (!m_pontoSalvo.isEmpty()) {
+            QSqlQuery q(m_db);
+            // A savepoint that cannot be undone leaves its changes in: the whole goes instead.
+            if (q.exec(QStringLiteral("ROLLBACK TO ") + m_pontoSalvo) && q.exec(QStringLiteral("RELEASE ") + m_pontoSalvo))
+                return;
         }
+        it->desfazer = true;
         return;
     }
     abertas.remove(nome);

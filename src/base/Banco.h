@@ -97,10 +97,13 @@ bool criarArquivoLocal(const QString& pasta, const QString& arquivoScript, ErroB
 
 // All of it or none of it: rolls back unless committed. A guard opened while another one holds
 // the same connection joins it: its commit leaves the decision to the outer guard, and its
-// rollback makes the outer commit fail and undo everything.
+// rollback makes the outer commit fail and undo everything. A guard opened as `Parte` inside
+// another one is a savepoint instead: its rollback undoes its own changes only, and the outer
+// guard still commits the rest (alone, it is a transaction like any other).
 class Transacao {
 public:
-    explicit Transacao(QSqlDatabase db);
+    enum class Aninhada { Junta, Parte };
+    explicit Transacao(QSqlDatabase db, Aninhada modo = Aninhada::Junta);
     ~Transacao();
     Transacao(const Transacao&) = delete;
     Transacao& operator=(const Transacao&) = delete;
@@ -113,6 +116,7 @@ private:
     bool m_iniciada = false;
     bool m_fim = false;
     bool m_aninhada = false;
+    QString m_pontoSalvo; // the savepoint of a `Parte` guard inside another one
 };
 
 } // namespace lumivo

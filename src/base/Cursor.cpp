@@ -11,6 +11,20 @@
 namespace lumivo {
 
 namespace {
+// Enough for the writes a sale step cycles through on one cursor.
+constexpr std::size_t MaximoTextosGravar = 8;
+
+// ":v<i>", the bind of column i in a written row; the common ones built once.
+QString marcaValor(int i) {
+    static const QStringList feitas = [] {
+        QStringList r;
+        for (int k = 0; k < 128; ++k)
+            r << QStringLiteral(":v%1").arg(k);
+        return r;
+    }();
+    return i >= 0 && i < feitas.size() ? feitas[i] : QStringLiteral(":v%1").arg(i);
+}
+
 bool identificadorValido(const QString& s) {
     if (s.isEmpty())
         return false;
@@ -28,6 +42,8 @@ Cursor::~Cursor() = default;
 void Cursor::apontar(const FonteDados& fonte) {
     m_preparadas.clear();
     m_chaves.clear();
+    m_layouts.clear();
+    m_textosGravar.clear();
     m_versao.reset();
     m_fonte = fonte;
     limpar();
@@ -266,6 +282,32 @@ bool Cursor::abrirTabela(const QString& tabela, const QString& filtro, const Par
     return true;
 }
 
+bool Cursor::abrirParaIncluir(const QString& tabela, const QString& chaveVazia) {
+    ErroBanco e;
+    QSqlDatabase db = banco(&e);
+    if (!identificadorValido(tabela) || !db.isOpen() || Banco::ehPostgres(db))
+        return abrirTabela(tabela, chaveVazia + QStringLiteral(" = 0"));
+    const qint64 versao = versaoEsquema(&db);
+    auto it = m_layouts.find(tabela);
+    if (versao < 0 || it == m_layouts.end() || it->versao != versao || it->conexao != db.connectionName()) {
+        // Read through the query the first time: its columns are the layout, its failure the reason.
+        if (!abrirTabela(tabela, chaveVazia + QStringLiteral(" = 0")))
+            return false;
+        if (versao >= 0 && m_versaoDoAbrir == versao)
+            m_layouts.insert(tabela, {db.connectionName(), versao, m_registro, m_nomes});
+        return true;
+    }
+    m_erro = {};
+    limpar();
+    m_sql = QStringLiteral("SELECT * FROM ") + tabela + QStringLiteral(" WHERE ") + chaveVazia + QStringLiteral(" = 0");
+    m_registro = it->registro;
+    m_nomes = it->nomes;
+    m_tabela = tabela;
+    m_versaoDoAbrir = versao;
+    m_chave = chavePrimaria(db, tabela);
+    return true;
+}
+
 QStringList Cursor::chavePrimaria(const QSqlDatabase& db, const QString& tabela) {
     const bool pg = Banco::ehPostgres(db);
     auto ler = [&] {
@@ -417,20 +459,39 @@ bool Cursor::gravar() {
         if (!l.alterado[i])
             continue;
         nomes << m_nomes[i];
-        binds.insert(QStringLiteral(":v%1").arg(i), l.valores[i]);
+        binds.insert(marcaValor(i), l.valores[i]);
     }
+    // The text of the same write as before is taken as it was built.
+    const auto guardado = std::find_if(m_textosGravar.begin(), m_textosGravar.end(), [&](const TextoGravar& t) {
+        return t.nova == l.nova && t.colunas == l.alterado && t.tabela == m_tabela && t.nomes == nomes &&
+               t.chave == m_chave;
+    });
+    const QString* sqlGuardado = guardado != m_textosGravar.end() ? &guardado->sql : nullptr;
+    // The kept text, or the one `montar` builds, kept from now on.
+    auto textoDe = [&](const auto& montar) {
+        if (sqlGuardado)
+            return *sqlGuardado;
+        const QString sql = montar();
+        if (m_textosGravar.size() >= MaximoTextosGravar)
+            m_textosGravar.erase(m_textosGravar.begin());
+        m_textosGravar.push_back({m_tabela, l.nova, l.alterado, nomes, m_chave, sql});
+        return sql;
+    };
     if (l.nova) {
-        QStringList marcas;
-        for (int i = 0; i < m_registro.count(); ++i)
-            if (l.alterado[i])
-                marcas << QStringLiteral(":v%1").arg(i);
-        QString sql = nomes.isEmpty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tabela)
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(m_tabela, nomes.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
         const bool pg = Banco::ehPostgres(db);
-        if (pg && m_chave.size() == 1)
-            sql += QStringLiteral(" RETURNING ") + m_chave.first();
+        const QString sql = textoDe([&] {
+            QStringList marcas;
+            for (int i = 0; i < m_registro.count(); ++i)
+                if (l.alterado[i])
+                    marcas << marcaValor(i);
+            QString r = nomes.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tabela)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(m_tabela, nomes.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
+            if (pg && m_chave.size() == 1)
+                r += QStringLiteral(" RETURNING ") + m_chave.first();
+            return r;
+        });
         QSqlQuery* q = executarSql(&db, sql, binds);
         if (!q)
             return false;
@@ -455,17 +516,19 @@ bool Cursor::gravar() {
             m_erro = {-1, QStringLiteral("Tabela sem chave primária: ") + m_tabela, m_nome};
             return false;
         }
-        QStringList sets;
-        for (int i = 0; i < m_registro.count(); ++i)
-            if (l.alterado[i])
-                sets << m_nomes[i] + QStringLiteral(" = :v%1").arg(i);
-        QStringList onde;
-        for (int k = 0; k < m_chave.size(); ++k) {
-            onde << m_chave[k] + QStringLiteral(" = :k%1").arg(k);
+        for (int k = 0; k < m_chave.size(); ++k)
             binds.insert(QStringLiteral(":k%1").arg(k), l.originais[indice(m_chave[k])]);
-        }
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                .arg(m_tabela, sets.join(QLatin1Char(',')), onde.join(QStringLiteral(" AND ")));
+        const QString sql = textoDe([&] {
+            QStringList sets;
+            for (int i = 0; i < m_registro.count(); ++i)
+                if (l.alterado[i])
+                    sets << m_nomes[i] + QStringLiteral(" = ") + marcaValor(i);
+            QStringList onde;
+            for (int k = 0; k < m_chave.size(); ++k)
+                onde << m_chave[k] + QStringLiteral(" = :k%1").arg(k);
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(m_tabela, sets.join(QLatin1Char(',')), onde.join(QStringLiteral(" AND ")));
+        });
         QSqlQuery* q = executarSql(&db, sql, binds);
         if (!q)
             return false;

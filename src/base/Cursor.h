@@ -36,6 +36,11 @@ public:
     // Opens the rows of one table for editing: SELECT * FROM tabela [WHERE filtro] [ORDER BY ordem].
     [[nodiscard]] bool abrirTabela(const QString& tabela, const QString& filtro = {},
                                    const Parametros& binds = {}, const QString& ordem = {});
+    // Opens `tabela` with no rows, to add some (novo): as abrirTabela with `chaveVazia` = 0, a
+    // key never given to a row. On the local file the columns come from the table's layout, read
+    // once per schema version, and no query runs: a wide row costs the driver more to describe
+    // than the row write itself.
+    [[nodiscard]] bool abrirParaIncluir(const QString& tabela, const QString& chaveVazia);
     // Runs a statement without rows; the count of rows it touched, or -1 on failure.
     int executar(const QString& sql, const Parametros& binds = {});
     const QString& sql() const { return m_sql; }
@@ -136,6 +141,25 @@ private:
         QStringList colunas;
     };
     QHash<QString, ChaveLida> m_chaves;
+    // Columns of a table (abrirParaIncluir), for the schema version they were read under.
+    struct LayoutLido {
+        QString conexao;
+        qint64 versao = -1;
+        QSqlRecord registro;
+        QStringList nomes;
+    };
+    QHash<QString, LayoutLido> m_layouts;
+    // The statement texts of the last writes, by table, kind and columns written: a sale step
+    // writes rows of the same columns over and over.
+    struct TextoGravar {
+        QString tabela;
+        bool nova = false;
+        QVector<bool> colunas;
+        QStringList nomes; // of the columns written
+        QStringList chave;
+        QString sql;
+    };
+    std::vector<TextoGravar> m_textosGravar;
 };
 
 } // namespace lumivo

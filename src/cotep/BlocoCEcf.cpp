@@ -7,7 +7,8 @@
 //   (Serie_NFCe set) give no C405.
 // - Reductions, totals and receipts come through the period reader: the server's rows merged
 //   with the local ones not yet uploaded. Tb_Z.Z "42" and Tb_60A.Z "000042" are one reduction
-//   (compared as numbers).
+//   (compared as numbers). A receipt's items come from its own database, read beside the
+//   receipts in the same order.
 // - C420 from Tb_60A in capture order: the code as the Movimento por ECF file codes it (rates
 //   "18,00" or "1800" in four digits, a return-file day without Tp_ST through the rate settings),
 //   then rate totals renumbered in one ICMS and ISS sequence per reduction ("01T1800", number
@@ -20,8 +21,10 @@
 // - The layout's PIS and COFINS fields of C410, C460 and C470 are "0,00": nothing computes them.
 #include "cotep/BlocoCInterno.h"
 
+#include "base/BancoLeitura.h"
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
+#include "base/Exato.h"
 #include "base/FormaFiscal.h"
 #include "fiscalmenu/LeituraPeriodo.h"
 #include "fiscalmenu/MovimentoECF.h"
@@ -31,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -138,7 +142,18 @@ class Ecf {
 public:
     Ecf(Contexto& ctx, LinhasBlocoC& linhas, const ArquivoFiscal::OrigemPeriodo& origem, const QDate& inicio,
         const QDate& fim)
-        : m_ctx(ctx), m_linhas(linhas), m_origem(origem), m_inicio(inicio), m_fim(fim) {}
+        : m_ctx(ctx), m_linhas(linhas), m_origem(origem), m_inicio(inicio), m_fim(fim) {
+        m_c470[2] = std::monostate();
+        m_c470[6] = kCfopVenda;
+        m_c470[8] = Dinheiro();
+        m_c470[9] = Dinheiro();
+    }
+    ~Ecf() {
+        if (!m_conexaoItens.isEmpty())
+            QSqlDatabase::removeDatabase(m_conexaoItens);
+    }
+    Ecf(const Ecf&) = delete;
+    Ecf& operator=(const Ecf&) = delete;
 
     bool rodar();
 
@@ -152,6 +167,20 @@ private:
     bool reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni);
     bool c420(const Reducao& r, const QString& documento);
     bool cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni);
+    // One database's items of a reduction's receipts, in the receipts' order.
+    struct Itens {
+        std::unique_ptr<LeitorLinhas> q;
+        bool servidor = false;
+        bool ordenar = false; // PostgreSQL: a receipt's items come in no order
+        bool tem = false;
+        qint64 cupom = 0; // the current row's Cod_Cupom
+        QString lado() const { return servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"); }
+    };
+    bool abrirItens(Itens& itens, bool doServidor, const Parametros& binds);
+    bool avancar(Itens& itens);
+    // The C470 lines of receipt `cupom`, its rows next in `itens`.
+    bool c470(Itens& itens, qint64 cupom, const QString& documento);
+    void lerItem(const LeitorLinhas& x, const QString& documento);
     bool c490(const Reducao& r, const QString& documento);
 
     Contexto& m_ctx;
@@ -162,7 +191,28 @@ private:
     std::map<qint64, std::vector<Total60A>> m_totais;
     std::map<qint64, std::vector<std::pair<QString, QVariant>>> m_totalizadores;
     QHash<qint64, QString> m_codigos; // product code -> 14 digits
+
+    // The items' server connection, cloned once for the run.
+    QString m_conexaoItens;
+    // A C470 line read and not yet written: a receipt's items are put in item order first.
+    struct ItemC470 {
+        std::optional<qint64> id; // Id_Item
+        QString codigo, unidade;
+        qint64 milesimos = 0, liquido = 0;
+        Situacao situacao;
+        QString recusa; // the item cannot be written: the file stops here
+    };
+    std::vector<ItemC470> m_itens;
+    // The last ST, unit and quantity read, most items repeating them.
+    QString m_ultimoSt, m_unidadeLida, m_unidade;
+    bool m_stLido = false;
+    std::optional<Situacao> m_situacao;
+    std::optional<qint64> m_quantidade;
+    std::vector<Valor> m_c470 = std::vector<Valor>(kC470.campos.size());
 };
+
+// The columns of the items' query.
+constexpr int kIdItem = 1, kCodProduto = 2, kQd = 3, kUn = 4, kValorLiquido = 5, kSt = 6;
 
 bool Ecf::rodar() {
     std::vector<Dispositivo> dispositivos;
@@ -347,46 +397,47 @@ bool Ecf::c420(const Reducao& r, const QString& documento) {
     return true;
 }
 
+// A reduction's receipts, chosen by their counters. Receipts are dated from the movement day to
+// the day of the reduction: the date bounds the search by the day index.
+const QString kCuponsDaReducao = QStringLiteral(
+    "FROM Tb_Cupom WHERE S_Fiscal = :serie AND Data BETWEEN :di AND :df AND CAST(COO AS INTEGER) BETWEEN :ci "
+    "AND :cf ORDER BY 1, 2, 3");
+
+// The receipts and their items come as two streams in one order (counter, CCF, key): the receipts
+// through the period reader, which merges the server's with the local ones; the items of each
+// database from a query of their own, which repeats no receipt column on every item row. Each
+// receipt of a database comes at least once in its items (a row without item when none is left),
+// so the items of a receipt the reader skipped (the local copy of one the server holds) are passed
+// over on the way to the next. PostgreSQL streams the items at once, the receipts in order and
+// each one's few items as they come (sorted here by item number, as ORDER BY i.Id_Item would,
+// NULLs last); SQLite reads them in item order from the index anyway.
 bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     const qint64 cooFim = numeroDe(r.linha, "COO_Fin");
-    // Receipts are dated from the movement day to the day of the reduction: the date bounds the
-    // search by the day index; the counters choose the reduction's receipts. The receipts are
-    // ordered on their own, before their items join them: SQLite reads them so from
-    // IX_Cupom_OrdemCOO and each receipt's items from their index, with no sort; PostgreSQL sorts
-    // only the receipts and then each receipt's few items as they come, so rows stream at once.
-    LeitorPeriodo q(
-        m_origem,
-        {QStringLiteral("SELECT c.Cupom_COO, c.Cupom_CCF, c.Data, c.Cupom_Status, c.SubTotal, c.Doc, c.Nome, "
-                        "i.Id_Item, i.Cod_Produto, i.QD, i.UN, i.Valor_Liquido, i.ST FROM (SELECT CAST(COO AS "
-                        "INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom, Data, Status AS Cupom_Status, "
-                        "SubTotal, Doc, Nome FROM Tb_Cupom WHERE S_Fiscal = :serie AND Data BETWEEN :di AND :df "
-                        "AND CAST(COO AS INTEGER) BETWEEN :ci AND :cf ORDER BY 1, 2, 3) c "
-                        "LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom AND i.Status <> 1 AND "
-                        "i.Valor_Liquido > 0 ORDER BY c.Cupom_COO, c.Cupom_CCF, c.Cod_Cupom, i.Id_Item"),
-         {{QStringLiteral(":serie"), d.serie},
-          {QStringLiteral(":di"), r.movimento},
-          {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
-          {QStringLiteral(":ci"), cooIni},
-          {QStringLiteral(":cf"), cooFim}},
-         [](const Linha& x) {
-             return Chave{numeroDe(x, "Cupom_COO"), numeroDe(x, "Cupom_CCF")};
-         }});
+    const Parametros binds{{QStringLiteral(":serie"), d.serie},
+                           {QStringLiteral(":di"), r.movimento},
+                           {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
+                           {QStringLiteral(":ci"), cooIni},
+                           {QStringLiteral(":cf"), cooFim}};
+    LeitorPeriodo q(m_origem,
+                    {QStringLiteral("SELECT CAST(COO AS INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom, Data, "
+                                    "Status AS Cupom_Status, SubTotal, Doc, Nome ") +
+                         kCuponsDaReducao,
+                     binds, [](const Linha& x) {
+                         return Chave{numeroDe(x, "Cupom_COO"), numeroDe(x, "Cupom_CCF")};
+                     }});
     if (!q.abrir())
         return falhaBanco(q.erro());
-    const std::monostate vazio;
+    // Opened after the receipts, so each database's items see every receipt read from it.
+    Itens servidor, local;
+    if (m_origem.servidor && !abrirItens(servidor, true, binds))
+        return false;
+    if (!abrirItens(local, false, binds))
+        return false;
+
     const Dinheiro zero;
     Chave atual;
     bool primeiro = true, valido = false;
     QString documento;
-    QString ultimoSt, unidadeLida, unidade;
-    std::optional<Situacao> situacao;
-    std::optional<qint64> quantidade;
-    bool stLido = false;
-    std::vector<Valor> v(kC470.campos.size());
-    v[2] = vazio;
-    v[6] = kCfopVenda;
-    v[8] = zero;
-    v[9] = zero;
     while (q.proximo()) {
         const Linha& x = q.registro();
         if (primeiro || q.chave() != atual) {
@@ -411,62 +462,164 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         }
         if (!valido)
             continue;
-        // Cancelled items and items at zero are left out by the query; a receipt without any
-        // other comes as one row without an item. The item's columns are read in place (a month
-        // holds a million items), a QVariant made only for what is neither number nor text.
-        std::optional<qint64> liquido;
-        if (const auto real = x.real("Valor_Liquido"))
-            liquido = std::llround(*real * 100.0);
-        else if (const auto n = x.inteiro("Valor_Liquido"))
-            liquido = *n * 100;
-        else if (const QVariant l = x.valor("Valor_Liquido"); !l.isNull())
-            liquido = dinheiro(l).emCentavos();
-        if (!liquido)
-            continue;
-        const QString st = x.texto("ST");
-        if (!stLido || st != ultimoSt) {
-            stLido = true;
-            ultimoSt = st;
-            situacao = situacaoItem(st.trimmed());
-        }
-        // Named only when refused: a month holds a million items.
-        const auto doItem = [&] {
-            return QStringLiteral("%1, item %2").arg(documento, texto(x.valor("Id_Item")));
-        };
-        if (!situacao)
-            return m_linhas.recusar(
-                recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária"));
-        bool ok = true;
-        const auto inteiro = x.inteiro("Cod_Produto");
-        const qint64 k = inteiro ? *inteiro : ArquivoFiscal::inteiroDe(x.valor("Cod_Produto"), &ok);
-        auto it = ok ? m_codigos.constFind(k) : m_codigos.cend();
-        if (ok && it == m_codigos.cend()) {
-            if (const auto c = zeros(k, 14))
-                it = m_codigos.insert(k, *c);
-        }
-        if (it == m_codigos.cend())
-            return m_linhas.recusar(recusa("C470", "COD_ITEM", texto(x.valor("Cod_Produto")), doItem(),
-                                           "não é um código de produto"));
-        v[0] = *it;
-        // Most items repeat the quantity before theirs (one unit): its Decimal is kept.
-        const qint64 milesimos = ArquivoFiscal::exatoDe(x, "QD", 3);
-        if (!quantidade || *quantidade != milesimos) {
-            quantidade = milesimos;
-            v[1] = Decimal::escalado(milesimos, 3);
-        }
-        const QString un = x.texto("UN");
-        if (un != unidadeLida) {
-            unidadeLida = un;
-            unidade = textoEfd(un).trimmed();
-        }
-        v[3] = unidade;
-        v[4] = Dinheiro::centavos(*liquido);
-        v[5] = situacao->cst;
-        v[7] = situacao->aliquota;
-        if (!m_linhas.escrever(kC470, v, documento))
+        if (!c470(q.doServidor() ? servidor : local, numeroDe(x, "Cod_Cupom"), documento))
             return false;
     }
     return q.erro().isEmpty() || falhaBanco(q.erro());
+}
+
+bool Ecf::abrirItens(Itens& itens, bool doServidor, const Parametros& binds) {
+    ErroBanco e;
+    QSqlDatabase db;
+    if (doServidor) {
+        // The items stream beside the receipts on a connection of their own, kept for the run.
+        if (m_conexaoItens.isEmpty()) {
+            QSqlDatabase base = Banco::conexao(*m_origem.servidor, &e);
+            if (!base.isOpen() && !base.open())
+                return falhaBanco(QStringLiteral("servidor: %1")
+                                      .arg(e.ok() ? base.lastError().text() : e.descricao));
+            static int numero = 0;
+            m_conexaoItens = QStringLiteral("cotep-itens-%1").arg(++numero);
+            QSqlDatabase::cloneDatabase(base, m_conexaoItens);
+        }
+        db = QSqlDatabase::database(m_conexaoItens);
+        if (!db.isOpen())
+            return falhaBanco(QStringLiteral("servidor: %1").arg(db.lastError().text()));
+    } else {
+        db = Banco::conexao(m_origem.local, &e);
+        if (!db.isOpen() && !db.open())
+            return falhaBanco(QStringLiteral("banco local: %1").arg(e.ok() ? db.lastError().text() : e.descricao));
+    }
+    itens.servidor = doServidor;
+    itens.ordenar = Banco::ehPostgres(db);
+    itens.q = std::make_unique<LeitorLinhas>(db, doServidor);
+    if (doServidor)
+        itens.q->buscaAdiante();
+    const QString sql =
+        QStringLiteral("SELECT c.Cod_Cupom, i.Id_Item, i.Cod_Produto, i.QD, i.UN, i.Valor_Liquido, i.ST FROM "
+                       "(SELECT CAST(COO AS INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom ") +
+        kCuponsDaReducao +
+        QStringLiteral(") c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom AND i.Status <> 1 AND "
+                       "i.Valor_Liquido > 0 ORDER BY c.Cupom_COO, c.Cupom_CCF, c.Cod_Cupom") +
+        (itens.ordenar ? QString() : QStringLiteral(", i.Id_Item"));
+    if (!itens.q->executar(sql, binds))
+        return falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.q->erro()));
+    return avancar(itens);
+}
+
+bool Ecf::avancar(Itens& itens) {
+    itens.tem = itens.q->proxima();
+    if (itens.tem) {
+        const auto n = itens.q->inteiro(0);
+        itens.cupom = n ? *n : itens.q->valor(0).toLongLong();
+        return true;
+    }
+    return itens.q->erro().isEmpty() || falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.q->erro()));
+}
+
+bool Ecf::c470(Itens& itens, qint64 cupom, const QString& documento) {
+    // The items of the receipts before this one in its database belong to receipts not written.
+    while (itens.tem && itens.cupom != cupom)
+        if (!avancar(itens))
+            return false;
+    if (!itens.tem)
+        return falhaBanco(QStringLiteral("%1: os itens do %2 não foram encontrados (movimento alterado durante a "
+                                         "leitura)")
+                              .arg(itens.lado(), documento));
+    m_itens.clear();
+    while (itens.tem && itens.cupom == cupom) {
+        lerItem(*itens.q, documento);
+        if (!avancar(itens))
+            return false;
+    }
+    if (itens.ordenar) {
+        const auto antes = [](const ItemC470& a, const ItemC470& b) {
+            return a.id && (!b.id || *a.id < *b.id);
+        };
+        if (!std::is_sorted(m_itens.begin(), m_itens.end(), antes))
+            std::stable_sort(m_itens.begin(), m_itens.end(), antes);
+    }
+    for (const ItemC470& item : m_itens) {
+        if (!item.recusa.isEmpty())
+            return m_linhas.recusar(item.recusa);
+        m_c470[0] = item.codigo;
+        // Most items repeat the quantity before theirs (one unit): its Decimal is kept.
+        if (!m_quantidade || *m_quantidade != item.milesimos) {
+            m_quantidade = item.milesimos;
+            m_c470[1] = Decimal::escalado(item.milesimos, 3);
+        }
+        m_c470[3] = item.unidade;
+        m_c470[4] = Dinheiro::centavos(item.liquido);
+        m_c470[5] = item.situacao.cst;
+        m_c470[7] = item.situacao.aliquota;
+        if (!m_linhas.escrever(kC470, m_c470, documento))
+            return false;
+    }
+    return true;
+}
+
+void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
+    // The item's columns are read in place (a month holds a million items), a QVariant made
+    // only for what is neither number nor text. A receipt without items comes as one row
+    // without an item.
+    std::optional<qint64> liquido;
+    if (const auto real = x.real(kValorLiquido))
+        liquido = std::llround(*real * 100.0);
+    else if (const auto n = x.inteiro(kValorLiquido))
+        liquido = *n * 100;
+    else if (const QVariant l = x.valor(kValorLiquido); !l.isNull())
+        liquido = dinheiro(l).emCentavos();
+    if (!liquido)
+        return;
+    ItemC470 item;
+    item.id = x.inteiro(kIdItem);
+    item.liquido = *liquido;
+    // Named only when refused: a month holds a million items.
+    const auto doItem = [&] { return QStringLiteral("%1, item %2").arg(documento, texto(x.valor(kIdItem))); };
+    const QString st = x.texto(kSt);
+    if (!m_stLido || st != m_ultimoSt) {
+        m_stLido = true;
+        m_ultimoSt = st;
+        m_situacao = situacaoItem(st.trimmed());
+    }
+    if (!m_situacao) {
+        item.recusa = recusa("C470", "CST_ICMS", st.trimmed(), doItem(), "não é uma situação tributária");
+        m_itens.push_back(std::move(item));
+        return;
+    }
+    item.situacao = *m_situacao;
+    // A whole-number code is read in place (the server's bigint would come as an unsigned
+    // QVariant, read back through its text).
+    bool ok = true;
+    const LeitorLinhas::Bruto codigo = x.bruto(kCodProduto);
+    const qint64 k = codigo.tipo == LeitorLinhas::Bruto::Tipo::Inteiro
+                         ? codigo.inteiro
+                         : ArquivoFiscal::inteiroDe(x.valor(kCodProduto), &ok);
+    auto it = ok ? m_codigos.constFind(k) : m_codigos.cend();
+    if (ok && it == m_codigos.cend()) {
+        if (const auto c = zeros(k, 14))
+            it = m_codigos.insert(k, *c);
+    }
+    if (it == m_codigos.cend()) {
+        item.recusa = recusa("C470", "COD_ITEM", texto(x.valor(kCodProduto)), doItem(),
+                             "não é um código de produto");
+        m_itens.push_back(std::move(item));
+        return;
+    }
+    item.codigo = *it;
+    if (const auto real = x.real(kQd))
+        item.milesimos = std::llround(*real * 1000.0);
+    else if (const auto n = x.inteiro(kQd))
+        item.milesimos = *n * 1000;
+    else
+        item.milesimos = Exato::doBanco(x.valor(kQd), 3);
+    const QString un = x.texto(kUn);
+    if (un != m_unidadeLida) {
+        m_unidadeLida = un;
+        m_unidade = textoEfd(un).trimmed();
+    }
+    item.unidade = m_unidade;
+    m_itens.push_back(std::move(item));
 }
 
 bool Ecf::c490(const Reducao& r, const QString& documento) {

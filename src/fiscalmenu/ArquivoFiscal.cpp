@@ -627,10 +627,33 @@ bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::
     return despejar();
 }
 
+bool EscritorArquivoFiscal::escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    if (linha.size() != layout.comprimento)
+        return falhar(QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
+                          .arg(QLatin1String(layout.registro))
+                          .arg(linha.size())
+                          .arg(layout.comprimento));
+    m_buffer.append(linha.data(), linha.size());
+    m_buffer.append("\r\n", 2);
+    ++m_linhas;
+    return despejar();
+}
+
 bool EscritorArquivoFiscal::escreverTexto(const QString& linha) {
     if (m_falhou || !m_arquivo)
         return false;
     return gravar(codificar(linha, m_codificacao));
+}
+
+bool EscritorArquivoFiscal::escreverCodificada(QByteArrayView linha) {
+    if (m_falhou || !m_arquivo)
+        return false;
+    m_buffer.append(linha);
+    m_buffer.append("\r\n", 2);
+    ++m_linhas;
+    return despejar();
 }
 
 bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {

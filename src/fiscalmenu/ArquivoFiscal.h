@@ -38,6 +38,7 @@
 
 #include "base/Dinheiro.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -135,8 +136,15 @@ public:
     // and every later call fails.
     [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
     [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
+    // A line of `layout` its writer built itself in the file's encoding (a month's item lines,
+    // built without a value list): written when it has the layout's length, else refused as a
+    // line of the wrong length. The writer answers for its fields.
+    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha);
     // A free line of text kept as it came (a printer's reading), in the file's encoding.
     [[nodiscard]] bool escreverTexto(const QString& linha);
+    // A line already in the file's encoding (printable characters only, built by a caller that
+    // checked them), written as its bytes: a large file's detail lines skip the conversion.
+    [[nodiscard]] bool escreverCodificada(QByteArrayView linha);
     // Closes, signs with ctx's key pair when asked (RetornoECF gets the library's answer) and
     // renames over the final name. A signing refused or not made gives "Erro de execução!".
     [[nodiscard]] bool concluir(Contexto* ctx, Assinatura assinatura);

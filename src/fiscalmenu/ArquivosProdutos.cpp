@@ -326,14 +326,14 @@ public:
         const auto modelo = montarLinha(layout, comuns, Codificacao::Ascii, nullptr);
         if (!modelo)
             return std::nullopt;
-        return LinhaDireta(layout, QString::fromLatin1(*modelo));
+        return LinhaDireta(layout, *modelo);
     }
 
     bool texto(size_t campo, const Bruto& c) {
-        char16_t* p = posicao(campo);
+        char* p = posicao(campo);
         const qsizetype largura = m_layout->campos[campo].largura;
         if (c.tipo == Bruto::Tipo::Nulo) {
-            std::fill_n(p, largura, u' ');
+            std::fill_n(p, largura, ' ');
             return true;
         }
         if (c.tipo != Bruto::Tipo::Texto)
@@ -345,37 +345,36 @@ public:
         }
         const qsizetype n = std::min(qsizetype(c.texto.size()), largura);
         std::copy_n(c.texto.data(), n, p);
-        std::fill_n(p + n, largura - n, u' ');
+        std::fill_n(p + n, largura - n, ' ');
         return true;
     }
     // An ASCII text of the program's own (a tax letter).
-    void letra(size_t campo, char16_t c) {
-        char16_t* p = posicao(campo);
+    void letra(size_t campo, char c) {
+        char* p = posicao(campo);
         p[0] = c;
-        std::fill_n(p + 1, m_layout->campos[campo].largura - 1, u' ');
+        std::fill_n(p + 1, m_layout->campos[campo].largura - 1, ' ');
     }
     bool numero(size_t campo, qint64 n) {
         if (n < 0)
             return false;
-        char16_t* p = posicao(campo);
+        char* p = posicao(campo);
         for (int i = m_layout->campos[campo].largura - 1; i >= 0; --i) {
-            p[i] = char16_t(u'0' + n % 10);
+            p[i] = char('0' + n % 10);
             n /= 10;
         }
         return n == 0;
     }
-    bool escrever(EscritorArquivoFiscal& arq) const { return arq.escreverTexto(m_linha); }
+    // Every byte is printable ASCII (the model's, digits, and texts checked above): the file's
+    // encoding as it stands.
+    bool escrever(EscritorArquivoFiscal& arq) const { return arq.escreverCodificada(m_linha); }
 
 private:
-    LinhaDireta(const LayoutRegistro& layout, QString modelo)
-        : m_layout(&layout), m_linha(std::move(modelo)) {}
+    LinhaDireta(const LayoutRegistro& layout, QByteArray modelo) : m_layout(&layout), m_linha(std::move(modelo)) {}
     // The line's own buffer, never shared: written in place.
-    char16_t* posicao(size_t campo) {
-        return reinterpret_cast<char16_t*>(m_linha.data()) + (m_layout->campos[campo].inicio - 1);
-    }
+    char* posicao(size_t campo) { return m_linha.data() + (m_layout->campos[campo].inicio - 1); }
 
     const LayoutRegistro* m_layout;
-    QString m_linha;
+    QByteArray m_linha;
 };
 
 // A whole number read straight from an integer cell; a Null reads as `nulo`. Nothing for any
@@ -392,7 +391,7 @@ std::optional<qint64> inteiroDireto(const Bruto& c, std::optional<qint64> nulo) 
 // digits, or why the ST names no programmed slot.
 struct Tributacao {
     enum class Recusa { Nenhuma, ForaDaFaixa, NaoProgramada };
-    char16_t letra = u' ';
+    char letra = ' ';
     qint64 taxa = 0; // the four digits as a number
     int slot = 0;
     Recusa recusa = Recusa::Nenhuma;
@@ -401,11 +400,11 @@ struct Tributacao {
 Tributacao tributacao(const QString& st, const QString& tpSt, const EstadoGlobal& g) {
     Tributacao t;
     if (st == QLatin1String("14"))
-        t.letra = u'F';
+        t.letra = 'F';
     else if (st == QLatin1String("15"))
-        t.letra = u'I';
+        t.letra = 'I';
     else if (st == QLatin1String("16"))
-        t.letra = u'N';
+        t.letra = 'N';
     else {
         bool ok = false;
         t.slot = st.toInt(&ok);
@@ -418,7 +417,7 @@ Tributacao tributacao(const QString& st, const QString& tpSt, const EstadoGlobal
             t.recusa = Tributacao::Recusa::NaoProgramada;
             return t;
         }
-        t.letra = tpSt == QLatin1String("ICMS") ? u'T' : u'S';
+        t.letra = tpSt == QLatin1String("ICMS") ? 'T' : 'S';
         t.taxa = quatro->toLongLong();
     }
     return t;
@@ -625,7 +624,7 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
             v[4] = texto(r.valor(2));
             v[5] = texto(r.valor(3));
             v[6] = texto(r.valor(4));
-            v[7] = QString(QChar(t.letra));
+            v[7] = QString(QLatin1Char(t.letra));
             v[8] = QStringLiteral("%1").arg(t.taxa, 4, 10, QLatin1Char('0'));
             v[9] = Dinheiro::centavos(*centavos);
             return arq.escrever(LayoutProdutos::P2, v);

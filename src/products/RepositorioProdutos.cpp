@@ -1,5 +1,6 @@
 #include "products/RepositorioProdutos.h"
 
+#include "base/Cursor.h"
 #include "base/Exato.h"
 
 #include <QSqlError>
@@ -80,6 +81,25 @@ bool roda(QSqlQuery& q, const QString& sql, const QVariantList& valores, ErroBan
     return true;
 }
 
+// A row keyed by its columns' names in upper case (the engines report them in different cases).
+QVariantMap linhaProduto(const QSqlRecord& r, const QVector<QVariant>& valores) {
+    QVariantMap linha;
+    for (int i = 0; i < r.count(); ++i)
+        linha.insert(r.fieldName(i).toUpper(), valores.value(i));
+    return linha;
+}
+
+// Every row the cursor's query gives.
+bool linhasProduto(Cursor& c, const QString& sql, const Parametros& binds, QList<QVariantMap>& linhas,
+                   ErroBanco* erro) {
+    linhas.clear();
+    if (!c.abrir(sql, binds))
+        return falha(erro, c.erro());
+    for (c.primeiro(); !c.eof(); c.proximo())
+        linhas.append(linhaProduto(c.registro(), c.valoresLinha()));
+    return true;
+}
+
 QString semProduto(qint64 codigo) {
     return QStringLiteral("Produto não cadastrado: %1").arg(codigo);
 }
@@ -135,11 +155,31 @@ bool LeProduto(const QSqlDatabase& db, qint64 codigo, std::optional<QVariantMap>
     if (!q.next())
         return q.lastError().isValid() ? falha(erro, Banco::erroDe(q.lastError())) : true;
     const QSqlRecord r = q.record();
-    QVariantMap linha;
+    QVector<QVariant> valores(r.count());
     for (int i = 0; i < r.count(); ++i)
-        linha.insert(r.fieldName(i).toUpper(), r.value(i));
-    produto = std::move(linha);
+        valores[i] = r.value(i);
+    produto = linhaProduto(r, valores);
     return true;
+}
+
+bool LeProduto(Cursor& cursor, qint64 codigo, std::optional<QVariantMap>& produto, ErroBanco* erro) {
+    produto.reset();
+    QList<QVariantMap> linhas;
+    if (!linhasProduto(cursor, QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = :cod"),
+                       {{QStringLiteral(":cod"), codigo}}, linhas, erro))
+        return false;
+    if (!linhas.isEmpty())
+        produto = linhas.first();
+    return true;
+}
+
+bool LeProdutosPorCodigo(Cursor& cursor, qint64 codigo, QList<QVariantMap>& produtos, ErroBanco* erro) {
+    // One statement gives the matches and, when there is one, the whole row the window fills from.
+    return linhasProduto(cursor,
+                         QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO_FORN = :forn OR CODIGO = :cod "
+                                        "ORDER BY DESCRICAO, CODIGO"),
+                         {{QStringLiteral(":forn"), QString::number(codigo)}, {QStringLiteral(":cod"), codigo}},
+                         produtos, erro);
 }
 
 bool InsereProduto(const QSqlDatabase& db, const QVariantMap& colunas, ErroBanco* erro) {

@@ -6,9 +6,14 @@
 #include "base/Banco.h"
 #include "base/ListaPaginada.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+
+namespace lumivo {
+class Cursor;
+}
 
 namespace lumivo::Produtos {
 
@@ -32,6 +37,16 @@ QString ChaveLista();
 // no row has that code. False when the database failed, with its error in `erro`.
 [[nodiscard]] bool LeProduto(const QSqlDatabase& db, qint64 codigo, std::optional<QVariantMap>& produto,
                              ErroBanco* erro = nullptr);
+// The same read through a cursor pointed at the database, for a window that reads product after
+// product: the cursor keeps the statement prepared, so on the server each read is one exchange
+// instead of a statement made, run and dropped (three).
+[[nodiscard]] bool LeProduto(Cursor& cursor, qint64 codigo, std::optional<QVariantMap>& produto,
+                             ErroBanco* erro = nullptr);
+// The products whose own code is `codigo` or whose supplier code is its digits ("123" for 000123),
+// each row as LeProduto gives it, in description order and then by code; read through `cursor` as
+// above.
+[[nodiscard]] bool LeProdutosPorCodigo(Cursor& cursor, qint64 codigo, QList<QVariantMap>& produtos,
+                                       ErroBanco* erro = nullptr);
 
 // A new row with these columns (name in any case -> value); the others take the table's
 // defaults. Amounts go as exact text with a point ("1234.56", Exato::banco), never as doubles.

@@ -139,36 +139,37 @@ ItemEntrada::Busca ItemEntrada::Cmd_Confirma_Prod_Click() {
     const auto n = digitosInteiro(codigo.trimmed());
     if (!n)
         return naoAchou();
-    const FonteDados fonte = g.ModoRede ? Funcoes_Genericas::FonteServidor(m_ctx) : Funcoes_Genericas::FonteLocal(m_ctx);
     ErroBanco erro;
-    QSqlDatabase db = Banco::conexao(fonte, &erro);
-    QSqlQuery q(db);
-    if (!db.isOpen() ||
-        !rodarItem(q,
-                   QStringLiteral("SELECT CODIGO, DESCRICAO FROM PRODUTOS WHERE CODIGO_FORN = :forn OR CODIGO = :cod "
-                                  "ORDER BY DESCRICAO, CODIGO"),
-                   {{QStringLiteral(":forn"), QString::number(*n)}, {QStringLiteral(":cod"), *n}}, erro)) {
+    QList<QVariantMap> achados;
+    if (!Produtos::LeProdutosPorCodigo(produtosConsulta(), *n, achados, &erro)) {
         g.RotinaAtual = QStringLiteral("Frm_Entrada_Produto.Cmd_Confirma_Prod_Click");
         Funcoes_Genericas::MostraErroBD(m_ctx, erro);
         return Busca::Falhou;
     }
-    while (q.next())
-        correspondencias.append({q.value(0).toLongLong(), q.value(1).toString()});
+    for (const QVariantMap& p : std::as_const(achados))
+        correspondencias.append({p.value(QStringLiteral("CODIGO")).toLongLong(), p.value(QStringLiteral("DESCRICAO")).toString()});
     if (correspondencias.isEmpty())
         return naoAchou();
     if (correspondencias.size() > 1)
         return Busca::Varios;
-    escolheProduto(correspondencias.first().first);
-    return produto ? Busca::Achou : Busca::Falhou;
+    // The one match's row came with it: the window fills from it without reading it again.
+    preenche(achados.first());
+    return Busca::Achou;
+}
+
+Cursor& ItemEntrada::produtosConsulta() {
+    const FonteDados fonte = m_ctx.g->ModoRede ? Funcoes_Genericas::FonteServidor(m_ctx)
+                                               : Funcoes_Genericas::FonteLocal(m_ctx);
+    if (!(m_produtos.fonte() == fonte))
+        m_produtos.apontar(fonte);
+    return m_produtos;
 }
 
 void ItemEntrada::escolheProduto(qint64 cod) {
     EstadoGlobal& g = *m_ctx.g;
-    const FonteDados fonte = g.ModoRede ? Funcoes_Genericas::FonteServidor(m_ctx) : Funcoes_Genericas::FonteLocal(m_ctx);
     ErroBanco erro;
     std::optional<QVariantMap> p;
-    QSqlDatabase db = Banco::conexao(fonte, &erro);
-    if (!db.isOpen() || !Produtos::LeProduto(db, cod, p, &erro)) {
+    if (!Produtos::LeProduto(produtosConsulta(), cod, p, &erro)) {
         g.RotinaAtual = QStringLiteral("Frm_Entrada_Produto.Cmd_Confirma_Prod_Click");
         Funcoes_Genericas::MostraErroBD(m_ctx, erro);
         return;

@@ -10,6 +10,7 @@
 // lookup reads the server's PRODUTOS in network mode (the invoice window pinged it), the program
 // folder's stand-alone. Amounts are exact decimals read from the boxes' Brazilian text.
 
+#include "base/Cursor.h"
 #include "base/Dinheiro.h"
 #include "products/PesquisaProdutos.h"
 
@@ -118,10 +119,14 @@ private:
     void preenche(const QVariantMap& p);
     Decimal numero(const QString& caixa) const;
     void mensagemItem(const QString& texto, Controle c);
+    // The products the lookup reads: the server's in network mode, the program folder's
+    // stand-alone. The cursor keeps its statements prepared from one lookup to the next.
+    Cursor& produtosConsulta();
 
     Contexto& m_ctx;
     NotaEntrada& m_nota;
     bool m_saida = false;
+    Cursor m_produtos{QStringLiteral("Ado_ProdutoItem")};
 };
 
 } // namespace lumivo

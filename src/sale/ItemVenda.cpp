@@ -10,6 +10,7 @@
 #include "sale/ValorPosto.h"
 #include "sale/VendaItem.h"
 #include "sale/Vendedor.h"
+#include "salerecord/GravacaoVenda.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -338,7 +339,7 @@ QString ItemVenda::RegistraItem() {
     const QString preco = m_tela.texto(QStringLiteral("txtPrUnitario"));
     const QString total = m_tela.texto(QStringLiteral("txtTotal"));
     const QString st = m_tela.texto(QStringLiteral("txtST"));
-    const QString resposta = VendeItem(m_ctx, codigo, descricao, qtdTexto, preco, total, st, QStringLiteral("0"));
+    const QString resposta = vendeItem(codigo, descricao, qtdTexto, preco, total, st);
     if (resposta != QLatin1String("OK"))
         return resposta;
 
@@ -359,6 +360,43 @@ QString ItemVenda::RegistraItem() {
     g.ValorUltimoItem = valorItem;
     m_tela.definirTexto(QStringLiteral("txtSubTotal"), textoBrasil(g.SubTotalCupom, false));
     return QStringLiteral("OK");
+}
+
+// An NFC-e receipt opens with its first item and no device in between: the receipt row and the
+// item's rows are committed at once, one sync of the local file where two would double the
+// wait of the first item. The item writer keeps its rows as a part of its own, so an item that
+// fails leaves the receipt row written, as when the row is committed alone; a commit that fails
+// leaves the receipt unopened, as a receipt row that could not be written does.
+QString ItemVenda::vendeItem(const QString& codigo, const QString& descricao, const QString& quantidade,
+                             const QString& preco, const QString& total, const QString& st) {
+    EstadoGlobal& g = *m_ctx.g;
+    auto vende = [&] { return VendeItem(m_ctx, codigo, descricao, quantidade, preco, total, st, QStringLiteral("0")); };
+    if (g.CupomAberto || g.TecnologiaECF != QLatin1String("NFC-e") || !m_ctx.vendaItem)
+        return vende();
+    QSqlDatabase db = GravacaoVenda::bancoLocal(m_ctx);
+    if (!db.isOpen())
+        return vende(); // the writers say why
+    const int iniciado = g.CupomIniciado;
+    const QVariant cupom = g.CodigoCupom;
+    const QString item = g.NumeroItem, situacao = g.CodigoSituacaoTributaria;
+    const Dinheiro subTotal = g.SubTotalCupom;
+    Transacao abertura(db);
+    const QString resposta = vende();
+    if (!g.CupomAberto) {
+        abertura.rollback();
+        return resposta;
+    }
+    if (abertura.commit())
+        return resposta;
+    g.CupomAberto = false;
+    g.CupomIniciado = iniciado;
+    g.CodigoCupom = cupom;
+    g.NumeroItem = item;
+    g.SubTotalCupom = subTotal;
+    g.CodigoSituacaoTributaria = situacao;
+    const QString mensagem = QStringLiteral("Erro ao Gravar Cupom Fiscal!");
+    GravacaoVenda::falha(m_ctx, mensagem, Banco::erroDe(db.lastError()));
+    return mensagem;
 }
 
 // ---- stock ----

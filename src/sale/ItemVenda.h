@@ -55,6 +55,9 @@ public:
     int pausaEstoqueMs = 2000;
 
 private:
+    // VendeItem, with the NFC-e receipt's opening and its first item committed together.
+    QString vendeItem(const QString& codigo, const QString& descricao, const QString& quantidade,
+                      const QString& preco, const QString& total, const QString& st);
     void pausa(int ms);
     void caixaSimples(const QString& texto);
     void caixaCritica(const QString& texto);

@@ -134,12 +134,14 @@ bool Grava_Item(Contexto& ctx) {
         falha(ctx, mensagem, erro);
         return false;
     };
-    Transacao tr(db);
+    // Its own part of a transaction the caller holds (the NFC-e receipt row of the first
+    // item): rows that fail go alone, and the receipt row stays as when written on its own.
+    Transacao tr(db, Transacao::Aninhada::Parte);
     const Produto p(ctx, k, db);
     auto campo = [&p](const char* nome) { return p.campo(nome); };
 
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Código = 0");
-    if (!cur.abrirTabela(QStringLiteral("Tb_ItemXCupom"), QStringLiteral("Código = 0")))
+    if (!cur.abrirParaIncluir(QStringLiteral("Tb_ItemXCupom"), QStringLiteral("Código")))
         return desiste(tr);
     cur.novo();
     cur.definir(QStringLiteral("Cod_Cupom"), g.CodigoCupom);

@@ -68,7 +68,7 @@ bool acrescentaLinha(Contexto& ctx, Cursor& c, const QString& tabela, const QStr
     Transacao t(db);
     // The empty set of a key that is never 0: the new row is added to it.
     ctx.g->SQL_Texto = QStringLiteral("SELECT * FROM %1 WHERE %2 = 0").arg(tabela, chaveVazia);
-    if (!c.abrirTabela(tabela, chaveVazia + QStringLiteral(" = 0"))) {
+    if (!c.abrirParaIncluir(tabela, chaveVazia)) {
         falha(ctx, mensagem, c.erro());
         return false;
     }

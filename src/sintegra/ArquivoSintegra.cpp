@@ -109,7 +109,7 @@ ResultadoSintegra geraArquivoSintegra(Contexto& ctx, const PeriodoSintegra& peri
 
     std::stable_sort(escritores.begin(), escritores.end(),
                      [](const auto& a, const auto& b) { return a->tipo() < b->tipo(); });
-    ExecucaoSintegra e{ctx, arq, periodo, opcoes, r.contadores, origem, progresso};
+    ExecucaoSintegra e{ctx, arq, periodo, opcoes, r.contadores, origem, progresso, {}};
     for (const auto& escritor : escritores) {
         if (!escritor->pedido(opcoes))
             continue;

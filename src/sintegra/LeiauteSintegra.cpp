@@ -170,7 +170,10 @@ std::optional<QString> situacaoTributaria(const QString& codigo, const EstadoGlo
 }
 
 qint64 icmsCentavos(qint64 baseCentavos, const QString& aliquota4) {
-    const qint64 taxa = aliquota4.toLongLong();
+    return icmsCentavos(baseCentavos, aliquota4.toLongLong());
+}
+
+qint64 icmsCentavos(qint64 baseCentavos, qint64 taxa) {
     const __int128 produto = static_cast<__int128>(baseCentavos) * taxa;
     const __int128 meio = 5000;
     const __int128 r = produto >= 0 ? (produto + meio) / 10000 : -((-produto + meio) / 10000);

@@ -62,6 +62,8 @@ std::optional<QString> situacaoTributaria(const QString& codigo, const EstadoGlo
 // ICMS in cents of `baseCentavos` at a four-digit rate: base x rate / 10000, rounded once, halves
 // away from zero.
 qint64 icmsCentavos(qint64 baseCentavos, const QString& aliquota4);
+// The same at a rate already read as a number of hundredths of a percent (1800).
+qint64 icmsCentavos(qint64 baseCentavos, qint64 taxa);
 
 } // namespace Sintegra
 } // namespace lumivo

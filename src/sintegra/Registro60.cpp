@@ -14,7 +14,10 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace lumivo::Sintegra {
 
@@ -74,6 +77,56 @@ QString nomeDia(const DiaFiscal& d) {
 // Millionths to cents, halves away from zero.
 qint64 centavos(qint64 milionesimos) { return Exato::arredonda(milionesimos, 6, 2); }
 
+// A 60I line built in place, the bytes the layout writer makes of the usual values: texts of
+// plain ASCII, numbers that fit their fields, none negative. montar() answers false for anything
+// else, which the caller then hands to the writer as values (it folds, or refuses naming the
+// field).
+class Linha60I {
+public:
+    // The day's head: type, subtype, date, serial, model.
+    bool dia(const QDate& dia, const QString& serie20) {
+        if (!dia.isValid() || dia.year() < 1 || dia.year() > 9999)
+            return false;
+        std::memcpy(m_l, "60I", 3);
+        numero(3, dia.year() * 10000 + dia.month() * 100 + dia.day(), 8);
+        std::memcpy(m_l + 31, "2D", 2);
+        std::memset(m_l + 110, ' ', 16);
+        return texto(11, serie20, 20);
+    }
+    bool montar(qint64 coo, qint64 item, const QString& codigo, qint64 milesimos, qint64 valor, qint64 icms,
+                const QString& situacao) {
+        return numero(33, coo, 6) && numero(39, item, 3) && texto(42, codigo, 14) && numero(56, milesimos, 13) &&
+               numero(69, valor, 13) && numero(82, valor, 12) && texto(94, situacao, 4) && numero(98, icms, 12);
+    }
+    QByteArrayView bytes() const { return {m_l, kComprimentoSintegra}; }
+
+private:
+    // Zero-filled on the left; false when negative or too wide.
+    bool numero(int inicio, qint64 n, int largura) {
+        if (n < 0)
+            return false;
+        for (int i = inicio + largura - 1; i >= inicio; --i) {
+            m_l[i] = char('0' + n % 10);
+            n /= 10;
+        }
+        return n == 0;
+    }
+    // Cut or blank-filled on the right; false when a character needs the writer's folding.
+    bool texto(int inicio, const QString& t, int largura) {
+        const qsizetype n = std::min<qsizetype>(t.size(), largura);
+        const QChar* c = t.constData();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (c[i].unicode() < 0x20 || c[i].unicode() >= 0x7F)
+                return false;
+        for (qsizetype i = 0; i < n; ++i)
+            m_l[inicio + i] = char(c[i].unicode());
+        std::memset(m_l + inicio + n, ' ', static_cast<size_t>(largura - n));
+        return true;
+    }
+
+    char m_l[kComprimentoSintegra];
+};
+
 class Escritor60 {
 public:
     explicit Escritor60(ExecucaoSintegra& e) : m_e(e), m_g(*e.ctx.g) {}
@@ -111,6 +164,24 @@ private:
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
     bool registro60I(const DiaFiscal& d);
+    std::function<Chave(const Linha&)> chaveCupom() const;
+    // The X4 situation of a stored tax code, worked out once per code and kind (a month's
+    // items alternate between a few codes).
+    struct Situacao {
+        std::optional<QString> x4;
+        qint64 taxa = 0; // a four-digit rate as a number (1800); 0 for F, I, N
+    };
+    const Situacao& situacao(const QString& st, bool slot) {
+        auto& cache = slot ? m_situacoesSlot : m_situacoes;
+        auto it = cache.find(st);
+        if (it == cache.end()) {
+            Situacao s{situacaoTributaria(st, m_g, slot)};
+            if (s.x4 && s.x4->size() == 4)
+                s.taxa = s.x4->toLongLong();
+            it = cache.emplace(st, std::move(s)).first;
+        }
+        return it->second;
+    }
 
     ExecucaoSintegra& m_e;
     const EstadoGlobal& m_g;
@@ -118,6 +189,15 @@ private:
     std::vector<QString> m_series; // the month's serials as stored, in the file's order
     std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
     bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
+    std::unordered_map<QString, Situacao> m_situacoes, m_situacoesSlot; // references stay valid
+    // Every closed day read is one Tb_Z row of one side (m_ladoServidor), the other side has
+    // none, and each date is stored as the 60I query binds it: when every 60I item comes from
+    // that side too, the 60I items are exactly the items record 75 lists, and their first item
+    // per code is kept for it (ExecucaoSintegra::primeirosItens).
+    bool m_diasExatos = true;
+    bool m_ladoServidor = false;
+    bool m_guardaPrimeiros = false;
+    QHash<qint64, PrimeiroItem> m_primeiros;
 };
 
 bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
@@ -148,11 +228,14 @@ bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QStri
 std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
     std::vector<DiaFiscal> dias;
     std::map<std::pair<QString, qint64>, size_t> vistos;
-    std::vector<FonteDados> fontes;
+    std::vector<std::pair<QString, QDate>> descartados;
+    std::vector<std::pair<FonteDados, bool>> fontes;
     if (m_e.origem.servidor)
-        fontes.push_back(*m_e.origem.servidor);
-    fontes.push_back(m_e.origem.local);
-    for (const FonteDados& f : fontes) {
+        fontes.emplace_back(*m_e.origem.servidor, true);
+    fontes.emplace_back(m_e.origem.local, false);
+    int ladosComDias = 0;
+    for (const auto& [f, servidor] : fontes) {
+        bool algum = false;
         ErroBanco erro;
         QSqlDatabase db = Banco::conexao(f, &erro);
         if (!db.isOpen() && !db.open()) {
@@ -175,12 +258,20 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             d.linha = q.record();
             d.serie = d.linha.value(QStringLiteral("Serie_IF")).toString();
             d.serie20 = serieSintegra(d.serie);
-            d.dia = dataDe(d.linha.value(QStringLiteral("Data_Mov")));
+            const QVariant data = d.linha.value(QStringLiteral("Data_Mov"));
+            d.dia = dataDe(data);
+            algum = true;
+            const bool exata = data.typeId() == QMetaType::QDate ||
+                               (data.typeId() == QMetaType::QString && data.toString() == d.dia.toString(Qt::ISODate));
+            if (!d.dia.isValid() || !exata)
+                m_diasExatos = false;
             bool ok = false;
             d.z = inteiroDe(d.linha.value(QStringLiteral("Z")), &ok);
             const auto chave = std::pair{d.serie.trimmed(), d.z};
-            if (vistos.contains(chave))
+            if (vistos.contains(chave)) {
+                descartados.emplace_back(d.serie, d.dia);
                 continue;
+            }
             vistos.emplace(chave, dias.size());
             dias.push_back(std::move(d));
         }
@@ -188,7 +279,18 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             falha(q.lastError().text());
             return std::nullopt;
         }
+        if (algum) {
+            ++ladosComDias;
+            m_ladoServidor = servidor;
+        }
     }
+    if (ladosComDias > 1)
+        m_diasExatos = false;
+    // A row left out as a repeated reduction whose serial and date no kept day has: its items are
+    // not read by 60I.
+    for (const auto& [serie, dia] : descartados)
+        if (std::none_of(dias.begin(), dias.end(), [&](const DiaFiscal& d) { return d.serie == serie && d.dia == dia; }))
+            m_diasExatos = false;
     std::sort(dias.begin(), dias.end(), [](const DiaFiscal& a, const DiaFiscal& b) {
         return std::tie(a.dia, a.serie20, a.z) < std::tie(b.dia, b.serie20, b.z);
     });
@@ -294,7 +396,7 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
         const QString st = x.valor("ST").toString().trimmed();
         if (primeiro || st != ultimoSt) {
             ultimoSt = st;
-            ultimaSituacao = situacaoTributaria(st, m_g, true);
+            ultimaSituacao = situacao(st, true).x4;
             primeiro = false;
         }
         if (!ultimaSituacao)
@@ -310,6 +412,14 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
     return despeja();
 }
 
+// The 60I reader's group, a receipt: what merges the server's copy with the local one. With the
+// local file alone there is nothing to merge, and a million rows need no key of their own.
+std::function<Chave(const Linha&)> Escritor60::chaveCupom() const {
+    if (!m_e.origem.servidor)
+        return [](const Linha&) { return Chave{}; };
+    return [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; };
+}
+
 bool Escritor60::registro60I(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
     // A month holds a million items: the COO comes as a number, and each tax code and product
@@ -322,14 +432,29 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
                                     "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
                                     "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
                                     "ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
-                     binds(d), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
+                     binds(d), chaveCupom()});
     if (!r.abrir())
         return falha(r.erro());
     const QString canc = QStringLiteral("CANC");
     QString ultimoSt;
-    std::optional<QString> ultimaSituacao;
+    const Situacao* ultimaSituacao = nullptr;
     bool primeiro = true;
     QHash<qint64, QString> codigos;
+    Linha60I linha;
+    const bool cabecalho = linha.dia(d.dia, d.serie20);
+    // A code's first item by day, then item number (a missing number first as SQLite orders it,
+    // last as PostgreSQL does).
+    const qint64 semNumero = m_ladoServidor ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    const auto guardaPrimeiro = [this, semNumero](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
+        const auto n = x.inteiro("Id_Item");
+        const qint64 item = n ? *n : (x.valor("Id_Item").isNull() ? semNumero : numeroDe(x, "Id_Item"));
+        const qint64 jd = dia.dia.toJulianDay();
+        auto it = m_primeiros.find(codigo);
+        if (it == m_primeiros.end())
+            m_primeiros.insert(codigo, PrimeiroItem{jd, item, x.texto("ST")});
+        else if (std::pair{jd, item} < std::pair{it->dia, it->item})
+            *it = PrimeiroItem{jd, item, x.texto("ST")};
+    };
     std::vector<Valor> v{QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
                          {}, {}, QString()};
     while (r.proximo()) {
@@ -346,32 +471,53 @@ bool Escritor60::registro60I(const DiaFiscal& d) {
             const QString st = x.texto("ST");
             if (primeiro || st != ultimoSt) {
                 ultimoSt = st;
-                ultimaSituacao = situacaoTributaria(ultimoSt, m_g, false);
+                ultimaSituacao = &situacao(ultimoSt, false);
                 primeiro = false;
             }
-            if (!ultimaSituacao)
+            if (!ultimaSituacao->x4)
                 return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
                                             "desconhecida. Arquivo Sintegra não gerado.")
                                  .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
                                       x.valor("Id_Item").toString(), ultimoSt.trimmed()));
-            if (ultimaSituacao->size() == 4)
-                icms = icmsCentavos(valor, *ultimaSituacao);
-            v[11] = *ultimaSituacao;
+            if (ultimaSituacao->x4->size() == 4)
+                icms = icmsCentavos(valor, ultimaSituacao->taxa);
         }
+        const QString& sit = cancelado ? canc : *ultimaSituacao->x4;
         const auto inteiro = x.inteiro("Cod_Produto");
         const QVariant produto = inteiro ? QVariant() : x.valor("Cod_Produto");
         bool numero = inteiro.has_value();
         const qint64 k = inteiro ? *inteiro : inteiroDe(produto, &numero);
+        QString texto;
+        const QString* codigo = &texto;
         if (numero) {
             auto it = codigos.constFind(k);
             if (it == codigos.cend())
                 it = codigos.insert(k, QString::number(k));
-            v[7] = *it;
+            codigo = &*it;
+            if (m_guardaPrimeiros && r.doServidor() != m_ladoServidor) {
+                // An item of the other side: record 75 reads its own.
+                m_guardaPrimeiros = false;
+                m_primeiros.clear();
+            }
+            if (m_guardaPrimeiros)
+                guardaPrimeiro(k, d, x);
         } else
-            v[7] = produto.toString().trimmed();
+            texto = produto.toString().trimmed();
+        // The usual line is built in place; any other value goes through the writer's value list.
+        const auto coo = x.inteiro("Cupom_COO");
+        const auto item = coo ? x.inteiro("Id_Item") : std::nullopt;
+        const qint64 milesimos = exatoDe(x, "QD", 3);
+        if (cabecalho && item && linha.montar(*coo, *item, *codigo, milesimos, valor, icms, sit)) {
+            if (!m_e.arquivo.escreverLinha(kRegistro60I, linha.bytes()))
+                return falha(m_e.arquivo.erro());
+            m_e.contadores.mais(60);
+            continue;
+        }
+        v[7] = *codigo;
+        v[11] = sit;
         v[5] = contador(x, "Cupom_COO");
         v[6] = contador(x, "Id_Item");
-        v[8] = Decimal::escalado(exatoDe(x, "QD", 3), 3);
+        v[8] = Decimal::escalado(milesimos, 3);
         v[9] = Dinheiro::centavos(valor);
         v[10] = Dinheiro::centavos(valor);
         v[12] = Dinheiro::centavos(icms);
@@ -385,7 +531,10 @@ ResultadoRegistros Escritor60::rodar() {
     auto dias = diasFechados();
     if (!dias)
         return ResultadoRegistros::falha(m_erro);
+    m_guardaPrimeiros = m_e.opcoes.registro60I && m_diasExatos;
     if (dias->empty()) {
+        if (m_guardaPrimeiros)
+            m_e.primeirosItens.emplace(ExecucaoSintegra::ItensDoLado{m_ladoServidor, {}});
         m_e.ctx.msg->aviso(QStringLiteral("Não Existe Movimento no Período Informado!"), m_g.TituloSistema,
                            Icone::Informacao);
         return ResultadoRegistros::sucesso();
@@ -415,6 +564,12 @@ ResultadoRegistros Escritor60::rodar() {
         if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
             (m_e.opcoes.registro60I && !registro60I(d)))
             return ResultadoRegistros::falha(m_erro);
+    }
+    if (m_guardaPrimeiros) {
+        ExecucaoSintegra::ItensDoLado primeiros{m_ladoServidor, {}};
+        for (auto it = m_primeiros.cbegin(); it != m_primeiros.cend(); ++it)
+            primeiros.itens.emplace(it.key(), it.value());
+        m_e.primeirosItens = std::move(primeiros);
     }
     return ResultadoRegistros::sucesso();
 }

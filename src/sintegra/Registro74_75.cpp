@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace lumivo::Sintegra {
@@ -167,12 +168,12 @@ public:
 
 private:
     ResultadoRegistros gerar() {
-        std::vector<FonteDados> fontes;
+        std::vector<std::pair<FonteDados, bool>> fontes;
         if (m_e.origem.servidor)
-            fontes.push_back(*m_e.origem.servidor);
-        fontes.push_back(m_e.origem.local);
+            fontes.emplace_back(*m_e.origem.servidor, true);
+        fontes.emplace_back(m_e.origem.local, false);
         if (m_e.opcoes.registro60D || m_e.opcoes.registro60I)
-            for (const FonteDados& f : fontes) {
+            for (const auto& [f, servidor] : fontes) {
                 // The 60D codes, and with 60I every item's code (an item cancelled whole has no 60D).
                 if (!junta(f,
                            QStringLiteral("SELECT d.Cod_Prod, d.ST FROM Tb_60D d WHERE d.Data_Mov BETWEEN :ini AND :fim "
@@ -181,14 +182,7 @@ private:
                                           "COALESCE(z.Serie_NFCe, '') = '') ORDER BY d.Cod_Prod, d.Data_Mov, d.Serie_IF"),
                            true))
                     return ResultadoRegistros::falha(m_erro);
-                if (m_e.opcoes.registro60I &&
-                    !junta(f,
-                           QStringLiteral("SELECT i.Cod_Produto, i.ST FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON "
-                                          "i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND EXISTS "
-                                          "(SELECT 1 FROM Tb_Z z WHERE z.Data_Mov = c.Data AND z.Serie_IF = c.S_Fiscal "
-                                          "AND z.COO_Fin IS NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') "
-                                          "ORDER BY i.Cod_Produto, c.Data, i.Id_Item"),
-                           false))
+                if (m_e.opcoes.registro60I && !juntaItens(f, servidor))
                     return ResultadoRegistros::falha(m_erro);
             }
         if (m_e.opcoes.registro54 &&
@@ -211,18 +205,32 @@ private:
         return false;
     }
 
-    bool junta(const FonteDados& f, const QString& sql, bool slot, bool compra = false) {
+    // `sql` run on `f` over the period (:ini, :fim), forward only; nothing when it cannot (m_erro
+    // then says why).
+    std::optional<QSqlQuery> consultaPeriodo(const FonteDados& f, const QString& sql) {
         ErroBanco erro;
         QSqlDatabase db = Banco::conexao(f, &erro);
-        if (!db.isOpen())
-            return falha(falhaBanco(erro.descricao).mensagem);
+        if (!db.isOpen()) {
+            falha(falhaBanco(erro.descricao).mensagem);
+            return std::nullopt;
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.prepare(sql);
         q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
         q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
-        if (!q.exec())
-            return falha(falhaBanco(q.lastError().text()).mensagem);
+        if (!q.exec()) {
+            falha(falhaBanco(q.lastError().text()).mensagem);
+            return std::nullopt;
+        }
+        return q;
+    }
+
+    bool junta(const FonteDados& f, const QString& sql, bool slot, bool compra = false) {
+        auto consulta = consultaPeriodo(f, sql);
+        if (!consulta)
+            return false;
+        QSqlQuery& q = *consulta;
         while (q.next()) {
             bool ok = false;
             const qint64 codigo = inteiroDe(q.value(0), &ok);
@@ -242,6 +250,67 @@ private:
                                  .arg(codigo)
                                  .arg(st.trimmed()));
             m_codigos.emplace(codigo, *taxa);
+        }
+        return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
+    }
+
+    // The codes of the items of the closed days, each with the tax code of its first item by day,
+    // then item number. Record 60 leaves them when its 60I lines read exactly these items; else
+    // the database gives one row per code, tax code and day (its least item number), not a
+    // million item rows to sort.
+    bool juntaItens(const FonteDados& f, bool servidor) {
+        std::map<qint64, PrimeiroItem> lidos;
+        const std::map<qint64, PrimeiroItem>* primeiros = &lidos;
+        if (m_e.primeirosItens) {
+            // The other side has no closed day, so none of its items.
+            if (m_e.primeirosItens->servidor != servidor)
+                return true;
+            primeiros = &m_e.primeirosItens->itens;
+        } else if (!leItens(f, lidos))
+            return false;
+        for (const auto& [codigo, p] : *primeiros) {
+            if (m_codigos.contains(codigo))
+                continue;
+            const std::optional<QString> taxa = situacaoTributaria(p.st, m_g, false);
+            if (!taxa)
+                return falha(QStringLiteral("Produto Código: %1: situação tributária \"%2\" sem alíquota cadastrada. "
+                                            "Arquivo Sintegra não gerado.")
+                                 .arg(codigo)
+                                 .arg(p.st.trimmed()));
+            m_codigos.emplace(codigo, *taxa);
+        }
+        return true;
+    }
+
+    bool leItens(const FonteDados& f, std::map<qint64, PrimeiroItem>& primeiros) {
+        auto consulta = consultaPeriodo(f, QStringLiteral("SELECT i.Cod_Produto, i.ST, c.Data, MIN(i.Id_Item) FROM Tb_Cupom c JOIN Tb_ItemXCupom i "
+                                 "ON i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND EXISTS (SELECT 1 "
+                                 "FROM Tb_Z z WHERE z.Data_Mov = c.Data AND z.Serie_IF = c.S_Fiscal AND z.COO_Fin IS "
+                                 "NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') GROUP BY i.Cod_Produto, i.ST, c.Data"));
+        if (!consulta)
+            return false;
+        QSqlQuery& q = *consulta;
+        // Dates compared as the engine orders them (text in the local file); a missing item
+        // number first in SQLite, last in PostgreSQL.
+        const qint64 semNumero =
+            f.ehServidor() ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        std::map<qint64, QVariant> datas;
+        while (q.next()) {
+            bool ok = false;
+            const qint64 codigo = inteiroDe(q.value(0), &ok);
+            if (!ok)
+                continue;
+            const QVariant data = q.value(2);
+            const QVariant n = q.value(3);
+            const qint64 item = n.isNull() ? semNumero : n.toLongLong();
+            const auto it = primeiros.find(codigo);
+            if (it != primeiros.end()) {
+                const QPartialOrdering c = QVariant::compare(data, datas[codigo]);
+                if (c == QPartialOrdering::Greater || (c == QPartialOrdering::Equivalent && item >= it->second.item))
+                    continue;
+            }
+            primeiros[codigo] = PrimeiroItem{0, item, q.value(1).toString()};
+            datas[codigo] = data;
         }
         return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
     }

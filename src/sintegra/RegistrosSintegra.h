@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace lumivo {
 
@@ -77,6 +78,14 @@ struct ResultadoRegistros {
     static ResultadoRegistros falha(QString m) { return {false, std::move(m)}; }
 };
 
+// A product code's first item (by day, then item number) among the items of the period's closed
+// days, and its stored tax code: what record 75 lists for a code that only items name.
+struct PrimeiroItem {
+    qint64 dia = 0;  // Julian day
+    qint64 item = 0; // Id_Item
+    QString st;      // Tb_ItemXCupom.ST as stored
+};
+
 // What a writer gets from the run.
 struct ExecucaoSintegra {
     Contexto& ctx;                                  // messages, settings (rates), the company
@@ -86,6 +95,14 @@ struct ExecucaoSintegra {
     ContadoresSintegra& contadores;
     const ArquivoFiscal::OrigemPeriodo& origem;     // server merged with the local rows (LeituraPeriodo.h)
     std::function<void(const QString&)> progresso;  // the dialog's progress label; may be empty
+    // Left by record 60 when its 60I lines read exactly the items record 75 would read for its
+    // codes (every closed day and every item on one side, the other side without a closed day):
+    // record 75 then reads them from here, not from the database a second time.
+    struct ItensDoLado {
+        bool servidor = false;                  // the side that holds every closed day
+        std::map<qint64, PrimeiroItem> itens;   // by product code
+    };
+    std::optional<ItensDoLado> primeirosItens{};
 
     void mostraProgresso(const QString& texto) const {
         if (progresso)

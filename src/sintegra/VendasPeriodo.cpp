@@ -383,7 +383,7 @@ ResultadoVendasPeriodo Execucao::rodar() {
     Sintegra::OpcoesSintegra opcoes;
     opcoes.registro60D = true;
     opcoes.registro60I = true;
-    Sintegra::ExecucaoSintegra e{m_ctx, *m_arq, periodo, opcoes, m_contadores, *origem.origem, {}};
+    Sintegra::ExecucaoSintegra e{m_ctx, *m_arq, periodo, opcoes, m_contadores, *origem.origem, {}, {}};
     Sintegra::Registro60 r60;
     const Sintegra::ResultadoRegistros res = r60.escrever(e);
     if (!res.ok)

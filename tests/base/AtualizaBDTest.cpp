@@ -350,6 +350,20 @@ TEST_F(AtualizaBDServidorTest, ClientesAntigosGanhamAsColunasDaIdentificacao) {
     exec(d, QStringLiteral("DROP TABLE CLIENTES"));
 }
 
+// A server made before the purchase lookup by supplier code gains its index, which the lookup's
+// plan then reads instead of every product.
+TEST_F(AtualizaBDServidorTest, ProdutosAntigosGanhamOIndiceDoCodigoDoFornecedor) {
+    QSqlDatabase d = db();
+    exec(d, QStringLiteral("DROP INDEX IX_Produtos_CodigoForn"));
+    const QString plano = QStringLiteral("EXPLAIN SELECT * FROM PRODUTOS WHERE CODIGO_FORN = '123' OR CODIGO = 123");
+    exec(d, QStringLiteral("SET enable_seqscan = off"));
+    EXPECT_FALSE(valores(d, plano).join(u'\n').contains(QStringLiteral("ix_produtos_codigoforn")));
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_TRUE(valores(d, plano).join(u'\n').contains(QStringLiteral("ix_produtos_codigoforn")))
+        << valores(d, plano).join(u'\n').toStdString();
+    exec(d, QStringLiteral("RESET enable_seqscan"));
+}
+
 TEST_F(AtualizaBDServidorTest, EmpresaSemLinhaERepeticao) {
     exec(db(), QStringLiteral("DELETE FROM Tb_Usuario"));
     FG::AtualizaBDServidor(a.ctx);

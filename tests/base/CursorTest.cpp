@@ -3,7 +3,9 @@
 #include "base/Cursor.h"
 #include "support/Fixtures.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace lumivo;
 using namespace lumivo::teste;
@@ -150,6 +152,62 @@ TEST_P(CursorTest, TransacaoAninhadaDecideNaDeFora) {
     EXPECT_EQ(total(), 2);
 }
 
+// A part that fails inside a save undoes its own rows only; the outer guard still decides the
+// rest, and alone a part is a save of its own.
+TEST_P(CursorTest, ParteDesfeitaDeixaORestoDaTransacao) {
+    Cursor c;
+    c.apontar(fonte);
+    auto insere = [&](const char* nome) {
+        return c.executar(QStringLiteral("INSERT INTO Tb_Teste (Nome) VALUES (:n)"), {{":n", QString::fromLatin1(nome)}}) == 1;
+    };
+    auto nomes = [&] {
+        EXPECT_TRUE(c.abrir(QStringLiteral("SELECT Nome FROM Tb_Teste ORDER BY Nome")));
+        QStringList r;
+        for (c.primeiro(); !c.eof(); c.proximo())
+            r << c.texto(QStringLiteral("Nome"));
+        return r.join(u',');
+    };
+    {
+        Transacao fora(c.banco());
+        ASSERT_TRUE(insere("A"));
+        {
+            Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+            ASSERT_TRUE(parte.iniciada());
+            ASSERT_TRUE(insere("B"));
+            parte.rollback();
+        }
+        {
+            Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+            ASSERT_TRUE(insere("C"));
+            // Ends without commit: undone as well.
+        }
+        {
+            Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+            ASSERT_TRUE(insere("D"));
+            EXPECT_TRUE(parte.commit());
+        }
+        EXPECT_TRUE(fora.commit());
+    }
+    EXPECT_EQ(nomes(), "A,D");
+    {
+        // A committed part still goes with an outer guard that does not commit.
+        Transacao fora(c.banco());
+        Transacao parte(c.banco(), Transacao::Aninhada::Parte);
+        ASSERT_TRUE(insere("E"));
+        EXPECT_TRUE(parte.commit());
+    }
+    {
+        Transacao so(c.banco(), Transacao::Aninhada::Parte);
+        ASSERT_TRUE(insere("F"));
+        EXPECT_TRUE(so.commit());
+    }
+    {
+        Transacao so(c.banco(), Transacao::Aninhada::Parte);
+        ASSERT_TRUE(insere("G"));
+    }
+    EXPECT_EQ(nomes(), "A,D,F");
+}
+
 TEST_P(CursorTest, ErroDeSqlFicaNoCursor) {
     Cursor c;
     c.apontar(fonte);
@@ -164,6 +222,41 @@ TEST_P(CursorTest, ErroDeSqlFicaNoCursor) {
 
 INSTANTIATE_TEST_SUITE_P(Motores, CursorTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL),
                          [](const auto& i) { return i.param == Motor::SQLite ? "SQLite" : "PostgreSQL"; });
+
+// The log of the local file goes back into the file in the background as commits pile up
+// (the file grows with no checkpoint asked by the connection that writes), and closing the
+// connection still folds the whole log into the file.
+TEST(Banco, LogDoArquivoLocalVoltaAoArquivoForaDoCommit) {
+    PastaDados pasta;
+    const QString arquivo = pasta.arquivo(QStringLiteral("if.db"));
+    QSqlDatabase db = pasta.banco();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Tb_Log (Texto TEXT)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const qint64 antes = QFileInfo(arquivo).size();
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Tb_Log (Texto) VALUES (?)")));
+    for (int i = 0; i < 300; ++i) {
+        Transacao t(db);
+        q.addBindValue(QString(2000, QLatin1Char('a' + i % 26)));
+        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(t.commit());
+    }
+    QElapsedTimer espera;
+    espera.start();
+    // About 150 pages of rows: most of them in the file by now, with no checkpoint asked here.
+    const qint64 esperado = antes + 100 * 4096;
+    while (QFileInfo(arquivo).size() < esperado && espera.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_GE(QFileInfo(arquivo).size(), esperado);
+
+    q = QSqlQuery();
+    db = QSqlDatabase();
+    Banco::fechar(pasta.local());
+    EXPECT_FALSE(QFileInfo::exists(arquivo + QStringLiteral("-wal")));
+    QSqlQuery n(pasta.banco());
+    ASSERT_TRUE(n.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Log")) && n.next());
+    EXPECT_EQ(n.value(0).toInt(), 300);
+}
 
 TEST(Banco, ArquivoLocalAusenteNaoECriado) {
     PastaDados pasta(false);
@@ -265,6 +358,47 @@ TEST(Cursor, ChaveGuardadaSegueATabelaRefeita) {
     EXPECT_EQ(c.campo(QStringLiteral("QD")).toInt(), 100);
     ASSERT_TRUE(c.abrirTabela(QStringLiteral("Tb_Soma"), QStringLiteral("A = 1 AND B = 1")));
     EXPECT_TRUE(c.temCampo(QStringLiteral("Extra")));
+}
+
+// Rows added without reading the table (the sale's writers): the layout kept from the first
+// add is read again once another connection rebuilt the table, so each value still lands in its
+// own column, a new column can be written, and a table that is gone fails as a read of it does.
+TEST(Cursor, InclusaoSegueALayoutDaTabelaRefeita) {
+    PastaDados p;
+    Cursor c(QStringLiteral("Ado_Item"));
+    c.apontar(p.local());
+    ASSERT_GE(c.executar(QStringLiteral("CREATE TABLE Tb_Linha (Id INTEGER PRIMARY KEY AUTOINCREMENT, X TEXT, Y TEXT)")), 0);
+    auto inclui = [&](const QList<std::pair<const char*, const char*>>& valores) {
+        if (!c.abrirParaIncluir(QStringLiteral("Tb_Linha"), QStringLiteral("Id")))
+            return false;
+        c.novo();
+        for (const auto& [coluna, valor] : valores)
+            c.definir(QString::fromLatin1(coluna), QString::fromLatin1(valor));
+        return c.gravar();
+    };
+    ASSERT_TRUE(inclui({{"X", "x1"}, {"Y", "y1"}})) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(inclui({{"X", "x2"}, {"Y", "y2"}})) << c.erro().descricao.toStdString();
+    EXPECT_EQ(c.novaChave().toInt(), 2);
+    EXPECT_FALSE(c.temCampo(QStringLiteral("Z")));
+
+    Cursor odbc;
+    odbc.apontar(p.local(TipoConexao::LocalODBC));
+    for (const char* sql : {"CREATE TABLE Tb_Nova (Id INTEGER PRIMARY KEY AUTOINCREMENT, Y TEXT, X TEXT, Z TEXT)",
+                            "INSERT INTO Tb_Nova (Id, Y, X) SELECT Id, Y, X FROM Tb_Linha", "DROP TABLE Tb_Linha",
+                            "ALTER TABLE Tb_Nova RENAME TO Tb_Linha"})
+        ASSERT_GE(odbc.executar(QString::fromLatin1(sql)), 0) << sql << odbc.erro().descricao.toStdString();
+
+    ASSERT_TRUE(inclui({{"X", "x3"}, {"Y", "y3"}})) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(inclui({{"X", "x4"}, {"Y", "y4"}, {"Z", "z4"}})) << c.erro().descricao.toStdString();
+    ASSERT_TRUE(c.abrir(QStringLiteral("SELECT X || Y || COALESCE(Z, '-') AS t FROM Tb_Linha ORDER BY Id")));
+    QStringList linhas;
+    for (c.primeiro(); !c.eof(); c.proximo())
+        linhas << c.texto(QStringLiteral("t"));
+    EXPECT_EQ(linhas.join(u','), QStringLiteral("x1y1-,x2y2-,x3y3-,x4y4z4"));
+
+    ASSERT_GE(odbc.executar(QStringLiteral("DROP TABLE Tb_Linha")), 0);
+    EXPECT_FALSE(c.abrirParaIncluir(QStringLiteral("Tb_Linha"), QStringLiteral("Id")));
+    EXPECT_TRUE(c.erro().descricao.contains(QStringLiteral("Tb_Linha"))) << c.erro().descricao.toStdString();
 }
 
 } // namespace

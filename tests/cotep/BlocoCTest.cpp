@@ -233,5 +233,66 @@ TEST(BlocoC, ServidorELocalJuntosSemRepetir) {
     EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
 }
 
+// The server's receipts in another order than their keys (COO 000103 stored first, its items and
+// those of 000100 stored out of item order), a receipt whose items are all cancelled, a cancelled
+// receipt; the local file holding a different copy of 000100, which the server's hides, and
+// 000104 not yet copied: items in item order, each receipt with its own.
+TEST(BlocoC, ItensDoServidorEDoLocalCadaUmComSeuCupom) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    AmbienteBlocoC b;
+    const QSqlDatabase local = b.a.pasta.banco(), srv = servidor.banco();
+    const QDate d1(2026, 12, 1);
+    ecf(local, kSerieA, "MP-4000 TH FI", "1", "ECF-IF");
+    // Without its item-order index the server gives a receipt's items in the order they were
+    // stored, as it may choose to with any plan.
+    QSqlQuery semIndice(srv);
+    ASSERT_TRUE(semIndice.exec(QStringLiteral("DROP INDEX IX_ItemXCupom_Ordem")))
+        << semIndice.lastError().text().toStdString();
+    reducaoZ(srv, kSerieA, "41", d1, d1, QStringLiteral("000100"), QStringLiteral("000104"), "000001", "10.00",
+             "14.00");
+    total60A(srv, kSerieA, "000041", d1, QStringLiteral("T01"), "18,00", "13.00");
+    total60A(srv, kSerieA, "000041", d1, QStringLiteral("FT"), "F", "1.00");
+    const QVariant c103 = cupom(srv, kSerieA, "000103", 13, d1, 0, "6.00");
+    for (const int n : {3, 1, 2})
+        itemCupom(srv, c103, kSerieA, n, 30 + n, "1", "UN", QByteArray::number(n).append(".00").constData(),
+                  "1800", 0, d1);
+    const QVariant c100 = cupom(srv, kSerieA, "000100", 10, d1, 0, "3.00");
+    itemCupom(srv, c100, kSerieA, 2, 12, "2", "KG", "2.00", "1800", 0, d1);
+    itemCupom(srv, c100, kSerieA, 1, 11, "1", "UN", "1.00", "1800", 0, d1);
+    const QVariant c101 = cupom(srv, kSerieA, "000101", 11, d1, 0, "5.00");
+    itemCupom(srv, c101, kSerieA, 1, 21, "1", "UN", "5.00", "1800", 1, d1);
+    const QVariant c102 = cupom(srv, kSerieA, "000102", 12, d1, 2, "7.00");
+    itemCupom(srv, c102, kSerieA, 1, 22, "1", "UN", "7.00", "1800", 0, d1);
+    const QVariant copia = cupom(local, kSerieA, "000100", 10, d1, 0, "9.00");
+    itemCupom(local, copia, kSerieA, 1, 99, "1", "UN", "9.00", "1800", 0, d1);
+    const QVariant c104 = cupom(local, kSerieA, "000104", 14, d1, 0, "1.00");
+    itemCupom(local, c104, kSerieA, 1, 41, "1", "UN", "1.00", "F", 0, d1);
+
+    const auto r = b.rodar(servidor.fonte());
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    const QByteArray esperado = "|C001|0|\r\n"
+                                "|C400|2D|MP-4000 TH FI|BE091010100011234567|001|\r\n"
+                                "|C405|01122026|001|000041|000104|10,00|14,00|\r\n"
+                                "|C410|0,00|0,00|\r\n"
+                                "|C420|01T1800|13,00|01||\r\n"
+                                "|C420|F1|1,00|||\r\n"
+                                "|C460|2D|00|000100|01122026|3,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000011|1,000||UN|1,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C470|00000000000012|2,000||KG|2,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C460|2D|00|000101|01122026|5,00|0,00|0,00|||\r\n"
+                                "|C460|2D|00|000103|01122026|6,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000031|1,000||UN|1,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C470|00000000000032|1,000||UN|2,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C470|00000000000033|1,000||UN|3,00|000|5102|18,00|0,00|0,00|\r\n"
+                                "|C460|2D|00|000104|01122026|1,00|0,00|0,00|||\r\n"
+                                "|C470|00000000000041|1,000||UN|1,00|060|5102|0,00|0,00|0,00|\r\n"
+                                "|C490|000|5102|18,00|13,00|13,00|2,34||\r\n"
+                                "|C490|060|5102|0,00|1,00|0,00|0,00||\r\n"
+                                "|C990|19|\r\n";
+    EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
+}
+
 } // namespace bloco_c_teste
 } // namespace

@@ -380,4 +380,37 @@ TEST(EscritorArquivoFiscal, AssinaturaQueFalhaNaoDeixaArquivoNovo) {
     }
 }
 
+// Lines built as bytes by a caller go in between the layout's lines in order, counted, and stop
+// with the file once it is given up.
+TEST(EscritorArquivoFiscal, LinhasJaCodificadasEntreAsDoLayout) {
+    PastaArquivo p;
+    gravarArquivo(p.final(), "ANTERIOR\r\n");
+    {
+        EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+        ASSERT_TRUE(arq.abrir());
+        ASSERT_TRUE(arq.escreverCodificada("X1 PRONTA"));
+        ASSERT_TRUE(arq.escrever(kLayoutTeste, valoresTeste()));
+        ASSERT_TRUE(arq.escreverCodificada(QByteArray("X2 DEPOIS")));
+        EXPECT_EQ(arq.linhas(), 3);
+        ASSERT_TRUE(arq.concluir(nullptr, Assinatura::Nenhuma)) << arq.erro().toStdString();
+    }
+    const QList<QByteArray> linhas = lerArquivo(p.final()).split('\n');
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[0], QByteArray("X1 PRONTA\r"));
+    EXPECT_TRUE(linhas[1].startsWith("X1000042CAFE")) << linhas[1].toStdString();
+    EXPECT_EQ(linhas[2], QByteArray("X2 DEPOIS\r"));
+    EXPECT_EQ(linhas[3], QByteArray());
+
+    {
+        EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+        ASSERT_TRUE(arq.abrir());
+        std::vector<Valor> ruim = valoresTeste();
+        ruim[1] = qint64(-5);
+        EXPECT_FALSE(arq.escrever(kLayoutTeste, ruim));
+        EXPECT_FALSE(arq.escreverCodificada("X1 PRONTA")) << "a file given up takes no more lines";
+        EXPECT_FALSE(arq.concluir(nullptr, Assinatura::Nenhuma));
+    }
+    EXPECT_EQ(lerArquivo(p.final()).left(9), QByteArray("X1 PRONTA"));
+}
+
 } // namespace

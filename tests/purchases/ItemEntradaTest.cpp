@@ -128,6 +128,20 @@ protected:
         i.nVenda = QStringLiteral("15,90");
     }
 
+    // Network mode on the test server: the lookup then reads the server's products and the
+    // invoice goes to the data folder's file, which this returns.
+    QSqlDatabase modoRede(const BancoServidor& servidor) {
+        a.g.ModoRede = true;
+        a.g.IPServidor = QStringLiteral("127.0.0.1");
+        a.g.ServidorBD = servidor.config();
+        a.g.PathDados = QStringLiteral("C:\\Dados");
+        const FonteDados dados = Funcoes_Genericas::FontePastaDados(a.ctx);
+        EXPECT_TRUE(QDir().mkpath(dados.caminho));
+        ErroBanco erro;
+        EXPECT_TRUE(Banco::criarArquivoLocal(dados.caminho, scriptLocal(), &erro)) << erro.descricao.toStdString();
+        return Banco::conexao(dados);
+    }
+
     AmbienteTeste a;
 };
 
@@ -463,15 +477,8 @@ TEST_F(ItemEntradaTeste, ModoRedeConsultaNoServidorEGravaNaPastaDeDados) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
     ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
-    a.g.ModoRede = true;
-    a.g.IPServidor = QStringLiteral("127.0.0.1");
-    a.g.ServidorBD = servidor.config();
-    a.g.PathDados = QStringLiteral("C:\\Dados");
-    const FonteDados dados = Funcoes_Genericas::FontePastaDados(a.ctx);
-    ASSERT_TRUE(QDir().mkpath(dados.caminho));
-    ErroBanco erro;
-    ASSERT_TRUE(Banco::criarArquivoLocal(dados.caminho, scriptLocal(), &erro)) << erro.descricao.toStdString();
-    QSqlDatabase pasta = Banco::conexao(dados);
+    QSqlDatabase pasta = modoRede(servidor);
+    ASSERT_TRUE(pasta.isOpen());
     produto(servidor.banco(), 90, QStringLiteral("NO SERVIDOR E NA PASTA"), {{QStringLiteral("CODIGO_FORN"), QStringLiteral("4321")}});
     produto(servidor.banco(), 91, QStringLiteral("SO NO SERVIDOR"));
     produto(pasta, 90, QStringLiteral("NO SERVIDOR E NA PASTA"));
@@ -493,6 +500,72 @@ TEST_F(ItemEntradaTeste, ModoRedeConsultaNoServidorEGravaNaPastaDeDados) {
     EXPECT_FALSE(i.Cmd_Confirma_Venda_Click());
     EXPECT_EQ(a.msg.textos().last(), QStringLiteral("Problemas na Atuaização da Tabela PRODUTOS durante a Entrada de NF"));
     EXPECT_EQ(linhaItem(pasta, QStringLiteral("SELECT COUNT(*) FROM Tb_EntradaXItem"), {-1}), QStringList{"1"});
+}
+
+// The lookup keeps its statement from one lookup to the next, on either engine: each lookup
+// still sees the products as they are now, through a column an upgrade adds and a connection
+// another window closed.
+TEST_F(ItemEntradaTeste, ConsultasSeguidasVeemAsMudancasDosProdutos) {
+    for (const bool rede : {false, true}) {
+        SCOPED_TRACE(rede ? "servidor" : "arquivo local");
+        std::optional<BancoServidor> servidor;
+        if (rede) {
+            if (!servidorDeTeste())
+                continue;
+            servidor.emplace();
+            ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+            ASSERT_TRUE(modoRede(*servidor).isOpen());
+        }
+        const FonteDados fonte = rede ? servidor->fonte() : a.pasta.local();
+        // A schema change comes from another connection where the engine has one (the upgrades').
+        const FonteDados esquema = rede ? fonte : a.pasta.local(TipoConexao::LocalODBC);
+        produto(Banco::conexao(fonte), 123, QStringLiteral("BISCOITO"));
+        produto(Banco::conexao(fonte), 900, QStringLiteral("AGUA MINERAL"),
+                {{QStringLiteral("CODIGO_FORN"), QStringLiteral("123")}});
+        produto(Banco::conexao(fonte), 77, QStringLiteral("CAFE"), {{QStringLiteral("CODIGO_FORN"), QStringLiteral("4321")}});
+        NotaEntrada n(a.ctx);
+        nota(n, rede ? QStringLiteral("81") : QStringLiteral("80"), TipoNotaEntrada::Entrada);
+        ItemEntrada i(a.ctx, n);
+
+        i.codigo = QStringLiteral("00123");
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Varios);
+        ASSERT_EQ(i.correspondencias.size(), 2);
+        EXPECT_EQ(i.correspondencias[0], qMakePair(qint64{900}, QStringLiteral("AGUA MINERAL")));
+        EXPECT_EQ(i.correspondencias[1], qMakePair(qint64{123}, QStringLiteral("BISCOITO")));
+        i.escolheProduto(123);
+        EXPECT_EQ(i.descricao, QStringLiteral("BISCOITO"));
+        i.codigo = QStringLiteral("4321");
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
+        EXPECT_EQ(i.produto, 77);
+        EXPECT_EQ(i.preco, QStringLiteral("9,90"));
+
+        ErroBanco erro;
+        ASSERT_TRUE(Produtos::AtualizaProduto(Banco::conexao(fonte), 77, {{QStringLiteral("PRECO"), QStringLiteral("12.50")}},
+                                              &erro));
+        {
+            QSqlQuery alter(Banco::conexao(esquema));
+            ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE PRODUTOS ADD COLUMN Obs_Compra VARCHAR(20)")))
+                << alter.lastError().text().toStdString();
+        }
+        i.codigo = QStringLiteral("77");
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou) << a.msg.textos().join(u'|').toStdString();
+        EXPECT_EQ(i.descricao, QStringLiteral("CAFE"));
+        EXPECT_EQ(i.preco, QStringLiteral("12,50"));
+        i.escolheProduto(900);
+        EXPECT_EQ(i.descricao, QStringLiteral("AGUA MINERAL"));
+
+        Banco::fechar(fonte);
+        i.codigo = QStringLiteral("123");
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Varios) << a.msg.textos().join(u'|').toStdString();
+        i.escolheProduto(123);
+        EXPECT_EQ(i.produto, 123);
+        EXPECT_EQ(i.descricao, QStringLiteral("BISCOITO"));
+        i.codigo = QStringLiteral("55");
+        EXPECT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Falhou);
+        EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Produto não encontrado, favor realizar nova Pesquisa")});
+        a.msg.caixas.clear();
+        a.g.ModoRede = false;
+    }
 }
 
 } // namespace

@@ -33,13 +33,11 @@ inline void lojaCompras(AmbienteTeste& a) {
     a.form2.BD.apontar(a.pasta.local());
 }
 
-// An invoice of one item of `codigo` through the invoice and item windows' logic: quantity in
-// units, unit value, header total as typed.
-inline void notaCompras(AmbienteTeste& a, const QString& cnpj, const QString& numero, const QString& tipo,
-                        const QString& data, qint64 codigo, const QString& qd, const QString& unit,
-                        const QString& valorNF = QStringLiteral("0,00")) {
-    NotaEntrada n(a.ctx);
-    ASSERT_TRUE(n.Form_Activate());
+// An invoice header of `data` stored by "&Validar " in the invoice window's logic, which then
+// opens its items; header total as typed.
+inline void cabecalhoCompras(AmbienteTeste& a, NotaEntrada& n, const QString& cnpj, const QString& numero,
+                             const QString& tipo, const QString& data, const QString& valorNF = QStringLiteral("0,00")) {
+    ASSERT_TRUE(n.Form_Activate()) << a.msg.textos().join(u'|').toStdString();
     n.cnpj = cnpj;
     n.Msk_CNPJ_LostFocus();
     n.numero = numero;
@@ -51,6 +49,15 @@ inline void notaCompras(AmbienteTeste& a, const QString& cnpj, const QString& nu
     n.totalNota = valorNF;
     ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << a.msg.textos().join(u'|').toStdString();
     ASSERT_TRUE(n.Cmd_Produto_Click());
+}
+
+// An invoice of one item of `codigo` through the invoice and item windows' logic: quantity in
+// units, unit value, header total as typed.
+inline void notaCompras(AmbienteTeste& a, const QString& cnpj, const QString& numero, const QString& tipo,
+                        const QString& data, qint64 codigo, const QString& qd, const QString& unit,
+                        const QString& valorNF = QStringLiteral("0,00")) {
+    NotaEntrada n(a.ctx);
+    cabecalhoCompras(a, n, cnpj, numero, tipo, data, valorNF);
     ItemEntrada i(a.ctx, n);
     i.codigo = QString::number(codigo);
     ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);

@@ -13,11 +13,9 @@ namespace {
 class QuedaServidor : public ::testing::Test, protected ServidorQuedaTeste {
 protected:
     void SetUp() override {
-        const auto base = servidorQuedaDeTeste();
-        if (!base)
-            GTEST_SKIP() << "Segundo servidor de teste não configurado (LUMIVO_PG2_PORT): rode scripts/test.sh.";
-        servidor.emplace(true, base);
-        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        abre();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         t.emplace(servidor->config());
         estoqueInicial(srv(), 1, QStringLiteral("50"));
     }

@@ -156,6 +156,36 @@ TEST_F(EntradaItem, MessagesCarryTheirBoxes) {
     EXPECT_EQ(t.t("txtDescricao"), QStringLiteral("ARROZ"));
 }
 
+// The first NFC-e item opens the receipt in the same commit as its own rows. Rows that cannot
+// be written take nothing else with them: the receipt row stays, the receipt open, no line on
+// screen, and the next item is sold into the same receipt.
+TEST_F(EntradaItem, FirstItemFailingKeepsTheOpenedReceipt) {
+    const QSqlDatabase db = t.a.pasta.banco();
+    executaSql(db, QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Tb_ItemXCupom "
+                                  "BEGIN SELECT RAISE(ABORT, 'item recusado'); END"));
+    enter(QStringLiteral("1"));
+    ASSERT_EQ(t.a.msg.caixas.size(), 1);
+    EXPECT_TRUE(t.a.msg.caixas[0].texto.startsWith(QStringLiteral("Erro ao Gravar Item do Cupom Fiscal!")));
+    EXPECT_TRUE(linhas().isEmpty());
+    EXPECT_TRUE(itens().isEmpty());
+    EXPECT_TRUE(linhasVenda(db, QStringLiteral("SELECT * FROM Tb_60D")).isEmpty());
+    const QList<QVariantMap> cupons = linhasVenda(db, QStringLiteral("SELECT Cod_Cupom, CCF FROM Tb_Cupom"));
+    ASSERT_EQ(cupons.size(), 1);
+    EXPECT_TRUE(t.a.g.CupomAberto);
+    EXPECT_EQ(t.a.g.CodigoCupom.toLongLong(), cupons[0]["COD_CUPOM"].toLongLong());
+
+    executaSql(db, QStringLiteral("DROP TRIGGER recusa"));
+    t.a.msg.caixas.clear();
+    enter(QStringLiteral("1"));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty());
+    EXPECT_EQ(linhas().size(), 1);
+    const QList<QVariantMap> r = itens();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0]["COD_CUPOM"].toLongLong(), cupons[0]["COD_CUPOM"].toLongLong());
+    EXPECT_EQ(r[0]["ID_ITEM"].toInt(), 1);
+    EXPECT_EQ(linhasVenda(db, QStringLiteral("SELECT * FROM Tb_Cupom")).size(), 1);
+}
+
 // A row the sale cannot sell (no description, tax code or unit) is refused at once, naming what
 // the registration lacks; nothing reaches the device and the boxes go back for the next code.
 TEST_F(EntradaItem, IncompleteProductSaysWhatIsMissing) {

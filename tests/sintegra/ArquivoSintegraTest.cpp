@@ -705,6 +705,103 @@ TEST(ArquivoSintegra, SituacaoSemAliquotaParaOArquivo) {
     }
 }
 
+// A code that only cancelled receipts sell has no 60D: its record 75 takes the tax code of its
+// first item by day, then item number, whether the 60I lines read every item (all days in the
+// local file, or all on the server) or record 75 reads them itself (closed days on both sides);
+// an open day's items are not listed, and a first item whose tax code maps to no rate stops the
+// file.
+TEST(ArquivoSintegra, Registro75DoPrimeiroItemDoCodigo) {
+    const auto vendas = [](const QSqlDatabase& db, const char* stPrimeiro) {
+        insereZ(db, kSerieDaruma, "000016", kDia1, "0002", "000500", QStringLiteral("000501"), "000001", "0", "1.00");
+        insereZ(db, kSerieDaruma, "000017", kDia2, "0002", "000502", QStringLiteral("000503"), "000001", "0", "1.00");
+        insereZ(db, kSerieDaruma, "000018", kDia3, "0002", "000504", QVariant(QMetaType(QMetaType::QString)), "000001",
+                "0", "1.00");
+        const QVariant a = insereCupomSintegra(db, kSerieDaruma, "000500", 300, kDia1, 1, "0.00");
+        insereItensSintegra(db, a, kSerieDaruma, 300, kDia1,
+                            {{1, 555, "1.000", "1.00", "1.00", "T01", "1800", 1, nullptr, nullptr},
+                             {3, 1002, "1.000", "1.00", "1.00", "F", "F", 1, nullptr, nullptr}});
+        const QVariant b = insereCupomSintegra(db, kSerieDaruma, "000501", 301, kDia1, 1, "0.00");
+        insereItensSintegra(db, b, kSerieDaruma, 301, kDia1,
+                            {{2, 1002, "1.000", "1.00", "1.00", "T02", stPrimeiro, 1, nullptr, nullptr}});
+        const QVariant c = insereCupomSintegra(db, kSerieDaruma, "000502", 302, kDia2, 1, "0.00");
+        insereItensSintegra(db, c, kSerieDaruma, 302, kDia2,
+                            {{1, 1002, "1.000", "1.00", "1.00", "IT", "I", 1, nullptr, nullptr},
+                             {2, 777, "1.000", "1.00", "1.00", "T02", "1200", 1, nullptr, nullptr}});
+        const QVariant d = insereCupomSintegra(db, kSerieDaruma, "000504", 303, kDia3, 1, "0.00");
+        insereItensSintegra(db, d, kSerieDaruma, 303, kDia3,
+                            {{1, 789, "1.000", "1.00", "1.00", "T01", "1800", 1, nullptr, nullptr}});
+    };
+    // A closed day of another device in the local file, without sales.
+    const auto outroDia = [](const QSqlDatabase& db) {
+        insereZ(db, kSerieBematech, "000041", kDia1, "0001", "000100", QStringLiteral("000100"), "000002", "0", "1.00");
+    };
+    enum class Lados { Local, Servidor, Ambos };
+    for (const Lados lados : {Lados::Local, Lados::Servidor, Lados::Ambos}) {
+        SCOPED_TRACE(lados == Lados::Local ? "arquivo local" : (lados == Lados::Servidor ? "servidor" : "ambos"));
+        const bool noServidor = lados != Lados::Local;
+        std::optional<BancoServidor> servidor;
+        if (noServidor) {
+            LUMIVO_EXIGE_SERVIDOR();
+            servidor.emplace();
+            ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        }
+        const auto fonte = [&] { return servidor ? std::optional(servidor->fonte()) : std::nullopt; };
+        {
+            AmbienteSintegra s;
+            vendas(servidor ? servidor->banco() : s.local(), "1200");
+            if (lados == Lados::Ambos)
+                outroDia(s.local());
+            const auto r = s.rodar(opcoesCompletas(), fonte());
+            ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+            const QByteArray arquivo = lerSintegra(s.caminho());
+            EXPECT_EQ(conferirSintegra(arquivo), "");
+            QStringList codigos;
+            for (const QByteArray& l : arquivo.split('\n'))
+                if (l.startsWith("75"))
+                    codigos << QString::fromLatin1(l.mid(18, 14)).trimmed() + u'=' + QString::fromLatin1(l.mid(104, 4));
+            EXPECT_EQ(codigos, (QStringList{"555=1800", "777=1200", "1002=1200"}));
+        }
+        if (servidor)
+            servidor.emplace();
+        AmbienteSintegra s;
+        vendas(servidor ? servidor->banco() : s.local(), "XX");
+        if (lados == Lados::Ambos)
+            outroDia(s.local());
+        const auto r = s.rodar(opcoesCompletas(), fonte());
+        EXPECT_FALSE(r.gerado);
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("Produto Código: 1002: situação tributária \"XX\""))) << r.erro.toStdString();
+        EXPECT_TRUE(s.arquivos().isEmpty());
+    }
+}
+
+// A 60I value that does not fit its field stops the file naming record and field, as any line
+// of the writer does.
+TEST(ArquivoSintegra, ValorDo60IForaDoCampoParaOArquivo) {
+    struct Caso {
+        const char* nome;
+        int item;
+        const char* desconto;
+        const char* trecho;
+    };
+    const Caso casos[] = {
+        {"item 1000 do cupom", 1000, nullptr, "valor \"1000\" não cabe em 3 posições"},
+        {"desconto maior que o item", 1, "1.50", "Registro 60I, campo valor da mercadoria: valor \"-0,50\" negativo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AmbienteSintegra s;
+        diaDaruma(s.local());
+        const QVariant cupom = insereCupomSintegra(s.local(), kSerieDaruma, "000502", 301, kDia2, 0, "1.00");
+        insereItensSintegra(s.local(), cupom, kSerieDaruma, 301, kDia2,
+                            {{c.item, 555, "1.000", "1.000", "1.00", "T01", "1800", 0, c.desconto, nullptr}});
+        const auto r = s.rodar(opcoesCompletas());
+        EXPECT_FALSE(r.gerado);
+        EXPECT_TRUE(r.erro.startsWith(QStringLiteral("Registro 60I, campo "))) << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.trecho))) << r.erro.toStdString();
+        EXPECT_TRUE(s.arquivos().isEmpty());
+    }
+}
+
 // Rates as the settings and the captures store them, in the one four-digit form.
 TEST(ArquivoSintegra, AliquotasEmQuatroDigitos) {
     const std::pair<const char*, std::optional<QString>> taxas[] = {

@@ -75,6 +75,14 @@ private:
 // again. A test's TearDown calls `volta` when `parado` is still set, so the next test finds the
 // server up.
 struct ServidorQuedaTeste {
+    // The test's database on the second server; the test is skipped where there is none.
+    void abre() {
+        const auto base = servidorQuedaDeTeste();
+        if (!base)
+            GTEST_SKIP() << "Segundo servidor de teste não configurado (LUMIVO_PG2_PORT): rode scripts/test.sh.";
+        servidor.emplace(true, base);
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+    }
     void para() {
         ASSERT_TRUE(paraServidorQueda());
         parado = true;
