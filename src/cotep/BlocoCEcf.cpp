@@ -26,6 +26,7 @@
 #include "base/Contexto.h"
 #include "base/Exato.h"
 #include "base/FormaFiscal.h"
+#include "fiscalmenu/ItensDosCupons.h"
 #include "fiscalmenu/LeituraPeriodo.h"
 #include "fiscalmenu/MovimentoECF.h"
 
@@ -44,6 +45,7 @@ namespace {
 
 using T = ArquivoFiscal::TipoCampo;
 using ArquivoFiscal::Chave;
+using ArquivoFiscal::ItensDosCupons;
 using ArquivoFiscal::LeitorPeriodo;
 using ArquivoFiscal::Linha;
 using ArquivoFiscal::numeroDe;
@@ -148,10 +150,6 @@ public:
         m_c470[8] = Dinheiro();
         m_c470[9] = Dinheiro();
     }
-    ~Ecf() {
-        if (!m_conexaoItens.isEmpty())
-            QSqlDatabase::removeDatabase(m_conexaoItens);
-    }
     Ecf(const Ecf&) = delete;
     Ecf& operator=(const Ecf&) = delete;
 
@@ -167,19 +165,10 @@ private:
     bool reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni);
     bool c420(const Reducao& r, const QString& documento);
     bool cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni);
-    // One database's items of a reduction's receipts, in the receipts' order.
-    struct Itens {
-        std::unique_ptr<LeitorLinhas> q;
-        bool servidor = false;
-        bool ordenar = false; // PostgreSQL: a receipt's items come in no order
-        bool tem = false;
-        qint64 cupom = 0; // the current row's Cod_Cupom
-        QString lado() const { return servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"); }
-    };
-    bool abrirItens(Itens& itens, bool doServidor, const Parametros& binds);
-    bool avancar(Itens& itens);
+    bool abrirItens(ItensDosCupons& itens, const Parametros& binds);
+    bool avancar(ItensDosCupons& itens);
     // The C470 lines of receipt `cupom`, its rows next in `itens`.
-    bool c470(Itens& itens, qint64 cupom, const QString& documento);
+    bool c470(ItensDosCupons& itens, qint64 cupom, const QString& documento);
     void lerItem(const LeitorLinhas& x, const QString& documento);
     bool c490(const Reducao& r, const QString& documento);
 
@@ -192,8 +181,9 @@ private:
     std::map<qint64, std::vector<std::pair<QString, QVariant>>> m_totalizadores;
     QHash<qint64, QString> m_codigos; // product code -> 14 digits
 
-    // The items' server connection, cloned once for the run.
-    QString m_conexaoItens;
+    // Each database's items of a reduction's receipts, in the receipts' order; the server's
+    // connection kept for the run.
+    std::unique_ptr<ItensDosCupons> m_itensServidor, m_itensLocal;
     // A C470 line read and not yet written: a receipt's items are put in item order first.
     struct ItemC470 {
         std::optional<qint64> id; // Id_Item
@@ -428,10 +418,11 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     if (!q.abrir())
         return falhaBanco(q.erro());
     // Opened after the receipts, so each database's items see every receipt read from it.
-    Itens servidor, local;
-    if (m_origem.servidor && !abrirItens(servidor, true, binds))
-        return false;
-    if (!abrirItens(local, false, binds))
+    if (m_origem.servidor && !m_itensServidor)
+        m_itensServidor = std::make_unique<ItensDosCupons>(m_origem, true);
+    if (!m_itensLocal)
+        m_itensLocal = std::make_unique<ItensDosCupons>(m_origem, false);
+    if ((m_itensServidor && !abrirItens(*m_itensServidor, binds)) || !abrirItens(*m_itensLocal, binds))
         return false;
 
     const Dinheiro zero;
@@ -462,77 +453,43 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         }
         if (!valido)
             continue;
-        if (!c470(q.doServidor() ? servidor : local, numeroDe(x, "Cod_Cupom"), documento))
+        if (!c470(q.doServidor() ? *m_itensServidor : *m_itensLocal, numeroDe(x, "Cod_Cupom"), documento))
             return false;
     }
     return q.erro().isEmpty() || falhaBanco(q.erro());
 }
 
-bool Ecf::abrirItens(Itens& itens, bool doServidor, const Parametros& binds) {
-    ErroBanco e;
-    QSqlDatabase db;
-    if (doServidor) {
-        // The items stream beside the receipts on a connection of their own, kept for the run.
-        if (m_conexaoItens.isEmpty()) {
-            QSqlDatabase base = Banco::conexao(*m_origem.servidor, &e);
-            if (!base.isOpen() && !base.open())
-                return falhaBanco(QStringLiteral("servidor: %1")
-                                      .arg(e.ok() ? base.lastError().text() : e.descricao));
-            static int numero = 0;
-            m_conexaoItens = QStringLiteral("cotep-itens-%1").arg(++numero);
-            QSqlDatabase::cloneDatabase(base, m_conexaoItens);
-        }
-        db = QSqlDatabase::database(m_conexaoItens);
-        if (!db.isOpen())
-            return falhaBanco(QStringLiteral("servidor: %1").arg(db.lastError().text()));
-    } else {
-        db = Banco::conexao(m_origem.local, &e);
-        if (!db.isOpen() && !db.open())
-            return falhaBanco(QStringLiteral("banco local: %1").arg(e.ok() ? db.lastError().text() : e.descricao));
-    }
-    itens.servidor = doServidor;
-    itens.ordenar = Banco::ehPostgres(db);
-    itens.q = std::make_unique<LeitorLinhas>(db, doServidor);
-    if (doServidor)
-        itens.q->buscaAdiante();
+bool Ecf::abrirItens(ItensDosCupons& itens, const Parametros& binds) {
     const QString sql =
         QStringLiteral("SELECT c.Cod_Cupom, i.Id_Item, i.Cod_Produto, i.QD, i.UN, i.Valor_Liquido, i.ST FROM "
                        "(SELECT CAST(COO AS INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom ") +
         kCuponsDaReducao +
         QStringLiteral(") c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom AND i.Status <> 1 AND "
-                       "i.Valor_Liquido > 0 ORDER BY c.Cupom_COO, c.Cupom_CCF, c.Cod_Cupom") +
-        (itens.ordenar ? QString() : QStringLiteral(", i.Id_Item"));
-    if (!itens.q->executar(sql, binds))
-        return falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.q->erro()));
-    return avancar(itens);
+                       "i.Valor_Liquido > 0 ORDER BY c.Cupom_COO, c.Cupom_CCF, c.Cod_Cupom");
+    return itens.abrir(sql, QStringLiteral(", i.Id_Item"), binds) ||
+           falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.erro()));
 }
 
-bool Ecf::avancar(Itens& itens) {
-    itens.tem = itens.q->proxima();
-    if (itens.tem) {
-        const auto n = itens.q->inteiro(0);
-        itens.cupom = n ? *n : itens.q->valor(0).toLongLong();
-        return true;
-    }
-    return itens.q->erro().isEmpty() || falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.q->erro()));
+bool Ecf::avancar(ItensDosCupons& itens) {
+    return itens.avancar() || falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.erro()));
 }
 
-bool Ecf::c470(Itens& itens, qint64 cupom, const QString& documento) {
+bool Ecf::c470(ItensDosCupons& itens, qint64 cupom, const QString& documento) {
     // The items of the receipts before this one in its database belong to receipts not written.
-    while (itens.tem && itens.cupom != cupom)
-        if (!avancar(itens))
-            return false;
-    if (!itens.tem)
+    if (!itens.ate(cupom)) {
+        if (!itens.erro().isEmpty())
+            return falhaBanco(QStringLiteral("%1: %2").arg(itens.lado(), itens.erro()));
         return falhaBanco(QStringLiteral("%1: os itens do %2 não foram encontrados (movimento alterado durante a "
                                          "leitura)")
                               .arg(itens.lado(), documento));
+    }
     m_itens.clear();
-    while (itens.tem && itens.cupom == cupom) {
-        lerItem(*itens.q, documento);
+    while (itens.doCupom(cupom)) {
+        lerItem(itens.linha(), documento);
         if (!avancar(itens))
             return false;
     }
-    if (itens.ordenar) {
+    if (itens.ordenar()) {
         const auto antes = [](const ItemC470& a, const ItemC470& b) {
             return a.id && (!b.id || *a.id < *b.id);
         };

@@ -6,6 +6,7 @@
 #include "base/FormaFiscal.h"
 #include "base/Mensagens.h"
 #include "base/Variaveis_Globais.h"
+#include "fiscalmenu/ItensDosCupons.h"
 #include "sintegra/LeiauteSintegra.h"
 
 #include <QHash>
@@ -164,6 +165,8 @@ private:
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
     bool registro60I(const DiaFiscal& d);
+    // The 60I lines of one receipt, its item rows next in `itens`.
+    bool cupom60I(const DiaFiscal& d, const Linha& cupom, ItensDosCupons& itens);
     std::function<Chave(const Linha&)> chaveCupom() const;
     // The X4 situation of a stored tax code, worked out once per code and kind (a month's
     // items alternate between a few codes).
@@ -198,6 +201,31 @@ private:
     bool m_ladoServidor = false;
     bool m_guardaPrimeiros = false;
     QHash<qint64, PrimeiroItem> m_primeiros;
+
+    // Each database's 60I items, their server connection kept for the run.
+    std::unique_ptr<ItensDosCupons> m_itensServidor, m_itensLocal;
+    // A receipt's items read and not yet written: the server's are put in item order first.
+    struct Item60I {
+        bool cancelado = false;
+        qint64 valor = 0;               // cents
+        QString st;                     // as stored
+        std::optional<qint64> id;       // Id_Item when a whole number
+        QVariant idValor;               // else as read
+        qint64 ordem = 0;               // its place in item order, a missing number as its engine sorts it
+        std::optional<qint64> produto;  // Cod_Produto when a whole number
+        QVariant produtoValor;          // else as read
+        qint64 milesimos = 0;
+    };
+    std::vector<Item60I> m_itens60I;
+    std::optional<Linha60I> m_linha60I;
+    bool m_cabecalho60I = false;
+    std::vector<Valor> m_valores60I;
+    const QString m_canc60I = QStringLiteral("CANC");
+    // The last tax code read and its situation, most items repeating it; product codes as text.
+    QString m_ultimoSt60I;
+    const Situacao* m_ultimaSituacao60I = nullptr;
+    bool m_primeiro60I = true;
+    QHash<qint64, QString> m_codigos60I;
 };
 
 bool Escritor60::abrir(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const QString& colunas, const char* tabela,
@@ -420,111 +448,166 @@ std::function<Chave(const Linha&)> Escritor60::chaveCupom() const {
     return [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; };
 }
 
+// A day's receipts, ordered as 60I lists them.
+const QString kCuponsDoDia = QStringLiteral(
+    "SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, c.Cod_Cupom%1 FROM Tb_Cupom c WHERE c.S_Fiscal = "
+    ":serie AND c.Data = :dia%2 ORDER BY 1, 2, 3");
+
+// The columns of the items' query.
+constexpr int kCancelado = 1, kIdItem = 2, kCodProduto = 3, kQd = 4, kValor60I = 5, kSt = 6;
+
 bool Escritor60::registro60I(const DiaFiscal& d) {
     m_e.mostraProgresso(QStringLiteral("Registro 60I"));
-    // A month holds a million items: the COO comes as a number, and each tax code and product
-    // code is worked out once.
+    const Parametros b = binds(d);
     LeitorPeriodo r(m_e.origem,
-                    {QStringLiteral("SELECT c.CCF AS Cupom_CCF, CAST(c.COO AS INTEGER) AS Cupom_COO, CASE WHEN c.Status = 1 "
-                                    "OR i.Status = 1 THEN 1 ELSE 0 END AS Cancelado, i.Id_Item, i.Cod_Produto, i.QD, "
-                                    "i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + COALESCE(i.Acres_Item, 0) AS Valor_60I, "
-                                    "i.ST "
-                                    "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
-                                    "WHERE c.S_Fiscal = :serie AND c.Data = :dia "
-                                    "ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
-                     binds(d), chaveCupom()});
+                    {kCuponsDoDia.arg(QString(), QStringLiteral(" AND EXISTS (SELECT 1 FROM Tb_ItemXCupom i WHERE "
+                                                                    "i.Cod_Cupom = c.Cod_Cupom)")),
+                     b, chaveCupom()});
     if (!r.abrir())
         return falha(r.erro());
-    const QString canc = QStringLiteral("CANC");
-    QString ultimoSt;
-    const Situacao* ultimaSituacao = nullptr;
-    bool primeiro = true;
-    QHash<qint64, QString> codigos;
-    Linha60I linha;
-    const bool cabecalho = linha.dia(d.dia, d.serie20);
-    // A code's first item by day, then item number (a missing number first as SQLite orders it,
-    // last as PostgreSQL does).
-    const qint64 semNumero = m_ladoServidor ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    const auto guardaPrimeiro = [this, semNumero](qint64 codigo, const DiaFiscal& dia, const Linha& x) {
-        const auto n = x.inteiro("Id_Item");
-        const qint64 item = n ? *n : (x.valor("Id_Item").isNull() ? semNumero : numeroDe(x, "Id_Item"));
-        const qint64 jd = dia.dia.toJulianDay();
-        auto it = m_primeiros.find(codigo);
-        if (it == m_primeiros.end())
-            m_primeiros.insert(codigo, PrimeiroItem{jd, item, x.texto("ST")});
-        else if (std::pair{jd, item} < std::pair{it->dia, it->item})
-            *it = PrimeiroItem{jd, item, x.texto("ST")};
-    };
-    std::vector<Valor> v{QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
-                         {}, {}, QString()};
+    // Opened after the receipts, so each database's items see every receipt read from it.
+    if (m_e.origem.servidor && !m_itensServidor)
+        m_itensServidor = std::make_unique<ItensDosCupons>(m_e.origem, true);
+    if (!m_itensLocal)
+        m_itensLocal = std::make_unique<ItensDosCupons>(m_e.origem, false);
+    for (ItensDosCupons* itens : {m_itensServidor.get(), m_itensLocal.get()}) {
+        if (!itens)
+            continue;
+        const QString sql =
+            QStringLiteral("SELECT c.Cod_Cupom, CASE WHEN c.Cupom_Status = 1 OR i.Status = 1 THEN 1 ELSE 0 END, "
+                           "i.Id_Item, i.Cod_Produto, i.QD, i.Valor_Liquido - COALESCE(i.Desconto_Item, 0) + "
+                           "COALESCE(i.Acres_Item, 0), i.ST FROM (") +
+            kCuponsDoDia.arg(QStringLiteral(", c.Status AS Cupom_Status"), QString()) +
+            QStringLiteral(") c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom ORDER BY c.Cupom_CCF, "
+                           "c.Cupom_COO, c.Cod_Cupom");
+        if (!itens->abrir(sql, QStringLiteral(", i.Id_Item"), b))
+            return falha(QStringLiteral("%1: %2").arg(itens->lado(), itens->erro()));
+    }
+    m_linha60I.emplace();
+    m_cabecalho60I = m_linha60I->dia(d.dia, d.serie20);
+    m_valores60I = {QStringLiteral("60"), QStringLiteral("I"), d.dia, d.serie20, kModelo, {}, {}, {}, {}, {}, {},
+                    {}, {}, QString()};
     while (r.proximo()) {
         const Linha& x = r.registro();
-        const auto c = x.inteiro("Cancelado");
-        const bool cancelado = c ? *c == 1 : x.valor("Cancelado").toInt() == 1;
+        ItensDosCupons& itens = r.doServidor() ? *m_itensServidor : *m_itensLocal;
+        if (!itens.ate(numeroDe(x, "Cod_Cupom")))
+            return falha(QStringLiteral("%1: %2").arg(
+                itens.lado(), itens.erro().isEmpty()
+                                  ? QStringLiteral("os itens do COO %1 não foram encontrados (movimento alterado "
+                                                   "durante a leitura)")
+                                        .arg(FormaFiscal::contador(numeroDe(x, "Cupom_COO")))
+                                  : itens.erro()));
+        if (!cupom60I(d, x, itens))
+            return false;
+    }
+    return r.erro().isEmpty() || falha(r.erro());
+}
+
+bool Escritor60::cupom60I(const DiaFiscal& d, const Linha& cupom, ItensDosCupons& itens) {
+    // A month holds a million items: each is read in place, and each tax code and product code is
+    // worked out once.
+    m_itens60I.clear();
+    const qint64 cod = numeroDe(cupom, "Cod_Cupom");
+    // A missing item number sorts first in SQLite, last in PostgreSQL.
+    const qint64 semNumero = itens.servidor() ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    for (; itens.doCupom(cod); ) {
+        const LeitorLinhas& x = itens.linha();
+        Item60I item;
+        const auto c = x.inteiro(kCancelado);
+        item.cancelado = c ? *c == 1 : x.valor(kCancelado).toInt() == 1;
         // Exact on the server (NUMERIC); in the local file the three amounts of at most six
         // decimals are doubles already, and their sum is far within a millionth of the exact one.
-        const qint64 valor = centavos(exatoDe(x, "Valor_60I", 6));
+        item.valor = centavos(exatoDe(x, kValor60I, 6));
+        item.st = x.texto(kSt);
+        item.id = x.inteiro(kIdItem);
+        if (!item.id) {
+            item.idValor = x.valor(kIdItem);
+            bool ok = false;
+            const qint64 n = item.idValor.isNull() ? 0 : inteiroDe(item.idValor, &ok);
+            item.ordem = item.idValor.isNull() ? semNumero : (ok ? n : 0);
+        } else
+            item.ordem = *item.id;
+        // A whole-number code is read in place (the server's bigint would come as an unsigned
+        // QVariant, read back through its text).
+        if (const LeitorLinhas::Bruto p = x.bruto(kCodProduto); p.tipo == LeitorLinhas::Bruto::Tipo::Inteiro)
+            item.produto = p.inteiro;
+        else
+            item.produtoValor = x.valor(kCodProduto);
+        item.milesimos = exatoDe(x, kQd, 3);
+        m_itens60I.push_back(std::move(item));
+        if (!itens.avancar())
+            return falha(QStringLiteral("%1: %2").arg(itens.lado(), itens.erro()));
+    }
+    if (itens.ordenar()) {
+        const auto antes = [](const Item60I& a, const Item60I& b) { return a.ordem < b.ordem; };
+        if (!std::is_sorted(m_itens60I.begin(), m_itens60I.end(), antes))
+            std::stable_sort(m_itens60I.begin(), m_itens60I.end(), antes);
+    }
+    const auto coo = cupom.inteiro("Cupom_COO");
+    std::vector<Valor>& v = m_valores60I;
+    for (const Item60I& x : m_itens60I) {
         qint64 icms = 0;
-        if (cancelado)
-            v[11] = canc;
-        else {
-            const QString st = x.texto("ST");
-            if (primeiro || st != ultimoSt) {
-                ultimoSt = st;
-                ultimaSituacao = &situacao(ultimoSt, false);
-                primeiro = false;
+        if (!x.cancelado) {
+            if (m_primeiro60I || x.st != m_ultimoSt60I) {
+                m_ultimoSt60I = x.st;
+                m_ultimaSituacao60I = &situacao(m_ultimoSt60I, false);
+                m_primeiro60I = false;
             }
-            if (!ultimaSituacao->x4)
+            if (!m_ultimaSituacao60I->x4)
                 return falha(QStringLiteral("Registro 60I de %1, COO %2, item %3: situação tributária \"%4\" "
                                             "desconhecida. Arquivo Sintegra não gerado.")
-                                 .arg(nomeDia(d), FormaFiscal::contador(numeroDe(x, "Cupom_COO")),
-                                      x.valor("Id_Item").toString(), ultimoSt.trimmed()));
-            if (ultimaSituacao->x4->size() == 4)
-                icms = icmsCentavos(valor, ultimaSituacao->taxa);
+                                 .arg(nomeDia(d), FormaFiscal::contador(numeroDe(cupom, "Cupom_COO")),
+                                      x.id ? QString::number(*x.id) : x.idValor.toString(),
+                                      m_ultimoSt60I.trimmed()));
+            if (m_ultimaSituacao60I->x4->size() == 4)
+                icms = icmsCentavos(x.valor, m_ultimaSituacao60I->taxa);
         }
-        const QString& sit = cancelado ? canc : *ultimaSituacao->x4;
-        const auto inteiro = x.inteiro("Cod_Produto");
-        const QVariant produto = inteiro ? QVariant() : x.valor("Cod_Produto");
-        bool numero = inteiro.has_value();
-        const qint64 k = inteiro ? *inteiro : inteiroDe(produto, &numero);
+        const QString& sit = x.cancelado ? m_canc60I : *m_ultimaSituacao60I->x4;
+        bool numero = x.produto.has_value();
+        const qint64 k = x.produto ? *x.produto : inteiroDe(x.produtoValor, &numero);
         QString texto;
         const QString* codigo = &texto;
         if (numero) {
-            auto it = codigos.constFind(k);
-            if (it == codigos.cend())
-                it = codigos.insert(k, QString::number(k));
+            auto it = m_codigos60I.constFind(k);
+            if (it == m_codigos60I.cend())
+                it = m_codigos60I.insert(k, QString::number(k));
             codigo = &*it;
-            if (m_guardaPrimeiros && r.doServidor() != m_ladoServidor) {
+            if (m_guardaPrimeiros && itens.servidor() != m_ladoServidor) {
                 // An item of the other side: record 75 reads its own.
                 m_guardaPrimeiros = false;
                 m_primeiros.clear();
             }
-            if (m_guardaPrimeiros)
-                guardaPrimeiro(k, d, x);
+            if (m_guardaPrimeiros) {
+                // A code's first item by day, then item number.
+                const qint64 jd = d.dia.toJulianDay();
+                auto p = m_primeiros.find(k);
+                if (p == m_primeiros.end())
+                    m_primeiros.insert(k, PrimeiroItem{jd, x.ordem, x.st});
+                else if (std::pair{jd, x.ordem} < std::pair{p->dia, p->item})
+                    *p = PrimeiroItem{jd, x.ordem, x.st};
+            }
         } else
-            texto = produto.toString().trimmed();
+            texto = x.produtoValor.toString().trimmed();
         // The usual line is built in place; any other value goes through the writer's value list.
-        const auto coo = x.inteiro("Cupom_COO");
-        const auto item = coo ? x.inteiro("Id_Item") : std::nullopt;
-        const qint64 milesimos = exatoDe(x, "QD", 3);
-        if (cabecalho && item && linha.montar(*coo, *item, *codigo, milesimos, valor, icms, sit)) {
-            if (!m_e.arquivo.escreverLinha(kRegistro60I, linha.bytes()))
+        const auto item = coo ? x.id : std::nullopt;
+        if (m_cabecalho60I && item && m_linha60I->montar(*coo, *item, *codigo, x.milesimos, x.valor, icms, sit)) {
+            if (!m_e.arquivo.escreverLinha(kRegistro60I, m_linha60I->bytes()))
                 return falha(m_e.arquivo.erro());
             m_e.contadores.mais(60);
             continue;
         }
         v[7] = *codigo;
         v[11] = sit;
-        v[5] = contador(x, "Cupom_COO");
-        v[6] = contador(x, "Id_Item");
-        v[8] = Decimal::escalado(milesimos, 3);
-        v[9] = Dinheiro::centavos(valor);
-        v[10] = Dinheiro::centavos(valor);
+        v[5] = contador(cupom, "Cupom_COO");
+        v[6] = x.id ? Valor(*x.id) : contador(x.idValor);
+        v[8] = Decimal::escalado(x.milesimos, 3);
+        v[9] = Dinheiro::centavos(x.valor);
+        v[10] = Dinheiro::centavos(x.valor);
         v[12] = Dinheiro::centavos(icms);
         if (!escrever(kRegistro60I, v))
             return false;
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return true;
 }
 
 ResultadoRegistros Escritor60::rodar() {

@@ -802,6 +802,41 @@ TEST(ArquivoSintegra, ValorDo60IForaDoCampoParaOArquivo) {
     }
 }
 
+// 60I lists each receipt's items in item order whatever order the server's rows come in; a receipt
+// uploaded and still in the local file comes once, as the server holds it; a receipt not uploaded
+// yet comes in its place among the server's.
+TEST(ArquivoSintegra, ItensDo60IEmOrdemDeItemDosDoisLados) {
+    LUMIVO_EXIGE_SERVIDOR();
+    AmbienteSintegra s;
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    const QSqlDatabase pg = servidor.banco();
+    const auto item = [](int id, qint64 produto) {
+        return ItemSintegra{id, produto, "1.000", "1.00", "1.00", "T01", "1800", 0, nullptr, nullptr};
+    };
+    insereZ(pg, kSerieDaruma, "000017", kDia2, "0002", "000500", QStringLiteral("000504"), "000001", "4.00", "9.00");
+    // Rows stored out of item order, as an item changed after the next ones were written lies.
+    const QVariant a = insereCupomSintegra(pg, kSerieDaruma, "000502", 301, kDia2, 0, "3.00");
+    insereItensSintegra(pg, a, kSerieDaruma, 301, kDia2, {item(3, 1002), item(1, 555), item(2, 777)});
+    const QVariant c = insereCupomSintegra(pg, kSerieDaruma, "000504", 303, kDia2, 0, "2.00");
+    insereItensSintegra(pg, c, kSerieDaruma, 303, kDia2, {item(2, 555), item(1, 777)});
+    const QVariant copia = insereCupomSintegra(s.local(), kSerieDaruma, "000502", 301, kDia2, 0, "1.00");
+    insereItensSintegra(s.local(), copia, kSerieDaruma, 301, kDia2, {item(1, 789)});
+    const QVariant b = insereCupomSintegra(s.local(), kSerieDaruma, "000503", 302, kDia2, 0, "2.00");
+    insereItensSintegra(s.local(), b, kSerieDaruma, 302, kDia2, {item(2, 1002), item(1, 555)});
+
+    const auto r = s.rodar(opcoesCompletas(), servidor.fonte());
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = lerSintegra(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList itens;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("60I"))
+            itens << QString::fromLatin1(l.mid(33, 6) + '/' + l.mid(39, 3) + '/' + l.mid(42, 14).trimmed());
+    EXPECT_EQ(itens, (QStringList{"000502/001/555", "000502/002/777", "000502/003/1002", "000503/001/555",
+                                  "000503/002/1002", "000504/001/777", "000504/002/555"}));
+}
+
 // Rates as the settings and the captures store them, in the one four-digit form.
 TEST(ArquivoSintegra, AliquotasEmQuatroDigitos) {
     const std::pair<const char*, std::optional<QString>> taxas[] = {
