@@ -505,6 +505,48 @@ TEST(MovimentoEcf, RodadaAposAReducao) {
 }
 
 // The server holds what was uploaded, the local file what was not yet; a receipt in both is written once.
+// The server sends a receipt's items in no set order (here: stored out of order, one moved by an
+// update): the file lists them in item order, the golden lines unchanged.
+TEST(MovimentoEcf, ItensDoServidorEmOrdemDeItem) {
+    LUMIVO_EXIGE_OPENSSL();
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor s;
+    ASSERT_TRUE(s.ok()) << s.erro().toStdString();
+    MovimentoAmbiente m;
+    executaSql(m.a.pasta.banco(), QStringLiteral("DELETE FROM Tb_ECF"));
+    linhaEcf(s.banco(), kSerieMov, QStringLiteral("001"), QStringLiteral("060101"));
+    executaSql(s.banco(), QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')"));
+    diasDourados(s.banco());
+    cuponsDourados(s.banco());
+    for (const int n : {5, 4, 3})
+        executaSql(s.banco(),
+                   QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+                                  "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
+                                  "SELECT Cod_Cupom, S_Fiscal, 1003, 1.000, 3.000, ?, 0, '1700', 'ACUCAR', 'KG', 3.00, 'A', "
+                                  "'T', 'T01', Data, '', Modelo, '1' FROM Tb_Cupom WHERE CCF = 51 AND S_Fiscal = ?"),
+                   {n, kSerieMov});
+    executaSql(s.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET IAT = IAT WHERE Id_Item = 1"));
+    // Read as a large month is, without an index giving the items in order (the writer's own connections).
+    QSqlQuery q(s.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT current_database()")) && q.next());
+    const QString base = q.value(0).toString();
+    for (const char* plano : {"enable_indexscan", "enable_bitmapscan"})
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER DATABASE \"%1\" SET %2 = off").arg(base, QLatin1String(plano))))
+            << q.lastError().text().toStdString();
+    const auto r = m.rodar(s.fonte(), true);
+    ASSERT_EQ(r.fim, PAF::FimMovimento::Gerado) << r.erro.toStdString();
+    const QByteArray arquivo = lerArquivo(m.caminho());
+    EXPECT_EQ(conferirLeiaute(arquivo), "");
+    QByteArrayList itens;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("R05"))
+            itens.append(l.mid(46, 15));
+    EXPECT_EQ(itens, (QByteArrayList{"000118000050001", "000119000051001", "000119000051002", "000119000051003",
+                                     "000119000051004", "000119000051005"}));
+    const QByteArray dourado = kDourado.left(kDourado.indexOf("R06"));
+    EXPECT_TRUE(arquivo.startsWith(dourado.left(dourado.size() - 270))) << arquivo.toStdString();
+}
+
 TEST(MovimentoEcf, JuntaServidorELocalSemRepetir) {
     LUMIVO_EXIGE_OPENSSL();
     LUMIVO_EXIGE_SERVIDOR();
