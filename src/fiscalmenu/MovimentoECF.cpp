@@ -9,7 +9,6 @@
 #include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
 #include "fiscalmenu/ArquivoFiscal.h"
-#include "fiscalmenu/ItensDosCupons.h"
 
 #include <QDir>
 #include <QHash>
@@ -22,8 +21,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <iterator>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,17 +147,13 @@ const LayoutRegistro kR07{"R07", 106,
 QVariant val(const QSqlRecord& r, const char* c) { return r.value(QLatin1String(c)); }
 
 QString texto(const QSqlRecord& r, const char* c) { return val(r, c).toString().trimmed(); }
-template <class R>
-QString texto(const R& r, const char* c) {
-    return r.texto(c).trimmed();
-}
+QString texto(const Linha& r, const char* c) { return r.texto(c).trimmed(); }
 
 bool espacoAscii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // texto(r, c), cut to `maximo` characters when asked: a column of ASCII bytes is taken in place
 // (no QString for each of a month's fields), any other value through texto().
-template <class R>
-Valor textoEmLinha(const R& r, const char* c, qsizetype maximo = -1) {
+Valor textoEmLinha(const Linha& r, const char* c, qsizetype maximo = -1) {
     if (const auto b = r.textoUtf8(c);
         b && std::all_of(b->begin(), b->end(), [](char x) { return static_cast<unsigned char>(x) < 0x80; })) {
         std::string_view t = *b;
@@ -199,8 +192,7 @@ Valor centavos(qint64 c) {
 
 // A money column: empty for Null; the text as it stands when it is no number, so the writer
 // refuses it naming the field instead of writing zeros. Every caller writes it as cents.
-template <class R>
-Valor valorDe(const R& r, const char* c) {
+Valor valorDe(const Linha& r, const char* c) {
     // A stored amount of whole cents (nearly all of them) is those cents, whatever the digits
     // the general reading finds past them; a value near a half cent takes that reading.
     if (const auto x = r.real(c); x && std::isfinite(*x) && std::fabs(*x) < 1e9) {
@@ -221,16 +213,14 @@ Valor valorDe(const R& r, const char* c) {
 }
 
 // A status column as a number (0: valid).
-template <class R>
-int status(const R& r) {
+int status(const Linha& r) {
     if (const auto n = r.inteiro("Status"))
         return static_cast<int>(*n);
     return r.valor("Status").toInt();
 }
 
 // A counter column: a whole number, or the text as it stands.
-template <class R>
-Valor contadorDe(const R& r, const char* c) {
+Valor contadorDe(const Linha& r, const char* c) {
     if (const auto n = r.inteiro(c))
         return *n;
     if (const auto t = r.textoUtf8(c))
@@ -302,8 +292,7 @@ Valor documento(const QString& s) {
 
 // The header of a row (serial, MF, model, user number) as the start of `v`, whose room is kept
 // from row to row.
-template <class R>
-void cabecalhoEm(std::vector<Valor>& v, const char* registro, const R& r, const char* serie, const char* mf,
+void cabecalhoEm(std::vector<Valor>& v, const char* registro, const Linha& r, const char* serie, const char* mf,
                  const char* modelo, const char* usuario) {
     v.clear();
     v.emplace_back(TextoUtf8{registro});
@@ -340,99 +329,6 @@ QString periodoSql(const char* coluna) {
     return QStringLiteral(" %1 BETWEEN :ini AND :fim").arg(QLatin1String(coluna));
 }
 
-// An R05 line built in place, the bytes the writer makes of the usual values: texts of visible
-// ASCII, whole numbers and amounts that fit their fields, none negative. montar() answers false
-// for anything else (a Null text, a letter to fold, a number too wide or negative), and the
-// caller hands the row to the writer as values, which folds or refuses naming the field as always.
-class LinhaR05 {
-public:
-    LinhaR05() { std::memcpy(m_l, "R05", 3); }
-
-    template <class R>
-    bool montar(const R& i, qint64 quantidade, bool duas, bool cancelado, std::string_view codigo) {
-        const auto codigoProduto = i.inteiro("Cod_Produto");
-        if (!(texto(1, i, "S_Fiscal") && texto(2, i, "MF") && texto(3, i, "Modelo") && contador(4, i, "Usuario") &&
-              contador(5, i, "Cupom_COO") && contador(6, i, "Cupom_CCF") && contador(7, i, "Id_Item") &&
-              (codigoProduto ? numeroEmTexto(8, *codigoProduto) : texto(8, i, "Cod_Produto")) &&
-              texto(9, i, "Descricao") && numero(10, quantidade) && texto(11, i, "UN", 3) &&
-              dinheiro(12, i, "Valor_Venda") && dinheiro(13, i, "Desconto_Item") && dinheiro(14, i, "Acres_Item") &&
-              dinheiro(15, i, "Valor_Liquido") && bytes(16, codigo) && bytes(17, cancelado ? "S" : "N") &&
-              numero(18, cancelado ? quantidade : 0) && (cancelado ? dinheiro(19, i, "Valor_Liquido") : numero(19, 0)) &&
-              (cancelado ? dinheiro(20, i, "Acres_Item") : numero(20, 0)) && texto(21, i, "IAT") &&
-              texto(22, i, "IPPT") && numero(23, duas ? 2 : 3) && numero(24, 2)))
-            return false;
-        return true;
-    }
-    QByteArrayView linha() const { return {m_l, sizeof m_l}; }
-
-private:
-    static const Campo& campo(int k) { return kR05.campos[size_t(k)]; }
-    char* em(int k) { return m_l + campo(k).inicio - 1; }
-
-    // Visible ASCII, cut or blank-filled on the right.
-    bool bytes(int k, std::string_view t) {
-        const Campo& c = campo(k);
-        if (!std::all_of(t.begin(), t.end(), [](char x) { return x >= 0x20 && x <= 0x7E; }))
-            return false;
-        const size_t n = std::min(t.size(), size_t(c.largura));
-        std::memcpy(em(k), t.data(), n);
-        std::memset(em(k) + n, ' ', size_t(c.largura) - n);
-        return true;
-    }
-    // A text column as textoEmLinha() takes it: trimmed, cut to `maximo`.
-    template <class R>
-    bool texto(int k, const R& r, const char* coluna, size_t maximo = std::string_view::npos) {
-        const auto b = r.textoUtf8(coluna);
-        if (!b)
-            return false;
-        std::string_view t = *b;
-        while (!t.empty() && espacoAscii(t.front()))
-            t.remove_prefix(1);
-        while (!t.empty() && espacoAscii(t.back()))
-            t.remove_suffix(1);
-        return bytes(k, t.substr(0, maximo));
-    }
-    // A whole number in a text field: its digits.
-    bool numeroEmTexto(int k, qint64 n) {
-        char digitos[24];
-        const auto fim = std::to_chars(digitos, digitos + sizeof digitos, n).ptr;
-        return bytes(k, std::string_view(digitos, size_t(fim - digitos)));
-    }
-    // Zero-filled on the left; false when negative or too wide.
-    bool numero(int k, qint64 n) {
-        if (n < 0)
-            return false;
-        char* d = em(k);
-        for (int p = campo(k).largura - 1; p >= 0; --p) {
-            d[p] = char('0' + n % 10);
-            n /= 10;
-        }
-        return n == 0;
-    }
-    // contadorDe()'s whole number or text of digits.
-    template <class R>
-    bool contador(int k, const R& r, const char* coluna) {
-        if (const auto n = r.inteiro(coluna))
-            return numero(k, *n);
-        if (const auto t = r.textoUtf8(coluna))
-            if (const auto n = digitosDe(*t))
-                return numero(k, *n);
-        return false;
-    }
-    // valorDe()'s cents when it reads them as Dinheiro; zeros for Null.
-    template <class R>
-    bool dinheiro(int k, const R& r, const char* coluna) {
-        const Valor v = valorDe(r, coluna);
-        if (const auto* d = std::get_if<Dinheiro>(&v))
-            return numero(k, d->emCentavos());
-        if (std::holds_alternative<std::monostate>(v))
-            return numero(k, 0);
-        return false;
-    }
-
-    char m_l[268];
-};
-
 class Gravador {
 public:
     Gravador(Contexto& ctx, ExecucaoMovimento& exec, const OrigemPeriodo& origem)
@@ -462,21 +358,6 @@ private:
     bool R03();
     bool R04();
     bool R05();
-    bool R05PorCupom();
-    // What R05's item lines carry from one to the next: the last tax code worked out, the line
-    // built in place, the value list's room.
-    struct EstadoR05 {
-        std::optional<std::string> tpStAnterior, stAnterior;
-        std::optional<QString> codigo;
-        std::string codigoBytes; // the code's UTF-8, for the line built in place
-        bool primeiro = true;
-        LinhaR05 linha;
-        std::vector<Valor> valores;
-    };
-    // Appends item `i`'s line to `saida`; false with the reason (a refused value, an unknown tax
-    // code) in `erro`.
-    template <class R>
-    bool linhaR05(EstadoR05& e, const R& i, QByteArray& saida, QString& erro);
     bool R06();
     bool R07();
 
@@ -679,112 +560,96 @@ bool Gravador::R04() {
     return r.erro().isEmpty() || falha(r.erro());
 }
 
-// The columns of R05's items query beside the receipts, in its order.
-constexpr const char* kColunasItem[] = {"Cod_Cupom", "S_Fiscal", "MF", "Modelo", "Usuario", "Id_Item", "Cod_Produto",
-                                        "Descricao", "QD", "UN", "Valor_Venda", "Desconto_Item", "Acres_Item",
-                                        "Valor_Liquido", "Tp_ST", "ST", "Status", "IAT", "IPPT"};
-
-// An item row of the items' own query read by name as a Linha is read, its receipt's columns
-// (Cupom_COO, Cupom_CCF) from the receipt's row.
-class ItemDoCupom {
+// An R05 line built in place, the bytes the writer makes of the usual values: texts of visible
+// ASCII, whole numbers and amounts that fit their fields, none negative. montar() answers false
+// for anything else (a Null text, a letter to fold, a number too wide or negative), and the
+// caller hands the row to the writer as values, which folds or refuses naming the field as always.
+class LinhaR05 {
 public:
-    ItemDoCupom(const LeitorLinhas& x, const Linha& cupom) : m_x(x), m_cupom(cupom) {}
-    QVariant valor(const char* c) const {
-        const int k = posicao(c);
-        return k < 0 ? m_cupom.valor(c) : m_x.valor(k);
-    }
-    QString texto(const char* c) const {
-        const int k = posicao(c);
-        return k < 0 ? m_cupom.texto(c) : m_x.texto(k);
-    }
-    std::optional<qint64> inteiro(const char* c) const {
-        const int k = posicao(c);
-        return k < 0 ? m_cupom.inteiro(c) : m_x.inteiro(k);
-    }
-    std::optional<double> real(const char* c) const {
-        const int k = posicao(c);
-        return k < 0 ? m_cupom.real(c) : m_x.real(k);
-    }
-    std::optional<std::string_view> textoUtf8(const char* c) const {
-        const int k = posicao(c);
-        return k < 0 ? m_cupom.textoUtf8(c) : m_x.textoUtf8(k);
-    }
-    const LeitorLinhas& leitor() const { return m_x; }
-    // The column's place in the items' query; -1 for the receipt's.
-    static int posicao(const char* c) {
-        // The writers ask with the same literals: their address first.
-        for (int k = 0; k < int(std::size(kColunasItem)); ++k)
-            if (kColunasItem[k] == c)
-                return k;
-        for (int k = 0; k < int(std::size(kColunasItem)); ++k)
-            if (std::strcmp(kColunasItem[k], c) == 0)
-                return k;
-        return -1;
-    }
+    LinhaR05() { std::memcpy(m_l, "R05", 3); }
 
-private:
-    const LeitorLinhas& m_x;
-    const Linha& m_cupom;
-};
-
-qint64 exatoDe(const ItemDoCupom& i, const char* c, int casas) {
-    return ArquivoFiscal::exatoDe(i.leitor(), ItemDoCupom::posicao(c), casas);
-}
-
-template <class R>
-bool Gravador::linhaR05(EstadoR05& e, const R& i, QByteArray& saida, QString& erro) {
-    // A month's items share a few tax codes: each pair is worked out once in a row of equals,
-    // told apart by the columns' bytes when both are texts.
-    const auto tpStBytes = i.textoUtf8("Tp_ST");
-    const auto stBytes = i.textoUtf8("ST");
-    const bool igual = !e.primeiro && tpStBytes && stBytes && e.tpStAnterior && e.stAnterior &&
-                       *tpStBytes == *e.tpStAnterior && *stBytes == *e.stAnterior;
-    if (!igual) {
-        const QString tpSt = texto(i, "Tp_ST");
-        const QString st = texto(i, "ST");
-        e.codigo = codigoTotalizadorR05(tpSt, st);
-        e.codigoBytes = e.codigo ? e.codigo->toStdString() : std::string();
-        e.tpStAnterior = tpStBytes ? std::optional<std::string>(*tpStBytes) : std::nullopt;
-        e.stAnterior = stBytes ? std::optional<std::string>(*stBytes) : std::nullopt;
-        e.primeiro = false;
-    }
-    if (!e.codigo) {
-        erro = QStringLiteral("Item %1 do COO %2 com situação tributária \"%3\" / \"%4\" desconhecida: "
-                              "Registro de Movimento por ECF não gerado")
-                   .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), texto(i, "Tp_ST"), texto(i, "ST"));
-        return false;
-    }
-    // Whole hundredths when the quantity has at most two decimals, else thousandths.
-    const qint64 milesimos = exatoDe(i, "QD", 3);
-    const bool duas = milesimos % 10 == 0;
-    const qint64 quantidade = duas ? milesimos / 10 : milesimos;
-    const bool cancelado = status(i) != 0;
-    if (e.linha.montar(i, quantidade, duas, cancelado, e.codigoBytes)) {
-        saida.append(e.linha.linha());
+    bool montar(const Linha& i, qint64 quantidade, bool duas, bool cancelado, std::string_view codigo) {
+        const auto codigoProduto = i.inteiro("Cod_Produto");
+        if (!(texto(1, i, "S_Fiscal") && texto(2, i, "MF") && texto(3, i, "Modelo") && contador(4, i, "Usuario") &&
+              contador(5, i, "Cupom_COO") && contador(6, i, "Cupom_CCF") && contador(7, i, "Id_Item") &&
+              (codigoProduto ? numeroEmTexto(8, *codigoProduto) : texto(8, i, "Cod_Produto")) &&
+              texto(9, i, "Descricao") && numero(10, quantidade) && texto(11, i, "UN", 3) &&
+              dinheiro(12, i, "Valor_Venda") && dinheiro(13, i, "Desconto_Item") && dinheiro(14, i, "Acres_Item") &&
+              dinheiro(15, i, "Valor_Liquido") && bytes(16, codigo) && bytes(17, cancelado ? "S" : "N") &&
+              numero(18, cancelado ? quantidade : 0) && (cancelado ? dinheiro(19, i, "Valor_Liquido") : numero(19, 0)) &&
+              (cancelado ? dinheiro(20, i, "Acres_Item") : numero(20, 0)) && texto(21, i, "IAT") &&
+              texto(22, i, "IPPT") && numero(23, duas ? 2 : 3) && numero(24, 2)))
+            return false;
         return true;
     }
-    std::vector<Valor>& v = e.valores;
-    cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
-    // A whole-number product code (its column's type) is written as its digits, as texto() gives them.
-    const auto codigoProduto = i.inteiro("Cod_Produto");
-    acrescentar(v, contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
-                codigoProduto ? Valor(*codigoProduto) : textoEmLinha(i, "Cod_Produto"), textoEmLinha(i, "Descricao"),
-                quantidade, textoEmLinha(i, "UN", 3), valorDe(i, "Valor_Venda"), valorDe(i, "Desconto_Item"),
-                valorDe(i, "Acres_Item"), valorDe(i, "Valor_Liquido"), *e.codigo, TextoUtf8{cancelado ? "S" : "N"},
-                cancelado ? Valor(quantidade) : Valor(std::monostate{}),
-                cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
-                cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), textoEmLinha(i, "IAT"),
-                textoEmLinha(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2});
-    const auto l = montarLinha(kR05, v, Codificacao::Ascii, &erro);
-    if (!l)
+    QByteArrayView linha() const { return {m_l, sizeof m_l}; }
+
+private:
+    static const Campo& campo(int k) { return kR05.campos[size_t(k)]; }
+    char* em(int k) { return m_l + campo(k).inicio - 1; }
+
+    // Visible ASCII, cut or blank-filled on the right.
+    bool bytes(int k, std::string_view t) {
+        const Campo& c = campo(k);
+        if (!std::all_of(t.begin(), t.end(), [](char x) { return x >= 0x20 && x <= 0x7E; }))
+            return false;
+        const size_t n = std::min(t.size(), size_t(c.largura));
+        std::memcpy(em(k), t.data(), n);
+        std::memset(em(k) + n, ' ', size_t(c.largura) - n);
+        return true;
+    }
+    // A text column as textoEmLinha() takes it: trimmed, cut to `maximo`.
+    bool texto(int k, const Linha& r, const char* coluna, size_t maximo = std::string_view::npos) {
+        const auto b = r.textoUtf8(coluna);
+        if (!b)
+            return false;
+        std::string_view t = *b;
+        while (!t.empty() && espacoAscii(t.front()))
+            t.remove_prefix(1);
+        while (!t.empty() && espacoAscii(t.back()))
+            t.remove_suffix(1);
+        return bytes(k, t.substr(0, maximo));
+    }
+    // A whole number in a text field: its digits.
+    bool numeroEmTexto(int k, qint64 n) {
+        char digitos[24];
+        const auto fim = std::to_chars(digitos, digitos + sizeof digitos, n).ptr;
+        return bytes(k, std::string_view(digitos, size_t(fim - digitos)));
+    }
+    // Zero-filled on the left; false when negative or too wide.
+    bool numero(int k, qint64 n) {
+        if (n < 0)
+            return false;
+        char* d = em(k);
+        for (int p = campo(k).largura - 1; p >= 0; --p) {
+            d[p] = char('0' + n % 10);
+            n /= 10;
+        }
+        return n == 0;
+    }
+    // contadorDe()'s whole number or text of digits.
+    bool contador(int k, const Linha& r, const char* coluna) {
+        if (const auto n = r.inteiro(coluna))
+            return numero(k, *n);
+        if (const auto t = r.textoUtf8(coluna))
+            if (const auto n = digitosDe(*t))
+                return numero(k, *n);
         return false;
-    saida.append(*l);
-    return true;
-}
+    }
+    // valorDe()'s cents when it reads them as Dinheiro; zeros for Null.
+    bool dinheiro(int k, const Linha& r, const char* coluna) {
+        const Valor v = valorDe(r, coluna);
+        if (const auto* d = std::get_if<Dinheiro>(&v))
+            return numero(k, d->emCentavos());
+        if (std::holds_alternative<std::monostate>(v))
+            return numero(k, 0);
+        return false;
+    }
+
+    char m_l[268];
+};
 
 bool Gravador::R05() {
-    if (m_origem.servidor)
-        return R05PorCupom();
     // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
     // the counters keeps two copies of one receipt apart; an index holds this order).
     LeitorPeriodo r(m_origem,
@@ -796,97 +661,56 @@ bool Gravador::R05() {
                      binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
     if (!r.abrir())
         return falha(r.erro());
-    EstadoR05 e;
-    QByteArray linha;
-    QString erro;
+    // A month's items share a few tax codes: each pair is worked out once in a row of equals,
+    // told apart by the columns' bytes when both are texts.
+    std::optional<std::string> tpStAnterior, stAnterior;
+    std::optional<QString> codigo;
+    std::string codigoBytes; // the code's UTF-8, for the line built in place
+    LinhaR05 linha;
+    bool primeiro = true;
+    std::vector<Valor> v;
     while (r.proximo()) {
-        linha.clear();
-        if (!linhaR05(e, r.registro(), linha, erro))
-            return falha(erro);
-        if (!m_arq->escreverLinha(kR05, linha))
-            return falha(m_arq->erro());
-    }
-    return r.erro().isEmpty() || falha(r.erro());
-}
-
-// With the server: the receipts through the period reader, each database's items from a query of
-// their own in the same receipt order, so the server sorts no items and sends no receipt column
-// per item; a server receipt's few items are put in item order here.
-bool Gravador::R05PorCupom() {
-    const QString doPeriodo = QStringLiteral(" FROM Tb_Cupom c WHERE c.S_Fiscal = :serie AND") + periodoSql("c.Data");
-    LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT c.Cod_Cupom, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF") + doPeriodo +
-                         QStringLiteral(" AND EXISTS (SELECT 1 FROM Tb_ItemXCupom i WHERE i.Cod_Cupom = c.Cod_Cupom) "
-                                        "ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom"),
-                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
-    if (!r.abrir())
-        return falha(r.erro());
-    // Opened after the receipts, so each database's items see every receipt read from it.
-    ItensDosCupons servidor(m_origem, true), local(m_origem, false);
-    QString colunas;
-    for (const char* c : kColunasItem)
-        colunas += (colunas.isEmpty() ? QStringLiteral("c.") : QStringLiteral(", i.")) + QLatin1String(c);
-    const QString sql = QStringLiteral("SELECT ") + colunas +
-                        QStringLiteral(" FROM (SELECT c.Cod_Cupom, c.CCF AS Ordem_CCF, CAST(c.COO AS INTEGER) AS Ordem_COO") +
-                        doPeriodo +
-                        QStringLiteral(") c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom ORDER BY c.Ordem_CCF, "
-                                       "c.Ordem_COO, c.Cod_Cupom");
-    for (ItensDosCupons* itens : {&servidor, &local})
-        if (!itens->abrir(sql, QStringLiteral(", i.Id_Item"), binds()))
-            return falha(QStringLiteral("%1: %2").arg(itens->lado(), itens->erro()));
-    struct Item {
-        qint64 ordem;
-        qsizetype inicio; // in `linhas`; -1 with `erro`
-        QString erro;
-    };
-    std::vector<Item> doCupom;
-    QByteArray linhas;
-    EstadoR05 e;
-    while (r.proximo()) {
-        const Linha& c = r.registro();
-        ItensDosCupons& itens = r.doServidor() ? servidor : local;
-        const qint64 cupom = numeroDe(c, "Cod_Cupom");
-        if (!itens.ate(cupom))
-            return falha(QStringLiteral("%1: %2").arg(
-                itens.lado(), itens.erro().isEmpty()
-                                  ? QStringLiteral("os itens do COO %1 não foram encontrados (movimento alterado "
-                                                   "durante a leitura)")
-                                        .arg(FormaFiscal::contador(numeroDe(c, "Cupom_COO")))
-                                  : itens.erro()));
-        // A missing item number sorts first in SQLite, last in PostgreSQL.
-        const qint64 semNumero =
-            itens.servidor() ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-        constexpr int kIdItem = 5;
-        doCupom.clear();
-        linhas.clear();
-        while (itens.doCupom(cupom)) {
-            const LeitorLinhas& x = itens.linha();
-            Item item{0, linhas.size(), {}};
-            if (const auto numero = x.inteiro(kIdItem))
-                item.ordem = *numero;
-            else {
-                const QVariant id = x.valor(kIdItem);
-                bool ok = false;
-                const qint64 n = id.isNull() ? 0 : inteiroDe(id, &ok);
-                item.ordem = id.isNull() ? semNumero : (ok ? n : 0);
-            }
-            if (!linhaR05(e, ItemDoCupom(x, c), linhas, item.erro))
-                item.inicio = -1;
-            doCupom.push_back(std::move(item));
-            if (!itens.avancar())
-                return falha(QStringLiteral("%1: %2").arg(itens.lado(), itens.erro()));
+        const Linha& i = r.registro();
+        const auto tpStBytes = i.textoUtf8("Tp_ST");
+        const auto stBytes = i.textoUtf8("ST");
+        const bool igual = !primeiro && tpStBytes && stBytes && tpStAnterior && stAnterior &&
+                           *tpStBytes == *tpStAnterior && *stBytes == *stAnterior;
+        if (!igual) {
+            const QString tpSt = texto(i, "Tp_ST");
+            const QString st = texto(i, "ST");
+            codigo = codigoTotalizadorR05(tpSt, st);
+            codigoBytes = codigo ? codigo->toStdString() : std::string();
+            tpStAnterior = tpStBytes ? std::optional<std::string>(*tpStBytes) : std::nullopt;
+            stAnterior = stBytes ? std::optional<std::string>(*stBytes) : std::nullopt;
+            primeiro = false;
         }
-        if (itens.ordenar()) {
-            const auto antes = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
-            if (!std::is_sorted(doCupom.begin(), doCupom.end(), antes))
-                std::stable_sort(doCupom.begin(), doCupom.end(), antes);
-        }
-        for (const Item& item : doCupom) {
-            if (item.inicio < 0)
-                return falha(item.erro);
-            if (!m_arq->escreverLinha(kR05, QByteArrayView(linhas).sliced(item.inicio, kR05.comprimento)))
+        if (!codigo)
+            return falha(QStringLiteral("Item %1 do COO %2 com situação tributária \"%3\" / \"%4\" desconhecida: "
+                                        "Registro de Movimento por ECF não gerado")
+                             .arg(texto(i, "Id_Item"), texto(i, "Cupom_COO"), texto(i, "Tp_ST"), texto(i, "ST")));
+        // Whole hundredths when the quantity has at most two decimals, else thousandths.
+        const qint64 milesimos = exatoDe(i, "QD", 3);
+        const bool duas = milesimos % 10 == 0;
+        const qint64 quantidade = duas ? milesimos / 10 : milesimos;
+        const bool cancelado = status(i) != 0;
+        if (linha.montar(i, quantidade, duas, cancelado, codigoBytes)) {
+            if (!m_arq->escreverLinha(kR05, linha.linha()))
                 return falha(m_arq->erro());
+            continue;
         }
+        cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
+        // A whole-number product code (its column's type) is written as its digits, as texto() gives them.
+        const auto codigoProduto = i.inteiro("Cod_Produto");
+        acrescentar(v, contadorDe(i, "Cupom_COO"), contadorDe(i, "Cupom_CCF"), contadorDe(i, "Id_Item"),
+                    codigoProduto ? Valor(*codigoProduto) : textoEmLinha(i, "Cod_Produto"), textoEmLinha(i, "Descricao"),
+                    quantidade, textoEmLinha(i, "UN", 3), valorDe(i, "Valor_Venda"), valorDe(i, "Desconto_Item"),
+                    valorDe(i, "Acres_Item"), valorDe(i, "Valor_Liquido"), *codigo, TextoUtf8{cancelado ? "S" : "N"},
+                    cancelado ? Valor(quantidade) : Valor(std::monostate{}),
+                    cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
+                    cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), textoEmLinha(i, "IAT"),
+                    textoEmLinha(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2});
+        if (!escrever(kR05, v))
+            return false;
     }
     return r.erro().isEmpty() || falha(r.erro());
 }
