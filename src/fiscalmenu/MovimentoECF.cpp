@@ -18,7 +18,9 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -558,6 +560,95 @@ bool Gravador::R04() {
     return r.erro().isEmpty() || falha(r.erro());
 }
 
+// An R05 line built in place, the bytes the writer makes of the usual values: texts of visible
+// ASCII, whole numbers and amounts that fit their fields, none negative. montar() answers false
+// for anything else (a Null text, a letter to fold, a number too wide or negative), and the
+// caller hands the row to the writer as values, which folds or refuses naming the field as always.
+class LinhaR05 {
+public:
+    LinhaR05() { std::memcpy(m_l, "R05", 3); }
+
+    bool montar(const Linha& i, qint64 quantidade, bool duas, bool cancelado, std::string_view codigo) {
+        const auto codigoProduto = i.inteiro("Cod_Produto");
+        if (!(texto(1, i, "S_Fiscal") && texto(2, i, "MF") && texto(3, i, "Modelo") && contador(4, i, "Usuario") &&
+              contador(5, i, "Cupom_COO") && contador(6, i, "Cupom_CCF") && contador(7, i, "Id_Item") &&
+              (codigoProduto ? numeroEmTexto(8, *codigoProduto) : texto(8, i, "Cod_Produto")) &&
+              texto(9, i, "Descricao") && numero(10, quantidade) && texto(11, i, "UN", 3) &&
+              dinheiro(12, i, "Valor_Venda") && dinheiro(13, i, "Desconto_Item") && dinheiro(14, i, "Acres_Item") &&
+              dinheiro(15, i, "Valor_Liquido") && bytes(16, codigo) && bytes(17, cancelado ? "S" : "N") &&
+              numero(18, cancelado ? quantidade : 0) && (cancelado ? dinheiro(19, i, "Valor_Liquido") : numero(19, 0)) &&
+              (cancelado ? dinheiro(20, i, "Acres_Item") : numero(20, 0)) && texto(21, i, "IAT") &&
+              texto(22, i, "IPPT") && numero(23, duas ? 2 : 3) && numero(24, 2)))
+            return false;
+        return true;
+    }
+    QByteArrayView linha() const { return {m_l, sizeof m_l}; }
+
+private:
+    static const Campo& campo(int k) { return kR05.campos[size_t(k)]; }
+    char* em(int k) { return m_l + campo(k).inicio - 1; }
+
+    // Visible ASCII, cut or blank-filled on the right.
+    bool bytes(int k, std::string_view t) {
+        const Campo& c = campo(k);
+        if (!std::all_of(t.begin(), t.end(), [](char x) { return x >= 0x20 && x <= 0x7E; }))
+            return false;
+        const size_t n = std::min(t.size(), size_t(c.largura));
+        std::memcpy(em(k), t.data(), n);
+        std::memset(em(k) + n, ' ', size_t(c.largura) - n);
+        return true;
+    }
+    // A text column as textoEmLinha() takes it: trimmed, cut to `maximo`.
+    bool texto(int k, const Linha& r, const char* coluna, size_t maximo = std::string_view::npos) {
+        const auto b = r.textoUtf8(coluna);
+        if (!b)
+            return false;
+        std::string_view t = *b;
+        while (!t.empty() && espacoAscii(t.front()))
+            t.remove_prefix(1);
+        while (!t.empty() && espacoAscii(t.back()))
+            t.remove_suffix(1);
+        return bytes(k, t.substr(0, maximo));
+    }
+    // A whole number in a text field: its digits.
+    bool numeroEmTexto(int k, qint64 n) {
+        char digitos[24];
+        const auto fim = std::to_chars(digitos, digitos + sizeof digitos, n).ptr;
+        return bytes(k, std::string_view(digitos, size_t(fim - digitos)));
+    }
+    // Zero-filled on the left; false when negative or too wide.
+    bool numero(int k, qint64 n) {
+        if (n < 0)
+            return false;
+        char* d = em(k);
+        for (int p = campo(k).largura - 1; p >= 0; --p) {
+            d[p] = char('0' + n % 10);
+            n /= 10;
+        }
+        return n == 0;
+    }
+    // contadorDe()'s whole number or text of digits.
+    bool contador(int k, const Linha& r, const char* coluna) {
+        if (const auto n = r.inteiro(coluna))
+            return numero(k, *n);
+        if (const auto t = r.textoUtf8(coluna))
+            if (const auto n = digitosDe(*t))
+                return numero(k, *n);
+        return false;
+    }
+    // valorDe()'s cents when it reads them as Dinheiro; zeros for Null.
+    bool dinheiro(int k, const Linha& r, const char* coluna) {
+        const Valor v = valorDe(r, coluna);
+        if (const auto* d = std::get_if<Dinheiro>(&v))
+            return numero(k, d->emCentavos());
+        if (std::holds_alternative<std::monostate>(v))
+            return numero(k, 0);
+        return false;
+    }
+
+    char m_l[268];
+};
+
 bool Gravador::R05() {
     // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
     // the counters keeps two copies of one receipt apart; an index holds this order).
@@ -574,6 +665,8 @@ bool Gravador::R05() {
     // told apart by the columns' bytes when both are texts.
     std::optional<std::string> tpStAnterior, stAnterior;
     std::optional<QString> codigo;
+    std::string codigoBytes; // the code's UTF-8, for the line built in place
+    LinhaR05 linha;
     bool primeiro = true;
     std::vector<Valor> v;
     while (r.proximo()) {
@@ -586,6 +679,7 @@ bool Gravador::R05() {
             const QString tpSt = texto(i, "Tp_ST");
             const QString st = texto(i, "ST");
             codigo = codigoTotalizadorR05(tpSt, st);
+            codigoBytes = codigo ? codigo->toStdString() : std::string();
             tpStAnterior = tpStBytes ? std::optional<std::string>(*tpStBytes) : std::nullopt;
             stAnterior = stBytes ? std::optional<std::string>(*stBytes) : std::nullopt;
             primeiro = false;
@@ -599,6 +693,11 @@ bool Gravador::R05() {
         const bool duas = milesimos % 10 == 0;
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
         const bool cancelado = status(i) != 0;
+        if (linha.montar(i, quantidade, duas, cancelado, codigoBytes)) {
+            if (!m_arq->escreverLinha(kR05, linha.linha()))
+                return falha(m_arq->erro());
+            continue;
+        }
         cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
         // A whole-number product code (its column's type) is written as its digits, as texto() gives them.
         const auto codigoProduto = i.inteiro("Cod_Produto");

@@ -362,6 +362,17 @@ TEST(MovimentoEcf, FalhaNaoDeixaArquivoEGuardaOAnterior) {
              executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET Tp_ST = 'Q' WHERE Id_Item = 2"));
          },
          "Item 2 do COO 000119", nullptr},
+        // An item's value the line built in place cannot hold: the writer refuses it, naming the field.
+        {"valor unitário largo demais",
+         [](MovimentoAmbiente& m) {
+             executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET Valor_Venda = 1000000.00 WHERE Id_Item = 2"));
+         },
+         "valor \"1000000\" não cabe em 8 posições.", nullptr},
+        {"quantidade negativa",
+         [](MovimentoAmbiente& m) {
+             executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET QD = -1 WHERE Id_Item = 2"));
+         },
+         "Registro R05, campo quantidade: valor \"-100\" negativo num campo sem sinal.", nullptr},
         {"assinatura recusada",
          [](MovimentoAmbiente& m) { EXPECT_TRUE(m.a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), QStringLiteral("12"))); },
          "Erro ao Assinar Registro de movimentação de ECF!", "Erro ao Assinar Registro de movimentação de ECF!"},
@@ -383,6 +394,39 @@ TEST(MovimentoEcf, FalhaNaoDeixaArquivoEGuardaOAnterior) {
         EXPECT_EQ(m.arquivosTxt(), QStringList{QFileInfo(m.caminho()).fileName()});
         EXPECT_EQ(m.a.msg.textos(), c.caixa ? QStringList{QString::fromUtf8(c.caixa)} : QStringList{});
     }
+}
+
+// Items the line built in place does not take (a letter to fold, a control character, a Null
+// text) sit between usual ones and come out as the writer makes them.
+TEST(MovimentoEcf, ItensForaDoComumEntreOsComuns) {
+    LUMIVO_EXIGE_OPENSSL();
+    MovimentoAmbiente m;
+    diasDourados(m.a.pasta.banco());
+    cuponsDourados(m.a.pasta.banco());
+    const QSqlDatabase db = m.a.pasta.banco();
+    const auto item = [&](int n, const QString& desc, const QVariant& un) {
+        executaSql(db,
+                   QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+                                  "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
+                                  "SELECT Cod_Cupom, S_Fiscal, 1003, '1.000', '3.000', ?, 0, '1700', ?, ?, '3.00', 'A', 'T', "
+                                  "'T01', Data, '', Modelo, '1' FROM Tb_Cupom WHERE CCF = 51"),
+                   {n, desc, un});
+    };
+    item(3, QStringLiteral("PÃO DE AÇÚCAR"), QStringLiteral("UN"));
+    item(4, QStringLiteral("CAFE\x01MOIDO"), QVariant(QMetaType(QMetaType::QString)));
+    item(5, QStringLiteral("ACUCAR"), QStringLiteral("KG"));
+    const auto r = m.rodar();
+    ASSERT_EQ(r.fim, PAF::FimMovimento::Gerado) << r.erro.toStdString();
+    const QByteArray arquivo = lerArquivo(m.caminho());
+    EXPECT_EQ(conferirLeiaute(arquivo), "");
+    const auto linha = [](const char* n, const char* desc, const char* un) -> QByteArray {
+        return QByteArray("R05BE091010100011234567 MP-4000 TH FI       01000119000051") + n + "1003          " +
+               QByteArray(desc).leftJustified(100, ' ') + "0000100" + un +
+               "00000300" + QByteArray(16, '0') + "00000000000300" + "01T1700N" + QByteArray(33, '0') + "AT22\r\n";
+    };
+    const QByteArray esperado = linha("003", "PAO DE ACUCAR", "UN ") + linha("004", "CAFE?MOIDO", "   ") +
+                                linha("005", "ACUCAR", "KG ");
+    EXPECT_TRUE(arquivo.contains(esperado)) << arquivo.toStdString();
 }
 
 // The day-end road: its messages, the status line and the log.
@@ -461,6 +505,48 @@ TEST(MovimentoEcf, RodadaAposAReducao) {
 }
 
 // The server holds what was uploaded, the local file what was not yet; a receipt in both is written once.
+// The server sends a receipt's items in no set order (here: stored out of order, one moved by an
+// update): the file lists them in item order, the golden lines unchanged.
+TEST(MovimentoEcf, ItensDoServidorEmOrdemDeItem) {
+    LUMIVO_EXIGE_OPENSSL();
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor s;
+    ASSERT_TRUE(s.ok()) << s.erro().toStdString();
+    MovimentoAmbiente m;
+    executaSql(m.a.pasta.banco(), QStringLiteral("DELETE FROM Tb_ECF"));
+    linhaEcf(s.banco(), kSerieMov, QStringLiteral("001"), QStringLiteral("060101"));
+    executaSql(s.banco(), QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')"));
+    diasDourados(s.banco());
+    cuponsDourados(s.banco());
+    for (const int n : {5, 4, 3})
+        executaSql(s.banco(),
+                   QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+                                  "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
+                                  "SELECT Cod_Cupom, S_Fiscal, 1003, 1.000, 3.000, ?, 0, '1700', 'ACUCAR', 'KG', 3.00, 'A', "
+                                  "'T', 'T01', Data, '', Modelo, '1' FROM Tb_Cupom WHERE CCF = 51 AND S_Fiscal = ?"),
+                   {n, kSerieMov});
+    executaSql(s.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET IAT = IAT WHERE Id_Item = 1"));
+    // Read as a large month is, without an index giving the items in order (the writer's own connections).
+    QSqlQuery q(s.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT current_database()")) && q.next());
+    const QString base = q.value(0).toString();
+    for (const char* plano : {"enable_indexscan", "enable_bitmapscan"})
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER DATABASE \"%1\" SET %2 = off").arg(base, QLatin1String(plano))))
+            << q.lastError().text().toStdString();
+    const auto r = m.rodar(s.fonte(), true);
+    ASSERT_EQ(r.fim, PAF::FimMovimento::Gerado) << r.erro.toStdString();
+    const QByteArray arquivo = lerArquivo(m.caminho());
+    EXPECT_EQ(conferirLeiaute(arquivo), "");
+    QByteArrayList itens;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("R05"))
+            itens.append(l.mid(46, 15));
+    EXPECT_EQ(itens, (QByteArrayList{"000118000050001", "000119000051001", "000119000051002", "000119000051003",
+                                     "000119000051004", "000119000051005"}));
+    const QByteArray dourado = kDourado.left(kDourado.indexOf("R06"));
+    EXPECT_TRUE(arquivo.startsWith(dourado.left(dourado.size() - 270))) << arquivo.toStdString();
+}
+
 TEST(MovimentoEcf, JuntaServidorELocalSemRepetir) {
     LUMIVO_EXIGE_OPENSSL();
     LUMIVO_EXIGE_SERVIDOR();
