@@ -367,7 +367,7 @@ TEST(MovimentoEcf, FalhaNaoDeixaArquivoEGuardaOAnterior) {
          [](MovimentoAmbiente& m) {
              executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET Valor_Venda = 1000000.00 WHERE Id_Item = 2"));
          },
-         "valor \"1000000\" não cabe em 8 posições.", nullptr},
+         "Registro R05, campo valor unitário: valor \"1000000\" não cabe em 8 posições.", nullptr},
         {"quantidade negativa",
          [](MovimentoAmbiente& m) {
              executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ItemXCupom SET QD = -1 WHERE Id_Item = 2"));
