@@ -693,4 +693,23 @@ void EscritorArquivoFiscal::descartar() {
     m_buffer.clear();
 }
 
+bool digitosNoCampo(char* d, int largura, qint64 n) {
+    if (n < 0)
+        return false;
+    for (int i = largura - 1; i >= 0; --i) {
+        d[i] = char('0' + n % 10);
+        n /= 10;
+    }
+    return n == 0;
+}
+
+bool asciiNoCampo(char* d, int largura, std::string_view t) {
+    if (!asciiVisivel(t))
+        return false;
+    const size_t n = std::min(t.size(), size_t(largura));
+    std::memcpy(d, t.data(), n);
+    std::memset(d + n, ' ', size_t(largura) - n);
+    return true;
+}
+
 } // namespace lumivo::ArquivoFiscal

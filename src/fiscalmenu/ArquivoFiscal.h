@@ -72,6 +72,13 @@ struct Campo {
     Sinal sinal = Sinal::Sem;
 };
 
+// The in-place line builders' field fills, the bytes the writer makes of the usual values; false
+// where the value needs the writer's own road (folding, or a refusal naming the field).
+// `n` zero-filled on the left in `largura` bytes at `d`; false when negative or too wide.
+bool digitosNoCampo(char* d, int largura, qint64 n);
+// Printable ASCII cut or blank-filled on the right in `largura` bytes at `d`; false for any other byte.
+bool asciiNoCampo(char* d, int largura, std::string_view t);
+
 struct LayoutRegistro {
     const char* registro; // "E2", "R01"
     int comprimento;      // without CR LF

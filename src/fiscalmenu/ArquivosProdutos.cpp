@@ -331,22 +331,12 @@ public:
 
     bool texto(size_t campo, const Bruto& c) {
         char* p = posicao(campo);
-        const qsizetype largura = m_layout->campos[campo].largura;
+        const int largura = m_layout->campos[campo].largura;
         if (c.tipo == Bruto::Tipo::Nulo) {
             std::fill_n(p, largura, ' ');
             return true;
         }
-        if (c.tipo != Bruto::Tipo::Texto)
-            return false;
-        for (const char ch : c.texto) {
-            const auto b = static_cast<unsigned char>(ch);
-            if (b < 0x20 || b > 0x7E)
-                return false;
-        }
-        const qsizetype n = std::min(qsizetype(c.texto.size()), largura);
-        std::copy_n(c.texto.data(), n, p);
-        std::fill_n(p + n, largura - n, ' ');
-        return true;
+        return c.tipo == Bruto::Tipo::Texto && asciiNoCampo(p, largura, c.texto);
     }
     // An ASCII text of the program's own (a tax letter).
     void letra(size_t campo, char c) {
@@ -354,16 +344,7 @@ public:
         p[0] = c;
         std::fill_n(p + 1, m_layout->campos[campo].largura - 1, ' ');
     }
-    bool numero(size_t campo, qint64 n) {
-        if (n < 0)
-            return false;
-        char* p = posicao(campo);
-        for (int i = m_layout->campos[campo].largura - 1; i >= 0; --i) {
-            p[i] = char('0' + n % 10);
-            n /= 10;
-        }
-        return n == 0;
-    }
+    bool numero(size_t campo, qint64 n) { return digitosNoCampo(posicao(campo), m_layout->campos[campo].largura, n); }
     // Every byte is printable ASCII (the model's, digits, and texts checked above): the file's
     // encoding as it stands.
     bool escrever(EscritorArquivoFiscal& arq) const { return arq.escreverCodificada(m_linha); }

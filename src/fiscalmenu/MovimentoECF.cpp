@@ -151,16 +151,21 @@ QString texto(const Linha& r, const char* c) { return r.texto(c).trimmed(); }
 
 bool espacoAscii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// ASCII bytes without the blanks around them, as QString::trimmed() leaves an ASCII text.
+std::string_view aparado(std::string_view t) {
+    while (!t.empty() && espacoAscii(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && espacoAscii(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
 // texto(r, c), cut to `maximo` characters when asked: a column of ASCII bytes is taken in place
 // (no QString for each of a month's fields), any other value through texto().
 Valor textoEmLinha(const Linha& r, const char* c, qsizetype maximo = -1) {
     if (const auto b = r.textoUtf8(c);
         b && std::all_of(b->begin(), b->end(), [](char x) { return static_cast<unsigned char>(x) < 0x80; })) {
-        std::string_view t = *b;
-        while (!t.empty() && espacoAscii(t.front()))
-            t.remove_prefix(1);
-        while (!t.empty() && espacoAscii(t.back()))
-            t.remove_suffix(1);
+        std::string_view t = aparado(*b);
         if (maximo >= 0 && qsizetype(t.size()) > maximo)
             t = t.substr(0, size_t(maximo));
         return TextoUtf8{t};
@@ -589,26 +594,13 @@ private:
     char* em(int k) { return m_l + campo(k).inicio - 1; }
 
     // Visible ASCII, cut or blank-filled on the right.
-    bool bytes(int k, std::string_view t) {
-        const Campo& c = campo(k);
-        if (!std::all_of(t.begin(), t.end(), [](char x) { return x >= 0x20 && x <= 0x7E; }))
-            return false;
-        const size_t n = std::min(t.size(), size_t(c.largura));
-        std::memcpy(em(k), t.data(), n);
-        std::memset(em(k) + n, ' ', size_t(c.largura) - n);
-        return true;
-    }
+    bool bytes(int k, std::string_view t) { return asciiNoCampo(em(k), campo(k).largura, t); }
     // A text column as textoEmLinha() takes it: trimmed, cut to `maximo`.
     bool texto(int k, const Linha& r, const char* coluna, size_t maximo = std::string_view::npos) {
         const auto b = r.textoUtf8(coluna);
         if (!b)
             return false;
-        std::string_view t = *b;
-        while (!t.empty() && espacoAscii(t.front()))
-            t.remove_prefix(1);
-        while (!t.empty() && espacoAscii(t.back()))
-            t.remove_suffix(1);
-        return bytes(k, t.substr(0, maximo));
+        return bytes(k, aparado(*b).substr(0, maximo));
     }
     // A whole number in a text field: its digits.
     bool numeroEmTexto(int k, qint64 n) {
@@ -617,16 +609,7 @@ private:
         return bytes(k, std::string_view(digitos, size_t(fim - digitos)));
     }
     // Zero-filled on the left; false when negative or too wide.
-    bool numero(int k, qint64 n) {
-        if (n < 0)
-            return false;
-        char* d = em(k);
-        for (int p = campo(k).largura - 1; p >= 0; --p) {
-            d[p] = char('0' + n % 10);
-            n /= 10;
-        }
-        return n == 0;
-    }
+    bool numero(int k, qint64 n) { return digitosNoCampo(em(k), campo(k).largura, n); }
     // contadorDe()'s whole number or text of digits.
     bool contador(int k, const Linha& r, const char* coluna) {
         if (const auto n = r.inteiro(coluna))

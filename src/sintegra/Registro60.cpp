@@ -103,15 +103,7 @@ public:
 
 private:
     // Zero-filled on the left; false when negative or too wide.
-    bool numero(int inicio, qint64 n, int largura) {
-        if (n < 0)
-            return false;
-        for (int i = inicio + largura - 1; i >= inicio; --i) {
-            m_l[i] = char('0' + n % 10);
-            n /= 10;
-        }
-        return n == 0;
-    }
+    bool numero(int inicio, qint64 n, int largura) { return digitosNoCampo(m_l + inicio, largura, n); }
     // Cut or blank-filled on the right; false when a character needs the writer's folding.
     bool texto(int inicio, const QString& t, int largura) {
         const qsizetype n = std::min<qsizetype>(t.size(), largura);
