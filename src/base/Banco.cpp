@@ -39,8 +39,14 @@ public:
         return *c;
     }
 
-    // Commits between two checkpoints: about a thousand pages of log, SQLite's own pace.
-    static constexpr int CommitsPorCheckpoint = 100;
+    // Commits between two checkpoints. After each checkpoint the next commit starts the log over
+    // and syncs the log's header as well as its frames: two syncs for that one item. Every 100
+    // commits that was one item in a hundred, exactly the slow 1 %; every 500 it is one in 500,
+    // with about 5,000 pages of log (20 MB, reused from then on), half of SQLite's own backstop.
+    static constexpr int CommitsPorCheckpoint = 500;
+    // Writes outside a guarded transaction are not counted: a slow timer takes them. Not faster:
+    // at a cashier's pace each timed checkpoint is one more item with two syncs.
+    static constexpr auto IntervaloMaximo = std::chrono::minutes(5);
     static constexpr int PaginasDeReserva = 10000;
 
     void iniciar(const QString& conexao, const QString& arquivo) {
@@ -108,8 +114,7 @@ private:
                 QSqlQuery q(db);
                 std::unique_lock l(w.m);
                 while (!w.parar) {
-                    // Writes outside a guarded transaction are not counted: the timer takes them.
-                    w.cv.wait_for(l, std::chrono::seconds(30),
+                    w.cv.wait_for(l, IntervaloMaximo,
                                   [&w] { return w.parar || w.commits >= CommitsPorCheckpoint; });
                     if (w.parar)
                         break;

@@ -235,7 +235,7 @@ TEST(Banco, LogDoArquivoLocalVoltaAoArquivoForaDoCommit) {
     ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const qint64 antes = QFileInfo(arquivo).size();
     ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Tb_Log (Texto) VALUES (?)")));
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
         Transacao t(db);
         q.addBindValue(QString(2000, QLatin1Char('a' + i % 26)));
         ASSERT_TRUE(q.exec());
@@ -243,7 +243,8 @@ TEST(Banco, LogDoArquivoLocalVoltaAoArquivoForaDoCommit) {
     }
     QElapsedTimer espera;
     espera.start();
-    // About 150 pages of rows: most of them in the file by now, with no checkpoint asked here.
+    // About 300 pages of rows, past the thread's pace: most of them in the file by now, with no
+    // checkpoint asked here.
     const qint64 esperado = antes + 100 * 4096;
     while (QFileInfo(arquivo).size() < esperado && espera.elapsed() < 10000)
         QThread::msleep(20);
@@ -255,7 +256,7 @@ TEST(Banco, LogDoArquivoLocalVoltaAoArquivoForaDoCommit) {
     EXPECT_FALSE(QFileInfo::exists(arquivo + QStringLiteral("-wal")));
     QSqlQuery n(pasta.banco());
     ASSERT_TRUE(n.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Log")) && n.next());
-    EXPECT_EQ(n.value(0).toInt(), 300);
+    EXPECT_EQ(n.value(0).toInt(), 600);
 }
 
 TEST(Banco, ArquivoLocalAusenteNaoECriado) {
