@@ -323,7 +323,8 @@ bool LeitorLinhas::executarPreparada(QSqlQuery& q, const Parametros& binds) {
     if (!h.isValid() || (qstrcmp(h.typeName(), "sqlite3_stmt*") != 0 && qstrcmp(h.typeName(), "sqlite3_stmt *") != 0))
         return false;
     sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
-    if (!st)
+    // Only a statement that reads: one that writes runs once, through its owner.
+    if (!st || !sqlite3_stmt_readonly(st))
         return false;
     auto s = std::make_unique<Sqlite>();
     s->db = sqlite3_db_handle(st);
