@@ -114,9 +114,17 @@ struct LeitorLinhas::Sqlite {
         int bytes = 0;
     };
     mutable std::vector<Coluna> colunas;
+    bool proprio = true; // false: a statement Qt owns, only reset here
     ~Sqlite() {
-        if (st)
+        if (!st)
+            return;
+        if (proprio) {
             sqlite3_finalize(st);
+        } else {
+            // Lets the file's read go, and Qt's next run starts from a clean statement.
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
     }
     void novaLinha() {
         for (Coluna& c : colunas)
@@ -298,6 +306,54 @@ LeitorLinhas::LeitorLinhas(QSqlDatabase db, bool propria) : m_db(std::move(db)),
 
 LeitorLinhas::~LeitorLinhas() = default;
 
+bool LeitorLinhas::executarPreparada(QSqlQuery& q, const Parametros& binds) {
+    m_erro.clear();
+    m_nomes.clear();
+    m_sqlite.reset();
+    m_pg.reset();
+    m_qt.reset();
+    m_via = Via::Nenhuma;
+    if (q.isActive() || !q.driver() || !q.driver()->isOpen() || !q.result() ||
+        q.driver()->dbmsType() != QSqlDriver::SQLite)
+        return false;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        if (!bindSimples(it.value()))
+            return false;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "sqlite3_stmt*") != 0 && qstrcmp(h.typeName(), "sqlite3_stmt *") != 0))
+        return false;
+    sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+    // Only a statement that reads: one that writes runs once, through its owner.
+    if (!st || !sqlite3_stmt_readonly(st))
+        return false;
+    auto s = std::make_unique<Sqlite>();
+    s->db = sqlite3_db_handle(st);
+    s->st = st;
+    s->proprio = false;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+        const int i = sqlite3_bind_parameter_index(st, it.key().toUtf8().constData());
+        if (i == 0)
+            continue; // Qt ignores a bind the text does not use
+        const QVariant& v = it.value();
+        int r = SQLITE_OK;
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            r = sqlite3_bind_int64(st, i, v.toLongLong());
+        } else {
+            const QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+            r = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+        if (r != SQLITE_OK) {
+            m_erro = QString::fromUtf8(sqlite3_errmsg(s->db));
+            return false;
+        }
+    }
+    m_sqlite = std::move(s);
+    m_via = Via::Sqlite;
+    return true;
+}
+
 bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
     m_erro.clear();
     m_nomes.clear();
@@ -427,6 +483,14 @@ bool LeitorLinhas::proxima() {
     if (m_sqlite) {
         const int r = sqlite3_step(m_sqlite->st);
         m_sqlite->novaLinha();
+        if (r == SQLITE_ROW && !m_sqlite->proprio && m_nomes.empty()) {
+            // The columns as the statement has them now: a kept statement is compiled again at
+            // its step when the file's layout changed.
+            const int n = sqlite3_column_count(m_sqlite->st);
+            for (int i = 0; i < n; ++i)
+                m_nomes.push_back(QByteArray(sqlite3_column_name(m_sqlite->st, i)).replace('"', QByteArray()));
+            m_sqlite->colunas.resize(size_t(n));
+        }
         if (r == SQLITE_ROW)
             return true;
         if (r != SQLITE_DONE)

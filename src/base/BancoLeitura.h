@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+class QSqlQuery;
+
 namespace lumivo {
 
 class LeitorLinhas {
@@ -41,6 +43,15 @@ public:
 
     // Runs the query (":name" binds). False with erro() on a failure.
     [[nodiscard]] bool executar(const QString& sql, const Parametros& binds);
+    // Runs `q`, a statement its owner keeps prepared through Qt on a SQLite connection, through
+    // the SQLite API: QSqlQuery::exec() describes every column again at each run, which costs a
+    // wide row asked by its key over and over (the sale's product) more than reading it. Qt keeps
+    // owning the statement (it goes when the connection closes); the reader resets it when it
+    // ends. The columns (nomes()) are known at the first row. False when `q` cannot be run so
+    // (not SQLite, not prepared, running, a statement that writes, a bind of a kind not read
+    // here), with erro() only when
+    // the engine refused a bind: the owner then runs it through Qt.
+    [[nodiscard]] bool executarPreparada(QSqlQuery& q, const Parametros& binds);
     // The next row. False at the end, or on a failure (erro() then set).
     [[nodiscard]] bool proxima();
     // The columns' names, as the engine reports them; known once executar() succeeded.

@@ -1,5 +1,7 @@
 #include "base/Cursor.h"
 
+#include "base/BancoLeitura.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -23,6 +25,18 @@ QString marcaValor(int i) {
         return r;
     }();
     return i >= 0 && i < feitas.size() ? feitas[i] : QStringLiteral(":v%1").arg(i);
+}
+
+// A row as read: its values, the same as its first values, none changed.
+template <class Linha, class Valor>
+Linha linhaLida(int n, Valor valor) {
+    Linha l;
+    l.valores.resize(n);
+    for (int i = 0; i < n; ++i)
+        l.valores[i] = valor(i);
+    l.originais = l.valores;
+    l.alterado.fill(false, n);
+    return l;
 }
 
 bool identificadorValido(const QString& s) {
@@ -93,15 +107,8 @@ void Cursor::carregar(QSqlQuery& q) {
         }
     }
     const int n = m_registro.count();
-    while (q.next()) {
-        Linha l;
-        l.valores.resize(n);
-        for (int i = 0; i < n; ++i)
-            l.valores[i] = q.value(i);
-        l.originais = l.valores;
-        l.alterado.fill(false, n);
-        m_linhas.push_back(std::move(l));
-    }
+    while (q.next())
+        m_linhas.push_back(linhaLida<Linha>(n, [&q](int i) { return q.value(i); }));
     m_pos = 0;
 }
 
@@ -253,6 +260,42 @@ bool Cursor::abrir(const QString& sql, const Parametros& binds) {
     limpar();
     m_sql = sql;
     m_versaoDoAbrir = -1;
+    // A kept statement on the local file whose columns are known is stepped through the SQLite
+    // API: the driver describes every column again at each run, which costs a sale step's small
+    // reads more than the reads themselves. A first run, a failure or columns other than those
+    // known go through the driver, whose rows and errors are the reference.
+    if (QSqlQuery* k = guardada(sql); k && k->driver()->dbmsType() == QSqlDriver::SQLite) {
+        const auto p = std::find_if(m_preparadas.begin(), m_preparadas.end(),
+                                    [k](const Preparada& x) { return x.q.get() == k; });
+        const int n = p != m_preparadas.end() ? p->registro.count() : 0;
+        bool lido = false;
+        QVector<Linha> linhas;
+        if (n > 0) {
+            LeitorLinhas r(QSqlDatabase(), false);
+            if (r.executarPreparada(*k, binds)) {
+                lido = true;
+                for (bool primeira = true; lido && r.proxima(); primeira = false) {
+                    if (primeira) {
+                        const auto& nomes = r.nomes();
+                        lido = nomes.size() == static_cast<size_t>(n);
+                        for (int i = 0; lido && i < n; ++i)
+                            lido = QString::fromUtf8(nomes[static_cast<size_t>(i)]) == p->nomes[i];
+                        if (!lido)
+                            break;
+                    }
+                    linhas.push_back(linhaLida<Linha>(n, [&r](int i) { return r.valor(i); }));
+                }
+                lido = lido && r.erro().isEmpty();
+            }
+        }
+        if (lido) {
+            m_registro = p->registro;
+            m_nomes = p->nomes;
+            m_linhas = std::move(linhas);
+            m_pos = 0;
+            return true;
+        }
+    }
     QSqlQuery* q = executarSql(nullptr, sql, binds);
     if (!q)
         return false;

@@ -3,9 +3,10 @@
 // local file's products, read one product at a time by its indexed code, never whole. A shop
 // holds up to millions of products; a sale touches a few dozen.
 //
-// A scan reads the columns the item boxes and the wholesale step show (the driver builds every
-// column it reads into each read, so a whole row costs several times more); the row is completed
-// with every column before the item is sold, for the item writer that reads it from Form2.BD.
+// A scan read from the database reads the whole row, which the item writer then reads from
+// Form2.BD; a scan served by the table read whole at the load (below) has the columns the item
+// boxes and the wholesale step show, and its row is completed with every column before the item
+// is sold.
 //
 // The list is as the last load (the screen's load, Ctrl+P) left it: a product keeps the row its
 // first lookup since then read, so a price changed on the server reaches the sale at the next
@@ -92,6 +93,9 @@ public:
 private:
     bool lerDoBanco(const FonteDados& fonte, const QString& sql, qint64 codigo, LinhaProduto& linha,
                     bool& achou);
+    bool lerPreparada(const FonteDados& fonte, const QString& sql, qint64 codigo, LinhaProduto& linha,
+                      bool& achou);
+    void prepararLeitura(const FonteDados& fonte, const QString& sql, const QSqlRecord& registro);
     void esquecerSeOutraLista(const Cursor& bd);
     void guardar(qint64 codigo, const LinhaProduto& linha);
     void iniciarCarga(const FonteDados& fonte);
@@ -99,6 +103,9 @@ private:
     const TabelaProdutos* tabela();
 
     Cursor m_leitor{QStringLiteral("BD")};
+    // The local file's read of one product, kept prepared once the cursor read its columns.
+    struct LeituraLocal;
+    std::unique_ptr<LeituraLocal> m_local;
     FonteDados m_fonteLidos;
     quint64 m_geracaoLidos = 0; // Form2.BD's, when its rows were last set here
     QHash<qint64, LinhaProduto> m_lidos;

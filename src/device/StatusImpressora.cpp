@@ -85,9 +85,11 @@ QVariant StatusCupom(Contexto& ctx) {
         } else {
             // A local file that cannot be read says nothing about the receipt: no answer.
             // Only a sale in progress counts: issued notes waiting for the copy are not one.
-            if (!consulta(ctx, ctx.form2->Ado_NFCe,
-                          QStringLiteral("SELECT * FROM Tb_CUPOM WHERE ") +
-                              CupomEmAndamento::condicao(true)))
+            // Only whether there is one matters: the key alone (served by the index of these
+            // rows) spares the driver describing every column of the wide row on every item.
+            static const QString emAndamento =
+                QStringLiteral("SELECT Cod_Cupom FROM Tb_CUPOM WHERE ") + CupomEmAndamento::condicao(true);
+            if (!consulta(ctx, ctx.form2->Ado_NFCe, emAndamento))
                 return resposta;
             resposta = ctx.form2->Ado_NFCe.vazio() ? 1 : 2;
         }

@@ -16,7 +16,16 @@ QString usuarioECF(const EstadoGlobal& g) {
     return QString::number(u.toInt()).rightJustified(2, u'0');
 }
 
-QDate dataECF(const EstadoGlobal& g) { return QDate::fromString(g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate dataECF(const EstadoGlobal& g) {
+    // Every item row takes it, and the text changes once a day: the last one read is kept.
+    thread_local QString texto;
+    thread_local QDate data;
+    if (g.DataECF != texto || texto.isNull()) {
+        data = QDate::fromString(g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        texto = g.DataECF;
+    }
+    return data;
+}
 
 namespace {
 

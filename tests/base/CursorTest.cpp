@@ -4,7 +4,9 @@
 #include "support/Fixtures.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 using namespace lumivo;
@@ -400,6 +402,69 @@ TEST(Cursor, InclusaoSegueALayoutDaTabelaRefeita) {
     ASSERT_GE(odbc.executar(QStringLiteral("DROP TABLE Tb_Linha")), 0);
     EXPECT_FALSE(c.abrirParaIncluir(QStringLiteral("Tb_Linha"), QStringLiteral("Id")));
     EXPECT_TRUE(c.erro().descricao.contains(QStringLiteral("Tb_Linha"))) << c.erro().descricao.toStdString();
+}
+
+// A read run again comes from its kept statement through the engine's API: its rows are the
+// driver's (texts, whole numbers, reals, dates as stored, blobs, NULLs), and a run that fails
+// there (its table gone on another connection) fails as the driver says.
+TEST(Cursor, LeituraRepetidaDaAsLinhasEOErroDoDriver) {
+    PastaDados p;
+    Cursor c(QStringLiteral("Ado_NFCe"));
+    c.apontar(p.local());
+    ASSERT_GE(c.executar(QStringLiteral("CREATE TABLE Tb_Tipos (K INTEGER PRIMARY KEY, T VARCHAR(10), "
+                                        "R DOUBLE PRECISION, N NUMERIC(15,2), D DATE, B BLOB)")),
+              0);
+    ASSERT_EQ(c.executar(QStringLiteral("INSERT INTO Tb_Tipos VALUES (1, 'Ação', 1.5, 2, '2026-12-16', x'00FF'), "
+                                        "(2, NULL, NULL, NULL, NULL, NULL), (3, '', 0, 2.25, '', x'')")),
+              3);
+    auto descreve = [](const QSqlRecord& r, const QVector<QVariant>& v) {
+        QStringList d;
+        for (int i = 0; i < r.count(); ++i)
+            d << QStringLiteral("%1=%2:%3:%4")
+                     .arg(r.fieldName(i), QString::fromLatin1(v[i].metaType().name()),
+                          v[i].isNull() ? QStringLiteral("nulo") : QStringLiteral("valor"), v[i].toString());
+        return d.join(u' ');
+    };
+    auto doDriver = [&](const QString& sql, qint64 k) {
+        QSqlQuery q(p.banco());
+        q.prepare(sql);
+        q.bindValue(QStringLiteral(":k"), k);
+        QStringList linhas;
+        if (q.exec())
+            while (q.next()) {
+                QVector<QVariant> v;
+                for (int i = 0; i < q.record().count(); ++i)
+                    v << q.value(i);
+                linhas << descreve(q.record(), v);
+            }
+        return linhas;
+    };
+    for (const char* texto : {"SELECT * FROM Tb_Tipos WHERE K >= :k ORDER BY K", "SELECT T, D FROM Tb_Tipos WHERE K >= :k"}) {
+        const QString sql = QString::fromUtf8(texto);
+        SCOPED_TRACE(texto);
+        for (qint64 k : {1, 2, 1, 4}) {
+            ASSERT_TRUE(c.abrir(sql, {{QStringLiteral(":k"), k}})) << c.erro().descricao.toStdString();
+            QStringList linhas;
+            for (c.primeiro(); !c.eof(); c.proximo())
+                linhas << descreve(c.registro(), c.valoresLinha());
+            EXPECT_EQ(linhas, doDriver(sql, k));
+        }
+    }
+
+    // The driver's own run of a statement prepared before the table went.
+    const QString sql = QStringLiteral("SELECT T FROM Tb_Tipos WHERE K = :k");
+    ASSERT_TRUE(c.abrir(sql, {{QStringLiteral(":k"), 1}}));
+    ASSERT_TRUE(c.abrir(sql, {{QStringLiteral(":k"), 1}}));
+    QSqlQuery driver(p.banco());
+    ASSERT_TRUE(driver.prepare(sql));
+    Cursor odbc;
+    odbc.apontar(p.local(TipoConexao::LocalODBC));
+    ASSERT_GE(odbc.executar(QStringLiteral("DROP TABLE Tb_Tipos")), 0) << odbc.erro().descricao.toStdString();
+    EXPECT_FALSE(c.abrir(sql, {{QStringLiteral(":k"), 1}}));
+    driver.bindValue(QStringLiteral(":k"), 1);
+    EXPECT_FALSE(driver.exec());
+    EXPECT_EQ(c.erro().descricao, Banco::erroDe(driver.lastError()).descricao);
+    EXPECT_FALSE(c.erro().descricao.isEmpty());
 }
 
 } // namespace

@@ -255,5 +255,57 @@ TEST(ProdutosVenda, CargaDaTabelaNaoPerdeProdutoNemTravaOFechamento) {
     }
 }
 
+// A product read from the local file by the statement the list keeps prepared comes as the cursor
+// reads it (the same columns, values and types, NULLs included), and it follows the file: a price
+// changed and a column added from another connection show at the next product read.
+TEST(ProdutosVenda, LeituraPeloArquivoIgualADoCursorMesmoComOArquivoMudado) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    CursoresForm2& f = t.a.form2;
+    const QSqlDatabase db = t.a.pasta.banco();
+    executaSql(db, QStringLiteral("UPDATE PRODUTOS SET Cod_NCM = NULL, QD = 2.5, DEP = 3, DESCRICAO = 'AÇÚCAR' "
+                                  "WHERE CODIGO IN (7002, 7004)"));
+    auto descreve = [](const QSqlRecord& r, const QVector<QVariant>& valores) {
+        QStringList d;
+        for (int i = 0; i < r.count(); ++i) {
+            const QVariant v = i < valores.size() ? valores[i] : QVariant();
+            d << QStringLiteral("%1=%2:%3:%4")
+                     .arg(r.fieldName(i), QString::fromLatin1(v.metaType().name()),
+                          v.isNull() ? QStringLiteral("nulo") : QStringLiteral("valor"), v.toString());
+        }
+        return d;
+    };
+    Cursor referencia;
+    referencia.apontar(f.BD.fonte());
+    auto confere = [&](qint64 codigo) {
+        SCOPED_TRACE(codigo);
+        LinhaProduto linha;
+        ASSERT_EQ(f.produtosVenda.ler(f.BD, codigo, linha), ProdutosVenda::Resultado::Achou);
+        ASSERT_TRUE(referencia.abrir(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = :c"),
+                                     {{QStringLiteral(":c"), codigo}}));
+        EXPECT_EQ(descreve(linha.registro, linha.valores), descreve(referencia.registro(), referencia.valoresLinha()));
+    };
+    for (qint64 codigo : {7001, 7002, 7003})
+        confere(codigo);
+    LinhaProduto nenhuma;
+    EXPECT_EQ(f.produtosVenda.ler(f.BD, 9999, nenhuma), ProdutosVenda::Resultado::NaoAchou);
+
+    {
+        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-conexao"));
+        outra.setDatabaseName(db.databaseName());
+        ASSERT_TRUE(outra.open());
+        executaSql(outra, QStringLiteral("ALTER TABLE PRODUTOS ADD COLUMN Extra VARCHAR(10)"));
+        executaSql(outra, QStringLiteral("UPDATE PRODUTOS SET PRECO = 9.99, Extra = 'X' WHERE CODIGO IN (7004, 7005)"));
+        outra.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outra-conexao"));
+    for (qint64 codigo : {7004, 7005, 7006})
+        confere(codigo);
+    LinhaProduto cinco;
+    ASSERT_EQ(f.produtosVenda.ler(f.BD, 7005, cinco), ProdutosVenda::Resultado::Achou);
+    EXPECT_EQ(cinco.campo(QStringLiteral("Extra")).toString(), "X");
+    EXPECT_EQ(cinco.campo(QStringLiteral("PRECO")).toDouble(), 9.99);
+}
+
 } // namespace
 } // namespace lumivo::teste
