@@ -130,6 +130,38 @@ enum class Assinatura {
     SomenteUm       // Movimento por ECF and period-sales files
 };
 
+// Lines of a fiscal file held in memory, in the file's encoding, each ended by CR LF: the
+// writer's own buffer, and a part of a large file built on another thread (a range of a month's
+// items) that the writer then appends in file order. Its lines, checks and refusals are the
+// writer's; after a refusal (erro() says why) every later call fails.
+class BlocoArquivoFiscal {
+public:
+    explicit BlocoArquivoFiscal(Codificacao codificacao) : m_codificacao(codificacao) {}
+
+    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
+    [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
+    // EscritorArquivoFiscal::escreverLinha, escreverTexto and escreverCodificada.
+    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha);
+    [[nodiscard]] bool escreverTexto(const QString& linha);
+    [[nodiscard]] bool escreverCodificada(QByteArrayView linha);
+
+    const QByteArray& bytes() const { return m_bytes; }
+    qint64 linhas() const { return m_linhas; }
+    const QString& erro() const { return m_erro; }
+    void reservar(qsizetype bytes) { m_bytes.reserve(bytes); }
+    // Empty again, its room kept.
+    void esvaziar();
+
+private:
+    bool recusar(const QString& erro);
+
+    Codificacao m_codificacao;
+    QByteArray m_bytes;
+    qint64 m_linhas = 0;
+    QString m_erro;
+    bool m_recusado = false;
+};
+
 class EscritorArquivoFiscal {
 public:
     EscritorArquivoFiscal(QString caminhoFinal, Codificacao codificacao);
@@ -152,6 +184,8 @@ public:
     // A line already in the file's encoding (printable characters only, built by a caller that
     // checked them), written as its bytes: a large file's detail lines skip the conversion.
     [[nodiscard]] bool escreverCodificada(QByteArrayView linha);
+    // The lines of a block built apart, after the lines written so far.
+    [[nodiscard]] bool acrescentar(const BlocoArquivoFiscal& bloco);
     // Closes, signs with ctx's key pair when asked (RetornoECF gets the library's answer) and
     // renames over the final name. A signing refused or not made gives "Erro de execução!".
     [[nodiscard]] bool concluir(Contexto* ctx, Assinatura assinatura);
@@ -161,19 +195,19 @@ public:
     const QString& erro() const { return m_erro; }
     const QString& caminhoFinal() const { return m_final; }
     QString caminhoTemporario() const;
-    qint64 linhas() const { return m_linhas; }
+    qint64 linhas() const { return m_gravadas + m_buffer.linhas(); }
 
 private:
-    bool gravar(const std::optional<QByteArray>& linha);
-    bool despejar(); // writes the buffer out once it is full
+    bool depois(bool aceita); // after a line: a refusal gives the file up, a full buffer is written out
+    bool despejar();
     bool falhar(const QString& erro);
 
     QString m_final;
     Codificacao m_codificacao;
     std::unique_ptr<QFile> m_arquivo;
-    QByteArray m_buffer;
+    BlocoArquivoFiscal m_buffer;
     QString m_erro;
-    qint64 m_linhas = 0;
+    qint64 m_gravadas = 0; // lines already in the file
     bool m_falhou = false;
 };
 

@@ -16,9 +16,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -363,6 +369,9 @@ private:
     bool R03();
     bool R04();
     bool R05();
+    // R05 read in ranges by `leitores` threads; nothing when it must be read as one range.
+    std::optional<bool> R05EmFaixas(int leitores);
+    ConsultaPeriodo consultaR05(std::optional<qint64> de, std::optional<qint64> ate) const;
     bool R06();
     bool R07();
 
@@ -372,6 +381,11 @@ private:
     const OrigemPeriodo& m_origem;
     std::unique_ptr<EscritorArquivoFiscal> m_arq;
     std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
+    // R04's cuts for R05's ranges: CCFs where a range starts, every few thousand receipts. Valid
+    // when every receipt's CCF is a whole number held as one, so "CCF < cut" on both databases
+    // splits the receipts exactly as R04's order does.
+    std::vector<qint64> m_cortes;
+    bool m_cortesValidos = true;
     QString m_erro;
 };
 
@@ -549,8 +563,21 @@ bool Gravador::R04() {
     if (!r.abrir())
         return falha(r.erro());
     std::vector<Valor> v;
+    std::optional<qint64> ccfAnterior;
+    int naFaixa = 0;
     while (r.proximo()) {
         const Linha& c = r.registro();
+        if (const auto ccf = c.inteiroGuardado("CCF"); !ccf || (ccfAnterior && *ccf < *ccfAnterior)) {
+            m_cortesValidos = false;
+        } else {
+            // Only where the CCF changes: a receipt's items, and two copies of one, stay in one range.
+            if (ccfAnterior && *ccf != *ccfAnterior && naFaixa >= m_exec.cuponsPorFaixa) {
+                m_cortes.push_back(*ccf);
+                naFaixa = 0;
+            }
+            ccfAnterior = ccf;
+        }
+        ++naFaixa;
         const bool cancelado = status(c) != 0;
         cabecalhoEm(v, "R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
         acrescentar(v, contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
@@ -632,18 +659,14 @@ private:
     char m_l[268];
 };
 
-bool Gravador::R05() {
-    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
-    // the counters keeps two copies of one receipt apart; an index holds this order).
-    LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
-                                    "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
-                                    "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
-                                    "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
-                         periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
-                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
-    if (!r.abrir())
-        return falha(r.erro());
+// R05's lines of the items `r` reads into `saida` (the file, or a range's block), until `parar()`
+// says the lines are no longer wanted; false with the reason in `erro` (none when stopped).
+template <class Saida, class Parar>
+bool itensR05(LeitorPeriodo& r, Saida& saida, QString* erro, Parar parar) {
+    const auto falha = [erro](const QString& e) {
+        *erro = e;
+        return false;
+    };
     // A month's items share a few tax codes: each pair is worked out once in a row of equals,
     // told apart by the columns' bytes when both are texts.
     std::optional<std::string> tpStAnterior, stAnterior;
@@ -652,7 +675,9 @@ bool Gravador::R05() {
     LinhaR05 linha;
     bool primeiro = true;
     std::vector<Valor> v;
-    while (r.proximo()) {
+    for (unsigned n = 1; r.proximo(); ++n) {
+        if (n % 4096 == 0 && parar())
+            return false;
         const Linha& i = r.registro();
         const auto tpStBytes = i.textoUtf8("Tp_ST");
         const auto stBytes = i.textoUtf8("ST");
@@ -677,8 +702,8 @@ bool Gravador::R05() {
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
         const bool cancelado = status(i) != 0;
         if (linha.montar(i, quantidade, duas, cancelado, codigoBytes)) {
-            if (!m_arq->escreverLinha(kR05, linha.linha()))
-                return falha(m_arq->erro());
+            if (!saida.escreverLinha(kR05, linha.linha()))
+                return falha(saida.erro());
             continue;
         }
         cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
@@ -692,10 +717,155 @@ bool Gravador::R05() {
                     cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
                     cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), textoEmLinha(i, "IAT"),
                     textoEmLinha(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2});
-        if (!escrever(kR05, v))
-            return false;
+        if (!saida.escrever(kR05, v))
+            return falha(saida.erro());
     }
     return r.erro().isEmpty() || falha(r.erro());
+}
+
+ConsultaPeriodo Gravador::consultaR05(std::optional<qint64> de, std::optional<qint64> ate) const {
+    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
+    // the counters keeps two copies of one receipt apart; an index holds this order). A range
+    // takes the receipts of its CCFs, on both databases alike.
+    QString sql = QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
+                                 "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
+                                 "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
+                                 "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
+                  periodoSql("c.Data");
+    Parametros b = binds();
+    if (de) {
+        sql += QStringLiteral(" AND c.CCF >= :ccfDe");
+        b.insert(QStringLiteral(":ccfDe"), qlonglong(*de));
+    }
+    if (ate) {
+        sql += QStringLiteral(" AND c.CCF < :ccfAte");
+        b.insert(QStringLiteral(":ccfAte"), qlonglong(*ate));
+    }
+    sql += QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item");
+    return {sql, b, [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }};
+}
+
+bool Gravador::R05() {
+    const int leitores = std::min(m_exec.leitoresR05 > 0 ? m_exec.leitoresR05 : std::min(4, QThread::idealThreadCount() - 1),
+                                  int(m_cortes.size()) + 1);
+    if (m_cortesValidos && leitores > 1) {
+        const auto r = R05EmFaixas(leitores);
+        if (r)
+            return *r;
+    }
+    LeitorPeriodo r(m_origem, consultaR05(std::nullopt, std::nullopt));
+    if (!r.abrir())
+        return falha(r.erro());
+    QString erro;
+    return itensR05(r, *m_arq, &erro, [] { return false; }) || falha(erro);
+}
+
+// One range of R05, built by a reader thread.
+struct FaixaR05 {
+    std::optional<qint64> de, ate; // its CCFs
+    BlocoArquivoFiscal bloco{Codificacao::Ascii};
+    QString erro;
+    bool pedeQt = false;
+    bool pronta = false;
+};
+
+std::optional<bool> Gravador::R05EmFaixas(int leitores) {
+    // Each thread reads its ranges on connections of its own, all on one state of each database.
+    ConexoesLeitura locais, servidores;
+    {
+        ErroBanco e;
+        if (!locais.abrir(Banco::conexao(m_origem.local, &e), leitores) ||
+            (m_origem.servidor && !servidores.abrir(Banco::conexao(*m_origem.servidor, &e), leitores)))
+            return std::nullopt; // read on the program's connections, as one range
+    }
+    std::vector<FaixaR05> faixas(m_cortes.size() + 1);
+    for (size_t k = 0; k < faixas.size(); ++k) {
+        if (k > 0)
+            faixas[k].de = m_cortes[k - 1];
+        if (k < m_cortes.size())
+            faixas[k].ate = m_cortes[k];
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    size_t proxima = 0, escritas = 0;
+    bool encerrar = false;
+    // The first range that failed: no later one is wanted.
+    std::atomic<size_t> falhou{faixas.size()};
+    // Ranges built and not yet written stay few, so memory does not grow with the period.
+    const size_t janela = size_t(leitores) + 2;
+    const auto trabalho = [&](int w) {
+        for (;;) {
+            size_t k;
+            {
+                std::unique_lock l(m);
+                cv.wait(l, [&] { return encerrar || proxima >= faixas.size() || proxima < escritas + janela; });
+                if (encerrar || proxima >= faixas.size() || proxima > falhou)
+                    return;
+                k = proxima++;
+            }
+            FaixaR05& f = faixas[k];
+            LeitorPeriodo r(m_origem, consultaR05(f.de, f.ate));
+            r.usarConexoes(m_origem.servidor ? &servidores[w] : nullptr, locais[w]);
+            bool ok = r.abrir();
+            if (!ok) {
+                f.erro = r.erro();
+                f.pedeQt = r.pedeQt();
+            } else {
+                ok = itensR05(r, f.bloco, &f.erro, [&] { return k > falhou; });
+            }
+            if (!ok) {
+                size_t antes = falhou;
+                while (k < antes && !falhou.compare_exchange_weak(antes, k)) {
+                }
+            }
+            {
+                std::lock_guard l(m);
+                f.pronta = true;
+            }
+            cv.notify_all();
+            if (!ok)
+                return;
+        }
+    };
+    struct Linhas {
+        std::vector<std::thread> t;
+        std::function<void()> encerrar;
+        ~Linhas() {
+            encerrar();
+            for (std::thread& x : t)
+                x.join();
+        }
+    } linhas{{}, [&] {
+                 {
+                     std::lock_guard l(m);
+                     encerrar = true;
+                 }
+                 falhou = 0; // a range still being read stops at its next check
+                 cv.notify_all();
+             }};
+    for (int w = 0; w < leitores; ++w)
+        linhas.t.emplace_back(trabalho, w);
+    // The ranges written in file order; the first that failed stops the file with its reason.
+    for (size_t k = 0; k < faixas.size(); ++k) {
+        FaixaR05& f = faixas[k];
+        {
+            std::unique_lock l(m);
+            cv.wait(l, [&] { return f.pronta; });
+        }
+        if (f.pedeQt && k == 0)
+            return std::nullopt; // nothing of R05 written yet: read on the program's connections
+        if (!f.erro.isEmpty())
+            return falha(f.erro);
+        if (!m_arq->acrescentar(f.bloco))
+            return falha(m_arq->erro());
+        f.bloco = BlocoArquivoFiscal(Codificacao::Ascii);
+        {
+            std::lock_guard l(m);
+            ++escritas;
+        }
+        cv.notify_all();
+    }
+    return true;
 }
 
 bool Gravador::R06() {

@@ -37,6 +37,10 @@ struct ExecucaoMovimento {
     QString CodigoNacionalECF; // 6 characters in the name
     QDate dataNome;            // the date in the name: the movement date after the Z, today in the dialog
     QString NomeArquivoMovimento; // set by the run: the name, then the full path
+    // R05 (a month's items) is read in ranges of receipts, side by side on `leitoresR05` threads
+    // (0: up to four, one core left over); one thread reads it whole. The same bytes either way.
+    int leitoresR05 = 0;
+    int cuponsPorFaixa = 2000;
 };
 
 enum class FimMovimento {
