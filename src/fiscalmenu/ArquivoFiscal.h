@@ -130,24 +130,33 @@ enum class Assinatura {
     SomenteUm       // Movimento por ECF and period-sales files
 };
 
+// Where a file's fixed-width lines go: the file itself, or a block built apart.
+class SaidaArquivoFiscal {
+public:
+    virtual ~SaidaArquivoFiscal() = default;
+    [[nodiscard]] virtual bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) = 0;
+    [[nodiscard]] virtual bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) = 0;
+    virtual const QString& erro() const = 0;
+};
+
 // Lines of a fiscal file held in memory, in the file's encoding, each ended by CR LF: the
 // writer's own buffer, and a part of a large file built on another thread (a range of a month's
 // items) that the writer then appends in file order. Its lines, checks and refusals are the
 // writer's; after a refusal (erro() says why) every later call fails.
-class BlocoArquivoFiscal {
+class BlocoArquivoFiscal : public SaidaArquivoFiscal {
 public:
     explicit BlocoArquivoFiscal(Codificacao codificacao) : m_codificacao(codificacao) {}
 
-    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
+    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) override;
     [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
     // EscritorArquivoFiscal::escreverLinha, escreverTexto and escreverCodificada.
-    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha);
+    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) override;
     [[nodiscard]] bool escreverTexto(const QString& linha);
     [[nodiscard]] bool escreverCodificada(QByteArrayView linha);
 
     const QByteArray& bytes() const { return m_bytes; }
     qint64 linhas() const { return m_linhas; }
-    const QString& erro() const { return m_erro; }
+    const QString& erro() const override { return m_erro; }
     void reservar(qsizetype bytes) { m_bytes.reserve(bytes); }
     // Empty again, its room kept.
     void esvaziar();
@@ -162,7 +171,7 @@ private:
     bool m_recusado = false;
 };
 
-class EscritorArquivoFiscal {
+class EscritorArquivoFiscal : public SaidaArquivoFiscal {
 public:
     EscritorArquivoFiscal(QString caminhoFinal, Codificacao codificacao);
     ~EscritorArquivoFiscal();
@@ -173,12 +182,12 @@ public:
     [[nodiscard]] bool abrir();
     // One record; on a refused value or a write failure the file is given up (erro() says why)
     // and every later call fails.
-    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
+    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) override;
     [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
     // A line of `layout` its writer built itself in the file's encoding (a month's item lines,
     // built without a value list): written when it has the layout's length, else refused as a
     // line of the wrong length. The writer answers for its fields.
-    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha);
+    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) override;
     // A free line of text kept as it came (a printer's reading), in the file's encoding.
     [[nodiscard]] bool escreverTexto(const QString& linha);
     // A line already in the file's encoding (printable characters only, built by a caller that
@@ -192,7 +201,7 @@ public:
     // Gives the file up: the temporary file goes, an earlier final file stays.
     void descartar();
 
-    const QString& erro() const { return m_erro; }
+    const QString& erro() const override { return m_erro; }
     const QString& caminhoFinal() const { return m_final; }
     QString caminhoTemporario() const;
     qint64 linhas() const { return m_gravadas + m_buffer.linhas(); }

@@ -367,13 +367,19 @@ private:
     std::optional<bool> lerReducoes();
     bool R02();
     bool R03();
-    bool R04();
-    bool R05();
-    // R05 read in ranges by `leitores` threads; nothing when it must be read as one range.
-    std::optional<bool> R05EmFaixas(int leitores);
-    ConsultaPeriodo consultaR05(std::optional<qint64> de, std::optional<qint64> ate) const;
-    bool R06();
-    bool R07();
+    // R04 to R07, a month's receipts, items and payments: read in ranges of receipts side by side
+    // on a few threads when the period is large and the machine has the cores, else as one range.
+    bool R04aR07();
+    struct Parte {
+        ConsultaPeriodo consulta;
+        bool (*linhas)(LeitorPeriodo&, SaidaArquivoFiscal&, QString*, const std::function<bool()>&);
+    };
+    // The parts from R04 on in file order, R04 and R05 in the ranges the cuts (CCFs) start.
+    std::vector<Parte> partes(const std::vector<qint64>& cortes) const;
+    bool escreverParte(const Parte& p);
+    qint64 cuponsNoPeriodo();
+    // Nothing when the period must be read as one range.
+    std::optional<bool> emParalelo(int leitores);
 
     Contexto& m_ctx;
     EstadoGlobal& m_g;
@@ -381,11 +387,6 @@ private:
     const OrigemPeriodo& m_origem;
     std::unique_ptr<EscritorArquivoFiscal> m_arq;
     std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
-    // R04's cuts for R05's ranges: CCFs where a range starts, every few thousand receipts. Valid
-    // when every receipt's CCF is a whole number held as one, so "CCF < cut" on both databases
-    // splits the receipts exactly as R04's order does.
-    std::vector<qint64> m_cortes;
-    bool m_cortesValidos = true;
     QString m_erro;
 };
 
@@ -555,29 +556,29 @@ bool Gravador::R03() {
 
 const auto kChaveCupom = [](const Linha& x) { return Chave{numeroDe(x, "CCF"), numeroDe(x, "COO")}; };
 
-bool Gravador::R04() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
-                                                "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data") +
-                                   QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
-                               binds(), kChaveCupom});
-    if (!r.abrir())
-        return falha(r.erro());
+// A part of the file's lines from R04 on: the rows `r` reads, written to `saida` (the file, or a
+// block built apart) until `parar()` says they are no longer wanted; false with the reason in
+// `erro` (none when stopped).
+using Parar = std::function<bool()>;
+using LinhasParte = bool (*)(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar);
+
+// The end of a part's rows: the reader's failure, if any.
+bool fimDaLeitura(const LeitorPeriodo& r, QString* erro) {
+    if (r.erro().isEmpty())
+        return true;
+    *erro = r.erro();
+    return false;
+}
+
+// Every few thousand rows, a part read on another thread asks whether it is still wanted.
+bool pararAgora(unsigned& n, const Parar& parar) { return ++n % 4096 == 0 && parar(); }
+
+bool linhasR04(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
     std::vector<Valor> v;
-    std::optional<qint64> ccfAnterior;
-    int naFaixa = 0;
-    while (r.proximo()) {
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
         const Linha& c = r.registro();
-        if (const auto ccf = c.inteiroGuardado("CCF"); !ccf || (ccfAnterior && *ccf < *ccfAnterior)) {
-            m_cortesValidos = false;
-        } else {
-            // Only where the CCF changes: a receipt's items, and two copies of one, stay in one range.
-            if (ccfAnterior && *ccf != *ccfAnterior && naFaixa >= m_exec.cuponsPorFaixa) {
-                m_cortes.push_back(*ccf);
-                naFaixa = 0;
-            }
-            ccfAnterior = ccf;
-        }
-        ++naFaixa;
         const bool cancelado = status(c) != 0;
         cabecalhoEm(v, "R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
         acrescentar(v, contadorDe(c, "CCF"), contadorDe(c, "COO"), dataDe(c, "Data"), valorDe(c, "SubTotal"),
@@ -586,10 +587,12 @@ bool Gravador::R04() {
                     // A cancelled receipt's surcharge is cancelled with it.
                     cancelado ? valorDe(c, "Acre_SubTotal") : Valor(std::monostate{}), textoEmLinha(c, "ID_Mov", 1),
                     textoEmLinha(c, "Nome"), documento(texto(c, "Doc")));
-        if (!escrever(kR04, v))
+        if (!saida.escrever(kR04, v)) {
+            *erro = saida.erro();
             return false;
+        }
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return fimDaLeitura(r, erro);
 }
 
 // An R05 line built in place, the bytes the writer makes of the usual values: texts of visible
@@ -659,10 +662,7 @@ private:
     char m_l[268];
 };
 
-// R05's lines of the items `r` reads into `saida` (the file, or a range's block), until `parar()`
-// says the lines are no longer wanted; false with the reason in `erro` (none when stopped).
-template <class Saida, class Parar>
-bool itensR05(LeitorPeriodo& r, Saida& saida, QString* erro, Parar parar) {
+bool linhasR05(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
     const auto falha = [erro](const QString& e) {
         *erro = e;
         return false;
@@ -675,8 +675,8 @@ bool itensR05(LeitorPeriodo& r, Saida& saida, QString* erro, Parar parar) {
     LinhaR05 linha;
     bool primeiro = true;
     std::vector<Valor> v;
-    for (unsigned n = 1; r.proximo(); ++n) {
-        if (n % 4096 == 0 && parar())
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
             return false;
         const Linha& i = r.registro();
         const auto tpStBytes = i.textoUtf8("Tp_ST");
@@ -720,100 +720,206 @@ bool itensR05(LeitorPeriodo& r, Saida& saida, QString* erro, Parar parar) {
         if (!saida.escrever(kR05, v))
             return falha(saida.erro());
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return fimDaLeitura(r, erro);
 }
 
-ConsultaPeriodo Gravador::consultaR05(std::optional<qint64> de, std::optional<qint64> ate) const {
-    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
-    // the counters keeps two copies of one receipt apart; an index holds this order). A range
-    // takes the receipts of its CCFs, on both databases alike.
-    QString sql = QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
-                                 "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
-                                 "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
-                                 "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
-                  periodoSql("c.Data");
-    Parametros b = binds();
+bool linhasR06(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
+        const Linha& d = r.registro();
+        auto v = cabecalhoDe("R06", d, "N_Fiscal", "MF_Adicional", "Modelo_IF", "N_Usuario");
+        v.insert(v.end(), {contadorDe(d, "COO"), contadorDe(d, "GNF"), contadorDe(d, "GRG"), contadorDe(d, "CDC"),
+                           texto(d, "Denominacao"), dataDe(d, "Data_Fim"), horaDe(d, "Hora_Fim")});
+        if (!saida.escrever(kR06, v)) {
+            *erro = saida.erro();
+            return false;
+        }
+    }
+    return fimDaLeitura(r, erro);
+}
+
+bool linhasR07(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
+    std::vector<Valor> v;
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
+        const Linha& p = r.registro();
+        const bool estornado = p.valor("ID_Estorno").toInt() != 0;
+        cabecalhoEm(v, "R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
+        acrescentar(v, contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, textoEmLinha(p, "Finalizadora"),
+                    valorDe(p, "Valor"), TextoUtf8{estornado ? "S" : "N"}, valorDe(p, "Valor_Estorno"));
+        if (!saida.escrever(kR07, v)) {
+            *erro = saida.erro();
+            return false;
+        }
+    }
+    return fimDaLeitura(r, erro);
+}
+
+// Receipts of the CCFs [de, ate) (either side open) of a query ordered by CCF first: a range
+// takes the same receipts on both databases, so the merge gives it the rows it gives the period.
+ConsultaPeriodo naFaixa(ConsultaPeriodo c, const char* ccf, std::optional<qint64> de, std::optional<qint64> ate) {
+    const qsizetype ordem = c.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    QString filtro;
     if (de) {
-        sql += QStringLiteral(" AND c.CCF >= :ccfDe");
-        b.insert(QStringLiteral(":ccfDe"), qlonglong(*de));
+        filtro += QStringLiteral(" AND %1 >= :ccfDe").arg(QLatin1String(ccf));
+        c.binds.insert(QStringLiteral(":ccfDe"), qlonglong(*de));
     }
     if (ate) {
-        sql += QStringLiteral(" AND c.CCF < :ccfAte");
-        b.insert(QStringLiteral(":ccfAte"), qlonglong(*ate));
+        filtro += QStringLiteral(" AND %1 < :ccfAte").arg(QLatin1String(ccf));
+        c.binds.insert(QStringLiteral(":ccfAte"), qlonglong(*ate));
     }
-    sql += QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item");
-    return {sql, b, [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }};
+    c.sql.insert(ordem, filtro);
+    return c;
 }
 
-bool Gravador::R05() {
-    const int leitores = std::min(m_exec.leitoresR05 > 0 ? m_exec.leitoresR05 : std::min(4, QThread::idealThreadCount() - 1),
-                                  int(m_cortes.size()) + 1);
-    if (m_cortesValidos && leitores > 1) {
-        const auto r = R05EmFaixas(leitores);
-        if (r)
-            return *r;
-    }
-    LeitorPeriodo r(m_origem, consultaR05(std::nullopt, std::nullopt));
+std::vector<Gravador::Parte> Gravador::partes(const std::vector<qint64>& cortes) const {
+    const ConsultaPeriodo r04{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
+                                             "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") +
+                                  periodoSql("Data") + QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
+                              binds(), kChaveCupom};
+    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
+    // the counters keeps two copies of one receipt apart; an index holds this order).
+    const ConsultaPeriodo r05{
+        QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
+                       "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
+                       "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
+                       "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
+            periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
+        binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }};
+    std::vector<Parte> p;
+    // R04 and R05 in the same ranges of receipts; none cut when the period is read as one range.
+    for (const auto& [consulta, ccf, linhas] : {std::tuple{&r04, "CCF", &linhasR04}, std::tuple{&r05, "c.CCF", &linhasR05}})
+        for (size_t k = 0; k <= cortes.size(); ++k)
+            p.push_back({cortes.empty() ? *consulta
+                                        : naFaixa(*consulta, ccf, k > 0 ? std::optional(cortes[k - 1]) : std::nullopt,
+                                                  k < cortes.size() ? std::optional(cortes[k]) : std::nullopt),
+                         linhas});
+    p.push_back({{QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
+                                 "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") +
+                      periodoSql("Data_Fim") + QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
+                  binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }},
+                 linhasR06});
+    p.push_back({{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
+                                 "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
+                      periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
+                  binds(), kChaveCupom},
+                 linhasR07});
+    return p;
+}
+
+bool Gravador::escreverParte(const Parte& p) {
+    LeitorPeriodo r(m_origem, p.consulta);
     if (!r.abrir())
         return falha(r.erro());
     QString erro;
-    return itensR05(r, *m_arq, &erro, [] { return false; }) || falha(erro);
+    return p.linhas(r, *m_arq, &erro, [] { return false; }) || falha(erro);
 }
 
-// One range of R05, built by a reader thread.
-struct FaixaR05 {
-    std::optional<qint64> de, ate; // its CCFs
+bool Gravador::R04aR07() {
+    const int leitores = m_exec.leitoresR05 > 0 ? m_exec.leitoresR05 : std::min(4, QThread::idealThreadCount() - 1);
+    if (leitores > 1 && cuponsNoPeriodo() > m_exec.cuponsPorFaixa) {
+        if (const auto r = emParalelo(leitores))
+            return *r;
+    }
+    for (const Parte& p : partes({}))
+        if (!escreverParte(p))
+            return false;
+    return true;
+}
+
+// The period's receipts in both databases (a receipt in both counted twice): enough to read in ranges?
+qint64 Gravador::cuponsNoPeriodo() {
+    qint64 n = 0;
+    for (const FonteDados* f : {m_origem.servidor ? &*m_origem.servidor : nullptr, &m_origem.local}) {
+        if (!f)
+            continue;
+        LeitorPeriodo r({std::nullopt, *f},
+                        {QStringLiteral("SELECT COUNT(*) AS n FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data"),
+                         binds(), [](const Linha&) { return Chave{}; }});
+        if (r.abrir() && r.proximo())
+            n += numeroDe(r.registro(), "n");
+    }
+    return n;
+}
+
+// One part built by a reader thread.
+struct ParteLida {
     BlocoArquivoFiscal bloco{Codificacao::Ascii};
     QString erro;
     bool pedeQt = false;
     bool pronta = false;
 };
 
-std::optional<bool> Gravador::R05EmFaixas(int leitores) {
-    // Each thread reads its ranges on connections of its own, all on one state of each database.
+std::optional<bool> Gravador::emParalelo(int leitores) {
+    // Each thread reads on connections of its own, all on one state of each database.
     ConexoesLeitura locais, servidores;
     {
         ErroBanco e;
         if (!locais.abrir(Banco::conexao(m_origem.local, &e), leitores) ||
             (m_origem.servidor && !servidores.abrir(Banco::conexao(*m_origem.servidor, &e), leitores)))
-            return std::nullopt; // read on the program's connections, as one range
+            return std::nullopt; // read on the program's connections, in one range
     }
-    std::vector<FaixaR05> faixas(m_cortes.size() + 1);
-    for (size_t k = 0; k < faixas.size(); ++k) {
-        if (k > 0)
-            faixas[k].de = m_cortes[k - 1];
-        if (k < m_cortes.size())
-            faixas[k].ate = m_cortes[k];
+    // The cuts, in that state: a CCF where a range starts, every few thousand receipts, only
+    // where the CCF changes (a receipt's items, and two copies of one, stay in one range). Cut
+    // only when every receipt's CCF is a whole number held as one, so "CCF < cut" splits the
+    // receipts on both databases exactly as their order does.
+    std::vector<qint64> cortes;
+    {
+        LeitorPeriodo r(m_origem, {QStringLiteral("SELECT CCF, COO FROM Tb_Cupom WHERE S_Fiscal = :serie AND") +
+                                       periodoSql("Data") + QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
+                                   binds(), kChaveCupom});
+        r.usarConexoes(m_origem.servidor ? &servidores[0] : nullptr, locais[0]);
+        if (!r.abrir())
+            return std::nullopt;
+        std::optional<qint64> anterior;
+        int desdeOCorte = 0;
+        while (r.proximo()) {
+            const auto ccf = r.registro().inteiroGuardado("CCF");
+            if (!ccf || (anterior && *ccf < *anterior))
+                return std::nullopt;
+            if (anterior && *ccf != *anterior && desdeOCorte >= m_exec.cuponsPorFaixa) {
+                cortes.push_back(*ccf);
+                desdeOCorte = 0;
+            }
+            anterior = ccf;
+            ++desdeOCorte;
+        }
+        if (!r.erro().isEmpty() || cortes.empty())
+            return std::nullopt;
     }
+    const std::vector<Parte> p = partes(cortes);
+    std::vector<ParteLida> lidas(p.size());
     std::mutex m;
     std::condition_variable cv;
     size_t proxima = 0, escritas = 0;
     bool encerrar = false;
-    // The first range that failed: no later one is wanted.
-    std::atomic<size_t> falhou{faixas.size()};
-    // Ranges built and not yet written stay few, so memory does not grow with the period.
+    // The first part that failed: no later one is wanted.
+    std::atomic<size_t> falhou{p.size()};
+    // Parts built and not yet written stay few, so memory does not grow with the period.
     const size_t janela = size_t(leitores) + 2;
     const auto trabalho = [&](int w) {
         for (;;) {
             size_t k;
             {
                 std::unique_lock l(m);
-                cv.wait(l, [&] { return encerrar || proxima >= faixas.size() || proxima < escritas + janela; });
-                if (encerrar || proxima >= faixas.size() || proxima > falhou)
+                cv.wait(l, [&] { return encerrar || proxima >= p.size() || proxima < escritas + janela; });
+                if (encerrar || proxima >= p.size() || proxima > falhou)
                     return;
                 k = proxima++;
             }
-            FaixaR05& f = faixas[k];
-            LeitorPeriodo r(m_origem, consultaR05(f.de, f.ate));
+            ParteLida& f = lidas[k];
+            LeitorPeriodo r(m_origem, p[k].consulta);
             r.usarConexoes(m_origem.servidor ? &servidores[w] : nullptr, locais[w]);
             bool ok = r.abrir();
             if (!ok) {
                 f.erro = r.erro();
                 f.pedeQt = r.pedeQt();
             } else {
-                ok = itensR05(r, f.bloco, &f.erro, [&] { return k > falhou; });
+                ok = p[k].linhas(r, f.bloco, &f.erro, [&] { return k > falhou; });
             }
-            if (!ok) {
+            if (!ok && !f.pedeQt) {
                 size_t antes = falhou;
                 while (k < antes && !falhou.compare_exchange_weak(antes, k)) {
                 }
@@ -823,8 +929,6 @@ std::optional<bool> Gravador::R05EmFaixas(int leitores) {
                 f.pronta = true;
             }
             cv.notify_all();
-            if (!ok)
-                return;
         }
     };
     struct Linhas {
@@ -840,24 +944,27 @@ std::optional<bool> Gravador::R05EmFaixas(int leitores) {
                      std::lock_guard l(m);
                      encerrar = true;
                  }
-                 falhou = 0; // a range still being read stops at its next check
+                 falhou = 0; // a part still being read stops at its next check
                  cv.notify_all();
              }};
     for (int w = 0; w < leitores; ++w)
         linhas.t.emplace_back(trabalho, w);
-    // The ranges written in file order; the first that failed stops the file with its reason.
-    for (size_t k = 0; k < faixas.size(); ++k) {
-        FaixaR05& f = faixas[k];
+    // The parts written in file order; the first that failed stops the file with its reason.
+    for (size_t k = 0; k < p.size(); ++k) {
+        ParteLida& f = lidas[k];
         {
             std::unique_lock l(m);
             cv.wait(l, [&] { return f.pronta; });
         }
-        if (f.pedeQt && k == 0)
-            return std::nullopt; // nothing of R05 written yet: read on the program's connections
-        if (!f.erro.isEmpty())
+        if (f.pedeQt) {
+            // A query only Qt reads: this part on the program's connections, here.
+            if (!escreverParte(p[k]))
+                return false;
+        } else if (!f.erro.isEmpty()) {
             return falha(f.erro);
-        if (!m_arq->acrescentar(f.bloco))
+        } else if (!m_arq->acrescentar(f.bloco)) {
             return falha(m_arq->erro());
+        }
         f.bloco = BlocoArquivoFiscal(Codificacao::Ascii);
         {
             std::lock_guard l(m);
@@ -866,45 +973,6 @@ std::optional<bool> Gravador::R05EmFaixas(int leitores) {
         cv.notify_all();
     }
     return true;
-}
-
-bool Gravador::R06() {
-    LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
-                                    "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") + periodoSql("Data_Fim") +
-                         QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
-                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }});
-    if (!r.abrir())
-        return falha(r.erro());
-    while (r.proximo()) {
-        const Linha& d = r.registro();
-        auto v = cabecalhoDe("R06", d, "N_Fiscal", "MF_Adicional", "Modelo_IF", "N_Usuario");
-        v.insert(v.end(), {contadorDe(d, "COO"), contadorDe(d, "GNF"), contadorDe(d, "GRG"), contadorDe(d, "CDC"),
-                           texto(d, "Denominacao"), dataDe(d, "Data_Fim"), horaDe(d, "Hora_Fim")});
-        if (!escrever(kR06, v))
-            return false;
-    }
-    return r.erro().isEmpty() || falha(r.erro());
-}
-
-bool Gravador::R07() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
-                                                "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
-                                   periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
-                               binds(), kChaveCupom});
-    if (!r.abrir())
-        return falha(r.erro());
-    std::vector<Valor> v;
-    while (r.proximo()) {
-        const Linha& p = r.registro();
-        const bool estornado = p.valor("ID_Estorno").toInt() != 0;
-        cabecalhoEm(v, "R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
-        acrescentar(v, contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, textoEmLinha(p, "Finalizadora"),
-                    valorDe(p, "Valor"), TextoUtf8{estornado ? "S" : "N"}, valorDe(p, "Valor_Estorno"));
-        if (!escrever(kR07, v))
-            return false;
-    }
-    return r.erro().isEmpty() || falha(r.erro());
 }
 
 ResultadoMovimento Gravador::rodar() {
@@ -934,7 +1002,7 @@ ResultadoMovimento Gravador::rodar() {
         res.fim = FimMovimento::Interrompido;
         return res;
     }
-    if (!R02() || !R03() || !R04() || !R05() || !R06() || !R07()) {
+    if (!R02() || !R03() || !R04aR07()) {
         m_arq->descartar();
         res.erro = m_erro;
         return res;
