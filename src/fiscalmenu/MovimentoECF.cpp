@@ -387,6 +387,7 @@ private:
     const OrigemPeriodo& m_origem;
     std::unique_ptr<EscritorArquivoFiscal> m_arq;
     std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
+    int m_partesLadoALado = 0;
     QString m_erro;
 };
 
@@ -890,6 +891,7 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
             return std::nullopt;
     }
     const std::vector<Parte> p = partes(cortes);
+    m_partesLadoALado = int(p.size());
     std::vector<ParteLida> lidas(p.size());
     std::mutex m;
     std::condition_variable cv;
@@ -898,7 +900,7 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
     // The first part that failed: no later one is wanted.
     std::atomic<size_t> falhou{p.size()};
     // Parts built and not yet written stay few, so memory does not grow with the period.
-    const size_t janela = size_t(leitores) + 2;
+    const size_t janela = size_t(leitores) + 1;
     const auto trabalho = [&](int w) {
         for (;;) {
             size_t k;
@@ -1002,7 +1004,9 @@ ResultadoMovimento Gravador::rodar() {
         res.fim = FimMovimento::Interrompido;
         return res;
     }
-    if (!R02() || !R03() || !R04aR07()) {
+    const bool ok = R02() && R03() && R04aR07();
+    res.partesLadoALado = m_partesLadoALado;
+    if (!ok) {
         m_arq->descartar();
         res.erro = m_erro;
         return res;

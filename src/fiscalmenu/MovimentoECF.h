@@ -40,7 +40,7 @@ struct ExecucaoMovimento {
     // R05 (a month's items) is read in ranges of receipts, side by side on `leitoresR05` threads
     // (0: up to four, one core left over); one thread reads it whole. The same bytes either way.
     int leitoresR05 = 0;
-    int cuponsPorFaixa = 2000;
+    int cuponsPorFaixa = 1000;
 };
 
 enum class FimMovimento {
@@ -53,6 +53,7 @@ struct ResultadoMovimento {
     FimMovimento fim = FimMovimento::Falhou;
     QString caminho; // the final path
     QString erro;    // for Falhou
+    int partesLadoALado = 0; // parts from R04 on built side by side (0: read as one range)
 };
 
 // "<code 6><last 14 characters of the serial, zero-filled on the left when shorter><ddmmyyyy>.TXT";
