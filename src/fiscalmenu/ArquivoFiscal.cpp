@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <system_error>
 
@@ -698,20 +699,23 @@ bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
     if (m_falhou || !m_arquivo)
         return false;
     const QString falhaGravacao = QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final));
-    if (!despejar() || !m_arquivo->flush() || ::fsync(m_arquivo->handle()) != 0)
+    if (!despejar() || !m_arquivo->flush())
+        return falhar(falhaGravacao);
+    const QString temp = m_arquivo->fileName();
+    // The lines reach the disk while the signing library reads them back (from memory) and signs:
+    // a large file's sync and digest take their time side by side.
+    std::future<int> sincronia = std::async(std::launch::async, [fd = m_arquivo->handle()] { return ::fsync(fd); });
+    std::optional<EAD::Resultado> assinado;
+    if (assinatura != Assinatura::Nenhuma && ctx)
+        assinado = EAD::assinar(*ctx, temp);
+    if (sincronia.get() != 0)
         return falhar(falhaGravacao);
     m_arquivo->close();
     if (m_arquivo->error() != QFileDevice::NoError)
         return falhar(falhaGravacao);
-    const QString temp = m_arquivo->fileName();
-    if (assinatura != Assinatura::Nenhuma) {
-        if (!ctx)
-            return falhar(QStringLiteral("Erro de execução!"));
-        const EAD::Resultado r = EAD::assinar(*ctx, temp);
-        const bool assinado = assinatura == Assinatura::SomenteUm ? r.assinadoUm() : r.assinadoNaoZero();
-        if (!assinado)
-            return falhar(QStringLiteral("Erro de execução!"));
-    }
+    if (assinatura != Assinatura::Nenhuma &&
+        !(assinado && (assinatura == Assinatura::SomenteUm ? assinado->assinadoUm() : assinado->assinadoNaoZero())))
+        return falhar(QStringLiteral("Erro de execução!"));
     std::error_code ec;
     std::filesystem::rename(caminhoSistema(temp), caminhoSistema(m_final), ec);
     if (ec)

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -374,8 +375,9 @@ private:
         ConsultaPeriodo consulta;
         bool (*linhas)(LeitorPeriodo&, SaidaArquivoFiscal&, QString*, const std::function<bool()>&);
     };
-    // The parts from R04 on in file order, R04 and R05 in the ranges the cuts (CCFs) start.
-    std::vector<Parte> partes(const std::vector<qint64>& cortes) const;
+    // The parts from R04 on in file order, R04, R05 (and R07 when asked) in the ranges the cuts
+    // (CCFs) start.
+    std::vector<Parte> partes(const std::vector<qint64>& cortes, bool pagamentosEmFaixas) const;
     bool escreverParte(const Parte& p);
     qint64 cuponsNoPeriodo();
     // Nothing when the period must be read as one range.
@@ -775,7 +777,7 @@ ConsultaPeriodo naFaixa(ConsultaPeriodo c, const char* ccf, std::optional<qint64
     return c;
 }
 
-std::vector<Gravador::Parte> Gravador::partes(const std::vector<qint64>& cortes) const {
+std::vector<Gravador::Parte> Gravador::partes(const std::vector<qint64>& cortes, bool pagamentosEmFaixas) const {
     const ConsultaPeriodo r04{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
                                              "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") +
                                   periodoSql("Data") + QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
@@ -789,24 +791,27 @@ std::vector<Gravador::Parte> Gravador::partes(const std::vector<qint64>& cortes)
                        "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
             periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
         binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }};
+    const ConsultaPeriodo r06{QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
+                                             "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") +
+                                  periodoSql("Data_Fim") + QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
+                              binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }};
+    const ConsultaPeriodo r07{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
+                                             "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
+                                  periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
+                              binds(), kChaveCupom};
     std::vector<Parte> p;
-    // R04 and R05 in the same ranges of receipts; none cut when the period is read as one range.
-    for (const auto& [consulta, ccf, linhas] : {std::tuple{&r04, "CCF", &linhasR04}, std::tuple{&r05, "c.CCF", &linhasR05}})
-        for (size_t k = 0; k <= cortes.size(); ++k)
-            p.push_back({cortes.empty() ? *consulta
-                                        : naFaixa(*consulta, ccf, k > 0 ? std::optional(cortes[k - 1]) : std::nullopt,
-                                                  k < cortes.size() ? std::optional(cortes[k]) : std::nullopt),
+    // A query in the ranges the cuts start, or whole.
+    const auto emFaixas = [&](const ConsultaPeriodo& consulta, const char* ccf, LinhasParte linhas, bool cortar) {
+        for (size_t k = 0; k <= (cortar ? cortes.size() : 0); ++k)
+            p.push_back({cortar ? naFaixa(consulta, ccf, k > 0 ? std::optional(cortes[k - 1]) : std::nullopt,
+                                          k < cortes.size() ? std::optional(cortes[k]) : std::nullopt)
+                                : consulta,
                          linhas});
-    p.push_back({{QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
-                                 "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") +
-                      periodoSql("Data_Fim") + QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
-                  binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }},
-                 linhasR06});
-    p.push_back({{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
-                                 "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
-                      periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
-                  binds(), kChaveCupom},
-                 linhasR07});
+    };
+    emFaixas(r04, "CCF", linhasR04, !cortes.empty());
+    emFaixas(r05, "c.CCF", linhasR05, !cortes.empty());
+    emFaixas(r06, "", linhasR06, false);
+    emFaixas(r07, "CCF", linhasR07, !cortes.empty() && pagamentosEmFaixas);
     return p;
 }
 
@@ -824,7 +829,7 @@ bool Gravador::R04aR07() {
         if (const auto r = emParalelo(leitores))
             return *r;
     }
-    for (const Parte& p : partes({}))
+    for (const Parte& p : partes({}, false))
         if (!escreverParte(p))
             return false;
     return true;
@@ -862,35 +867,48 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
             (m_origem.servidor && !servidores.abrir(Banco::conexao(*m_origem.servidor, &e), leitores)))
             return std::nullopt; // read on the program's connections, in one range
     }
-    // The cuts, in that state: a CCF where a range starts, every few thousand receipts, only
-    // where the CCF changes (a receipt's items, and two copies of one, stay in one range). Cut
-    // only when every receipt's CCF is a whole number held as one, so "CCF < cut" splits the
-    // receipts on both databases exactly as their order does.
-    std::vector<qint64> cortes;
-    {
-        LeitorPeriodo r(m_origem, {QStringLiteral("SELECT CCF, COO FROM Tb_Cupom WHERE S_Fiscal = :serie AND") +
-                                       periodoSql("Data") + QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
-                                   binds(), kChaveCupom});
-        r.usarConexoes(m_origem.servidor ? &servidores[0] : nullptr, locais[0]);
-        if (!r.abrir())
-            return std::nullopt;
-        std::optional<qint64> anterior;
-        int desdeOCorte = 0;
-        while (r.proximo()) {
-            const auto ccf = r.registro().inteiroGuardado("CCF");
-            if (!ccf || (anterior && *ccf < *anterior))
+    // The cuts, in that state: a CCF where a range starts, every few thousand receipts of either
+    // database, only where the CCF changes (a receipt's items, and two copies of one, stay in one
+    // range). Cut only when every row's CCF in each database is a whole number held as one, so
+    // "CCF < cut" splits the rows on both exactly as their order does. Nothing when one is not.
+    const auto cortesDe = [&](const QString& tabela, int porFaixa) -> std::optional<std::vector<qint64>> {
+        std::vector<qint64> c;
+        for (ConexaoLeitura* conexao : {m_origem.servidor ? &servidores[0] : nullptr, &locais[0]}) {
+            if (!conexao)
+                continue;
+            LeitorPeriodo r({std::nullopt, m_origem.local},
+                            {QStringLiteral("SELECT CCF FROM %1 WHERE S_Fiscal = :serie AND").arg(tabela) + periodoSql("Data") +
+                                 QStringLiteral(" ORDER BY CCF"),
+                             binds(), [](const Linha& x) { return Chave{numeroDe(x, "CCF")}; }});
+            r.usarConexoes(nullptr, *conexao);
+            if (!r.abrir())
                 return std::nullopt;
-            if (anterior && *ccf != *anterior && desdeOCorte >= m_exec.cuponsPorFaixa) {
-                cortes.push_back(*ccf);
-                desdeOCorte = 0;
+            std::optional<qint64> anterior;
+            int desdeOCorte = 0;
+            while (r.proximo()) {
+                const auto ccf = r.registro().inteiroGuardado("CCF");
+                if (!ccf || (anterior && *ccf < *anterior))
+                    return std::nullopt;
+                if (anterior && *ccf != *anterior && porFaixa > 0 && desdeOCorte >= porFaixa) {
+                    c.push_back(*ccf);
+                    desdeOCorte = 0;
+                }
+                anterior = ccf;
+                ++desdeOCorte;
             }
-            anterior = ccf;
-            ++desdeOCorte;
+            if (!r.erro().isEmpty())
+                return std::nullopt;
         }
-        if (!r.erro().isEmpty() || cortes.empty())
-            return std::nullopt;
-    }
-    const std::vector<Parte> p = partes(cortes);
+        std::sort(c.begin(), c.end());
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+        return c;
+    };
+    const auto cortes = cortesDe(QStringLiteral("Tb_Cupom"), m_exec.cuponsPorFaixa);
+    if (!cortes || cortes->empty())
+        return std::nullopt;
+    // The payments in the same ranges when their CCFs allow it, else in one part.
+    const bool pagamentosEmFaixas = cortesDe(QStringLiteral("Tb_FinalizadoraXCupom"), 0).has_value();
+    const std::vector<Parte> p = partes(*cortes, pagamentosEmFaixas);
     m_partesLadoALado = int(p.size());
     std::vector<ParteLida> lidas(p.size());
     std::mutex m;
@@ -1004,7 +1022,9 @@ ResultadoMovimento Gravador::rodar() {
         res.fim = FimMovimento::Interrompido;
         return res;
     }
+    QElapsedTimer TT; TT.start();
     const bool ok = R02() && R03() && R04aR07();
+    fprintf(stderr, "R02-R07 %lld\n", static_cast<long long>(TT.restart()));
     res.partesLadoALado = m_partesLadoALado;
     if (!ok) {
         m_arq->descartar();
