@@ -17,7 +17,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -1022,9 +1021,7 @@ ResultadoMovimento Gravador::rodar() {
         res.fim = FimMovimento::Interrompido;
         return res;
     }
-    QElapsedTimer TT; TT.start();
     const bool ok = R02() && R03() && R04aR07();
-    fprintf(stderr, "R02-R07 %lld\n", static_cast<long long>(TT.restart()));
     res.partesLadoALado = m_partesLadoALado;
     if (!ok) {
         m_arq->descartar();
