@@ -799,18 +799,22 @@ std::vector<Gravador::Parte> Gravador::partes(const std::vector<qint64>& cortes,
                                   periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
                               binds(), kChaveCupom};
     std::vector<Parte> p;
-    // A query in the ranges the cuts start, or whole.
-    const auto emFaixas = [&](const ConsultaPeriodo& consulta, const char* ccf, LinhasParte linhas, bool cortar) {
-        for (size_t k = 0; k <= (cortar ? cortes.size() : 0); ++k)
-            p.push_back({cortar ? naFaixa(consulta, ccf, k > 0 ? std::optional(cortes[k - 1]) : std::nullopt,
-                                          k < cortes.size() ? std::optional(cortes[k]) : std::nullopt)
-                                : consulta,
+    // A query in the ranges every `passo`-th cut starts (0: whole). A receipt's line is a tenth
+    // of its items' lines: its ranges take several of the items' ranges, so fewer queries run.
+    const auto emFaixas = [&](const ConsultaPeriodo& consulta, const char* ccf, LinhasParte linhas, size_t passo) {
+        std::vector<qint64> c;
+        for (size_t k = passo; passo > 0 && k <= cortes.size(); k += passo)
+            c.push_back(cortes[k - 1]);
+        for (size_t k = 0; k <= c.size(); ++k)
+            p.push_back({c.empty() ? consulta
+                                   : naFaixa(consulta, ccf, k > 0 ? std::optional(c[k - 1]) : std::nullopt,
+                                             k < c.size() ? std::optional(c[k]) : std::nullopt),
                          linhas});
     };
-    emFaixas(r04, "CCF", linhasR04, !cortes.empty());
-    emFaixas(r05, "c.CCF", linhasR05, !cortes.empty());
-    emFaixas(r06, "", linhasR06, false);
-    emFaixas(r07, "CCF", linhasR07, !cortes.empty() && pagamentosEmFaixas);
+    emFaixas(r04, "CCF", linhasR04, 4);
+    emFaixas(r05, "c.CCF", linhasR05, 1);
+    emFaixas(r06, "", linhasR06, 0);
+    emFaixas(r07, "CCF", linhasR07, pagamentosEmFaixas ? 4 : 0);
     return p;
 }
 

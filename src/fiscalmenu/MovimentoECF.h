@@ -40,7 +40,7 @@ struct ExecucaoMovimento {
     // R05 (a month's items) is read in ranges of receipts, side by side on `leitoresR05` threads
     // (0: up to four, one core left over); one thread reads it whole. The same bytes either way.
     int leitoresR05 = 0;
-    int cuponsPorFaixa = 1000;
+    int cuponsPorFaixa = 500;
 };
 
 enum class FimMovimento {
