@@ -575,7 +575,8 @@ void BlocoArquivoFiscal::esvaziar() {
     m_linhas = 0;
 }
 
-bool BlocoArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) {
+template <class Layout>
+bool BlocoArquivoFiscal::linhaDe(const Layout& layout, const std::vector<Valor>& valores) {
     if (m_recusado)
         return false;
     if (!acrescentarLinha(m_bytes, layout, valores, m_codificacao, &m_erro))
@@ -585,14 +586,12 @@ bool BlocoArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vecto
     return true;
 }
 
+bool BlocoArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) {
+    return linhaDe(layout, valores);
+}
+
 bool BlocoArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores) {
-    if (m_recusado)
-        return false;
-    if (!acrescentarLinha(m_bytes, layout, valores, m_codificacao, &m_erro))
-        return recusar(m_erro);
-    m_bytes.append("\r\n", 2);
-    ++m_linhas;
-    return true;
+    return linhaDe(layout, valores);
 }
 
 bool BlocoArquivoFiscal::escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) {

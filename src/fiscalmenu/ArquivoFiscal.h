@@ -163,6 +163,8 @@ public:
 
 private:
     bool recusar(const QString& erro);
+    template <class Layout>
+    bool linhaDe(const Layout& layout, const std::vector<Valor>& valores);
 
     Codificacao m_codificacao;
     QByteArray m_bytes;
