@@ -827,7 +827,7 @@ bool Gravador::escreverParte(const Parte& p) {
 }
 
 bool Gravador::R04aR07() {
-    const int leitores = m_exec.leitoresR05 > 0 ? m_exec.leitoresR05 : std::min(4, QThread::idealThreadCount() - 1);
+    const int leitores = m_exec.leitores > 0 ? m_exec.leitores : std::min(4, QThread::idealThreadCount() - 1);
     if (leitores > 1 && cuponsNoPeriodo() > m_exec.cuponsPorFaixa) {
         if (const auto r = emParalelo(leitores))
             return *r;
@@ -870,7 +870,7 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
             (m_origem.servidor && !servidores.abrir(Banco::conexao(*m_origem.servidor, &e), leitores)))
             return std::nullopt; // read on the program's connections, in one range
     }
-    // The cuts, in that state: a CCF where a range starts, every few thousand receipts of either
+    // The cuts, in that state: a CCF where a range starts, every few hundred receipts of either
     // database, only where the CCF changes (a receipt's items, and two copies of one, stay in one
     // range). Cut only when every row's CCF in each database is a whole number held as one, so
     // "CCF < cut" splits the rows on both exactly as their order does. Nothing when one is not.

@@ -37,9 +37,10 @@ struct ExecucaoMovimento {
     QString CodigoNacionalECF; // 6 characters in the name
     QDate dataNome;            // the date in the name: the movement date after the Z, today in the dialog
     QString NomeArquivoMovimento; // set by the run: the name, then the full path
-    // R05 (a month's items) is read in ranges of receipts, side by side on `leitoresR05` threads
-    // (0: up to four, one core left over); one thread reads it whole. The same bytes either way.
-    int leitoresR05 = 0;
+    // R04 to R07 (a month's receipts, items and payments) are read in ranges of receipts, side by
+    // side on `leitores` threads (0: up to four, one core left over); one thread reads the period
+    // as one range, and so does a period of few receipts. The same bytes either way.
+    int leitores = 0;
     int cuponsPorFaixa = 500;
 };
 

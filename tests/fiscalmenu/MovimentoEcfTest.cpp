@@ -625,7 +625,7 @@ Rodada rodarEmFaixas(MovimentoAmbiente& m, const std::optional<FonteDados>& serv
     const auto o = ArquivoFiscal::origemPeriodo(servidor, m.a.pasta.local(), servidor.has_value());
     EXPECT_TRUE(o.origem.has_value()) << o.erro.toStdString();
     PAF::ExecucaoMovimento e = m.periodo();
-    e.leitoresR05 = leitores;
+    e.leitores = leitores;
     e.cuponsPorFaixa = porFaixa;
     Rodada x{PAF::gravaMovimentoECF(m.a.ctx, e, *o.origem), {}};
     x.arquivo = lerArquivo(m.caminho());
