@@ -573,6 +573,8 @@ bool BlocoArquivoFiscal::recusar(const QString& erro) {
 void BlocoArquivoFiscal::esvaziar() {
     m_bytes.resize(0);
     m_linhas = 0;
+    m_erro.clear();
+    m_recusado = false;
 }
 
 template <class Layout>

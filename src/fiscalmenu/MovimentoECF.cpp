@@ -917,6 +917,9 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
     std::mutex m;
     std::condition_variable cv;
     size_t proxima = 0, escritas = 0;
+    // Written blocks, emptied with their room kept, for the next parts: the same few buffers
+    // serve the whole period.
+    std::vector<BlocoArquivoFiscal> livres;
     bool encerrar = false;
     // The first part that failed: no later one is wanted.
     std::atomic<size_t> falhou{p.size()};
@@ -931,6 +934,10 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
                 if (encerrar || proxima >= p.size() || proxima > falhou)
                     return;
                 k = proxima++;
+                if (!livres.empty()) {
+                    lidas[k].bloco = std::move(livres.back());
+                    livres.pop_back();
+                }
             }
             ParteLida& f = lidas[k];
             LeitorPeriodo r(m_origem, p[k].consulta);
@@ -988,9 +995,10 @@ std::optional<bool> Gravador::emParalelo(int leitores) {
         } else if (!m_arq->acrescentar(f.bloco)) {
             return falha(m_arq->erro());
         }
-        f.bloco = BlocoArquivoFiscal(Codificacao::Ascii);
+        f.bloco.esvaziar();
         {
             std::lock_guard l(m);
+            livres.push_back(std::move(f.bloco));
             ++escritas;
         }
         cv.notify_all();
