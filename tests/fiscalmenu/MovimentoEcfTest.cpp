@@ -652,6 +652,16 @@ TEST(MovimentoEcf, EmFaixasOsMesmosBytesQueNumaSo) {
             cuponsEmFaixas(s->banco(), 1, 30, "SERVIDOR", {9});
             cuponsEmFaixas(m.a.pasta.banco(), 21, 40, "LOCAL", {33});
             servidor = s->fonte();
+            // A server whose documents' date is a timestamp, a kind only Qt reads: that part is
+            // read on the program's connection, in its place.
+            QSqlQuery alterar(s->banco());
+            ASSERT_TRUE(alterar.exec(QStringLiteral("ALTER TABLE Tb_NFiscal ALTER COLUMN Data_Fim TYPE timestamp")))
+                << alterar.lastError().text().toStdString();
+            executaSql(s->banco(),
+                       QStringLiteral("INSERT INTO Tb_NFiscal (N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, "
+                                      "CDC, Denominacao, Data_Fim, Hora_Fim) VALUES (?, '', ?, '1', '000121', 7, 3, 0, 'RG', "
+                                      "'2026-12-01 10:00:00', '23:05:00')"),
+                       {kSerieMov, kModeloMov});
         } else {
             cuponsEmFaixas(m.a.pasta.banco(), 1, 40, "LOCAL", {9, 33});
         }
@@ -667,6 +677,9 @@ TEST(MovimentoEcf, EmFaixasOsMesmosBytesQueNumaSo) {
             EXPECT_EQ(varias.arquivo, uma.arquivo) << primeiraDiferenca(varias.arquivo, uma.arquivo);
         }
         EXPECT_EQ(conferirAssinatura(uma.arquivo, chave()), "");
+        EXPECT_EQ(uma.arquivo.contains("\r\nR06BE091010100011234567 MP-4000 TH FI       01000121000007000003000"
+                                       "0RG20261201230500\r\n"),
+                  comServidor);
         // The merge: a receipt in both databases from the server, the others from where they are.
         const auto itens = [](int de, int ate) {
             int n = 0;
