@@ -1,6 +1,7 @@
 #include "base/BancoLeitura.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,6 +101,137 @@ QByteArray posicional(const QString& sql, QList<QString>& ordem) {
 
 } // namespace
 
+struct ConexaoLeitura {
+    sqlite3* sqlite = nullptr;
+    PGconn* pg = nullptr;
+    ~ConexaoLeitura() {
+        // Closing ends the read transaction.
+        if (sqlite)
+            sqlite3_close_v2(sqlite);
+        if (pg)
+            PQfinish(pg);
+    }
+};
+
+ConexoesLeitura::ConexoesLeitura() = default;
+ConexoesLeitura::~ConexoesLeitura() = default;
+
+bool ConexoesLeitura::abrir(const QSqlDatabase& modelo, int quantas) {
+    m_conexoes.clear();
+    m_erro.clear();
+    const bool ok = Banco::ehPostgres(modelo) ? abrirPostgres(modelo, quantas) : abrirSqlite(modelo, quantas);
+    if (!ok)
+        m_conexoes.clear();
+    return ok;
+}
+
+namespace {
+
+bool execSqlite(sqlite3* h, const char* sql, QString* erro) {
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    *erro = QString::fromUtf8(sqlite3_errmsg(h));
+    return false;
+}
+
+bool execPg(PGconn* h, const QByteArray& sql, QString* erro, QByteArray* valor = nullptr) {
+    PGresult* r = PQexec(h, sql.constData());
+    const auto status = PQresultStatus(r);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (ok && valor && PQntuples(r) == 1)
+        *valor = QByteArray(PQgetvalue(r, 0, 0));
+    if (!ok)
+        *erro = QString::fromUtf8(PQerrorMessage(h)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
+} // namespace
+
+bool ConexoesLeitura::abrirSqlite(const QSqlDatabase& modelo, int quantas) {
+    const QByteArray caminho = QFile::encodeName(modelo.databaseName());
+    const auto abre = [&](int modo) -> sqlite3* {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(caminho.constData(), &h, modo | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            m_erro = QString::fromUtf8(h ? sqlite3_errmsg(h) : "sem memória");
+            sqlite3_close_v2(h);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(h, 5000);
+        return h;
+    };
+    // Writers wait while the readers take their state.
+    sqlite3* trava = abre(SQLITE_OPEN_READWRITE);
+    if (!trava)
+        return false;
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> fecha(trava, sqlite3_close_v2);
+    if (!execSqlite(trava, "BEGIN IMMEDIATE", &m_erro))
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < quantas; ++i) {
+        auto c = std::make_unique<ConexaoLeitura>();
+        c->sqlite = abre(SQLITE_OPEN_READONLY);
+        // The read transaction begins at its first read.
+        ok = c->sqlite && execSqlite(c->sqlite, "BEGIN", &m_erro) &&
+             execSqlite(c->sqlite, "SELECT 1 FROM sqlite_master LIMIT 1", &m_erro);
+        m_conexoes.push_back(std::move(c));
+    }
+    QString erro;
+    return execSqlite(trava, "ROLLBACK", &erro) && ok;
+}
+
+bool ConexoesLeitura::abrirPostgres(const QSqlDatabase& modelo, int quantas) {
+    // The program connection's address and login; its options ("connect_timeout=5;sslmode=prefer").
+    std::vector<QByteArray> chaves{"host", "port", "dbname", "user", "password"};
+    std::vector<QByteArray> valores{modelo.hostName().toUtf8(), QByteArray::number(modelo.port()),
+                                    modelo.databaseName().toUtf8(), modelo.userName().toUtf8(),
+                                    modelo.password().toUtf8()};
+    if (modelo.port() < 0)
+        valores[1].clear();
+    for (const QString& opcao : modelo.connectOptions().split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype igual = opcao.indexOf(u'=');
+        if (igual > 0) {
+            chaves.push_back(opcao.left(igual).trimmed().toUtf8());
+            valores.push_back(opcao.mid(igual + 1).trimmed().toUtf8());
+        }
+    }
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < chaves.size(); ++i)
+        if (!valores[i].isEmpty()) {
+            k.push_back(chaves[i].constData());
+            v.push_back(valores[i].constData());
+        }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    QByteArray instantaneo;
+    for (int i = 0; i < quantas; ++i) {
+        auto c = std::make_unique<ConexaoLeitura>();
+        c->pg = PQconnectdbParams(k.data(), v.data(), 0);
+        if (!c->pg || PQstatus(c->pg) != CONNECTION_OK) {
+            m_erro = c->pg ? QString::fromUtf8(PQerrorMessage(c->pg)).trimmed() : QStringLiteral("sem memória");
+            return false;
+        }
+        // The first transaction's snapshot, taken by the others while it stays open. Planned
+        // for whole results, as LeitorLinhas's own transaction is.
+        if (!execPg(c->pg, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", &m_erro))
+            return false;
+        if (i == 0) {
+            if (!execPg(c->pg, "SELECT pg_export_snapshot()", &m_erro, &instantaneo))
+                return false;
+        } else {
+            char* literal = PQescapeLiteral(c->pg, instantaneo.constData(), size_t(instantaneo.size()));
+            const bool ok = literal && execPg(c->pg, QByteArray("SET TRANSACTION SNAPSHOT ") + literal, &m_erro);
+            PQfreemem(literal);
+            if (!ok)
+                return false;
+        }
+        if (!execPg(c->pg, "SET LOCAL cursor_tuple_fraction = 1", &m_erro))
+            return false;
+        m_conexoes.push_back(std::move(c));
+    }
+    return true;
+}
+
 // SQLite: the statement stepped on the connection's own handle.
 struct LeitorLinhas::Sqlite {
     sqlite3* db = nullptr;
@@ -161,7 +293,8 @@ struct LeitorLinhas::Postgres {
     PGresult* lote = nullptr;
     int linha = -1;
     int linhas = 0;
-    bool transacao = false;
+    bool transacao = false; // the reader's own transaction (BEGIN here, COMMIT at the end)
+    bool cursor = false;    // a cursor in a ConexaoLeitura's transaction, closed at the end
     bool fim = false;
     std::vector<Oid> tipos;
     bool adiante = false; // buscaAdiante()
@@ -173,6 +306,8 @@ struct LeitorLinhas::Postgres {
             PQclear(recebe());
         if (transacao)
             comando("ROLLBACK");
+        else if (cursor)
+            comando("CLOSE lumivo_leitura");
     }
     bool comando(const char* sql) {
         PGresult* r = PQexec(con, sql);
@@ -304,6 +439,8 @@ QMetaType tipoNuloPg(TipoPg tipo) {
 
 LeitorLinhas::LeitorLinhas(QSqlDatabase db, bool propria) : m_db(std::move(db)), m_propria(propria) {}
 
+LeitorLinhas::LeitorLinhas(ConexaoLeitura& conexao) : m_conexao(&conexao), m_propria(true) {}
+
 LeitorLinhas::~LeitorLinhas() = default;
 
 bool LeitorLinhas::executarPreparada(QSqlQuery& q, const Parametros& binds) {
@@ -360,12 +497,14 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
     m_sqlite.reset();
     m_pg.reset();
     m_qt.reset();
+    m_pedeQt = false;
     bool simples = !m_soQt;
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         simples = simples && bindSimples(it.value());
+    const bool postgres = m_conexao ? m_conexao->pg != nullptr : Banco::ehPostgres(m_db);
 
-    if (simples && !Banco::ehPostgres(m_db)) {
-        if (sqlite3* h = handleDe<sqlite3>(m_db, "sqlite3*", "sqlite3 *")) {
+    if (simples && !postgres) {
+        if (sqlite3* h = m_conexao ? m_conexao->sqlite : handleDe<sqlite3>(m_db, "sqlite3*", "sqlite3 *")) {
             auto s = std::make_unique<Sqlite>();
             s->db = h;
             if (sqlite3_prepare16_v2(h, sql.utf16(), int((sql.size() + 1) * sizeof(QChar)), &s->st, nullptr) !=
@@ -403,9 +542,10 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
         }
     }
 
-    if (simples && m_propria && Banco::ehPostgres(m_db)) {
-        if (PGconn* h = handleDe<PGconn>(m_db, "PGconn*", "pg_conn*");
-            h && PQtransactionStatus(h) == PQTRANS_IDLE) {
+    if (simples && m_propria && postgres) {
+        // A ConexaoLeitura is in its transaction already; the program's connection is idle.
+        if (PGconn* h = m_conexao ? m_conexao->pg : handleDe<PGconn>(m_db, "PGconn*", "pg_conn*");
+            h && PQtransactionStatus(h) == (m_conexao ? PQTRANS_INTRANS : PQTRANS_IDLE)) {
             auto p = std::make_unique<Postgres>();
             p->con = h;
             p->adiante = m_adiante;
@@ -420,15 +560,17 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
                 ponteiros.push_back(it == binds.cend() ? nullptr : valores.back().constData());
             }
             // Planned for the whole result, as a plain query is: a cursor's plan would favour
-            // the first rows.
-            if (!p->comando("BEGIN READ ONLY")) {
-                m_erro = p->erro();
-                return false;
-            }
-            p->transacao = true;
-            if (!p->comando("SET LOCAL cursor_tuple_fraction = 1")) {
-                m_erro = p->erro();
-                return false;
+            // the first rows. A ConexaoLeitura's transaction was set so when it began.
+            if (!m_conexao) {
+                if (!p->comando("BEGIN READ ONLY")) {
+                    m_erro = p->erro();
+                    return false;
+                }
+                p->transacao = true;
+                if (!p->comando("SET LOCAL cursor_tuple_fraction = 1")) {
+                    m_erro = p->erro();
+                    return false;
+                }
             }
             PGresult* r = PQexecParams(h, texto.constData(), int(ponteiros.size()), nullptr, ponteiros.data(), nullptr,
                                        nullptr, 0);
@@ -438,6 +580,7 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
                 m_erro = p->erro();
                 return false;
             }
+            p->cursor = m_conexao != nullptr;
             m_pg = std::move(p);
             m_via = Via::Postgres;
             // The first batch tells the columns; a type not read here sends the query to Qt.
@@ -460,6 +603,11 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
         }
     }
 
+    if (m_conexao) {
+        m_pedeQt = true;
+        m_erro = QStringLiteral("consulta lida só pelo Qt");
+        return false;
+    }
     m_qt = std::make_unique<PorQt>(m_db);
     m_via = Via::Qt;
     if (!m_qt->q.prepare(sql)) {
@@ -525,8 +673,9 @@ bool LeitorLinhas::proxima() {
         if (p.linhas < Postgres::kLote) {
             // The last batch: the transaction ends now, the rows stay in the batch.
             p.fim = true;
-            p.transacao = false;
-            if (!p.comando("COMMIT")) {
+            const char* fecho = p.transacao ? "COMMIT" : "CLOSE lumivo_leitura";
+            p.transacao = p.cursor = false;
+            if (!p.comando(fecho)) {
                 m_erro = p.erro();
                 return false;
             }

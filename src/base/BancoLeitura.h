@@ -32,11 +32,47 @@ class QSqlQuery;
 
 namespace lumivo {
 
+struct ConexaoLeitura;
+
+// Connections of their own to one database for readers on other threads (a large file's ranges
+// read side by side), opened together so that all of them see one state of it, whatever
+// commits meanwhile:
+//   - PostgreSQL: the first connection's REPEATABLE READ read-only transaction exports its
+//     snapshot, and every other one's takes it (SET TRANSACTION SNAPSHOT).
+//   - SQLite (write-ahead log): each connection (read-only, on the file) begins its read
+//     transaction while a connection of the set's holds every writer off (BEGIN IMMEDIATE, a
+//     few milliseconds; a writer waits for it as for any other). The read transactions then see
+//     the same commits until they end, and keep the log's pages they need from checkpoints.
+// Each connection is read by one thread at a time; its transaction lasts as long as the set.
+class ConexoesLeitura {
+public:
+    ConexoesLeitura();
+    ~ConexoesLeitura();
+    ConexoesLeitura(const ConexoesLeitura&) = delete;
+    ConexoesLeitura& operator=(const ConexoesLeitura&) = delete;
+
+    // `modelo`: an open connection of the database (its file, or its server's address and login).
+    [[nodiscard]] bool abrir(const QSqlDatabase& modelo, int quantas);
+    int quantas() const { return int(m_conexoes.size()); }
+    ConexaoLeitura& operator[](int i) { return *m_conexoes[size_t(i)]; }
+    const QString& erro() const { return m_erro; }
+
+private:
+    bool abrirSqlite(const QSqlDatabase& modelo, int quantas);
+    bool abrirPostgres(const QSqlDatabase& modelo, int quantas);
+
+    std::vector<std::unique_ptr<ConexaoLeitura>> m_conexoes;
+    QString m_erro;
+};
+
 class LeitorLinhas {
 public:
     // `propria`: the connection serves this reader alone while it reads (a PostgreSQL cursor
     // holds a transaction on it); a shared one is read on PostgreSQL through QSqlQuery.
     LeitorLinhas(QSqlDatabase db, bool propria);
+    // On a connection of a ConexoesLeitura, inside its transaction (a reader on another thread).
+    // Qt's reading is not at hand there: a query that needs it fails with pedeQt().
+    explicit LeitorLinhas(ConexaoLeitura& conexao);
     ~LeitorLinhas();
     LeitorLinhas(const LeitorLinhas&) = delete;
     LeitorLinhas& operator=(const LeitorLinhas&) = delete;
@@ -69,6 +105,9 @@ public:
     // any other value. The bytes last until the next row.
     std::optional<std::string_view> textoUtf8(int i) const;
     const QString& erro() const { return m_erro; }
+    // executar() failed on a ConexaoLeitura because the query's binds or columns are of a kind
+    // read only through QSqlQuery: the caller reads it on the program's connection instead.
+    bool pedeQt() const { return m_pedeQt; }
 
     // The current row's column `i` as the engine holds it, read in place: no QVariant, no QString
     // (a writer of a large file builds its lines straight from it). SQLite: its integer, real or
@@ -100,7 +139,9 @@ private:
     QVariant ler(int i) const;
 
     QSqlDatabase m_db;
+    ConexaoLeitura* m_conexao = nullptr;
     bool m_propria;
+    bool m_pedeQt = false;
     bool m_soQt = false;
     bool m_adiante = false;
     Via m_via = Via::Nenhuma;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <system_error>
 
@@ -563,8 +564,64 @@ bool moverParaFinal(const QString& origem, const QString& caminhoFinal) {
     return false;
 }
 
+bool BlocoArquivoFiscal::recusar(const QString& erro) {
+    m_erro = erro;
+    m_recusado = true;
+    return false;
+}
+
+void BlocoArquivoFiscal::esvaziar() {
+    m_bytes.resize(0);
+    m_linhas = 0;
+    m_erro.clear();
+    m_recusado = false;
+}
+
+template <class Layout>
+bool BlocoArquivoFiscal::linhaDe(const Layout& layout, const std::vector<Valor>& valores) {
+    if (m_recusado)
+        return false;
+    if (!acrescentarLinha(m_bytes, layout, valores, m_codificacao, &m_erro))
+        return recusar(m_erro);
+    m_bytes.append("\r\n", 2);
+    ++m_linhas;
+    return true;
+}
+
+bool BlocoArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) {
+    return linhaDe(layout, valores);
+}
+
+bool BlocoArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores) {
+    return linhaDe(layout, valores);
+}
+
+bool BlocoArquivoFiscal::escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) {
+    if (m_recusado)
+        return false;
+    if (linha.size() != layout.comprimento)
+        return recusar(QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
+                           .arg(QLatin1String(layout.registro))
+                           .arg(linha.size())
+                           .arg(layout.comprimento));
+    return escreverCodificada(linha);
+}
+
+bool BlocoArquivoFiscal::escreverTexto(const QString& linha) {
+    return escreverCodificada(codificar(linha, m_codificacao));
+}
+
+bool BlocoArquivoFiscal::escreverCodificada(QByteArrayView linha) {
+    if (m_recusado)
+        return false;
+    m_bytes.append(linha);
+    m_bytes.append("\r\n", 2);
+    ++m_linhas;
+    return true;
+}
+
 EscritorArquivoFiscal::EscritorArquivoFiscal(QString caminhoFinal, Codificacao codificacao)
-    : m_final(std::move(caminhoFinal)), m_codificacao(codificacao) {}
+    : m_final(std::move(caminhoFinal)), m_codificacao(codificacao), m_buffer(codificacao) {}
 
 EscritorArquivoFiscal::~EscritorArquivoFiscal() { descartar(); }
 
@@ -578,7 +635,7 @@ bool EscritorArquivoFiscal::abrir() {
     if (!temp)
         return falhar(QStringLiteral("Não foi possível criar o arquivo em %1.").arg(QDir::toNativeSeparators(fi.absolutePath())));
     m_arquivo = std::move(temp);
-    m_buffer.reserve(kBufferEscrita + 1024);
+    m_buffer.reservar(kBufferEscrita + 1024);
     return true;
 }
 
@@ -589,91 +646,77 @@ bool EscritorArquivoFiscal::falhar(const QString& erro) {
     return false;
 }
 
-bool EscritorArquivoFiscal::gravar(const std::optional<QByteArray>& linha) {
-    if (!linha)
-        return falhar(m_erro);
-    m_buffer += *linha;
-    m_buffer += "\r\n";
-    ++m_linhas;
-    return despejar();
+bool EscritorArquivoFiscal::depois(bool aceita) {
+    if (!aceita)
+        return falhar(m_buffer.erro());
+    return m_buffer.bytes().size() < kBufferEscrita || despejar();
 }
 
 bool EscritorArquivoFiscal::despejar() {
-    if (m_buffer.size() >= kBufferEscrita) {
-        if (m_arquivo->write(m_buffer) != m_buffer.size())
-            return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
-        // Emptied, its room kept for the next lines.
-        m_buffer.resize(0);
-    }
+    const QByteArray& b = m_buffer.bytes();
+    if (!b.isEmpty() && m_arquivo->write(b) != b.size())
+        return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
+    m_gravadas += m_buffer.linhas();
+    // Emptied, its room kept for the next lines.
+    m_buffer.esvaziar();
     return true;
 }
 
 bool EscritorArquivoFiscal::escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) {
-    if (m_falhou || !m_arquivo)
-        return false;
-    if (!acrescentarLinha(m_buffer, layout, valores, m_codificacao, &m_erro))
-        return falhar(m_erro);
-    m_buffer += "\r\n";
-    ++m_linhas;
-    return despejar();
+    return !m_falhou && m_arquivo && depois(m_buffer.escrever(layout, valores));
 }
 
 bool EscritorArquivoFiscal::escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores) {
-    if (m_falhou || !m_arquivo)
-        return false;
-    if (!acrescentarLinha(m_buffer, layout, valores, m_codificacao, &m_erro))
-        return falhar(m_erro);
-    m_buffer.append("\r\n", 2);
-    ++m_linhas;
-    return despejar();
+    return !m_falhou && m_arquivo && depois(m_buffer.escrever(layout, valores));
 }
 
 bool EscritorArquivoFiscal::escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) {
-    if (m_falhou || !m_arquivo)
-        return false;
-    if (linha.size() != layout.comprimento)
-        return falhar(QStringLiteral("Registro %1: a linha tem %2 caracteres e o layout pede %3.")
-                          .arg(QLatin1String(layout.registro))
-                          .arg(linha.size())
-                          .arg(layout.comprimento));
-    return escreverCodificada(linha);
+    return !m_falhou && m_arquivo && depois(m_buffer.escreverLinha(layout, linha));
 }
 
 bool EscritorArquivoFiscal::escreverTexto(const QString& linha) {
-    if (m_falhou || !m_arquivo)
-        return false;
-    return gravar(codificar(linha, m_codificacao));
+    return !m_falhou && m_arquivo && depois(m_buffer.escreverTexto(linha));
 }
 
 bool EscritorArquivoFiscal::escreverCodificada(QByteArrayView linha) {
+    return !m_falhou && m_arquivo && depois(m_buffer.escreverCodificada(linha));
+}
+
+bool EscritorArquivoFiscal::acrescentar(const BlocoArquivoFiscal& bloco) {
     if (m_falhou || !m_arquivo)
         return false;
-    m_buffer.append(linha);
-    m_buffer.append("\r\n", 2);
-    ++m_linhas;
-    return despejar();
+    if (!bloco.erro().isEmpty())
+        return falhar(bloco.erro());
+    // A large block goes straight to the file after what is buffered, not through the buffer.
+    if (!despejar())
+        return false;
+    if (m_arquivo->write(bloco.bytes()) != bloco.bytes().size())
+        return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
+    m_gravadas += bloco.linhas();
+    return true;
 }
 
 bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
     if (m_falhou || !m_arquivo)
         return false;
     const QString falhaGravacao = QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final));
-    if ((!m_buffer.isEmpty() && m_arquivo->write(m_buffer) != m_buffer.size()) || !m_arquivo->flush() ||
-        ::fsync(m_arquivo->handle()) != 0)
+    if (!despejar() || !m_arquivo->flush())
         return falhar(falhaGravacao);
-    m_buffer.clear();
+    const QString temp = m_arquivo->fileName();
+    // The lines reach the disk while the signing library reads them back (from memory) and signs:
+    // a large file's sync and digest take their time side by side.
+    std::future<int> sincronia = std::async(std::launch::async, [fd = m_arquivo->handle()] { return ::fsync(fd); });
+    std::optional<EAD::Resultado> assinado;
+    if (assinatura != Assinatura::Nenhuma && ctx)
+        assinado = EAD::assinar(*ctx, temp);
+    if (sincronia.get() != 0)
+        return falhar(falhaGravacao);
     m_arquivo->close();
     if (m_arquivo->error() != QFileDevice::NoError)
         return falhar(falhaGravacao);
-    const QString temp = m_arquivo->fileName();
-    if (assinatura != Assinatura::Nenhuma) {
-        if (!ctx)
-            return falhar(QStringLiteral("Erro de execução!"));
-        const EAD::Resultado r = EAD::assinar(*ctx, temp);
-        const bool assinado = assinatura == Assinatura::SomenteUm ? r.assinadoUm() : r.assinadoNaoZero();
-        if (!assinado)
-            return falhar(QStringLiteral("Erro de execução!"));
-    }
+    if (assinatura != Assinatura::Nenhuma &&
+        !(assinado && (assinatura == Assinatura::SomenteUm ? assinado->assinadoUm() : assinado->assinadoNaoZero())))
+        return falhar(QStringLiteral("Erro de execução!"));
     std::error_code ec;
     std::filesystem::rename(caminhoSistema(temp), caminhoSistema(m_final), ec);
     if (ec)
@@ -690,7 +733,7 @@ void EscritorArquivoFiscal::descartar() {
     m_arquivo.reset();
     if (!temp.isEmpty())
         QFile::remove(temp);
-    m_buffer.clear();
+    m_buffer.esvaziar();
 }
 
 bool digitosNoCampo(char* d, int largura, qint64 n) {

@@ -130,7 +130,50 @@ enum class Assinatura {
     SomenteUm       // Movimento por ECF and period-sales files
 };
 
-class EscritorArquivoFiscal {
+// Where a file's fixed-width lines go: the file itself, or a block built apart.
+class SaidaArquivoFiscal {
+public:
+    virtual ~SaidaArquivoFiscal() = default;
+    [[nodiscard]] virtual bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) = 0;
+    [[nodiscard]] virtual bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) = 0;
+    virtual const QString& erro() const = 0;
+};
+
+// Lines of a fiscal file held in memory, in the file's encoding, each ended by CR LF: the
+// writer's own buffer, and a part of a large file built on another thread (a range of a month's
+// items) that the writer then appends in file order. Its lines, checks and refusals are the
+// writer's; after a refusal (erro() says why) every later call fails.
+class BlocoArquivoFiscal : public SaidaArquivoFiscal {
+public:
+    explicit BlocoArquivoFiscal(Codificacao codificacao) : m_codificacao(codificacao) {}
+
+    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) override;
+    [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
+    // EscritorArquivoFiscal::escreverLinha, escreverTexto and escreverCodificada.
+    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) override;
+    [[nodiscard]] bool escreverTexto(const QString& linha);
+    [[nodiscard]] bool escreverCodificada(QByteArrayView linha);
+
+    const QByteArray& bytes() const { return m_bytes; }
+    qint64 linhas() const { return m_linhas; }
+    const QString& erro() const override { return m_erro; }
+    void reservar(qsizetype bytes) { m_bytes.reserve(bytes); }
+    // Empty again, its room kept.
+    void esvaziar();
+
+private:
+    bool recusar(const QString& erro);
+    template <class Layout>
+    bool linhaDe(const Layout& layout, const std::vector<Valor>& valores);
+
+    Codificacao m_codificacao;
+    QByteArray m_bytes;
+    qint64 m_linhas = 0;
+    QString m_erro;
+    bool m_recusado = false;
+};
+
+class EscritorArquivoFiscal : public SaidaArquivoFiscal {
 public:
     EscritorArquivoFiscal(QString caminhoFinal, Codificacao codificacao);
     ~EscritorArquivoFiscal();
@@ -141,39 +184,41 @@ public:
     [[nodiscard]] bool abrir();
     // One record; on a refused value or a write failure the file is given up (erro() says why)
     // and every later call fails.
-    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores);
+    [[nodiscard]] bool escrever(const LayoutRegistro& layout, const std::vector<Valor>& valores) override;
     [[nodiscard]] bool escrever(const LayoutDelimitado& layout, const std::vector<Valor>& valores);
     // A line of `layout` its writer built itself in the file's encoding (a month's item lines,
     // built without a value list): written when it has the layout's length, else refused as a
     // line of the wrong length. The writer answers for its fields.
-    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha);
+    [[nodiscard]] bool escreverLinha(const LayoutRegistro& layout, QByteArrayView linha) override;
     // A free line of text kept as it came (a printer's reading), in the file's encoding.
     [[nodiscard]] bool escreverTexto(const QString& linha);
     // A line already in the file's encoding (printable characters only, built by a caller that
     // checked them), written as its bytes: a large file's detail lines skip the conversion.
     [[nodiscard]] bool escreverCodificada(QByteArrayView linha);
+    // The lines of a block built apart, after the lines written so far.
+    [[nodiscard]] bool acrescentar(const BlocoArquivoFiscal& bloco);
     // Closes, signs with ctx's key pair when asked (RetornoECF gets the library's answer) and
     // renames over the final name. A signing refused or not made gives "Erro de execução!".
     [[nodiscard]] bool concluir(Contexto* ctx, Assinatura assinatura);
     // Gives the file up: the temporary file goes, an earlier final file stays.
     void descartar();
 
-    const QString& erro() const { return m_erro; }
+    const QString& erro() const override { return m_erro; }
     const QString& caminhoFinal() const { return m_final; }
     QString caminhoTemporario() const;
-    qint64 linhas() const { return m_linhas; }
+    qint64 linhas() const { return m_gravadas + m_buffer.linhas(); }
 
 private:
-    bool gravar(const std::optional<QByteArray>& linha);
-    bool despejar(); // writes the buffer out once it is full
+    bool depois(bool aceita); // after a line: a refusal gives the file up, a full buffer is written out
+    bool despejar();
     bool falhar(const QString& erro);
 
     QString m_final;
     Codificacao m_codificacao;
     std::unique_ptr<QFile> m_arquivo;
-    QByteArray m_buffer;
+    BlocoArquivoFiscal m_buffer;
     QString m_erro;
-    qint64 m_linhas = 0;
+    qint64 m_gravadas = 0; // lines already in the file
     bool m_falhou = false;
 };
 

@@ -116,6 +116,14 @@ std::optional<double> Linha::real(const char* coluna) const {
     return std::nullopt;
 }
 
+std::optional<qint64> Linha::inteiroGuardado(const char* coluna) const {
+    const int i = posicao(coluna);
+    if (i < 0 || !m_leitor)
+        return std::nullopt;
+    const LeitorLinhas::Bruto b = m_leitor->bruto(i);
+    return b.tipo == LeitorLinhas::Bruto::Tipo::Inteiro ? std::optional(b.inteiro) : std::nullopt;
+}
+
 std::optional<std::string_view> Linha::textoUtf8(const char* coluna) const {
     const int i = posicao(coluna);
     if (i < 0 || !m_leitor)
@@ -216,6 +224,7 @@ qint64 diaDe(const Linha& r, const char* coluna) {
 struct LeitorPeriodo::Lado {
     // The server side streams on a connection of its own.
     explicit Lado(QSqlDatabase db, bool doServidor) : q(std::move(db), doServidor), servidor(doServidor) {}
+    Lado(ConexaoLeitura& c, bool doServidor) : q(c), servidor(doServidor) {}
     LeitorLinhas q;
     bool servidor;
     bool tem = false;
@@ -262,7 +271,10 @@ bool LeitorPeriodo::avancar(Lado& l) {
 
 bool LeitorPeriodo::abrir() {
     m_erro.clear();
-    const auto abreLado = [this](const FonteDados& f, bool servidor) -> std::unique_ptr<Lado> {
+    // A side on the connection given to it, else on the program's.
+    const auto lado = [this](const FonteDados& f, bool servidor) -> std::unique_ptr<Lado> {
+        if (ConexaoLeitura* c = servidor ? m_conexaoServidor : m_conexaoLocal)
+            return std::make_unique<Lado>(*c, servidor);
         ErroBanco e;
         QSqlDatabase db = Banco::conexao(f, &e);
         if (!db.isOpen() && !db.open()) {
@@ -280,12 +292,18 @@ bool LeitorPeriodo::abrir() {
                 return nullptr;
             }
         }
-        auto l = std::make_unique<Lado>(db, servidor);
+        return std::make_unique<Lado>(db, servidor);
+    };
+    const auto abreLado = [&](const FonteDados& f, bool servidor) -> std::unique_ptr<Lado> {
+        auto l = lado(f, servidor);
+        if (!l)
+            return nullptr;
         // The server makes its next batch while this one is written out: the connection is the
         // reader's own.
         if (servidor)
             l->q.buscaAdiante();
         if (!l->q.executar(m_consulta.sql, m_consulta.binds)) {
+            m_pedeQt = l->q.pedeQt();
             m_erro = QStringLiteral("%1: %2").arg(servidor ? QStringLiteral("servidor") : QStringLiteral("banco local"),
                                                   l->q.erro());
             return nullptr;

@@ -118,6 +118,9 @@ public:
     QString texto(const char* coluna) const;
     std::optional<qint64> inteiro(const char* coluna) const;
     std::optional<double> real(const char* coluna) const;
+    // The number of a column the engine holds as a whole number (SQLite's integer storage, a
+    // PostgreSQL integer column), read in place; nothing for Null or any other value, or a copy.
+    std::optional<qint64> inteiroGuardado(const char* coluna) const;
     // LeitorLinhas::textoUtf8 of the column, read in place; nothing for a copy.
     std::optional<std::string_view> textoUtf8(const char* coluna) const;
     Linha copia() const;
@@ -165,8 +168,16 @@ public:
     LeitorPeriodo(const LeitorPeriodo&) = delete;
     LeitorPeriodo& operator=(const LeitorPeriodo&) = delete;
 
+    // Reads each side on the given connection of a ConexoesLeitura (a reader on another thread;
+    // `servidor` null when the server is not read) instead of the program's; set before abrir().
+    void usarConexoes(ConexaoLeitura* servidor, ConexaoLeitura& local) {
+        m_conexaoServidor = servidor;
+        m_conexaoLocal = &local;
+    }
     // Runs the query on both sides. False with erro() on a failure.
     [[nodiscard]] bool abrir();
+    // abrir() failed on a given connection for want of Qt's reading (LeitorLinhas::pedeQt).
+    bool pedeQt() const { return m_pedeQt; }
     // The next merged row. False at the end, or on a failure (erro() then set).
     [[nodiscard]] bool proximo();
     // The current row: valid until the next call of proximo().
@@ -189,6 +200,9 @@ private:
     Chave m_grupo;
     QString m_erro;
     QString m_conexaoPropria; // the server connection this reader streams on
+    ConexaoLeitura* m_conexaoServidor = nullptr;
+    ConexaoLeitura* m_conexaoLocal = nullptr;
+    bool m_pedeQt = false;
 };
 
 } // namespace ArquivoFiscal

@@ -16,9 +16,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -361,10 +367,20 @@ private:
     std::optional<bool> lerReducoes();
     bool R02();
     bool R03();
-    bool R04();
-    bool R05();
-    bool R06();
-    bool R07();
+    // R04 to R07, a month's receipts, items and payments: read in ranges of receipts side by side
+    // on a few threads when the period is large and the machine has the cores, else as one range.
+    bool R04aR07();
+    struct Parte {
+        ConsultaPeriodo consulta;
+        bool (*linhas)(LeitorPeriodo&, SaidaArquivoFiscal&, QString*, const std::function<bool()>&);
+    };
+    // The parts from R04 on in file order, R04, R05 (and R07 when asked) in the ranges the cuts
+    // (CCFs) start.
+    std::vector<Parte> partes(const std::vector<qint64>& cortes, bool pagamentosEmFaixas) const;
+    bool escreverParte(const Parte& p);
+    qint64 cuponsNoPeriodo();
+    // Nothing when the period must be read as one range.
+    std::optional<bool> emParalelo(int leitores);
 
     Contexto& m_ctx;
     EstadoGlobal& m_g;
@@ -372,6 +388,7 @@ private:
     const OrigemPeriodo& m_origem;
     std::unique_ptr<EscritorArquivoFiscal> m_arq;
     std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
+    int m_partesLadoALado = 0;
     QString m_erro;
 };
 
@@ -541,15 +558,28 @@ bool Gravador::R03() {
 
 const auto kChaveCupom = [](const Linha& x) { return Chave{numeroDe(x, "CCF"), numeroDe(x, "COO")}; };
 
-bool Gravador::R04() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
-                                                "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data") +
-                                   QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
-                               binds(), kChaveCupom});
-    if (!r.abrir())
-        return falha(r.erro());
+// A part of the file's lines from R04 on: the rows `r` reads, written to `saida` (the file, or a
+// block built apart) until `parar()` says they are no longer wanted; false with the reason in
+// `erro` (none when stopped).
+using Parar = std::function<bool()>;
+using LinhasParte = bool (*)(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar);
+
+// The end of a part's rows: the reader's failure, if any.
+bool fimDaLeitura(const LeitorPeriodo& r, QString* erro) {
+    if (r.erro().isEmpty())
+        return true;
+    *erro = r.erro();
+    return false;
+}
+
+// Every few thousand rows, a part read on another thread asks whether it is still wanted.
+bool pararAgora(unsigned& n, const Parar& parar) { return ++n % 4096 == 0 && parar(); }
+
+bool linhasR04(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
     std::vector<Valor> v;
-    while (r.proximo()) {
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
         const Linha& c = r.registro();
         const bool cancelado = status(c) != 0;
         cabecalhoEm(v, "R04", c, "S_Fiscal", "MF", "Modelo", "Usuario");
@@ -559,10 +589,12 @@ bool Gravador::R04() {
                     // A cancelled receipt's surcharge is cancelled with it.
                     cancelado ? valorDe(c, "Acre_SubTotal") : Valor(std::monostate{}), textoEmLinha(c, "ID_Mov", 1),
                     textoEmLinha(c, "Nome"), documento(texto(c, "Doc")));
-        if (!escrever(kR04, v))
+        if (!saida.escrever(kR04, v)) {
+            *erro = saida.erro();
             return false;
+        }
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return fimDaLeitura(r, erro);
 }
 
 // An R05 line built in place, the bytes the writer makes of the usual values: texts of visible
@@ -632,18 +664,11 @@ private:
     char m_l[268];
 };
 
-bool Gravador::R05() {
-    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
-    // the counters keeps two copies of one receipt apart; an index holds this order).
-    LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
-                                    "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
-                                    "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
-                                    "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
-                         periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
-                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }});
-    if (!r.abrir())
-        return falha(r.erro());
+bool linhasR05(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
+    const auto falha = [erro](const QString& e) {
+        *erro = e;
+        return false;
+    };
     // A month's items share a few tax codes: each pair is worked out once in a row of equals,
     // told apart by the columns' bytes when both are texts.
     std::optional<std::string> tpStAnterior, stAnterior;
@@ -652,7 +677,9 @@ bool Gravador::R05() {
     LinhaR05 linha;
     bool primeiro = true;
     std::vector<Valor> v;
-    while (r.proximo()) {
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
         const Linha& i = r.registro();
         const auto tpStBytes = i.textoUtf8("Tp_ST");
         const auto stBytes = i.textoUtf8("ST");
@@ -677,8 +704,8 @@ bool Gravador::R05() {
         const qint64 quantidade = duas ? milesimos / 10 : milesimos;
         const bool cancelado = status(i) != 0;
         if (linha.montar(i, quantidade, duas, cancelado, codigoBytes)) {
-            if (!m_arq->escreverLinha(kR05, linha.linha()))
-                return falha(m_arq->erro());
+            if (!saida.escreverLinha(kR05, linha.linha()))
+                return falha(saida.erro());
             continue;
         }
         cabecalhoEm(v, "R05", i, "S_Fiscal", "MF", "Modelo", "Usuario");
@@ -692,49 +719,291 @@ bool Gravador::R05() {
                     cancelado ? valorDe(i, "Valor_Liquido") : Valor(std::monostate{}),
                     cancelado ? valorDe(i, "Acres_Item") : Valor(std::monostate{}), textoEmLinha(i, "IAT"),
                     textoEmLinha(i, "IPPT"), qint64{duas ? 2 : 3}, qint64{2});
-        if (!escrever(kR05, v))
-            return false;
+        if (!saida.escrever(kR05, v))
+            return falha(saida.erro());
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return fimDaLeitura(r, erro);
 }
 
-bool Gravador::R06() {
-    LeitorPeriodo r(m_origem,
-                    {QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
-                                    "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") + periodoSql("Data_Fim") +
-                         QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
-                     binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }});
-    if (!r.abrir())
-        return falha(r.erro());
-    while (r.proximo()) {
+bool linhasR06(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
         const Linha& d = r.registro();
         auto v = cabecalhoDe("R06", d, "N_Fiscal", "MF_Adicional", "Modelo_IF", "N_Usuario");
         v.insert(v.end(), {contadorDe(d, "COO"), contadorDe(d, "GNF"), contadorDe(d, "GRG"), contadorDe(d, "CDC"),
                            texto(d, "Denominacao"), dataDe(d, "Data_Fim"), horaDe(d, "Hora_Fim")});
-        if (!escrever(kR06, v))
+        if (!saida.escrever(kR06, v)) {
+            *erro = saida.erro();
             return false;
+        }
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return fimDaLeitura(r, erro);
 }
 
-bool Gravador::R07() {
-    LeitorPeriodo r(m_origem, {QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
-                                                "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
-                                   periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
-                               binds(), kChaveCupom});
-    if (!r.abrir())
-        return falha(r.erro());
+bool linhasR07(LeitorPeriodo& r, SaidaArquivoFiscal& saida, QString* erro, const Parar& parar) {
     std::vector<Valor> v;
-    while (r.proximo()) {
+    for (unsigned n = 0; r.proximo();) {
+        if (pararAgora(n, parar))
+            return false;
         const Linha& p = r.registro();
         const bool estornado = p.valor("ID_Estorno").toInt() != 0;
         cabecalhoEm(v, "R07", p, "S_Fiscal", "MF", "Modelo", "Usuario");
         acrescentar(v, contadorDe(p, "COO"), contadorDe(p, "CCF"), std::monostate{}, textoEmLinha(p, "Finalizadora"),
                     valorDe(p, "Valor"), TextoUtf8{estornado ? "S" : "N"}, valorDe(p, "Valor_Estorno"));
-        if (!escrever(kR07, v))
+        if (!saida.escrever(kR07, v)) {
+            *erro = saida.erro();
             return false;
+        }
     }
-    return r.erro().isEmpty() || falha(r.erro());
+    return fimDaLeitura(r, erro);
+}
+
+// Receipts of the CCFs [de, ate) (either side open) of a query ordered by CCF first: a range
+// takes the same receipts on both databases, so the merge gives it the rows it gives the period.
+ConsultaPeriodo naFaixa(ConsultaPeriodo c, const char* ccf, std::optional<qint64> de, std::optional<qint64> ate) {
+    const qsizetype ordem = c.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    QString filtro;
+    if (de) {
+        filtro += QStringLiteral(" AND %1 >= :ccfDe").arg(QLatin1String(ccf));
+        c.binds.insert(QStringLiteral(":ccfDe"), qlonglong(*de));
+    }
+    if (ate) {
+        filtro += QStringLiteral(" AND %1 < :ccfAte").arg(QLatin1String(ccf));
+        c.binds.insert(QStringLiteral(":ccfAte"), qlonglong(*ate));
+    }
+    c.sql.insert(ordem, filtro);
+    return c;
+}
+
+std::vector<Gravador::Parte> Gravador::partes(const std::vector<qint64>& cortes, bool pagamentosEmFaixas) const {
+    const ConsultaPeriodo r04{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, CCF, COO, Data, SubTotal, Desconto_ST, Tp_Desc, "
+                                             "Acre_SubTotal, Tp_Acre, Valor_Liquido, Status, ID_Mov, Nome, Doc FROM Tb_Cupom WHERE S_Fiscal = :serie AND") +
+                                  periodoSql("Data") + QStringLiteral(" ORDER BY CCF, CAST(COO AS INTEGER), Cod_Cupom"),
+                              binds(), kChaveCupom};
+    // Items with their receipt's counters, receipts in the order of R04 (the receipt's key after
+    // the counters keeps two copies of one receipt apart; an index holds this order).
+    const ConsultaPeriodo r05{
+        QStringLiteral("SELECT i.S_Fiscal, i.MF, i.Modelo, i.Usuario, c.COO AS Cupom_COO, c.CCF AS Cupom_CCF, i.Id_Item, "
+                       "i.Cod_Produto, i.Descricao, i.QD, i.UN, i.Valor_Venda, i.Desconto_Item, i.Acres_Item, "
+                       "i.Valor_Liquido, i.Tp_ST, i.ST, i.Status, i.IAT, i.IPPT FROM Tb_ItemXCupom i "
+                       "JOIN Tb_Cupom c ON c.Cod_Cupom = i.Cod_Cupom WHERE c.S_Fiscal = :serie AND") +
+            periodoSql("c.Data") + QStringLiteral(" ORDER BY c.CCF, CAST(c.COO AS INTEGER), c.Cod_Cupom, i.Id_Item"),
+        binds(), [](const Linha& x) { return Chave{numeroDe(x, "Cupom_CCF"), numeroDe(x, "Cupom_COO")}; }};
+    const ConsultaPeriodo r06{QStringLiteral("SELECT N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, CDC, Denominacao, "
+                                             "Data_Fim, Hora_Fim FROM Tb_NFiscal WHERE N_Fiscal = :serie AND") +
+                                  periodoSql("Data_Fim") + QStringLiteral(" ORDER BY CAST(COO AS INTEGER), GNF"),
+                              binds(), [](const Linha& x) { return Chave{numeroDe(x, "COO"), numeroDe(x, "GNF")}; }};
+    const ConsultaPeriodo r07{QStringLiteral("SELECT S_Fiscal, MF, Modelo, Usuario, COO, CCF, Finalizadora, Valor, ID_Estorno, "
+                                             "Valor_Estorno FROM Tb_FinalizadoraXCupom WHERE S_Fiscal = :serie AND") +
+                                  periodoSql("Data") + QStringLiteral(" ORDER BY CCF, COO, ID"),
+                              binds(), kChaveCupom};
+    std::vector<Parte> p;
+    // A query in the ranges every `passo`-th cut starts (0: whole). A receipt's line is a tenth
+    // of its items' lines: its ranges take several of the items' ranges, so fewer queries run.
+    const auto emFaixas = [&](const ConsultaPeriodo& consulta, const char* ccf, LinhasParte linhas, size_t passo) {
+        std::vector<qint64> c;
+        for (size_t k = passo; passo > 0 && k <= cortes.size(); k += passo)
+            c.push_back(cortes[k - 1]);
+        for (size_t k = 0; k <= c.size(); ++k)
+            p.push_back({c.empty() ? consulta
+                                   : naFaixa(consulta, ccf, k > 0 ? std::optional(c[k - 1]) : std::nullopt,
+                                             k < c.size() ? std::optional(c[k]) : std::nullopt),
+                         linhas});
+    };
+    emFaixas(r04, "CCF", linhasR04, 4);
+    emFaixas(r05, "c.CCF", linhasR05, 1);
+    emFaixas(r06, "", linhasR06, 0);
+    emFaixas(r07, "CCF", linhasR07, pagamentosEmFaixas ? 4 : 0);
+    return p;
+}
+
+bool Gravador::escreverParte(const Parte& p) {
+    LeitorPeriodo r(m_origem, p.consulta);
+    if (!r.abrir())
+        return falha(r.erro());
+    QString erro;
+    return p.linhas(r, *m_arq, &erro, [] { return false; }) || falha(erro);
+}
+
+bool Gravador::R04aR07() {
+    const int leitores = m_exec.leitores > 0 ? m_exec.leitores : std::min(4, QThread::idealThreadCount() - 1);
+    if (leitores > 1 && cuponsNoPeriodo() > m_exec.cuponsPorFaixa) {
+        if (const auto r = emParalelo(leitores))
+            return *r;
+    }
+    for (const Parte& p : partes({}, false))
+        if (!escreverParte(p))
+            return false;
+    return true;
+}
+
+// The period's receipts in both databases (a receipt in both counted twice): enough to read in ranges?
+qint64 Gravador::cuponsNoPeriodo() {
+    qint64 n = 0;
+    for (const FonteDados* f : {m_origem.servidor ? &*m_origem.servidor : nullptr, &m_origem.local}) {
+        if (!f)
+            continue;
+        LeitorPeriodo r({std::nullopt, *f},
+                        {QStringLiteral("SELECT COUNT(*) AS n FROM Tb_Cupom WHERE S_Fiscal = :serie AND") + periodoSql("Data"),
+                         binds(), [](const Linha&) { return Chave{}; }});
+        if (r.abrir() && r.proximo())
+            n += numeroDe(r.registro(), "n");
+    }
+    return n;
+}
+
+// One part built by a reader thread.
+struct ParteLida {
+    BlocoArquivoFiscal bloco{Codificacao::Ascii};
+    QString erro;
+    bool pedeQt = false;
+    bool pronta = false;
+};
+
+std::optional<bool> Gravador::emParalelo(int leitores) {
+    // Each thread reads on connections of its own, all on one state of each database.
+    ConexoesLeitura locais, servidores;
+    {
+        ErroBanco e;
+        if (!locais.abrir(Banco::conexao(m_origem.local, &e), leitores) ||
+            (m_origem.servidor && !servidores.abrir(Banco::conexao(*m_origem.servidor, &e), leitores)))
+            return std::nullopt; // read on the program's connections, in one range
+    }
+    // The cuts, in that state: a CCF where a range starts, every few hundred receipts of either
+    // database, only where the CCF changes (a receipt's items, and two copies of one, stay in one
+    // range). Cut only when every row's CCF in each database is a whole number held as one, so
+    // "CCF < cut" splits the rows on both exactly as their order does. Nothing when one is not.
+    const auto cortesDe = [&](const QString& tabela, int porFaixa) -> std::optional<std::vector<qint64>> {
+        std::vector<qint64> c;
+        for (ConexaoLeitura* conexao : {m_origem.servidor ? &servidores[0] : nullptr, &locais[0]}) {
+            if (!conexao)
+                continue;
+            LeitorPeriodo r({std::nullopt, m_origem.local},
+                            {QStringLiteral("SELECT CCF FROM %1 WHERE S_Fiscal = :serie AND").arg(tabela) + periodoSql("Data") +
+                                 QStringLiteral(" ORDER BY CCF"),
+                             binds(), [](const Linha& x) { return Chave{numeroDe(x, "CCF")}; }});
+            r.usarConexoes(nullptr, *conexao);
+            if (!r.abrir())
+                return std::nullopt;
+            std::optional<qint64> anterior;
+            int desdeOCorte = 0;
+            while (r.proximo()) {
+                const auto ccf = r.registro().inteiroGuardado("CCF");
+                if (!ccf || (anterior && *ccf < *anterior))
+                    return std::nullopt;
+                if (anterior && *ccf != *anterior && porFaixa > 0 && desdeOCorte >= porFaixa) {
+                    c.push_back(*ccf);
+                    desdeOCorte = 0;
+                }
+                anterior = ccf;
+                ++desdeOCorte;
+            }
+            if (!r.erro().isEmpty())
+                return std::nullopt;
+        }
+        std::sort(c.begin(), c.end());
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+        return c;
+    };
+    const auto cortes = cortesDe(QStringLiteral("Tb_Cupom"), m_exec.cuponsPorFaixa);
+    if (!cortes || cortes->empty())
+        return std::nullopt;
+    // The payments in the same ranges when their CCFs allow it, else in one part.
+    const bool pagamentosEmFaixas = cortesDe(QStringLiteral("Tb_FinalizadoraXCupom"), 0).has_value();
+    const std::vector<Parte> p = partes(*cortes, pagamentosEmFaixas);
+    m_partesLadoALado = int(p.size());
+    std::vector<ParteLida> lidas(p.size());
+    std::mutex m;
+    std::condition_variable cv;
+    size_t proxima = 0, escritas = 0;
+    // Written blocks, emptied with their room kept, for the next parts: the same few buffers
+    // serve the whole period.
+    std::vector<BlocoArquivoFiscal> livres;
+    bool encerrar = false;
+    // The first part that failed: no later one is wanted.
+    std::atomic<size_t> falhou{p.size()};
+    // Parts built and not yet written stay few, so memory does not grow with the period.
+    const size_t janela = size_t(leitores) + 1;
+    const auto trabalho = [&](int w) {
+        for (;;) {
+            size_t k;
+            {
+                std::unique_lock l(m);
+                cv.wait(l, [&] { return encerrar || proxima >= p.size() || proxima < escritas + janela; });
+                if (encerrar || proxima >= p.size() || proxima > falhou)
+                    return;
+                k = proxima++;
+                if (!livres.empty()) {
+                    lidas[k].bloco = std::move(livres.back());
+                    livres.pop_back();
+                }
+            }
+            ParteLida& f = lidas[k];
+            LeitorPeriodo r(m_origem, p[k].consulta);
+            r.usarConexoes(m_origem.servidor ? &servidores[w] : nullptr, locais[w]);
+            bool ok = r.abrir();
+            if (!ok) {
+                f.erro = r.erro();
+                f.pedeQt = r.pedeQt();
+            } else {
+                ok = p[k].linhas(r, f.bloco, &f.erro, [&] { return k > falhou; });
+            }
+            if (!ok && !f.pedeQt) {
+                size_t antes = falhou;
+                while (k < antes && !falhou.compare_exchange_weak(antes, k)) {
+                }
+            }
+            {
+                std::lock_guard l(m);
+                f.pronta = true;
+            }
+            cv.notify_all();
+        }
+    };
+    struct Linhas {
+        std::vector<std::thread> t;
+        std::function<void()> encerrar;
+        ~Linhas() {
+            encerrar();
+            for (std::thread& x : t)
+                x.join();
+        }
+    } linhas{{}, [&] {
+                 {
+                     std::lock_guard l(m);
+                     encerrar = true;
+                 }
+                 falhou = 0; // a part still being read stops at its next check
+                 cv.notify_all();
+             }};
+    for (int w = 0; w < leitores; ++w)
+        linhas.t.emplace_back(trabalho, w);
+    // The parts written in file order; the first that failed stops the file with its reason.
+    for (size_t k = 0; k < p.size(); ++k) {
+        ParteLida& f = lidas[k];
+        {
+            std::unique_lock l(m);
+            cv.wait(l, [&] { return f.pronta; });
+        }
+        if (f.pedeQt) {
+            // A query only Qt reads: this part on the program's connections, here.
+            if (!escreverParte(p[k]))
+                return false;
+        } else if (!f.erro.isEmpty()) {
+            return falha(f.erro);
+        } else if (!m_arq->acrescentar(f.bloco)) {
+            return falha(m_arq->erro());
+        }
+        f.bloco.esvaziar();
+        {
+            std::lock_guard l(m);
+            livres.push_back(std::move(f.bloco));
+            ++escritas;
+        }
+        cv.notify_all();
+    }
+    return true;
 }
 
 ResultadoMovimento Gravador::rodar() {
@@ -764,7 +1033,9 @@ ResultadoMovimento Gravador::rodar() {
         res.fim = FimMovimento::Interrompido;
         return res;
     }
-    if (!R02() || !R03() || !R04() || !R05() || !R06() || !R07()) {
+    const bool ok = R02() && R03() && R04aR07();
+    res.partesLadoALado = m_partesLadoALado;
+    if (!ok) {
         m_arq->descartar();
         res.erro = m_erro;
         return res;

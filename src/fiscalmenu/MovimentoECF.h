@@ -37,6 +37,11 @@ struct ExecucaoMovimento {
     QString CodigoNacionalECF; // 6 characters in the name
     QDate dataNome;            // the date in the name: the movement date after the Z, today in the dialog
     QString NomeArquivoMovimento; // set by the run: the name, then the full path
+    // R04 to R07 (a month's receipts, items and payments) are read in ranges of receipts, side by
+    // side on `leitores` threads (0: up to four, one core left over); one thread reads the period
+    // as one range, and so does a period of few receipts. The same bytes either way.
+    int leitores = 0;
+    int cuponsPorFaixa = 500;
 };
 
 enum class FimMovimento {
@@ -49,6 +54,7 @@ struct ResultadoMovimento {
     FimMovimento fim = FimMovimento::Falhou;
     QString caminho; // the final path
     QString erro;    // for Falhou
+    int partesLadoALado = 0; // parts from R04 on built side by side (0: read as one range)
 };
 
 // "<code 6><last 14 characters of the serial, zero-filled on the left when shorter><ddmmyyyy>.TXT";

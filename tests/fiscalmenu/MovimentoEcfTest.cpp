@@ -569,6 +569,173 @@ TEST(MovimentoEcf, JuntaServidorELocalSemRepetir) {
     EXPECT_EQ(conferirAssinatura(arquivo, chave()), "");
 }
 
+// ---- A period read in ranges of receipts side by side ----
+
+// Receipts of CCF `de` to `ate` (COO 100 + CCF) of 1 to 3 items each and one payment, on
+// 01/12/2026; `tambem` gives a second receipt of the same CCF (another COO) for the CCFs it
+// names. `marca` goes into the descriptions, so a copy read from the wrong database shows.
+void cuponsEmFaixas(const QSqlDatabase& db, int de, int ate, const char* marca, std::initializer_list<int> tambem = {}) {
+    const bool pg = Banco::ehPostgres(db);
+    const auto cupom = [&](int ccf, int coo) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, COO, CCF, Data, Status, SubTotal, Valor_Liquido, MF, "
+                                 "Modelo, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?, '', ?, '1')") +
+                  (pg ? QStringLiteral(" RETURNING Cod_Cupom") : QString()));
+        for (const QVariant& x : QVariantList{kSerieMov, QStringLiteral("%1").arg(coo, 6, 10, QLatin1Char('0')), ccf,
+                                              QDate(2026, 12, 1), ccf % 7 == 0 ? 1 : 0, QStringLiteral("%1.00").arg(ccf),
+                                              QStringLiteral("%1.00").arg(ccf), kModeloMov})
+            q.addBindValue(x);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        const QVariant cod = pg ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+        for (int n = 1; n <= 1 + ccf % 3; ++n)
+            executaSql(db,
+                       QStringLiteral("INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
+                                      "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
+                                      "VALUES (?, ?, ?, ?, '2.500', ?, ?, '1700', ?, ?, ?, 'A', 'T', 'T01', ?, '', ?, '1')"),
+                       {cod, kSerieMov, 1000 + n, n == 2 ? QStringLiteral("0.455") : QStringLiteral("1.000"), n,
+                        n == 3 ? 1 : 0,
+                        // Accents the writer folds, between lines built in place.
+                        QStringLiteral("%1 ITEM %2 DO CUPOM %3%4")
+                            .arg(QString::fromUtf8(marca))
+                            .arg(n)
+                            .arg(ccf)
+                            .arg(n == 2 ? QStringLiteral(" AÇÚCAR") : QString()),
+                        n == 3 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("UN")),
+                        QStringLiteral("%1.%2").arg(n).arg(ccf % 100, 2, 10, QLatin1Char('0')), QDate(2026, 12, 1),
+                        kModeloMov});
+        executaSql(db,
+                   QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, Data, "
+                                  "Modelo, MF, Usuario, ID_Estorno) VALUES (?, ?, ?, 'Dinheiro', ?, ?, ?, '', '1', 0)"),
+                   {kSerieMov, coo, ccf, QStringLiteral("%1.00").arg(ccf), QDate(2026, 12, 1), kModeloMov});
+    };
+    for (int ccf = de; ccf <= ate; ++ccf) {
+        cupom(ccf, 100 + ccf);
+        if (std::find(tambem.begin(), tambem.end(), ccf) != tambem.end())
+            cupom(ccf, 500 + ccf);
+    }
+}
+
+struct Rodada {
+    PAF::ResultadoMovimento r;
+    QByteArray arquivo;
+};
+
+// The file of the period read by `leitores` threads in ranges of `porFaixa` receipts.
+Rodada rodarEmFaixas(MovimentoAmbiente& m, const std::optional<FonteDados>& servidor, int leitores, int porFaixa = 3) {
+    const auto o = ArquivoFiscal::origemPeriodo(servidor, m.a.pasta.local(), servidor.has_value());
+    EXPECT_TRUE(o.origem.has_value()) << o.erro.toStdString();
+    PAF::ExecucaoMovimento e = m.periodo();
+    e.leitores = leitores;
+    e.cuponsPorFaixa = porFaixa;
+    Rodada x{PAF::gravaMovimentoECF(m.a.ctx, e, *o.origem), {}};
+    x.arquivo = lerArquivo(m.caminho());
+    return x;
+}
+
+// Server and local file as a day's upload leaves them (receipts 1-30 uploaded, 21-30 not yet
+// removed here, 31-40 only here), or the local file alone. Two receipts share CCF 9 where a
+// range would start, and two CCF 33 in the local file: each pair stays in one range.
+TEST(MovimentoEcf, EmFaixasOsMesmosBytesQueNumaSo) {
+    LUMIVO_EXIGE_OPENSSL();
+    for (const bool comServidor : {false, true}) {
+        SCOPED_TRACE(comServidor ? "servidor e banco local" : "banco local");
+        if (comServidor && !servidorDeTeste())
+            continue;
+        std::optional<BancoServidor> s;
+        MovimentoAmbiente m;
+        diasDourados(m.a.pasta.banco());
+        std::optional<FonteDados> servidor;
+        if (comServidor) {
+            s.emplace();
+            ASSERT_TRUE(s->ok()) << s->erro().toStdString();
+            executaSql(s->banco(), QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')"));
+            cuponsEmFaixas(s->banco(), 1, 30, "SERVIDOR", {9});
+            cuponsEmFaixas(m.a.pasta.banco(), 21, 40, "LOCAL", {33});
+            servidor = s->fonte();
+            // A server whose documents' date is a timestamp, a kind only Qt reads: that part is
+            // read on the program's connection, in its place.
+            QSqlQuery alterar(s->banco());
+            ASSERT_TRUE(alterar.exec(QStringLiteral("ALTER TABLE Tb_NFiscal ALTER COLUMN Data_Fim TYPE timestamp")))
+                << alterar.lastError().text().toStdString();
+            executaSql(s->banco(),
+                       QStringLiteral("INSERT INTO Tb_NFiscal (N_Fiscal, MF_Adicional, Modelo_IF, N_Usuario, COO, GNF, GRG, "
+                                      "CDC, Denominacao, Data_Fim, Hora_Fim) VALUES (?, '', ?, '1', '000121', 7, 3, 0, 'RG', "
+                                      "'2026-12-01 10:00:00', '23:05:00')"),
+                       {kSerieMov, kModeloMov});
+        } else {
+            cuponsEmFaixas(m.a.pasta.banco(), 1, 40, "LOCAL", {9, 33});
+        }
+        const Rodada uma = rodarEmFaixas(m, servidor, 1);
+        ASSERT_EQ(uma.r.fim, PAF::FimMovimento::Gerado) << uma.r.erro.toStdString();
+        EXPECT_EQ(uma.r.partesLadoALado, 0);
+        EXPECT_EQ(conferirLeiaute(uma.arquivo), "");
+        for (const int porFaixa : {1, 3, 7}) {
+            SCOPED_TRACE(porFaixa);
+            const Rodada varias = rodarEmFaixas(m, servidor, 3, porFaixa);
+            ASSERT_EQ(varias.r.fim, PAF::FimMovimento::Gerado) << varias.r.erro.toStdString();
+            EXPECT_GT(varias.r.partesLadoALado, 6);
+            EXPECT_EQ(varias.arquivo, uma.arquivo) << primeiraDiferenca(varias.arquivo, uma.arquivo);
+        }
+        EXPECT_EQ(conferirAssinatura(uma.arquivo, chave()), "");
+        EXPECT_EQ(uma.arquivo.contains("\r\nR06BE091010100011234567 MP-4000 TH FI       01000121000007000003000"
+                                       "0RG20261201230500\r\n"),
+                  comServidor);
+        // The merge: a receipt in both databases from the server, the others from where they are.
+        const auto itens = [](int de, int ate) {
+            int n = 0;
+            for (int ccf = de; ccf <= ate; ++ccf)
+                n += 1 + ccf % 3;
+            return n;
+        };
+        const int doServidor = comServidor ? itens(1, 30) + itens(9, 9) : 0;
+        EXPECT_EQ(uma.arquivo.count(" SERVIDOR ITEM "), doServidor);
+        EXPECT_EQ(uma.arquivo.count(" LOCAL ITEM "), itens(1, 40) + itens(9, 9) + itens(33, 33) - doServidor);
+    }
+}
+
+// A refusal in a later range fails the file as one range does: the first in file order wins
+// (R04's lines come before every R05 line), no file, the earlier one kept.
+TEST(MovimentoEcf, RecusaNumaFaixaComoNumaSo) {
+    LUMIVO_EXIGE_OPENSSL();
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"situação de um item do último cupom",
+         "UPDATE Tb_ItemXCupom SET Tp_ST = 'Q' WHERE Cod_Cupom IN (SELECT Cod_Cupom FROM Tb_Cupom WHERE CCF = 40)",
+         "Item 1 do COO 000140"},
+        {"dois itens recusados: o primeiro do arquivo",
+         "UPDATE Tb_ItemXCupom SET Valor_Venda = CASE WHEN Cod_Cupom IN (SELECT Cod_Cupom FROM Tb_Cupom WHERE CCF = 12) "
+         "THEN 1000000.00 ELSE Valor_Venda END, Tp_ST = CASE WHEN Cod_Cupom IN (SELECT Cod_Cupom FROM Tb_Cupom WHERE "
+         "CCF = 35) THEN 'Q' ELSE Tp_ST END",
+         "Registro R05, campo valor unitário: valor \"1000000\" não cabe em 8 posições."},
+        {"um cupom do fim recusado antes dos itens do começo",
+         "UPDATE Tb_Cupom SET SubTotal = CASE WHEN CCF = 38 THEN 1000000000000.00 ELSE SubTotal END; "
+         "UPDATE Tb_ItemXCupom SET Tp_ST = 'Q' WHERE Cod_Cupom IN (SELECT Cod_Cupom FROM Tb_Cupom WHERE CCF = 2)",
+         "Registro R04, campo subtotal"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        MovimentoAmbiente m;
+        diasDourados(m.a.pasta.banco());
+        cuponsEmFaixas(m.a.pasta.banco(), 1, 40, "LOCAL");
+        for (const QString& sql : QString::fromUtf8(c.sql).split(QStringLiteral("; ")))
+            executaSql(m.a.pasta.banco(), sql);
+        gravarArquivo(m.caminho(), "arquivo anterior\r\n");
+        const Rodada uma = rodarEmFaixas(m, std::nullopt, 1);
+        EXPECT_EQ(uma.r.fim, PAF::FimMovimento::Falhou);
+        EXPECT_TRUE(uma.r.erro.contains(QString::fromUtf8(c.mensagem))) << uma.r.erro.toStdString();
+        const Rodada varias = rodarEmFaixas(m, std::nullopt, 3);
+        EXPECT_EQ(varias.r.fim, PAF::FimMovimento::Falhou);
+        EXPECT_GT(varias.r.partesLadoALado, 6);
+        EXPECT_EQ(varias.r.erro, uma.r.erro);
+        EXPECT_EQ(varias.arquivo, "arquivo anterior\r\n");
+        EXPECT_EQ(m.arquivosTxt(), QStringList{QFileInfo(m.caminho()).fileName()});
+    }
+}
+
 // ---- The dialog ----
 
 struct DialogoAmbiente : MovimentoAmbiente {
