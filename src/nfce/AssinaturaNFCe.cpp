@@ -1,4 +1,4 @@
-// The signature of a note (xmlsec1 over libxml2 and OpenSSL), its QR group, and the validation
+// The signature of a note (canonical XML by libxml2, RSA-SHA1 by OpenSSL, the template by xmlsec1), its
 // against the official schema package.
 
 #include "nfce/CatalogoNFCe.h"
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -17,11 +18,11 @@
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/templates.h>
-#include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/openssl/x509.h>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <map>
 #include <memory>
@@ -38,12 +39,6 @@ struct LiberaDoc {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 using Doc = std::unique_ptr<xmlDoc, LiberaDoc>;
-struct LiberaDSig {
-    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
-};
-struct LiberaChaveXmlSec {
-    void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
-};
 struct LiberaTexto {
     void operator()(xmlChar* t) const { xmlFree(t); }
 };
@@ -81,35 +76,40 @@ QString textoDe(xmlNode* pai, std::initializer_list<const char*> caminho) {
     return Q(t.get());
 }
 
-// The signing key with the signer's certificate alone in its X509 data.
-xmlSecKey* chaveXmlSec(const nfce::CertificadoPkcs12& c) {
-    EVP_PKEY_up_ref(c.chave.get());
-    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(c.chave.get());
-    if (!valor) {
-        EVP_PKEY_free(c.chave.get());
-        return nullptr;
+// The same-document reference's node set, told by walking up the parents: a subtree (the
+// referenced group) without the signature, as the enveloped-signature transform leaves it.
+// xmlsec's node set searched a list for every node it wrote, a third of a note's time.
+struct Subarvore {
+    xmlNode* raiz;
+    xmlNode* fora; // the signature, never inside the set
+};
+
+int visivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
+    const auto* sub = static_cast<const Subarvore*>(dados);
+    // A namespace node has no parent of its own: it stands for its element's declaration.
+    xmlNode* n = no && no->type == XML_NAMESPACE_DECL ? pai : no;
+    for (; n; n = n->parent) {
+        if (n == sub->fora)
+            return 0;
+        if (n == sub->raiz)
+            return 1;
     }
-    std::unique_ptr<xmlSecKey, LiberaChaveXmlSec> chave(xmlSecKeyCreate());
-    if (!chave || xmlSecKeySetValue(chave.get(), valor) < 0) {
-        xmlSecKeyDataDestroy(valor);
-        return nullptr;
-    }
-    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave.get(), xmlSecOpenSSLKeyDataX509Id);
-    if (!x509)
-        return nullptr;
-    // The certificate is shared by reference, not copied: decoding a copy costs as much as the
-    // rest of the key's set-up.
-    for (const bool doSignatario : {true, false}) {
-        X509* copia = c.certificado.get();
-        X509_up_ref(copia);
-        const int r = doSignatario ? xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, copia)
-                                   : xmlSecOpenSSLKeyDataX509AdoptCert(x509, copia);
-        if (r < 0) {
-            X509_free(copia);
-            return nullptr;
-        }
-    }
-    return chave.release();
+    return 0;
+}
+
+// Inclusive canonical XML 1.0 without comments of `raiz`'s subtree, in its document's context.
+QByteArray canonico(xmlDoc* doc, xmlNode* raiz, xmlNode* fora) {
+    Subarvore sub{raiz, fora};
+    std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBuffer*)> saida(xmlAllocOutputBuffer(nullptr),
+                                                                      xmlOutputBufferClose);
+    if (!saida || xmlC14NExecute(doc, visivel, &sub, XML_C14N_1_0, nullptr, 0, saida.get()) < 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida.get())),
+                      static_cast<qsizetype>(xmlOutputBufferGetSize(saida.get())));
+}
+
+void defineTexto(xmlNode* no, const QByteArray& texto) {
+    xmlNodeSetContent(no, X(texto.constData()));
 }
 
 // The official schema, parsed once per file for the life of the program.
@@ -205,14 +205,51 @@ xmlNode* assinaElemento(xmlDoc* doc, xmlNode* grupo, const QString& id, const nf
         !xmlSecTmplX509DataAddCertificate(x509Data))
         throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
 
-    std::unique_ptr<xmlSecDSigCtx, LiberaDSig> ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx)
+    // The signature xmlsec would write from this template: the group's digest, then SignedInfo's
+    // canonical form signed with RSA-SHA1 (PKCS #1 v1.5), then the signer's certificate.
+    const auto falhaAssinatura = [&] {
+        return erro(QStringLiteral("Falha ao assinar a NFC-e com o certificado digital \"%1\".").arg(nomeCertificado));
+    };
+    xmlNode* signedInfo = filho(assinatura, "SignedInfo");
+    xmlNode* digestValue = filho(referencia, "DigestValue");
+    xmlNode* valorAssinatura = filho(assinatura, "SignatureValue");
+    xmlNode* certificado = filho(x509Data, "X509Certificate");
+    if (!signedInfo || !digestValue || !valorAssinatura || !certificado)
         throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
-    ctx->signKey = chaveXmlSec(cert);
-    if (!ctx->signKey || xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
-        throw erro(QStringLiteral("Falha ao assinar a NFC-e com o certificado digital \"%1\".")
-                       .arg(nomeCertificado));
+    const QByteArray grupoCanonico = canonico(doc, grupo, assinatura);
+    if (grupoCanonico.isEmpty())
+        throw falhaAssinatura();
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanhoResumo = 0;
+    if (EVP_Digest(grupoCanonico.constData(), static_cast<size_t>(grupoCanonico.size()), resumo, &tamanhoResumo,
+                   EVP_sha1(), nullptr) != 1)
+        throw falhaAssinatura();
+    defineTexto(digestValue, QByteArray(reinterpret_cast<const char*>(resumo), tamanhoResumo).toBase64());
 
+    const QByteArray infoCanonica = canonico(doc, signedInfo, nullptr);
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    size_t tamanho = 0;
+    if (infoCanonica.isEmpty() || !md ||
+        EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, cert.chave.get()) != 1 ||
+        EVP_DigestSign(md.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(infoCanonica.constData()),
+                       static_cast<size_t>(infoCanonica.size())) != 1)
+        throw falhaAssinatura();
+    QByteArray valor(static_cast<qsizetype>(tamanho), Qt::Uninitialized);
+    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(valor.data()), &tamanho,
+                       reinterpret_cast<const unsigned char*>(infoCanonica.constData()),
+                       static_cast<size_t>(infoCanonica.size())) != 1)
+        throw falhaAssinatura();
+    valor.truncate(static_cast<qsizetype>(tamanho));
+    defineTexto(valorAssinatura, valor.toBase64());
+
+    const int tamanhoDer = i2d_X509(cert.certificado.get(), nullptr);
+    if (tamanhoDer <= 0)
+        throw falhaAssinatura();
+    QByteArray der(tamanhoDer, Qt::Uninitialized);
+    auto* p = reinterpret_cast<unsigned char*>(der.data());
+    if (i2d_X509(cert.certificado.get(), &p) != tamanhoDer)
+        throw falhaAssinatura();
+    defineTexto(certificado, der.toBase64());
     return assinatura;
 }
 
