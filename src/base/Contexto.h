@@ -75,6 +75,8 @@ struct CursoresForm2 {
     Cursor Ado_Totais{QStringLiteral("Ado_Totais")};
     Cursor Ado_XML{QStringLiteral("Ado_XML")};
     Cursor Ado_PrefixoGtin{QStringLiteral("Ado_PrefixoGtin")};
+    // The same prefixes read from the local file, kept so that a note's items share one statement.
+    Cursor Ado_PrefixoGtinLocal{QStringLiteral("Tb_PrefixoGtin")};
     Cursor Ado_Usuario{QStringLiteral("Ado_Usuario")};
     Cursor Ado_Usuario_Todos{QStringLiteral("Ado_Usuario_Todos")};
     Cursor Ado_Rede1{QStringLiteral("Ado_Rede1")};

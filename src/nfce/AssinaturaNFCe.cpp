@@ -153,18 +153,15 @@ xmlSchema* esquema(const QString& arquivo) {
     return s;
 }
 
-void valida(const QByteArray& xml, const QString& arquivoEsquema) {
+void valida(xmlDoc* doc, const QString& arquivoEsquema) {
     xmlSchema* s = esquema(arquivoEsquema);
-    Doc doc(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "NFe.xml", "UTF-8", XML_PARSE_NONET));
-    if (!doc)
-        throw erro(QStringLiteral("A NFC-e assinada não é um XML legível."));
     ErrosXml erros;
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxt*)> vc(xmlSchemaNewValidCtxt(s),
                                                                            xmlSchemaFreeValidCtxt);
     if (!vc)
         throw erro(QStringLiteral("Não foi possível validar a NFC-e."));
     xmlSchemaSetValidStructuredErrors(vc.get(), coletaErro, &erros);
-    if (xmlSchemaValidateDoc(vc.get(), doc.get()) != 0) {
+    if (xmlSchemaValidateDoc(vc.get(), doc) != 0) {
         if (erros.lista.isEmpty())
             erros.lista << QStringLiteral("falha sem descrição");
         throw ErroComponenteNFCe(
@@ -361,7 +358,8 @@ QString spdNFe::AssinaXml(const QString& xml) const {
     const QByteArray assinado = serializa(raiz);
     if (assinado.isEmpty())
         throw erro(QStringLiteral("Falha ao gravar a NFC-e assinada."));
-    valida(assinado, ArquivoEsquema());
+    // The tree just written out is the note: checked as it is, not read back from its text.
+    valida(doc.get(), ArquivoEsquema());
     return QString::fromUtf8(assinado);
 }
 

@@ -40,8 +40,10 @@ bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro) {
     if (servidor.fonte().ehServidor() && servidor.abrir(ConsultaPrefixo, prefixo)) {
         registrado = !servidor.vazio();
     } else {
-        Cursor local(QStringLiteral("Tb_PrefixoGtin"));
-        local.apontar(cupom_local::arquivoLocal(ctx));
+        Cursor& local = ctx.form2->Ado_PrefixoGtinLocal;
+        const FonteDados arquivo = cupom_local::arquivoLocal(ctx);
+        if (local.fonte().nomeConexao() != arquivo.nomeConexao())
+            local.apontar(arquivo);
         if (!local.abrir(ConsultaPrefixo, prefixo)) {
             if (erro)
                 *erro = QStringLiteral("Erro ao ler os prefixos GTIN: ") + local.erro().descricao;
