@@ -1,7 +1,5 @@
 #include "base/ProdutosVenda.h"
 
-#include "base/BancoLeitura.h"
-
 #include <QDataStream>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -297,19 +295,6 @@ void carregarTabela(const std::shared_ptr<CargaProdutos>& carga, const QString& 
 
 } // namespace
 
-// A product read on the local file by its statement kept prepared, stepped through the engine's
-// API: the driver describes every column of the wide row again at each run, which costs several
-// times the read itself. Its columns are those the cursor read when it was prepared; a layout
-// that changed since sends the read back through the cursor.
-struct ProdutosVenda::LeituraLocal {
-    QString conexao;
-    QString sql;
-    std::unique_ptr<QSqlQuery> q;
-    QSqlRecord registro;
-    std::vector<QByteArray> nomes;
-    int colunaCodigo = -1;
-};
-
 ProdutosVenda::ProdutosVenda() = default;
 
 ProdutosVenda::~ProdutosVenda() {
@@ -419,65 +404,9 @@ bool ProdutosVenda::recarregar(Cursor& bd) {
     return ok;
 }
 
-bool ProdutosVenda::lerPreparada(const FonteDados& fonte, const QString& sql, qint64 codigo,
-                                 LinhaProduto& linha, bool& achou) {
-    LeituraLocal* l = m_local.get();
-    if (!l || l->sql != sql || l->conexao != fonte.nomeConexao() || fonte.ehServidor())
-        return false;
-    bool serviu = false;
-    if (QSqlDatabase::contains(l->conexao)) {
-        // The reader lets the statement go before it can be dropped.
-        LeitorLinhas r(QSqlDatabase(), false);
-        if (!r.executarPreparada(*l->q, {{Codigo, codigo}})) {
-        } else if (!r.proxima()) {
-            serviu = r.erro().isEmpty(); // no such product; on a failure the cursor says why
-        } else if (r.nomes() == l->nomes) {
-            serviu = true;
-            bool numero = false;
-            const qint64 lido = r.valor(l->colunaCodigo).toString().trimmed().toLongLong(&numero);
-            if (numero && lido == codigo) {
-                const int colunas = static_cast<int>(l->nomes.size());
-                linha.registro = l->registro;
-                linha.valores.resize(colunas);
-                for (int i = 0; i < colunas; ++i)
-                    linha.valores[i] = r.valor(i);
-                achou = true;
-            }
-        }
-    }
-    if (!serviu)
-        m_local.reset(); // the cursor reads it, and learns the layout the file has now
-    return serviu;
-}
-
-void ProdutosVenda::prepararLeitura(const FonteDados& fonte, const QString& sql, const QSqlRecord& registro) {
-    m_local.reset();
-    if (fonte.ehServidor())
-        return;
-    QSqlDatabase db = Banco::conexao(fonte);
-    if (!db.isOpen() || Banco::ehPostgres(db))
-        return;
-    auto l = std::make_unique<LeituraLocal>();
-    l->colunaCodigo = registro.indexOf(QStringLiteral("CODIGO"));
-    if (l->colunaCodigo < 0)
-        return;
-    l->q = std::make_unique<QSqlQuery>(db);
-    l->q->setForwardOnly(true);
-    if (!l->q->prepare(sql))
-        return;
-    l->conexao = fonte.nomeConexao();
-    l->sql = sql;
-    l->registro = registro;
-    for (int i = 0; i < registro.count(); ++i)
-        l->nomes.push_back(registro.fieldName(i).toUtf8());
-    m_local = std::move(l);
-}
-
 bool ProdutosVenda::lerDoBanco(const FonteDados& fonte, const QString& sql, qint64 codigo,
                                LinhaProduto& linha, bool& achou) {
     achou = false;
-    if (lerPreparada(fonte, sql, codigo, linha, achou))
-        return true;
     if (!(m_leitor.fonte() == fonte))
         m_leitor.apontar(fonte);
     if (!m_leitor.abrir(sql, {{Codigo, codigo}})) {
@@ -494,7 +423,6 @@ bool ProdutosVenda::lerDoBanco(const FonteDados& fonte, const QString& sql, qint
     linha.registro = m_leitor.registro();
     linha.valores = m_leitor.valoresLinha();
     achou = true;
-    prepararLeitura(fonte, sql, linha.registro);
     return true;
 }
 

@@ -93,9 +93,6 @@ public:
 private:
     bool lerDoBanco(const FonteDados& fonte, const QString& sql, qint64 codigo, LinhaProduto& linha,
                     bool& achou);
-    bool lerPreparada(const FonteDados& fonte, const QString& sql, qint64 codigo, LinhaProduto& linha,
-                      bool& achou);
-    void prepararLeitura(const FonteDados& fonte, const QString& sql, const QSqlRecord& registro);
     void esquecerSeOutraLista(const Cursor& bd);
     void guardar(qint64 codigo, const LinhaProduto& linha);
     void iniciarCarga(const FonteDados& fonte);
@@ -103,9 +100,6 @@ private:
     const TabelaProdutos* tabela();
 
     Cursor m_leitor{QStringLiteral("BD")};
-    // The local file's read of one product, kept prepared once the cursor read its columns.
-    struct LeituraLocal;
-    std::unique_ptr<LeituraLocal> m_local;
     FonteDados m_fonteLidos;
     quint64 m_geracaoLidos = 0; // Form2.BD's, when its rows were last set here
     QHash<qint64, LinhaProduto> m_lidos;
