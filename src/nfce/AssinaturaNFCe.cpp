@@ -15,7 +15,6 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
-#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/xmlsec.h>
@@ -45,14 +44,13 @@ struct LiberaTexto {
 
 ErroComponenteNFCe erro(const QString& texto) { return ErroComponenteNFCe(texto); }
 
-// xmlsec starts once per process. No line feeds in what it writes: the authority refuses white
-// space between tags, and base64 values go out on one line.
+// xmlsec starts once per process. No line feeds in the templates it builds: the authority refuses
+// white space between tags. (The base64 values are written here, on one line.)
 void iniciaXmlSec() {
     static std::once_flag feito;
     std::call_once(feito, [] {
         xmlInitParser();
         xmlSecSetDefaultLineFeed(X(""));
-        xmlSecBase64SetDefaultLineSize(1 << 24); // xmlsec needs a positive width; this one is never reached
         if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
             xmlSecCryptoInit() < 0)
             throw erro(QStringLiteral("Não foi possível iniciar a biblioteca de assinatura XML."));
@@ -197,9 +195,9 @@ xmlNode* assinaElemento(xmlDoc* doc, xmlNode* grupo, const QString& id, const nf
                                                           X(uri.constData()), nullptr);
     xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
     xmlNode* x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    xmlNode* certificado = x509Data ? xmlSecTmplX509DataAddCertificate(x509Data) : nullptr;
     if (!referencia || !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId) ||
-        !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId) || !x509Data ||
-        !xmlSecTmplX509DataAddCertificate(x509Data))
+        !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId) || !certificado)
         throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
 
     // The signature xmlsec would write from this template: the group's digest, then SignedInfo's
@@ -210,7 +208,6 @@ xmlNode* assinaElemento(xmlDoc* doc, xmlNode* grupo, const QString& id, const nf
     xmlNode* signedInfo = filho(assinatura, "SignedInfo");
     xmlNode* digestValue = filho(referencia, "DigestValue");
     xmlNode* valorAssinatura = filho(assinatura, "SignatureValue");
-    xmlNode* certificado = filho(x509Data, "X509Certificate");
     if (!signedInfo || !digestValue || !valorAssinatura || !certificado)
         throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
     const QByteArray grupoCanonico = canonico(doc, grupo, assinatura);
