@@ -88,12 +88,19 @@ struct Terminal : bench::TerminalLocal {
         QString primeiro = QString::number(PrimeiroCodigo + 1);
         (void)item->MostraProduto(primeiro); // the first search indexes the list
     }
-    // A new receipt after the issued notes: only the rows of the one in progress go.
+    // A new receipt after the issued notes: only the rows of the one in progress go, found by
+    // its key. A walk of every note here would fill the connection's page cache with them and
+    // charge the next scan for reading its own pages back, which the sale never does.
     void novoCupom() {
         QSqlQuery q(Banco::conexao(FonteDados::local(dir.path())));
-        q.exec(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom IN (SELECT Cod_Cupom FROM Tb_Cupom WHERE "
-                              "Protocolo IS NULL)"));
-        q.exec(QStringLiteral("DELETE FROM Tb_Cupom WHERE Protocolo IS NULL"));
+        if (g.CodigoCupom.isValid()) {
+            for (const char* tabela : {"Tb_ItemXCupom", "Tb_Cupom"}) {
+                q.prepare(QStringLiteral("DELETE FROM %1 WHERE Cod_Cupom = :k").arg(QLatin1String(tabela)));
+                q.bindValue(QStringLiteral(":k"), g.CodigoCupom);
+                if (!q.exec())
+                    qFatal("cupom anterior não apagado");
+            }
+        }
         q.exec(QStringLiteral("DELETE FROM Tb_60D"));
         q.exec(QStringLiteral("DELETE FROM Movimento"));
         g.CupomAberto = false;
