@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <utility>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -545,6 +546,19 @@ void criaIndicesCupom(const QSqlDatabase& db) {
           "CREATE INDEX IF NOT EXISTS IX_Cupom_DiaOrdem ON Tb_Cupom (Data, S_Fiscal, CCF, (CAST(COO AS INTEGER)), Cod_Cupom) "
           "WHERE Data IS NOT NULL"})
         (void)q.exec(QLatin1String(indice));
+    // Each sale row writes a page of every index of its table into the synced log: an index that
+    // only repeats the start of one made above goes once that one is there
+    // (db/local/112_sem_indices_repetidos.sql).
+    for (const auto& [repetido, maior] : {std::pair{"IX_ItemXCupom_Cupom", "IX_ItemXCupom_Ordem"},
+                                          std::pair{"IX_Cupom_Dia", "IX_Cupom_DiaOrdem"}}) {
+        QSqlQuery existe(db);
+        existe.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        existe.addBindValue(QLatin1String(maior));
+        const bool ha = existe.exec() && existe.next();
+        existe.finish(); // a statement still reading the schema would lock the drop out
+        if (ha)
+            (void)q.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(repetido));
+    }
 }
 
 // The COTEP block C's walk of a reduction's receipts by COO range (db/local/111_cupom_ordem_coo.sql).

@@ -71,6 +71,18 @@ protected:
         const QString porNumero = QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom WHERE S_Fiscal = 'S1' AND CCF = 5");
         EXPECT_EQ(planoDaConsultaCupom(db, porNumero), "SEARCH Tb_Cupom USING INDEX IX_Cupom_CCF (CCF=?)");
         EXPECT_EQ(codigosDaConsultaCupom(db, porNumero), QList<qint64>{5});
+
+        // A receipt's items and a day's receipts of a device are read by the longer indexes; the
+        // ones that only repeat their start are not kept, as each costs every sale row a page.
+        EXPECT_EQ(planoDaConsultaCupom(db, QStringLiteral("SELECT Id_Item FROM Tb_ItemXCupom WHERE Cod_Cupom = 5")),
+                  "SEARCH Tb_ItemXCupom USING COVERING INDEX IX_ItemXCupom_Ordem (Cod_Cupom=?)");
+        EXPECT_EQ(planoDaConsultaCupom(db, QStringLiteral("SELECT Cod_Cupom FROM Tb_Cupom WHERE S_Fiscal = 'S1' AND "
+                                                          "Data = '2026-12-17' ORDER BY CCF")),
+                  "SEARCH Tb_Cupom USING COVERING INDEX IX_Cupom_DiaOrdem (Data=? AND S_Fiscal=?)");
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                                          "('IX_ItemXCupom_Cupom', 'IX_Cupom_Dia')")));
+        EXPECT_FALSE(q.next()) << q.value(0).toString().toStdString();
     }
 
     AmbienteTeste a;
@@ -83,6 +95,9 @@ TEST_F(IndicesCupom, ArquivoAnteriorAosIndicesOsRecebeNaAtualizacao) {
         QSqlQuery q(a.pasta.banco());
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX IX_Cupom_CCF")));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX IX_Cupom_EmAndamento")));
+        // ... and with the indexes files of that time were made with.
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_ItemXCupom_Cupom ON Tb_ItemXCupom (Cod_Cupom)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_Cupom_Dia ON Tb_Cupom (Data, S_Fiscal, CCF)")));
     }
     Funcoes_Genericas::AtualizaBDLocal(a.ctx);
     confereConsultasDaVenda();
