@@ -1,7 +1,8 @@
 #include "base/Dinheiro.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 
 namespace lumivo {
 
@@ -106,9 +107,11 @@ Decimal Decimal::escalado(qint64 valor, int casas) { return Decimal(valor, casas
 std::optional<Decimal> Decimal::deDouble(double valor) {
     if (!std::isfinite(valor) || std::fabs(valor) >= 1e20)
         return std::nullopt;
-    // "d.dddddddddddddde+xx": the 15 significant digits the value shows.
+    // "d.dddddddddddddde+xx": the 15 significant digits the value shows, as printf's "%.14e"
+    // writes them (to_chars gives the same characters, several times faster).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", valor);
+    const std::to_chars_result fim = std::to_chars(buf, buf + sizeof buf - 1, valor, std::chars_format::scientific, 14);
+    *fim.ptr = '\0';
     const char* p = buf;
     const bool negativo = *p == '-';
     if (negativo)
