@@ -153,21 +153,21 @@ private:
             m_texto += ' ';
             m_texto += reinterpret_cast<const char*>(a->name);
             m_texto += "=\"";
-            for (const xmlNode* t = a->children; t; t = t->next)
-                if (t->type != XML_TEXT_NODE || !escapa(t->content, true))
+            for (const xmlNode* t = a->children; t; t = t->next) {
+                if (t->type != XML_TEXT_NODE)
                     return false;
+                escapa(t->content, true);
+            }
             m_texto += '"';
         }
         m_texto += '>';
         for (xmlNode* f = e->children; f; f = f->next) {
             if (f == m_fora)
                 continue;
-            if (f->type == XML_TEXT_NODE) {
-                if (!escapa(f->content, false))
-                    return false;
-            } else if (f->type != XML_ELEMENT_NODE || !elemento(f, false)) {
+            if (f->type == XML_TEXT_NODE)
+                escapa(f->content, false);
+            else if (f->type != XML_ELEMENT_NODE || !elemento(f, false))
                 return false;
-            }
         }
         m_texto += "</";
         m_texto += reinterpret_cast<const char*>(e->name);
@@ -177,22 +177,31 @@ private:
 
     // The canonical form's escapes: text escapes &, <, > and CR; attribute values &, <, ", TAB,
     // LF and CR.
-    bool escapa(const xmlChar* t, bool atributo) {
+    // Runs of plain bytes go in whole.
+    void escapa(const xmlChar* t, bool atributo) {
         if (!t)
-            return true;
-        for (const xmlChar* c = t; *c; ++c) {
+            return;
+        const char* corrido = reinterpret_cast<const char*>(t);
+        const char* c = corrido;
+        for (; *c; ++c) {
+            const char* troca = nullptr;
             switch (*c) {
-            case '&': m_texto += "&amp;"; break;
-            case '<': m_texto += "&lt;"; break;
-            case '>': m_texto += atributo ? ">" : "&gt;"; break;
-            case '"': m_texto += atributo ? "&quot;" : "\""; break;
-            case '\t': m_texto += atributo ? "&#x9;" : "\t"; break;
-            case '\n': m_texto += atributo ? "&#xA;" : "\n"; break;
-            case '\r': m_texto += "&#xD;"; break;
-            default: m_texto += static_cast<char>(*c);
+            case '&': troca = "&amp;"; break;
+            case '<': troca = "&lt;"; break;
+            case '>': troca = atributo ? nullptr : "&gt;"; break;
+            case '"': troca = atributo ? "&quot;" : nullptr; break;
+            case '\t': troca = atributo ? "&#x9;" : nullptr; break;
+            case '\n': troca = atributo ? "&#xA;" : nullptr; break;
+            case '\r': troca = "&#xD;"; break;
+            default: break;
             }
+            if (!troca)
+                continue;
+            m_texto.append(corrido, c - corrido);
+            m_texto += troca;
+            corrido = c + 1;
         }
-        return true;
+        m_texto.append(corrido, c - corrido);
     }
 
     xmlNode* m_fora;

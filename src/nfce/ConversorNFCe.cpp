@@ -169,19 +169,26 @@ public:
     QString& texto() { return m_texto; }
 
 private:
+    // Runs of plain characters go in whole.
     bool escapa(const QString& t) {
-        for (const QChar ch : t) {
-            const char16_t u = ch.unicode();
+        const QChar* const inicio = t.constData();
+        const QChar* corrido = inicio;
+        for (const QChar* c = inicio, *fim = inicio + t.size(); c != fim; ++c) {
+            const char16_t u = c->unicode();
             if (u < 0x20 || u > 0xFF)
                 return false;
-            switch (u) {
-            case u'<': m_texto += u"&lt;"; break;
-            case u'>': m_texto += u"&gt;"; break;
-            case u'&': m_texto += u"&amp;"; break;
-            case u'"': m_texto += u"&quot;"; break;
-            default: m_texto += ch;
-            }
+            const char16_t* troca = u == u'<'   ? u"&lt;"
+                                    : u == u'>' ? u"&gt;"
+                                    : u == u'&' ? u"&amp;"
+                                    : u == u'"' ? u"&quot;"
+                                                : nullptr;
+            if (!troca)
+                continue;
+            m_texto.append(corrido, c - corrido);
+            m_texto += troca;
+            corrido = c + 1;
         }
+        m_texto.append(corrido, inicio + t.size() - corrido);
         return true;
     }
     QString m_texto;
