@@ -1,7 +1,9 @@
 #include "base/Dinheiro.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace lumivo {
 
@@ -91,9 +93,20 @@ void Decimal::normalizar() {
         m_mantissa = divideArredondando(m_mantissa, m_casas - MaxCasas);
         m_casas = MaxCasas;
     }
-    while (m_casas > 0 && m_mantissa % 10 == 0) {
-        m_mantissa /= 10;
-        --m_casas;
+    // Trailing zeros off in 64 bits while the value fits there (every amount, rate and
+    // quantity): a 128-bit division costs several times more.
+    if (m_mantissa >= std::numeric_limits<qint64>::min() && m_mantissa <= std::numeric_limits<qint64>::max()) {
+        auto m = static_cast<qint64>(m_mantissa);
+        while (m_casas > 0 && m % 10 == 0) {
+            m /= 10;
+            --m_casas;
+        }
+        m_mantissa = m;
+    } else {
+        while (m_casas > 0 && m_mantissa % 10 == 0) {
+            m_mantissa /= 10;
+            --m_casas;
+        }
     }
     if (m_mantissa == 0)
         m_casas = 0;
@@ -106,9 +119,11 @@ Decimal Decimal::escalado(qint64 valor, int casas) { return Decimal(valor, casas
 std::optional<Decimal> Decimal::deDouble(double valor) {
     if (!std::isfinite(valor) || std::fabs(valor) >= 1e20)
         return std::nullopt;
-    // "d.dddddddddddddde+xx": the 15 significant digits the value shows.
+    // "d.dddddddddddddde+xx": the 15 significant digits the value shows, as printf's "%.14e"
+    // writes them (to_chars gives the same characters, several times faster).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", valor);
+    const std::to_chars_result fim = std::to_chars(buf, buf + sizeof buf - 1, valor, std::chars_format::scientific, 14);
+    *fim.ptr = '\0';
     const char* p = buf;
     const bool negativo = *p == '-';
     if (negativo)

@@ -23,9 +23,12 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace lumivo {
 
@@ -95,8 +98,121 @@ int visivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
     return 0;
 }
 
+// Inclusive canonical XML 1.0 of a subtree of the shape this program writes and signs, written
+// in one walk: elements and text alone, every element in the one default namespace in scope at
+// the top and declared nowhere below it, attributes unqualified, no qualified attribute above it.
+// libxml2's general walk (two lists per element for the namespace and attribute axes) took a
+// tenth of a note's time. Any other shape is refused, and libxml2 writes that one.
+class CanonicoSimples {
+public:
+    explicit CanonicoSimples(xmlNode* fora) : m_fora(fora) {}
+
+    bool escreve(xmlNode* raiz) {
+        m_texto.reserve(16 * 1024);
+        xmlNs* padrao = nullptr; // the nearest default namespace declaration
+        for (xmlNode* n = raiz; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+            for (xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+                if (ns->prefix)
+                    return false;
+                if (!padrao)
+                    padrao = ns;
+            }
+            if (n != raiz)
+                for (xmlAttr* a = n->properties; a; a = a->next)
+                    if (a->ns)
+                        return false;
+        }
+        if (!padrao || raiz->ns != padrao || !padrao->href || !*padrao->href ||
+            std::strpbrk(reinterpret_cast<const char*>(padrao->href), "&<>\"'\t\n\r"))
+            return false;
+        m_ns = padrao;
+        return elemento(raiz, true);
+    }
+    QByteArray texto() const { return m_texto; }
+
+private:
+    bool elemento(xmlNode* e, bool raiz) {
+        if (e->ns != m_ns || (!raiz && e->nsDef))
+            return false;
+        m_texto += '<';
+        m_texto += reinterpret_cast<const char*>(e->name);
+        if (raiz) {
+            m_texto += " xmlns=\"";
+            m_texto += reinterpret_cast<const char*>(m_ns->href);
+            m_texto += '"';
+        }
+        std::vector<xmlAttr*> atributos;
+        for (xmlAttr* a = e->properties; a; a = a->next) {
+            if (a->ns)
+                return false;
+            atributos.push_back(a);
+        }
+        std::sort(atributos.begin(), atributos.end(),
+                  [](const xmlAttr* a, const xmlAttr* b) { return xmlStrcmp(a->name, b->name) < 0; });
+        for (const xmlAttr* a : atributos) {
+            m_texto += ' ';
+            m_texto += reinterpret_cast<const char*>(a->name);
+            m_texto += "=\"";
+            for (const xmlNode* t = a->children; t; t = t->next) {
+                if (t->type != XML_TEXT_NODE)
+                    return false;
+                escapa(t->content, true);
+            }
+            m_texto += '"';
+        }
+        m_texto += '>';
+        for (xmlNode* f = e->children; f; f = f->next) {
+            if (f == m_fora)
+                continue;
+            if (f->type == XML_TEXT_NODE)
+                escapa(f->content, false);
+            else if (f->type != XML_ELEMENT_NODE || !elemento(f, false))
+                return false;
+        }
+        m_texto += "</";
+        m_texto += reinterpret_cast<const char*>(e->name);
+        m_texto += '>';
+        return true;
+    }
+
+    // The canonical form's escapes: text escapes &, <, > and CR; attribute values &, <, ", TAB,
+    // LF and CR.
+    // Runs of plain bytes go in whole.
+    void escapa(const xmlChar* t, bool atributo) {
+        if (!t)
+            return;
+        const char* corrido = reinterpret_cast<const char*>(t);
+        const char* c = corrido;
+        for (; *c; ++c) {
+            const char* troca = nullptr;
+            switch (*c) {
+            case '&': troca = "&amp;"; break;
+            case '<': troca = "&lt;"; break;
+            case '>': troca = atributo ? nullptr : "&gt;"; break;
+            case '"': troca = atributo ? "&quot;" : nullptr; break;
+            case '\t': troca = atributo ? "&#x9;" : nullptr; break;
+            case '\n': troca = atributo ? "&#xA;" : nullptr; break;
+            case '\r': troca = "&#xD;"; break;
+            default: break;
+            }
+            if (!troca)
+                continue;
+            m_texto.append(corrido, c - corrido);
+            m_texto += troca;
+            corrido = c + 1;
+        }
+        m_texto.append(corrido, c - corrido);
+    }
+
+    xmlNode* m_fora;
+    xmlNs* m_ns = nullptr;
+    QByteArray m_texto;
+};
+
 // Inclusive canonical XML 1.0 without comments of `raiz`'s subtree, in its document's context.
 QByteArray canonico(xmlDoc* doc, xmlNode* raiz, xmlNode* fora) {
+    if (CanonicoSimples simples(fora); simples.escreve(raiz))
+        return simples.texto();
     Subarvore sub{raiz, fora};
     std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBuffer*)> saida(xmlAllocOutputBuffer(nullptr),
                                                                       xmlOutputBufferClose);

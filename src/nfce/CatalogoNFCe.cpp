@@ -362,6 +362,7 @@ Catalogo::Catalogo() {
         c.nome = QString::fromLatin1(l.nome);
         c.escopo = l.escopo;
         c.gerado = l.gerado;
+        c.indice = static_cast<int>(m_ordem.size());
         m_ordem << c.id;
         m_campos.insert(c.id, c);
     }

@@ -33,6 +33,7 @@ struct Campo {
     int inteiros = 13, decMin = 2, decMax = 2; // Decimal
     bool semZero = false;             // Decimal whose schema type refuses zero (the "Opc" types)
     bool gerado = false;              // composed by the converter, never handed over
+    int indice = -1;                  // position in the catalogue order (Catalogo::ids)
 };
 
 // One member of a group, in schema order.

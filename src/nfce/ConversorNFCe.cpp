@@ -42,8 +42,15 @@ struct Normalizado {
     QString erro;
 };
 
-Normalizado normaliza(const Campo& c, const QString& bruto) {
-    const QString v = bruto.trimmed();
+// Leading zeros off, one kept.
+QStringView semZerosAEsquerda(QStringView t) {
+    while (t.size() > 1 && t.front() == u'0')
+        t = t.mid(1);
+    return t;
+}
+
+Normalizado normaliza(const Campo& c, QStringView bruto) {
+    const QStringView v = bruto.trimmed();
     if (v.isEmpty())
         return {};
     switch (c.forma) {
@@ -55,54 +62,57 @@ Normalizado normaliza(const Campo& c, const QString& bruto) {
             return {{}, QStringLiteral("texto com %1 caracteres; o máximo é %2").arg(v.size()).arg(c.tamMax)};
         if (v.size() < c.tamMin)
             return {{}, QStringLiteral("texto com %1 caracteres; o mínimo é %2").arg(v.size()).arg(c.tamMin)};
-        return {v, {}};
+        return {v.toString(), {}};
     }
     case Forma::Digitos:
         if (!soDigitos(v) || v.size() < c.tamMin || v.size() > c.tamMax)
             return {{}, c.tamMin == c.tamMax
                             ? QStringLiteral("\"%1\" não tem %2 algarismos").arg(v).arg(c.tamMax)
                             : QStringLiteral("\"%1\" não tem de %2 a %3 algarismos").arg(v).arg(c.tamMin).arg(c.tamMax)};
-        return {v, {}};
+        return {v.toString(), {}};
     case Forma::Inteiro: {
         if (!soDigitos(v))
             return {{}, QStringLiteral("\"%1\" não é um número inteiro").arg(v)};
-        QString n = v;
-        while (n.size() > 1 && n.startsWith(u'0'))
-            n.remove(0, 1);
+        const QStringView n = semZerosAEsquerda(v);
         if (n.size() > c.tamMax)
             return {{}, QStringLiteral("\"%1\" tem mais de %2 algarismos").arg(v).arg(c.tamMax)};
-        return {n, {}};
+        return {n.toString(), {}};
     }
     case Forma::Decimal: {
-        static const QRegularExpression numero(QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?$"));
-        const QRegularExpressionMatch m = numero.match(v);
-        if (!m.hasMatch())
+        // Digits, optionally a point and more digits.
+        const qsizetype ponto = v.indexOf(u'.');
+        QStringView inteira = ponto < 0 ? v : v.left(ponto);
+        QStringView fracao = ponto < 0 ? QStringView() : v.mid(ponto + 1);
+        if (inteira.isEmpty() || !soDigitos(inteira) || (ponto >= 0 && (fracao.isEmpty() || !soDigitos(fracao))))
             return {{}, QStringLiteral("\"%1\" não é um valor numérico (use ponto como separador decimal)").arg(v)};
-        QString inteira = m.captured(1);
-        QString fracao = m.captured(2);
-        while (inteira.size() > 1 && inteira.startsWith(u'0'))
-            inteira.remove(0, 1);
+        inteira = semZerosAEsquerda(inteira);
         if (inteira.size() > c.inteiros)
             return {{}, QStringLiteral("\"%1\" tem mais de %2 algarismos inteiros").arg(v).arg(c.inteiros)};
-        while (fracao.size() > c.decMax && fracao.endsWith(u'0'))
+        while (fracao.size() > c.decMax && fracao.back() == u'0')
             fracao.chop(1);
         if (fracao.size() > c.decMax)
             return {{}, QStringLiteral("\"%1\" tem mais de %2 casas decimais").arg(v).arg(c.decMax)};
-        if (fracao.size() < c.decMin)
-            fracao = fracao.leftJustified(c.decMin, u'0');
+        const qsizetype casas = std::max<qsizetype>(fracao.size(), c.decMin);
         if (c.semZero && inteira == u"0" && fracao.count(u'0') == fracao.size())
             return {}; // the schema takes no zero here: a zero amount is no amount
-        return {fracao.isEmpty() ? inteira : inteira + u'.' + fracao, {}};
+        if (casas == 0)
+            return {inteira.toString(), {}};
+        QString r;
+        r.reserve(inteira.size() + 1 + casas);
+        r.append(inteira).append(u'.').append(fracao);
+        r.resize(inteira.size() + 1 + casas, u'0');
+        return {r, {}};
     }
     case Forma::DataHora: {
         static const QRegularExpression forma(
             QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}$"));
-        if (!forma.match(v).hasMatch() || !QDateTime::fromString(v, Qt::ISODate).isValid())
+        const QString t = v.toString();
+        if (!forma.match(t).hasMatch() || !QDateTime::fromString(t, Qt::ISODate).isValid())
             return {{}, QStringLiteral("\"%1\" não é data e hora no formato aaaa-mm-ddThh:mm:ss-03:00").arg(v)};
-        return {v, {}};
+        return {t, {}};
     }
     }
-    return {v, {}};
+    return {v.toString(), {}};
 }
 
 // A tree of the note before it is written out.
@@ -124,6 +134,86 @@ void escreve(QXmlStreamWriter& w, const Elemento& e) {
     w.writeEndElement();
 }
 
+// The note's text as QXmlStreamWriter writes it (no formatting, the default namespace on the
+// root), written directly: the writer's own bookkeeping was a tenth of a note's time. Values
+// reach here in the Latin-1 range without control characters; anything else goes the writer's
+// way, so the bytes never depend on which road was taken.
+class Escritor {
+public:
+    bool escreve(const Elemento& e) {
+        m_texto += u'<';
+        m_texto += e.nome;
+        for (const auto& [nome, valor] : e.atributos) {
+            m_texto += u' ';
+            m_texto += nome;
+            m_texto += u"=\"";
+            if (!escapa(valor))
+                return false;
+            m_texto += u'"';
+        }
+        if (e.texto.isEmpty() && e.filhos.empty()) {
+            m_texto += u"/>";
+            return true;
+        }
+        m_texto += u'>';
+        if (!escapa(e.texto))
+            return false;
+        for (const Elemento& f : e.filhos)
+            if (!escreve(f))
+                return false;
+        m_texto += u"</";
+        m_texto += e.nome;
+        m_texto += u'>';
+        return true;
+    }
+    QString& texto() { return m_texto; }
+
+private:
+    // Runs of plain characters go in whole.
+    bool escapa(const QString& t) {
+        const QChar* const inicio = t.constData();
+        const QChar* corrido = inicio;
+        for (const QChar* c = inicio, *fim = inicio + t.size(); c != fim; ++c) {
+            const char16_t u = c->unicode();
+            if (u < 0x20 || u > 0xFF)
+                return false;
+            const char16_t* troca = u == u'<'   ? u"&lt;"
+                                    : u == u'>' ? u"&gt;"
+                                    : u == u'&' ? u"&amp;"
+                                    : u == u'"' ? u"&quot;"
+                                                : nullptr;
+            if (!troca)
+                continue;
+            m_texto.append(corrido, c - corrido);
+            m_texto += troca;
+            corrido = c + 1;
+        }
+        m_texto.append(corrido, inicio + t.size() - corrido);
+        return true;
+    }
+    QString m_texto;
+};
+
+QString textoDaNota(const Elemento& infNFe) {
+    Escritor e;
+    e.texto().reserve(16 * 1024);
+    e.texto() += u"<NFe xmlns=\"";
+    e.texto() += kNamespaceNFe;
+    e.texto() += u"\">";
+    if (e.escreve(infNFe)) {
+        e.texto() += u"</NFe>";
+        return std::move(e.texto());
+    }
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(false);
+    w.writeStartElement(QStringLiteral("NFe"));
+    w.writeDefaultNamespace(kNamespaceNFe);
+    escreve(w, infNFe);
+    w.writeEndElement();
+    return xml;
+}
+
 // Builds the tree group by group in schema order, from the values of the note, the current
 // item and the current payment; marks each field it placed and collects what is wrong.
 class Montador {
@@ -132,7 +222,11 @@ public:
 
     Montador(const Valores& nota, const std::vector<Valores>& itens, const std::vector<Valores>& pagamentos,
              QStringList& erros)
-        : m_nota(nota), m_itens(itens), m_pagamentos(pagamentos), m_erros(erros) {}
+        : m_nota(nota), m_itens(itens), m_pagamentos(pagamentos), m_erros(erros) {
+        const auto n = static_cast<std::size_t>(Catalogo::instancia().ids().size());
+        for (Usados* u : {&m_usadosNota, &m_usadosItem, &m_usadosPagamento})
+            u->assign(n, false);
+    }
 
     std::optional<Elemento> nota() {
         std::optional<Elemento> e = grupo(QStringLiteral("infNFe"), true);
@@ -141,6 +235,9 @@ public:
     }
 
 private:
+    // Which catalogue fields a group took, by their position in the catalogue.
+    using Usados = std::vector<bool>;
+
     const Valores& valores(Escopo escopo) const {
         if (escopo == Escopo::Item && m_item)
             return *m_item;
@@ -148,25 +245,38 @@ private:
             return *m_pagamento;
         return m_nota;
     }
-    QSet<QString>& usados(Escopo escopo) {
+    Usados& usados(Escopo escopo) {
         if (escopo == Escopo::Item && m_item)
             return m_usadosItem;
         if (escopo == Escopo::Pagamento && m_pagamento)
             return m_usadosPagamento;
         return m_usadosNota;
     }
-    QString valor(const QString& id) const {
-        const Campo* c = Catalogo::instancia().campo(id);
-        return c ? valores(c->escopo).value(id) : QString();
-    }
+    QString valor(const Campo* c) const { return c ? valores(c->escopo).value(c->id) : QString(); }
+    QString valor(const QString& id) const { return valor(Catalogo::instancia().campo(id)); }
     bool tem(const QString& id) const { return !valor(id).isEmpty(); }
-    void usa(const QString& id) {
-        if (const Campo* c = Catalogo::instancia().campo(id))
-            usados(c->escopo).insert(id);
+    void usa(const Campo* c) {
+        if (c)
+            usados(c->escopo)[static_cast<std::size_t>(c->indice)] = true;
+    }
+    void usa(const QString& id) { usa(Catalogo::instancia().campo(id)); }
+    // Where the builder stands, for the error texts alone.
+    QString onde() const {
+        if (m_item)
+            return QStringLiteral(" (item %1)").arg(m_item->value(QStringLiteral("H02")));
+        if (m_pagamento)
+            return QStringLiteral(" (pagamento %1)").arg(m_numeroPagamento);
+        return {};
     }
     QString nomeDe(const QString& id) const {
         const Campo* c = Catalogo::instancia().campo(id);
-        return c ? rotulo(*c) + m_onde : id;
+        return c ? rotulo(*c) + onde() : id;
+    }
+    QString nomesDe(const QStringList& ids, const QString& separador) const {
+        QStringList nomes;
+        for (const QString& id : ids)
+            nomes << nomeDe(id);
+        return nomes.join(separador);
     }
     void erro(const QString& texto) { m_erros << texto; }
 
@@ -239,6 +349,7 @@ private:
             return std::nullopt;
         }
         Elemento e{tag, {}, {}, {}};
+        e.filhos.reserve(g->membros.size());
         for (const Membro& m : g->membros)
             membro(m, e);
         return e;
@@ -255,16 +366,13 @@ private:
             if (tem(s))
                 dados << s;
         }
-        QStringList nomes;
-        for (const QString& s : seletores)
-            nomes << nomeDe(s);
         if (dados.isEmpty()) {
             if (obrigatorio)
-                erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomes.join(QStringLiteral(" ou "))));
+                erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomesDe(seletores, QStringLiteral(" ou "))));
             return std::nullopt;
         }
         if (dados.size() > 1) {
-            erro(QStringLiteral("%1: informe só um destes campos").arg(nomes.join(QStringLiteral(", "))));
+            erro(QStringLiteral("%1: informe só um destes campos").arg(nomesDe(seletores, QStringLiteral(", "))));
             return std::nullopt;
         }
         const QString codigo = valor(dados.front());
@@ -292,18 +400,18 @@ private:
         case Membro::Tipo::Campo:
         case Membro::Tipo::Atributo: {
             const QString& id = m.ids.front();
-            usa(id);
-            const QString v = valor(id);
+            const Campo* c = cat.campo(id);
+            usa(c);
+            QString v = valor(c);
             if (v.isEmpty()) {
                 if (!m.opcional)
                     erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomeDe(id)));
                 return;
             }
-            const QString nome = cat.campo(id)->nome;
             if (m.tipo == Membro::Tipo::Atributo)
-                e.atributos.append({nome, v});
+                e.atributos.append({c->nome, std::move(v)});
             else
-                e.filhos.push_back(Elemento{nome, {}, v, {}});
+                e.filhos.push_back(Elemento{c->nome, {}, std::move(v), {}});
             return;
         }
         case Membro::Tipo::Grupo:
@@ -319,20 +427,25 @@ private:
                 membro(f, e);
             return;
         case Membro::Tipo::Escolha: {
-            QStringList dados;
-            QStringList nomes;
+            const Campo* escolhido = nullptr;
+            QString valorEscolhido;
+            int informados = 0;
             for (const QString& id : m.ids) {
-                usa(id);
-                nomes << nomeDe(id);
-                if (tem(id))
-                    dados << id;
+                const Campo* c = cat.campo(id);
+                usa(c);
+                if (QString v = valor(c); !v.isEmpty()) {
+                    if (++informados == 1) {
+                        escolhido = c;
+                        valorEscolhido = std::move(v);
+                    }
+                }
             }
-            if (dados.size() > 1)
-                erro(QStringLiteral("%1: informe só um destes campos").arg(nomes.join(QStringLiteral(", "))));
-            else if (dados.isEmpty() && !m.opcional)
-                erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomes.join(QStringLiteral(" ou "))));
-            else if (dados.size() == 1)
-                e.filhos.push_back(Elemento{cat.campo(dados.front())->nome, {}, valor(dados.front()), {}});
+            if (informados > 1)
+                erro(QStringLiteral("%1: informe só um destes campos").arg(nomesDe(m.ids, QStringLiteral(", "))));
+            else if (informados == 0 && !m.opcional)
+                erro(QStringLiteral("%1: campo obrigatório não informado").arg(nomesDe(m.ids, QStringLiteral(" ou "))));
+            else if (informados == 1)
+                e.filhos.push_back(Elemento{escolhido->nome, {}, std::move(valorEscolhido), {}});
             return;
         }
         case Membro::Tipo::Repetido:
@@ -349,29 +462,34 @@ private:
                        : QStringLiteral("Nota sem pagamentos: nenhum grupo de pagamento informado (IncluirParte \"YA\")."));
             return;
         }
+        pai.filhos.reserve(pai.filhos.size() + lista.size());
         for (std::size_t i = 0; i < lista.size(); ++i) {
             (itens ? m_item : m_pagamento) = &lista[i];
-            QSet<QString>& usadosAqui = itens ? m_usadosItem : m_usadosPagamento;
-            usadosAqui.clear();
+            m_numeroPagamento = itens ? 0 : i + 1;
+            Usados& usadosAqui = itens ? m_usadosItem : m_usadosPagamento;
+            std::fill(usadosAqui.begin(), usadosAqui.end(), false);
             m_escolhidosItem.clear();
-            m_onde = itens ? QStringLiteral(" (item %1)").arg(lista[i].value(QStringLiteral("H02")))
-                           : QStringLiteral(" (pagamento %1)").arg(i + 1);
             if (std::optional<Elemento> e = grupo(tag, true))
                 pai.filhos.push_back(std::move(*e));
-            sobras(lista[i], usadosAqui, m_onde, m_escolhidosItem);
+            sobras(lista[i], usadosAqui, onde(), m_escolhidosItem);
             (itens ? m_item : m_pagamento) = nullptr;
-            m_onde.clear();
         }
     }
 
-    // A field with a value that found no place in the groups chosen is an error, never dropped.
-    void sobras(const Valores& v, const QSet<QString>& usadosAqui, const QString& onde, const QStringList& escolhidos) {
-        for (const QString& id : Catalogo::instancia().ids()) {
-            if (!v.contains(id) || v.value(id).isEmpty() || usadosAqui.contains(id))
-                continue;
+    // A field with a value that found no place in the groups chosen is an error, never dropped;
+    // named in catalogue order.
+    void sobras(const Valores& v, const Usados& usadosAqui, const QString& onde, const QStringList& escolhidos) {
+        const Catalogo& cat = Catalogo::instancia();
+        std::vector<const Campo*> semLugar;
+        for (auto it = v.cbegin(); it != v.cend(); ++it) {
+            const Campo* c = cat.campo(it.key());
+            if (c && !it.value().isEmpty() && !usadosAqui[static_cast<std::size_t>(c->indice)])
+                semLugar.push_back(c);
+        }
+        std::sort(semLugar.begin(), semLugar.end(), [](const Campo* a, const Campo* b) { return a->indice < b->indice; });
+        for (const Campo* c : semLugar) {
             const QString grupos = escolhidos.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(escolhidos.join(u", "));
-            erro(QStringLiteral("%1%2: campo sem lugar nos grupos escolhidos para a nota%3")
-                     .arg(rotulo(*Catalogo::instancia().campo(id)), onde, grupos));
+            erro(QStringLiteral("%1%2: campo sem lugar nos grupos escolhidos para a nota%3").arg(rotulo(*c), onde, grupos));
         }
     }
 
@@ -381,9 +499,9 @@ private:
     QStringList& m_erros;
     const Valores* m_item = nullptr;
     const Valores* m_pagamento = nullptr;
-    QSet<QString> m_usadosNota, m_usadosItem, m_usadosPagamento;
+    std::size_t m_numeroPagamento = 0;
+    Usados m_usadosNota, m_usadosItem, m_usadosPagamento;
     QStringList m_escolhidosNota, m_escolhidosItem;
-    QString m_onde;
 };
 
 } // namespace
@@ -419,14 +537,14 @@ void ConversorNFCe::NovaNota() {
 void ConversorNFCe::SetCampo(const QString& texto) {
     exigeNota("SetCampo");
     const qsizetype igual = texto.indexOf(u'=');
-    const QString chave = igual < 0 ? texto : texto.left(igual);
+    const QStringView chave = igual < 0 ? QStringView(texto) : QStringView(texto).left(igual);
     const qsizetype sublinhado = chave.lastIndexOf(u'_');
     if (igual < 0 || sublinhado <= 0) {
         erro(QStringLiteral("\"%1\": campo fora da forma nome_ID=valor").arg(texto));
         return;
     }
-    const QString nome = chave.left(sublinhado);
-    const QString id = chave.mid(sublinhado + 1);
+    const QStringView nome = chave.left(sublinhado);
+    const QString id = chave.mid(sublinhado + 1).toString();
     const Campo* c = Catalogo::instancia().campo(id);
     if (!c) {
         erro(QStringLiteral("%1: campo desconhecido").arg(chave));
@@ -441,34 +559,40 @@ void ConversorNFCe::SetCampo(const QString& texto) {
         return;
     }
     Valores* destino = &m_nota;
-    QString onde;
     if (c->escopo == Escopo::Item) {
         if (!m_itemAberto) {
             erro(QStringLiteral("%1: campo de item fora de NovoItem/FechaItem").arg(chave));
             return;
         }
         destino = &m_itens.back();
-        onde = QStringLiteral(" (item %1)").arg(m_itens.size());
     } else if (c->escopo == Escopo::Pagamento) {
         if (!m_parteAberta) {
             erro(QStringLiteral("%1: campo de pagamento fora de IncluirParte/SalvarParte \"YA\"").arg(chave));
             return;
         }
         destino = &m_pagamentos.back();
-        onde = QStringLiteral(" (pagamento %1)").arg(m_pagamentos.size());
     }
-    const Normalizado n = normaliza(*c, texto.mid(igual + 1));
+    // Where the field is, for the error texts alone.
+    const auto onde = [&] {
+        if (c->escopo == Escopo::Item)
+            return QStringLiteral(" (item %1)").arg(m_itens.size());
+        if (c->escopo == Escopo::Pagamento)
+            return QStringLiteral(" (pagamento %1)").arg(m_pagamentos.size());
+        return QString();
+    };
+    const QStringView bruto = QStringView(texto).mid(igual + 1);
+    Normalizado n = normaliza(*c, bruto);
     if (!n.erro.isEmpty()) {
-        erro(QStringLiteral("%1%2: %3").arg(rotulo(*c), onde, n.erro));
+        erro(QStringLiteral("%1%2: %3").arg(rotulo(*c), onde(), n.erro));
         // Kept as given, so that the field counts as informed: one error names it, not two.
-        destino->insert(id, texto.mid(igual + 1).trimmed());
+        destino->insert(id, bruto.trimmed().toString());
         return;
     }
     if (destino->contains(id)) {
-        erro(QStringLiteral("%1%2: informado mais de uma vez").arg(rotulo(*c), onde));
+        erro(QStringLiteral("%1%2: informado mais de uma vez").arg(rotulo(*c), onde()));
         return;
     }
-    destino->insert(id, n.valor);
+    destino->insert(id, std::move(n.valor));
 }
 
 void ConversorNFCe::NovoItem() {
@@ -585,14 +709,7 @@ void ConversorNFCe::FechaNota() {
     }
     infNFe->atributos.prepend({QStringLiteral("Id"), QStringLiteral("NFe") + chave});
 
-    QString xml;
-    QXmlStreamWriter w(&xml);
-    w.setAutoFormatting(false);
-    w.writeStartElement(QStringLiteral("NFe"));
-    w.writeDefaultNamespace(kNamespaceNFe);
-    escreve(w, *infNFe);
-    w.writeEndElement();
-    m_xml = xml;
+    m_xml = textoDaNota(*infNFe);
 }
 
 } // namespace lumivo

@@ -74,7 +74,7 @@ bool situacaoComBeneficio(const QString& situacao) {
 }
 
 // One det group. Failures are database reads of the GTIN prefixes.
-ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNFCe& campos) {
+ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNFCe& campos, PrefixosGtin& prefixos) {
     EstadoGlobal& g = *ctx.g;
     const bool zerados = g.AutorizaTotalizadoresZerados;
     const QString codigo = it.texto(QStringLiteral("Cod_Produto"));
@@ -118,7 +118,7 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     campos.campo(QStringLiteral("vProd_I11=") + bruto);
 
     QString erro;
-    const bool gtin = codigo.size() > 11 && Valida_GTIN(ctx, codigo, &erro);
+    const bool gtin = codigo.size() > 11 && Valida_GTIN(ctx, codigo, &erro, &prefixos);
     if (!erro.isEmpty())
         return ResultadoOperacao::recusa(erro);
     campos.campo(QStringLiteral("cEAN_I03=") + (gtin ? codigo : SemGtin));
@@ -254,8 +254,9 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
     if (itens.vazio())
         return ResultadoOperacao::recusa(QStringLiteral("Cupom sem itens") + NaoEmitida);
     int n = 0;
+    PrefixosGtin prefixos;
     for (itens.primeiro(); !itens.eof(); itens.proximo())
-        if (ResultadoOperacao r = item(ctx, itens, ++n, campos); !r.ok())
+        if (ResultadoOperacao r = item(ctx, itens, ++n, campos, prefixos); !r.ok())
             return r;
 
     // Totals of the receipt row.

@@ -6,6 +6,7 @@
 
 #include "base/ResultadoOperacao.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -68,6 +69,10 @@ ResultadoOperacao MontaNFCe(Contexto& ctx, CamposNFCe& campos);
 // server, the local copy when it does not or the server does not answer) and whose last digit
 // is its GS1 check digit. `erro` gets a failure to read the local table.
 bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro = nullptr);
+// The prefixes one note has looked up, and whether each is registered: the items of a note
+// mostly share a few, and each is read once.
+using PrefixosGtin = QHash<QString, bool>;
+bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro, PrefixosGtin* lidos);
 
 } // namespace Funcoes_NFCe
 } // namespace lumivo

@@ -26,13 +26,20 @@ bool digitoConfere(const QString& codigo) {
 
 } // namespace
 
-bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro) {
+bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro) { return Valida_GTIN(ctx, codigo, erro, nullptr); }
+
+bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro, PrefixosGtin* lidos) {
     if (codigo.size() < 12 || codigo.size() > 14)
         return false;
     for (const QChar c : codigo)
         if (c < u'0' || c > u'9')
             return false;
-    const Parametros prefixo{{QStringLiteral(":prefixo"), codigo.left(3)}};
+    const QString tresPrimeiros = codigo.left(3);
+    if (lidos) {
+        if (const auto it = lidos->constFind(tresPrimeiros); it != lidos->constEnd())
+            return *it && digitoConfere(codigo);
+    }
+    const Parametros prefixo{{QStringLiteral(":prefixo"), tresPrimeiros}};
 
     // The shop's table when the server answers; the copy that comes with the program otherwise.
     Cursor& servidor = ctx.form2->Ado_PrefixoGtin;
@@ -51,6 +58,8 @@ bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro) {
         }
         registrado = !local.vazio();
     }
+    if (lidos)
+        lidos->insert(tresPrimeiros, registrado);
     return registrado && digitoConfere(codigo);
 }
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
 using namespace lumivo;
 
 namespace {
@@ -30,6 +36,44 @@ TEST(Dinheiro, DoubleGuardadoViraCentavosComoFormatoMostra) {
     }
     EXPECT_FALSE(Dinheiro::deReais(std::nan("")).has_value());
     EXPECT_FALSE(Dinheiro::deReais(1e300).has_value());
+}
+
+// The 15 significant digits printf's "%.14e" shows, placed as plain decimal text.
+QString comoPrintfMostra(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    const QString t = QString::fromLatin1(buf);
+    const qsizetype e = t.indexOf(u'e');
+    const bool negativo = t.startsWith(u'-');
+    QString digitos = t.left(e).remove(u'-').remove(u'.');
+    int ponto = 1 + t.mid(e + 1).toInt();
+    if (ponto <= 0) {
+        digitos.prepend(QString(-ponto, u'0'));
+        ponto = 0;
+    }
+    if (ponto > digitos.size())
+        digitos.append(QString(ponto - digitos.size(), u'0'));
+    return (negativo ? QStringLiteral("-") : QString()) + digitos.left(ponto) + u'.' + digitos.mid(ponto);
+}
+
+TEST(Dinheiro, DoubleLidoComOsAlgarismosQuePrintfMostra) {
+    std::vector<double> valores{0.0,    -0.0,     1.0 / 3, 2.0 / 3,  0.1 + 0.2, 1.005,  2.675, 1e-15,
+                                1e-7,   0.000125, 1e19,    -9.99e18, 12345678.9, 0.5,   1.5,   2.5,
+                                1e15 + 0.5, 123456789012345.6};
+    std::mt19937_64 g(2026);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = g();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && std::fabs(v) >= 1e-15 && std::fabs(v) < 1e19)
+            valores.push_back(v);
+        valores.push_back(std::ldexp(static_cast<double>(g() % 100000000), -static_cast<int>(g() % 40)));
+    }
+    for (const double v : valores) {
+        const std::optional<Decimal> esperado = Decimal::deTexto(comoPrintfMostra(v));
+        ASSERT_TRUE(esperado.has_value()) << comoPrintfMostra(v).toStdString();
+        ASSERT_EQ(Decimal::deDouble(v), esperado) << comoPrintfMostra(v).toStdString();
+    }
 }
 
 TEST(Dinheiro, VoltaAoMesmoValorPeloDoubleDaColuna) {

@@ -141,6 +141,14 @@ TEST_F(AssinaturaNFCe, NotasValidasPeloEsquemaEAssinaturaConferida) {
         Contingencia(f);
         casos.push_back({"contingencia", f});
     }
+    {
+        // Characters the text and the canonical form escape, each its own way.
+        FluxoNFCe f = FluxoBase();
+        f.troca("tpAmb_B24", "1");
+        f.itens[0].replace(2, "xProd_I04=FEIJÃO & ARROZ <5KG> \"TIPO 1\" D'ÁGUA ºª§");
+        f.troca("infCpl_Z03", "Tributos R$ 5.45 > 5% & <IBPT>");
+        casos.push_back({"caracteres especiais", f});
+    }
 
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -154,6 +162,18 @@ TEST_F(AssinaturaNFCe, NotasValidasPeloEsquemaEAssinaturaConferida) {
         const Saida verificacao = xmlsec1(arquivo);
         EXPECT_EQ(verificacao.codigo, 0) << verificacao.texto.toStdString() << assinado.toStdString();
     }
+}
+
+TEST_F(AssinaturaNFCe, NotaDeOutraFormaAssinadaPeloCanonicoGeral) {
+    // A comment and a prefixed namespace are outside the shape the converter writes.
+    QString nota = notaDe(FluxoBase());
+    nota.replace("<ide>", "<ide><!-- comentario -->");
+    nota.replace("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">",
+                 "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" xmlns:x=\"urn:lumivo:teste\">");
+    const QString assinado = componente.AssinaXml(nota);
+    ASSERT_TRUE(assinado.contains("<!-- comentario -->"));
+    const Saida verificacao = xmlsec1(grava("nota.xml", assinado.toUtf8()));
+    EXPECT_EQ(verificacao.codigo, 0) << verificacao.texto.toStdString();
 }
 
 TEST_F(AssinaturaNFCe, UmByteMudadoNaoConfere) {

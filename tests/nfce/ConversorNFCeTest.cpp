@@ -2,6 +2,8 @@
 #include "nfce/ConversorNFCe.h"
 #include "nfce/FluxoNFCe.h"
 
+#include <QXmlStreamWriter>
+
 #include <gtest/gtest.h>
 
 using namespace lumivo;
@@ -249,6 +251,69 @@ TEST(ConversorNFCe, EntradaRuimDaUmErroPorCampoESemXml) {
                 << c.nome << ": " << esperado.toStdString() << " em\n" << mostra(erros);
         }
     }
+}
+
+TEST(ConversorNFCe, DecimaisNaFormaDoEsquemaOuRecusadosComOTextoDoErro) {
+    struct Caso {
+        const char* dado;
+        const char* xml;  // the value written, or none
+        const char* erro; // the one error, or none
+    };
+    const Caso casos[] = {
+        {"0010.100", "<vPag>10.10</vPag>", nullptr},
+        {"7", "<vPag>7.00</vPag>", nullptr},
+        {"000", "<vPag>0.00</vPag>", nullptr},
+        {" 1.23000 ", "<vPag>1.23</vPag>", nullptr},
+        {"1.234", nullptr, "vPag_YA03 (pagamento 1): \"1.234\" tem mais de 2 casas decimais"},
+        {"1.", nullptr, "vPag_YA03 (pagamento 1): \"1.\" não é um valor numérico (use ponto como separador decimal)"},
+        {".5", nullptr, "vPag_YA03 (pagamento 1): \".5\" não é um valor numérico (use ponto como separador decimal)"},
+        {"1.2.3", nullptr, "vPag_YA03 (pagamento 1): \"1.2.3\" não é um valor numérico (use ponto como separador decimal)"},
+        {"1,5", nullptr, "vPag_YA03 (pagamento 1): \"1,5\" não é um valor numérico (use ponto como separador decimal)"},
+        {"+1.5", nullptr, "vPag_YA03 (pagamento 1): \"+1.5\" não é um valor numérico (use ponto como separador decimal)"},
+        {"12345678901234", nullptr, "vPag_YA03 (pagamento 1): \"12345678901234\" tem mais de 13 algarismos inteiros"},
+    };
+    for (const Caso& c : casos) {
+        FluxoNFCe f = FluxoBase();
+        f.troca("vPag_YA03", QString::fromUtf8(c.dado));
+        QString xml;
+        const QStringList erros = errosDe(f, &xml);
+        if (c.erro) {
+            EXPECT_EQ(erros, QStringList{QString::fromUtf8(c.erro)}) << c.dado << ": " << mostra(erros);
+        } else {
+            EXPECT_TRUE(erros.isEmpty()) << c.dado << ": " << mostra(erros);
+            EXPECT_TRUE(gera(f).contains(QString::fromUtf8(c.xml))) << c.dado;
+        }
+    }
+    // A zero where the schema takes none is no value; a second discount on the item is an error.
+    FluxoNFCe f = FluxoBase();
+    f.itens[1] << "vDesc_I17=3.00";
+    f.itens[0] << "vFrete_I15=000.000";
+    const QStringList erros = errosDe(f);
+    EXPECT_EQ(erros, QStringList{"vDesc_I17 (item 2): informado mais de uma vez"}) << mostra(erros);
+}
+
+TEST(ConversorNFCe, CamposSemLugarNomeadosNaOrdemDoLeiaute) {
+    FluxoNFCe f = FluxoBase();
+    f.itens[0] = Item(1, "102") + QStringList{"vICMS_N17=1.00", "modBC_N13=3", "pCredSN_N29=2.00"};
+    const QStringList esperados{
+        "modBC_N13 (item 1): campo sem lugar nos grupos escolhidos para a nota (ICMSSN102)",
+        "vICMS_N17 (item 1): campo sem lugar nos grupos escolhidos para a nota (ICMSSN102)",
+        "pCredSN_N29 (item 1): campo sem lugar nos grupos escolhidos para a nota (ICMSSN102)"};
+    const QStringList erros = errosDe(f);
+    EXPECT_EQ(erros, esperados) << mostra(erros);
+}
+
+TEST(ConversorNFCe, CaracteresEspeciaisEscritosComoOEscritorXmlDoQt) {
+    FluxoNFCe f = FluxoBase();
+    f.troca("tpAmb_B24", "1");
+    const QString descricao = QStringLiteral("FEIJÃO & ARROZ <5KG> \"TIPO 1\" D'ÁGUA ºª§");
+    f.itens[0].replace(2, "xProd_I04=" + descricao);
+    const QString xml = gera(f);
+    QString esperado;
+    QXmlStreamWriter w(&esperado);
+    w.writeTextElement(QStringLiteral("xProd"), descricao);
+    EXPECT_EQ(esperado, QStringLiteral("<xProd>FEIJÃO &amp; ARROZ &lt;5KG&gt; &quot;TIPO 1&quot; D'ÁGUA ºª§</xProd>"));
+    EXPECT_TRUE(xml.contains(esperado)) << xml.toStdString();
 }
 
 TEST(ConversorNFCe, ChamadasForaDeOrdem) {

@@ -553,6 +553,15 @@ TEST_F(EmissaoNFCe, GtinNeedsDigitsARegisteredPrefixAndItsCheckDigit) {
         EXPECT_EQ(NFCe::Valida_GTIN(a.ctx, c.codigo, &erro), c.valido) << c.codigo;
         EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
     }
+    // A note's items share their prefixes' answers; each code's check digit is still its own.
+    NFCe::PrefixosGtin lidos;
+    for (const Caso& c : casos) {
+        QString erro;
+        EXPECT_EQ(NFCe::Valida_GTIN(a.ctx, c.codigo, &erro, &lidos), c.valido) << c.codigo << " (prefixos lidos)";
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    }
+    EXPECT_EQ(lidos, (NFCe::PrefixosGtin{{"789", true}, {"012", true}, {"100", true}, {"178", false},
+                                         {"200", false}, {"040", false}}));
 }
 
 TEST_F(EmissaoNFCe, GtinPrefixesComeFromTheServerWhenItAnswers) {
