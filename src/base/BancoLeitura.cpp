@@ -262,6 +262,35 @@ struct LeitorLinhas::Sqlite {
         for (Coluna& c : colunas)
             c.tipo = 0;
     }
+    // Binds the named values as Qt binds them: a whole number as one, a text as UTF-16, a date as
+    // its ISO text. False with the engine's reason in `erro`.
+    bool ligar(const Parametros& binds, QString& erro) {
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+            const int i = sqlite3_bind_parameter_index(st, it.key().toUtf8().constData());
+            if (i == 0)
+                continue; // Qt ignores a bind the text does not use
+            const QVariant& v = it.value();
+            int r = SQLITE_OK;
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                r = sqlite3_bind_int64(st, i, v.toLongLong());
+            } else {
+                const QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+                r = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            }
+            if (r != SQLITE_OK) {
+                erro = QString::fromUtf8(sqlite3_errmsg(db));
+                return false;
+            }
+        }
+        return true;
+    }
+    // The statement's column names, as the engine reports them, with room for each one's value.
+    void lerColunas(std::vector<QByteArray>& nomes) {
+        const int n = sqlite3_column_count(st);
+        for (int i = 0; i < n; ++i)
+            nomes.push_back(QByteArray(sqlite3_column_name(st, i)).replace('"', QByteArray()));
+        colunas.resize(size_t(n));
+    }
     // Column `i` (valid) of the current row; a blob's bytes are not kept (read where needed).
     const Coluna& coluna(int i) const {
         Coluna& c = colunas[size_t(i)];
@@ -469,23 +498,8 @@ bool LeitorLinhas::executarPreparada(QSqlQuery& q, const Parametros& binds) {
     s->proprio = false;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
-        const int i = sqlite3_bind_parameter_index(st, it.key().toUtf8().constData());
-        if (i == 0)
-            continue; // Qt ignores a bind the text does not use
-        const QVariant& v = it.value();
-        int r = SQLITE_OK;
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-            r = sqlite3_bind_int64(st, i, v.toLongLong());
-        } else {
-            const QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
-            r = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-        }
-        if (r != SQLITE_OK) {
-            m_erro = QString::fromUtf8(sqlite3_errmsg(s->db));
-            return false;
-        }
-    }
+    if (!s->ligar(binds, m_erro))
+        return false;
     m_sqlite = std::move(s);
     m_via = Via::Sqlite;
     return true;
@@ -513,29 +527,9 @@ bool LeitorLinhas::executar(const QString& sql, const Parametros& binds) {
                 m_erro = QString::fromUtf8(sqlite3_errmsg(h));
                 return false;
             }
-            bool ligado = true;
-            for (auto it = binds.cbegin(); ligado && it != binds.cend(); ++it) {
-                const int i = sqlite3_bind_parameter_index(s->st, it.key().toUtf8().constData());
-                if (i == 0)
-                    continue; // Qt ignores a bind the text does not use
-                const QVariant& v = it.value();
-                if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                    ligado = sqlite3_bind_int64(s->st, i, v.toLongLong()) == SQLITE_OK;
-                else {
-                    // As Qt binds them: a text as UTF-16, a date as its ISO text.
-                    const QString t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
-                    ligado = sqlite3_bind_text16(s->st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT) ==
-                             SQLITE_OK;
-                }
-            }
-            if (!ligado) {
-                m_erro = QString::fromUtf8(sqlite3_errmsg(h));
+            if (!s->ligar(binds, m_erro))
                 return false;
-            }
-            const int n = sqlite3_column_count(s->st);
-            for (int i = 0; i < n; ++i)
-                m_nomes.push_back(QByteArray(sqlite3_column_name(s->st, i)).replace('"', QByteArray()));
-            s->colunas.resize(size_t(n));
+            s->lerColunas(m_nomes);
             m_sqlite = std::move(s);
             m_via = Via::Sqlite;
             return true;
@@ -631,14 +625,10 @@ bool LeitorLinhas::proxima() {
     if (m_sqlite) {
         const int r = sqlite3_step(m_sqlite->st);
         m_sqlite->novaLinha();
-        if (r == SQLITE_ROW && !m_sqlite->proprio && m_nomes.empty()) {
-            // The columns as the statement has them now: a kept statement is compiled again at
-            // its step when the file's layout changed.
-            const int n = sqlite3_column_count(m_sqlite->st);
-            for (int i = 0; i < n; ++i)
-                m_nomes.push_back(QByteArray(sqlite3_column_name(m_sqlite->st, i)).replace('"', QByteArray()));
-            m_sqlite->colunas.resize(size_t(n));
-        }
+        // The columns as the statement has them now: a kept statement is compiled again at its
+        // step when the file's layout changed.
+        if (r == SQLITE_ROW && !m_sqlite->proprio && m_nomes.empty())
+            m_sqlite->lerColunas(m_nomes);
         if (r == SQLITE_ROW)
             return true;
         if (r != SQLITE_DONE)
