@@ -265,32 +265,24 @@ bool Cursor::abrir(const QString& sql, const Parametros& binds) {
     // reads more than the reads themselves. A first run, a failure or columns other than those
     // known go through the driver, whose rows and errors are the reference.
     if (QSqlQuery* k = guardada(sql); k && k->driver()->dbmsType() == QSqlDriver::SQLite) {
-        const auto p = std::find_if(m_preparadas.begin(), m_preparadas.end(),
-                                    [k](const Preparada& x) { return x.q.get() == k; });
-        const int n = p != m_preparadas.end() ? p->registro.count() : 0;
-        bool lido = false;
+        const Preparada& p = m_preparadas.front(); // guardada moved the statement it found first
+        const int n = p.registro.count();
         QVector<Linha> linhas;
-        if (n > 0) {
-            LeitorLinhas r(QSqlDatabase(), false);
-            if (r.executarPreparada(*k, binds)) {
-                lido = true;
-                for (bool primeira = true; lido && r.proxima(); primeira = false) {
-                    if (primeira) {
-                        const auto& nomes = r.nomes();
-                        lido = nomes.size() == static_cast<size_t>(n);
-                        for (int i = 0; lido && i < n; ++i)
-                            lido = QString::fromUtf8(nomes[static_cast<size_t>(i)]) == p->nomes[i];
-                        if (!lido)
-                            break;
-                    }
-                    linhas.push_back(linhaLida<Linha>(n, [&r](int i) { return r.valor(i); }));
-                }
-                lido = lido && r.erro().isEmpty();
+        LeitorLinhas r(QSqlDatabase(), false);
+        bool lido = n > 0 && r.executarPreparada(*k, binds);
+        for (bool primeira = true; lido && r.proxima(); primeira = false) {
+            if (primeira) {
+                const auto& nomes = r.nomes();
+                lido = nomes.size() == static_cast<size_t>(n);
+                for (int i = 0; lido && i < n; ++i)
+                    lido = QString::fromUtf8(nomes[static_cast<size_t>(i)]) == p.nomes[i];
             }
+            if (lido)
+                linhas.push_back(linhaLida<Linha>(n, [&r](int i) { return r.valor(i); }));
         }
-        if (lido) {
-            m_registro = p->registro;
-            m_nomes = p->nomes;
+        if (lido && r.erro().isEmpty()) {
+            m_registro = p.registro;
+            m_nomes = p.nomes;
             m_linhas = std::move(linhas);
             m_pos = 0;
             return true;
