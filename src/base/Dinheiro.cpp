@@ -93,21 +93,19 @@ void Decimal::normalizar() {
         m_mantissa = divideArredondando(m_mantissa, m_casas - MaxCasas);
         m_casas = MaxCasas;
     }
-    // Trailing zeros off in 64 bits while the value fits there (every amount, rate and
-    // quantity): a 128-bit division costs several times more.
-    if (m_mantissa >= std::numeric_limits<qint64>::min() && m_mantissa <= std::numeric_limits<qint64>::max()) {
-        auto m = static_cast<qint64>(m_mantissa);
+    const auto semZeros = [this](auto m) {
         while (m_casas > 0 && m % 10 == 0) {
             m /= 10;
             --m_casas;
         }
         m_mantissa = m;
-    } else {
-        while (m_casas > 0 && m_mantissa % 10 == 0) {
-            m_mantissa /= 10;
-            --m_casas;
-        }
-    }
+    };
+    // Trailing zeros off, in 64 bits while the value fits there (every amount, rate and
+    // quantity): a 128-bit division costs several times more.
+    if (m_mantissa >= std::numeric_limits<qint64>::min() && m_mantissa <= std::numeric_limits<qint64>::max())
+        semZeros(static_cast<qint64>(m_mantissa));
+    else
+        semZeros(m_mantissa);
     if (m_mantissa == 0)
         m_casas = 0;
 }
