@@ -64,15 +64,16 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
 // Every group of the note in order: identification, issuer, recipient, then the rest.
 ResultadoOperacao MontaNFCe(Contexto& ctx, CamposNFCe& campos);
 
+// The GS1 prefixes one note has looked up, and whether each is registered.
+using PrefixosGtin = QHash<QString, bool>;
+
 // True when the code is a GTIN-12, -13 or -14 of digits only whose first three digits are a
 // registered GS1 prefix (Tb_PrefixoGtin, through Form2.Ado_PrefixoGtin when it stands on the
 // server, the local copy when it does not or the server does not answer) and whose last digit
-// is its GS1 check digit. `erro` gets a failure to read the local table.
-bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro = nullptr);
-// The prefixes one note has looked up, and whether each is registered: the items of a note
+// is its GS1 check digit. `erro` gets a failure to read the local table. `lidos`, when given,
+// keeps the prefixes one note has looked up and whether each is registered: the items of a note
 // mostly share a few, and each is read once.
-using PrefixosGtin = QHash<QString, bool>;
-bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro, PrefixosGtin* lidos);
+bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro = nullptr, PrefixosGtin* lidos = nullptr);
 
 } // namespace Funcoes_NFCe
 } // namespace lumivo

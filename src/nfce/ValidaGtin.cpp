@@ -26,8 +26,6 @@ bool digitoConfere(const QString& codigo) {
 
 } // namespace
 
-bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro) { return Valida_GTIN(ctx, codigo, erro, nullptr); }
-
 bool Valida_GTIN(Contexto& ctx, const QString& codigo, QString* erro, PrefixosGtin* lidos) {
     if (codigo.size() < 12 || codigo.size() > 14)
         return false;
