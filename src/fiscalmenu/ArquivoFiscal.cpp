@@ -652,10 +652,17 @@ bool EscritorArquivoFiscal::depois(bool aceita) {
     return m_buffer.bytes().size() < kBufferEscrita || despejar();
 }
 
+QString EscritorArquivoFiscal::erroGravacao() const {
+    return QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final));
+}
+
+bool EscritorArquivoFiscal::gravarBytes(const QByteArray& bytes) {
+    return bytes.isEmpty() || m_arquivo->write(bytes) == bytes.size() || falhar(erroGravacao());
+}
+
 bool EscritorArquivoFiscal::despejar() {
-    const QByteArray& b = m_buffer.bytes();
-    if (!b.isEmpty() && m_arquivo->write(b) != b.size())
-        return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
+    if (!gravarBytes(m_buffer.bytes()))
+        return false;
     m_gravadas += m_buffer.linhas();
     // Emptied, its room kept for the next lines.
     m_buffer.esvaziar();
@@ -688,10 +695,8 @@ bool EscritorArquivoFiscal::acrescentar(const BlocoArquivoFiscal& bloco) {
     if (!bloco.erro().isEmpty())
         return falhar(bloco.erro());
     // A large block goes straight to the file after what is buffered, not through the buffer.
-    if (!despejar())
+    if (!despejar() || !gravarBytes(bloco.bytes()))
         return false;
-    if (m_arquivo->write(bloco.bytes()) != bloco.bytes().size())
-        return falhar(QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
     m_gravadas += bloco.linhas();
     return true;
 }
@@ -699,7 +704,7 @@ bool EscritorArquivoFiscal::acrescentar(const BlocoArquivoFiscal& bloco) {
 bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
     if (m_falhou || !m_arquivo)
         return false;
-    const QString falhaGravacao = QStringLiteral("Erro ao gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final));
+    const QString falhaGravacao = erroGravacao();
     if (!despejar() || !m_arquivo->flush())
         return falhar(falhaGravacao);
     const QString temp = m_arquivo->fileName();

@@ -211,6 +211,8 @@ public:
 private:
     bool depois(bool aceita); // after a line: a refusal gives the file up, a full buffer is written out
     bool despejar();
+    bool gravarBytes(const QByteArray& bytes); // false, the file given up, when the write fails
+    QString erroGravacao() const;
     bool falhar(const QString& erro);
 
     QString m_final;
