@@ -85,8 +85,7 @@ public:
     // owning the statement (it goes when the connection closes); the reader resets it when it
     // ends. The columns (nomes()) are known at the first row. False when `q` cannot be run so
     // (not SQLite, not prepared, running, a statement that writes, a bind of a kind not read
-    // here), with erro() only when
-    // the engine refused a bind: the owner then runs it through Qt.
+    // here), with erro() only when the engine refused a bind: the owner then runs it through Qt.
     [[nodiscard]] bool executarPreparada(QSqlQuery& q, const Parametros& binds);
     // The next row. False at the end, or on a failure (erro() then set).
     [[nodiscard]] bool proxima();

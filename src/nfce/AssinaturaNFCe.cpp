@@ -1,5 +1,5 @@
-// The signature of a note (canonical XML by libxml2, RSA-SHA1 by OpenSSL, the template by xmlsec1), its
-// against the official schema package.
+// The signature of a note (the template by xmlsec1, the canonical form written here or by libxml2,
+// RSA-SHA1 by OpenSSL), its QR group, and the validation against the official schema package.
 
 #include "nfce/CatalogoNFCe.h"
 #include "nfce/CertificadoPkcs12.h"
@@ -324,7 +324,7 @@ xmlNode* assinaElemento(xmlDoc* doc, xmlNode* grupo, const QString& id, const nf
     xmlNode* signedInfo = filho(assinatura, "SignedInfo");
     xmlNode* digestValue = filho(referencia, "DigestValue");
     xmlNode* valorAssinatura = filho(assinatura, "SignatureValue");
-    if (!signedInfo || !digestValue || !valorAssinatura || !certificado)
+    if (!signedInfo || !digestValue || !valorAssinatura)
         throw erro(QStringLiteral("Falha ao preparar a assinatura da NFC-e."));
     const QByteArray grupoCanonico = canonico(doc, grupo, assinatura);
     if (grupoCanonico.isEmpty())
