@@ -2,6 +2,7 @@
 // on both engines is what lets every routine ignore which one it talks to.
 #include "base/Cursor.h"
 #include "support/Fixtures.h"
+#include "support/LinhasBanco.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -417,13 +418,8 @@ TEST(Cursor, LeituraRepetidaDaAsLinhasEOErroDoDriver) {
     ASSERT_EQ(c.executar(QStringLiteral("INSERT INTO Tb_Tipos VALUES (1, 'Ação', 1.5, 2, '2026-12-16', x'00FF'), "
                                         "(2, NULL, NULL, NULL, NULL, NULL), (3, '', 0, 2.25, '', x'')")),
               3);
-    auto descreve = [](const QSqlRecord& r, const QVector<QVariant>& v) {
-        QStringList d;
-        for (int i = 0; i < r.count(); ++i)
-            d << QStringLiteral("%1=%2:%3:%4")
-                     .arg(r.fieldName(i), QString::fromLatin1(v[i].metaType().name()),
-                          v[i].isNull() ? QStringLiteral("nulo") : QStringLiteral("valor"), v[i].toString());
-        return d.join(u' ');
+    const auto descreve = [](const QSqlRecord& r, const QVector<QVariant>& v) {
+        return colunasDescritas(r, v).join(u' ');
     };
     auto doDriver = [&](const QString& sql, qint64 k) {
         QSqlQuery q(p.banco());

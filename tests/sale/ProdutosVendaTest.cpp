@@ -4,6 +4,7 @@
 
 #include "TerminalVenda.h"
 #include "base/Mod_ICMP.h"
+#include "support/LinhasBanco.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -265,16 +266,6 @@ TEST(ProdutosVenda, LeituraPeloArquivoIgualADoCursorMesmoComOArquivoMudado) {
     const QSqlDatabase db = t.a.pasta.banco();
     executaSql(db, QStringLiteral("UPDATE PRODUTOS SET Cod_NCM = NULL, QD = 2.5, DEP = 3, DESCRICAO = 'AÇÚCAR' "
                                   "WHERE CODIGO IN (7002, 7004)"));
-    auto descreve = [](const QSqlRecord& r, const QVector<QVariant>& valores) {
-        QStringList d;
-        for (int i = 0; i < r.count(); ++i) {
-            const QVariant v = i < valores.size() ? valores[i] : QVariant();
-            d << QStringLiteral("%1=%2:%3:%4")
-                     .arg(r.fieldName(i), QString::fromLatin1(v.metaType().name()),
-                          v.isNull() ? QStringLiteral("nulo") : QStringLiteral("valor"), v.toString());
-        }
-        return d;
-    };
     Cursor referencia;
     referencia.apontar(f.BD.fonte());
     auto confere = [&](qint64 codigo) {
@@ -283,7 +274,8 @@ TEST(ProdutosVenda, LeituraPeloArquivoIgualADoCursorMesmoComOArquivoMudado) {
         ASSERT_EQ(f.produtosVenda.ler(f.BD, codigo, linha), ProdutosVenda::Resultado::Achou);
         ASSERT_TRUE(referencia.abrir(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = :c"),
                                      {{QStringLiteral(":c"), codigo}}));
-        EXPECT_EQ(descreve(linha.registro, linha.valores), descreve(referencia.registro(), referencia.valoresLinha()));
+        EXPECT_EQ(colunasDescritas(linha.registro, linha.valores),
+                  colunasDescritas(referencia.registro(), referencia.valoresLinha()));
     };
     for (qint64 codigo : {7001, 7002, 7003})
         confere(codigo);

@@ -26,6 +26,19 @@ inline QStringList linhasSql(const QSqlDatabase& db, const QString& sql) {
     return r;
 }
 
+// Each column of a row read as "name=type:nulo|valor:text", to compare two roads that read one
+// row: the values' kinds as well as their texts. A value missing from `valores` counts as none.
+inline QStringList colunasDescritas(const QSqlRecord& registro, const QVector<QVariant>& valores) {
+    QStringList d;
+    for (int i = 0; i < registro.count(); ++i) {
+        const QVariant v = i < valores.size() ? valores[i] : QVariant();
+        d << QStringLiteral("%1=%2:%3:%4")
+                 .arg(registro.fieldName(i), QString::fromLatin1(v.metaType().name()),
+                      v.isNull() ? QStringLiteral("nulo") : QStringLiteral("valor"), v.toString());
+    }
+    return d;
+}
+
 // Ends every session of the server's database but the one this runs on.
 inline void encerraSessoesServidor(const ServidorConfig& servidor) {
     const QString nome = QStringLiteral("encerra-sessoes");
