@@ -43,6 +43,16 @@ Valor digitos(const QString& texto) {
     return texto;
 }
 
+// Tb_Entrada.Modelo as the purchase window stores it ("1", "NF-e") as the layout's model code.
+qint64 modeloNota(const QString& modelo) {
+    const QString m = modelo.trimmed();
+    if (m.compare(QLatin1String("NF-e"), Qt::CaseInsensitive) == 0)
+        return 55;
+    bool ok = false;
+    const qint64 n = m.toLongLong(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
 QString codigoTexto(const QVariant& v) {
     bool ok = false;
     const qint64 n = inteiroDe(v, &ok);
@@ -60,9 +70,14 @@ struct Nota {
     qint64 nf = 0;
     QString cnpj, ie, uf, cfop, status, tipo;
     QDate data;
+    qint64 modelo = 1;
+    QString serie;
     bool proprio = false;
-    Dinheiro isento, frete;
+    Dinheiro valorSt, frete; // Tb_Entrada.IF holds the invoice's ICMS-ST value
     std::vector<Item> itens;
+
+    // The layout keeps the number's last 6 digits (NF-e numbers have 9).
+    qint64 numero() const { return nf % 1000000; }
 
     bool cancelada() const { return status.trimmed().compare(kCancelada, Qt::CaseInsensitive) == 0; }
     bool saidaCupom() const { return tipo.trimmed() == kSaidaCupom; }
@@ -81,9 +96,9 @@ public:
         m_q = QSqlQuery(db);
         m_q.setForwardOnly(true);
         m_q.prepare(QStringLiteral(
-            "SELECT e.NF, e.CNPJ, e.IE, e.Data, e.UF, e.CFOP, e.Emitente, e.Status, e.Tipo, e.IF AS Isento, e.Frete, "
+            "SELECT e.NF, e.CNPJ, e.IE, e.Data, e.UF, e.CFOP, e.Emitente, e.Status, e.Tipo, e.IF AS Valor_ST, e.Frete, "
             "i.ID_Item, i.Codigo, i.QD, i.Valor_Total, i.ST_Compra, i.CFOP AS CFOP_Item, i.B_Calc_ICMS, i.Valor_ICMS, "
-            "i.B_Calc_ICMS_ST, i.Valor_IPI, i.VL_Desconto "
+            "i.B_Calc_ICMS_ST, i.Valor_IPI, i.VL_Desconto, e.Modelo, e.Serie "
             "FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ "
             "WHERE e.Data BETWEEN :ini AND :fim ORDER BY e.NF, e.CNPJ, e.ID_Entrada, i.N_Item, i.ID_Item"));
         m_q.bindValue(QStringLiteral(":ini"), m_periodo.DataInicial);
@@ -108,8 +123,10 @@ public:
         n.proprio = m_q.value(6).toString().trimmed() == QLatin1String("PROPRIO");
         n.status = m_q.value(7).toString();
         n.tipo = m_q.value(8).toString();
-        n.isento = dinheiro(m_q.value(9));
+        n.valorSt = dinheiro(m_q.value(9));
         n.frete = dinheiro(m_q.value(10));
+        n.modelo = modeloNota(m_q.value(22).toString());
+        n.serie = m_q.value(23).toString().trimmed();
         const QVariant chaveNf = m_q.value(0);
         const QString chaveCnpj = m_q.value(1).toString();
         while (m_tem && m_q.value(0) == chaveNf && m_q.value(1).toString() == chaveCnpj) {
@@ -231,13 +248,13 @@ FonteDados FonteCompras(const Contexto& ctx) {
 
 ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
     e.mostraProgresso(QStringLiteral("Registro 50"));
-    const QString modelo = QStringLiteral("01");
     return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
-        const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro isento,
+        // No column holds an exempt amount; the ICMS-ST value (IF) confers no credit: "outras".
+        const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro outras,
                                const QString& aliquota, const char* situacao) {
-            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos(n.cnpj), n.ie, n.data, n.uf, modelo,
-                                                  QString(), n.nf, digitos(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
-                                                  total, base, icms, isento, Dinheiro(), aliquota,
+            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos(n.cnpj), n.ie, n.data, n.uf, n.modelo,
+                                                  n.serie, n.numero(), digitos(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
+                                                  total, base, icms, Dinheiro(), outras, aliquota,
                                                   QString::fromLatin1(situacao)}))
                 return false;
             e.contadores.mais(50);
@@ -269,7 +286,7 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
         }
         bool primeira = true;
         for (const auto& [chave, s] : grupos) {
-            if (!linha(chave.first, s.total, s.base, s.icms, primeira ? n.isento : zero, chave.second, "N"))
+            if (!linha(chave.first, s.total, s.base, s.icms, primeira ? n.valorSt : zero, chave.second, "N"))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             primeira = false;
         }
@@ -279,7 +296,6 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
 
 ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
     e.mostraProgresso(QStringLiteral("Registro 54"));
-    const QString modelo = QStringLiteral("01");
     return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
         if (n.saidaCupom())
             return ResultadoRegistros::sucesso();
@@ -290,7 +306,7 @@ ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
         }
         qint64 numero = 0;
         for (const Item& i : n.itens) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), modelo, QString(), n.nf,
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), n.modelo, n.serie, n.numero(),
                                                   digitos(i.cfop),
                                                   std::monostate{}, ++numero, i.codigo, i.quantidade, i.total,
                                                   i.desconto, i.base, i.baseSt, i.ipi, i.aliquota}))
@@ -298,7 +314,7 @@ ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
             e.contadores.mais(54);
         }
         if (n.frete > Dinheiro()) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), modelo, QString(), n.nf,
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), n.modelo, n.serie, n.numero(),
                                                   digitos(n.cfop),
                                                   std::monostate{}, qint64{991}, QString(), std::monostate{},
                                                   std::monostate{}, n.frete, std::monostate{}, std::monostate{},

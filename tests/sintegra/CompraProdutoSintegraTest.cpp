@@ -12,6 +12,7 @@
 #include "sintegra/Registro50_54.h"
 #include "sintegra/Registro74_75.h"
 #include "sintegra/Tb75.h"
+#include "purchases/LojaCompras.h"
 #include "sintegra/VerificaSintegra.h"
 #include "support/Fixtures.h"
 #include "support/LinhasBanco.h"
@@ -39,7 +40,7 @@ const QByteArray kCabecalho =
 
 const QByteArray kDouradoCompras =
     "5004252011000110123456789110  20261105SP01   0001231102T0000000"
-    "00100000000000010000000000000070000000000050000000000000000700N\r\n"
+    "00100000000000010000000000000070000000000000000000000005000700N\r\n"
     "5004252011000110123456789110  20261105SP01   0001231102T0000000"
     "00500000000000050000000000000600000000000000000000000000001200N\r\n"
     "5004252011000110123456789110  20261105SP01   0001231102T0000000"
@@ -309,6 +310,61 @@ void produtosInventario(const QSqlDatabase& db) {
     produtoSintegra(db, 13, QStringLiteral("OVOS"), "15", "30.000", "0.55", "DZ", "04072100");
     produtoSintegra(db, 14, QStringLiteral("LIVRO"), "16", "1.333", "10.01", "UN", "49019900");
 }
+
+// An NF-e of 9 digits entered through the purchase window's logic, with ICMS-ST on it: records 50
+// and 54 carry model 55, its series and the number's last 6 digits; the ICMS-ST value goes to
+// "outras", never to "isenta ou não tributada".
+TEST(Sintegra50e54, NotaEletronicaDigitadaComSubstituicao) {
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    s.a.g.TecnologiaECF = QStringLiteral("BEMATECH");
+    produtoSintegra(s.local(), 1001, QStringLiteral("ARROZ TIPO 1 5KG"), "01", "0.000", "25.90", "PCT", "10063021");
+    NotaEntrada n(s.a.ctx);
+    ASSERT_TRUE(n.Form_Activate()) << s.a.msg.textos().join(u'|').toStdString();
+    n.cnpj = FornecedorComprasA;
+    n.Msk_CNPJ_LostFocus();
+    n.numero = QStringLiteral("123456789");
+    n.Txt_NF_LostFocus();
+    n.dataEmissao = n.dataEntrada = QStringLiteral("05112026");
+    n.cfop = QStringLiteral("1403");
+    n.tipo = QStringLiteral("ENTRADA");
+    n.modelo = QStringLiteral("NF-e");
+    n.serie = QStringLiteral("2");
+    n.baseST = QStringLiteral("120,00");
+    n.valorST = QStringLiteral("12,34");
+    ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << s.a.msg.textos().join(u'|').toStdString();
+    ASSERT_TRUE(n.Cmd_Produto_Click());
+    ItemEntrada i(s.a.ctx, n);
+    i.codigo = QStringLiteral("1001");
+    ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
+    i.codFornecedor = QStringLiteral("55");
+    i.ncm = QStringLiteral("10063021");
+    i.qdEmbalagem = QStringLiteral("1,0000");
+    i.cst = QStringLiteral("060");
+    i.cfop = QStringLiteral("1403");
+    i.qd = QStringLiteral("4");
+    i.valorUnit = QStringLiteral("25,00");
+    i.Txt_Val_Unit_LostFocus();
+    ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << s.a.msg.textos().join(u'|').toStdString();
+    s.a.msg.caixas.clear();
+
+    const auto r = s.rodar(com54());
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    const QList<QByteArray> linhas = arquivo.split('\n');
+    const auto linha = [&](const char* tipo) {
+        for (const QByteArray& l : linhas)
+            if (l.startsWith(tipo))
+                return l;
+        return QByteArray();
+    };
+    const QByteArray r50 = linha("50"), r54 = linha("54");
+    EXPECT_EQ(r50.mid(40, 2) + "|" + r50.mid(42, 3) + "|" + r50.mid(45, 6), "55|2  |456789");
+    EXPECT_EQ(r50.mid(95, 13) + "|" + r50.mid(108, 13), "0000000000000|0000000001234");
+    EXPECT_EQ(r54.mid(16, 2) + "|" + r54.mid(18, 3) + "|" + r54.mid(21, 6), "55|2  |456789");
+}
+
 
 TEST(Sintegra74e75, InventarioComEstoqueNegativoEFracionado) {
     AmbienteCompras s;
