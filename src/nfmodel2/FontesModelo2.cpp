@@ -3,6 +3,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mod_ICMP.h"
+#include "fiscalmenu/LeituraPeriodo.h"
 
 namespace lumivo::Sintegra {
 
@@ -14,6 +15,10 @@ FonteDados FonteNotasModelo2(Contexto& ctx) {
         return Funcoes_Genericas::FontePastaDados(ctx);
     }
     return Funcoes_Genericas::FonteLocal(ctx);
+}
+
+FonteDados FonteNotasModelo2(const ArquivoFiscal::OrigemPeriodo& origem) {
+    return origem.servidor ? *origem.servidor : origem.local;
 }
 
 FonteDados FonteTb61Manual(const Contexto& ctx) {

@@ -8,11 +8,19 @@ namespace lumivo {
 
 struct Contexto;
 
+namespace ArquivoFiscal {
+struct OrigemPeriodo;
+}
+
 namespace Sintegra {
 
 // Where the model-2 invoices are read: the server when network mode is on and it answers a ping,
 // otherwise the local file (the data folder's in network mode).
 FonteDados FonteNotasModelo2(Contexto& ctx);
+// Where a fiscal file's run reads them: the server its own check chose to read (the invoice window
+// writes there), else the local file. No second check: a run has one source, and a failure of it
+// stops the file.
+FonteDados FonteNotasModelo2(const ArquivoFiscal::OrigemPeriodo& origem);
 // Where the day rows typed by hand live: the data folder's if.db in network mode, the program
 // folder's otherwise.
 FonteDados FonteTb61Manual(const Contexto& ctx);

@@ -52,6 +52,12 @@ EmpresaSintegra EmpresaSintegra::de(const EstadoGlobal& g) {
     return e;
 }
 
+QString EmpresaSintegra::recusa() const {
+    if (soDigitos(cnpj).isEmpty())
+        return QStringLiteral("Erro CNPJ do Estabelecimento Campo (02) Registro 10\r\nFavor Verificar Parametros Cliente!");
+    return {};
+}
+
 QString nomeArquivoSintegra(const QDate& inicio) { return inicio.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".TXT"); }
 
 std::vector<QString> totaisRegistro90(const ContadoresSintegra& contadores) {
@@ -91,6 +97,8 @@ ResultadoSintegra geraArquivoSintegra(Contexto& ctx, const PeriodoSintegra& peri
     const EmpresaSintegra emp = EmpresaSintegra::de(*ctx.g);
     const Valor cnpj = digitos(emp.cnpj);
     const QString ie = semPontuacao(emp.ie);
+    if (r.erro = emp.recusa(); !r.erro.isEmpty())
+        return r;
 
     EscritorArquivoFiscal arq(r.caminho, Codificacao::Ascii);
     const auto falha = [&](const QString& erro) {

@@ -32,6 +32,9 @@ struct EmpresaSintegra {
     QString cnpj, ie, razaoSocial, cidade, uf, fax;
     QString endereco, numero, complemento, bairro, cep, responsavel, fone;
     static EmpresaSintegra de(const EstadoGlobal& g);
+    // Why records 10 and 90 cannot be written (a CNPJ without digits), in the words to show;
+    // empty when they can.
+    QString recusa() const;
 };
 
 // "032024.TXT" for any day of March 2024.

@@ -3,6 +3,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "fiscalmenu/LeituraPeriodo.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -155,8 +156,8 @@ bool Limpa_Tb_61(Contexto& ctx) {
     return q.exec(QStringLiteral("DELETE FROM ") + kStaging);
 }
 
-bool Monta_Tb_61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inicio, const QDate& fim,
-                 qint64& totalRegistros61, QString& mensagem) {
+bool Monta_Tb_61(Contexto& ctx, EscritorArquivoFiscal& arq, const ArquivoFiscal::OrigemPeriodo& origem,
+                 const QDate& inicio, const QDate& fim, qint64& totalRegistros61, QString& mensagem) {
     totalRegistros61 = 0;
     auto falhar = [&](const QString& m) {
         mensagem = m;
@@ -168,9 +169,8 @@ bool Monta_Tb_61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inicio,
         return falhar(falhaBanco(QStringLiteral("Tb_61_Sintegra não pôde ser esvaziada")));
 
     ErroBanco e;
-    const FonteDados fonte = FonteNotasModelo2(ctx);
-    QSqlDatabase origem = Banco::conexao(fonte, &e);
-    if (!origem.isOpen())
+    QSqlDatabase notas = Banco::conexao(FonteNotasModelo2(origem), &e);
+    if (!notas.isOpen())
         return falhar(falhaBanco(e.descricao));
 
     // Day by day: its first and last number and the sums of its valid items per rate.
@@ -181,7 +181,7 @@ bool Monta_Tb_61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inicio,
     };
     std::map<QDate, Dia> dias;
     {
-        QSqlQuery q(origem);
+        QSqlQuery q(notas);
         q.setForwardOnly(true);
         if (!q.prepare(QStringLiteral("SELECT Data, ST, MIN(NF), MAX(NF), SUM(Valor_Total) FROM Tb_NF2XItem "
                                       "WHERE Data BETWEEN :i AND :f AND Status = 0 GROUP BY Data, ST")))
@@ -298,19 +298,31 @@ bool Registro_61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inicio,
     return true;
 }
 
-bool GeraRegistro61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inicio, const QDate& fim,
-                    qint64& totalRegistros61, QString& mensagem) {
-    const bool ok = Monta_Tb_61(ctx, arq, inicio, fim, totalRegistros61, mensagem) &&
+bool GeraRegistro61(Contexto& ctx, EscritorArquivoFiscal& arq, const ArquivoFiscal::OrigemPeriodo& origem,
+                    const QDate& inicio, const QDate& fim, qint64& totalRegistros61, QString& mensagem) {
+    const bool ok = Monta_Tb_61(ctx, arq, origem, inicio, fim, totalRegistros61, mensagem) &&
                     Registro_61(ctx, arq, inicio, fim, totalRegistros61, mensagem);
     // Rows a failed clean-up leaves behind are emptied at the next run's start.
     (void)Limpa_Tb_61(ctx);
     return ok;
 }
 
+bool GeraRegistro61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inicio, const QDate& fim,
+                    qint64& totalRegistros61, QString& mensagem) {
+    totalRegistros61 = 0;
+    const ArquivoFiscal::ResultadoOrigem o = ArquivoFiscal::origemPeriodo(ctx);
+    if (!o.origem) {
+        mensagem = o.erro;
+        arq.descartar();
+        return false;
+    }
+    return GeraRegistro61(ctx, arq, *o.origem, inicio, fim, totalRegistros61, mensagem);
+}
+
 ResultadoRegistros Registro61::escrever(ExecucaoSintegra& e) {
     qint64 linhas = 0;
     QString mensagem;
-    if (!GeraRegistro61(e.ctx, e.arquivo, e.periodo.DataInicial, e.periodo.DataFinal, linhas, mensagem))
+    if (!GeraRegistro61(e.ctx, e.arquivo, e.origem, e.periodo.DataInicial, e.periodo.DataFinal, linhas, mensagem))
         return ResultadoRegistros::falha(mensagem);
     e.contadores.mais(61, linhas);
     return ResultadoRegistros::sucesso();

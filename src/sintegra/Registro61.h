@@ -31,10 +31,12 @@ namespace Sintegra {
 
 const ArquivoFiscal::LayoutRegistro& LayoutRegistro61();
 
-// Builds the run's day rows of the period into the staging table (emptied first). Writes nothing
-// to the file; on failure the writer is given up and `mensagem` says why.
-[[nodiscard]] bool Monta_Tb_61(Contexto& ctx, ArquivoFiscal::EscritorArquivoFiscal& arq, const QDate& inicio,
-                               const QDate& fim, qint64& totalRegistros61, QString& mensagem);
+// Builds the run's day rows of the period into the staging table (emptied first), from the model-2
+// invoices of the run's source (FonteNotasModelo2). Writes nothing to the file; on failure the
+// writer is given up and `mensagem` says why.
+[[nodiscard]] bool Monta_Tb_61(Contexto& ctx, ArquivoFiscal::EscritorArquivoFiscal& arq,
+                               const ArquivoFiscal::OrigemPeriodo& origem, const QDate& inicio, const QDate& fim,
+                               qint64& totalRegistros61, QString& mensagem);
 // Writes one line for each computed and each hand-typed day row of the period; `totalRegistros61`
 // ends with the number of lines. A value wider than its field stops the file with a message
 // naming the day.
@@ -44,6 +46,10 @@ const ArquivoFiscal::LayoutRegistro& LayoutRegistro61();
 bool Limpa_Tb_61(Contexto& ctx);
 
 // The three steps in their order, the staging emptied whatever happens.
+[[nodiscard]] bool GeraRegistro61(Contexto& ctx, ArquivoFiscal::EscritorArquivoFiscal& arq,
+                                  const ArquivoFiscal::OrigemPeriodo& origem, const QDate& inicio, const QDate& fim,
+                                  qint64& totalRegistros61, QString& mensagem);
+// The same over the sources this terminal's own check decides (ArquivoFiscal::origemPeriodo).
 [[nodiscard]] bool GeraRegistro61(Contexto& ctx, ArquivoFiscal::EscritorArquivoFiscal& arq, const QDate& inicio,
                                   const QDate& fim, qint64& totalRegistros61, QString& mensagem);
 

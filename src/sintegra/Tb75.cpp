@@ -45,39 +45,57 @@ struct Preparacao {
         return falha(QStringLiteral("Erro ao preparar os produtos do período: %1").arg(detalhe));
     }
 
-    // Sales of the days with a closed Z, QD above 0, from each database given.
+    // Sales of the days with a closed Z from each database given: the 60D codes sold (QD above 0),
+    // then every receipt item's code, as 60I lists cancelled items too.
     bool vendas(const std::vector<FonteDados>& fontes) {
-        for (const FonteDados& f : fontes) {
-            ErroBanco e;
-            QSqlDatabase db = Banco::conexao(f, &e);
-            if (!db.isOpen())
-                return falhaBanco(e.descricao);
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral(
-                "SELECT d.Cod_Prod, d.ST FROM Tb_60D d WHERE d.Data_Mov BETWEEN :ini AND :fim AND d.QD > 0 "
-                "AND EXISTS (SELECT 1 FROM Tb_Z z WHERE z.Data_Mov = d.Data_Mov AND z.Serie_IF = d.Serie_IF "
-                "AND z.COO_Fin IS NOT NULL AND COALESCE(z.Serie_NFCe, '') = '') "
-                "ORDER BY d.Cod_Prod, d.Data_Mov, d.Serie_IF, d.ST"));
-            q.bindValue(QStringLiteral(":ini"), inicio);
-            q.bindValue(QStringLiteral(":fim"), fim);
-            if (!q.exec())
-                return falhaBanco(q.lastError().text());
-            while (q.next()) {
-                const qint64 codigo = q.value(0).toLongLong();
-                if (codigos.contains(codigo))
-                    continue;
-                const QString st = q.value(1).toString();
-                const auto taxa = Sintegra::situacaoTributaria(st, *ctx.g, true);
-                if (!taxa)
-                    return falha(QStringLiteral("Produto Código: %1: situação tributária \"%2\" sem alíquota cadastrada.")
-                                     .arg(codigo)
-                                     .arg(st.trimmed()));
-                codigos.emplace(codigo, *taxa);
-            }
-            if (q.lastError().isValid())
-                return falhaBanco(q.lastError().text());
+        const QString fechado = QStringLiteral(
+            "EXISTS (SELECT 1 FROM Tb_Z z WHERE z.Data_Mov = %1 AND z.Serie_IF = %2 AND z.COO_Fin IS NOT NULL AND "
+            "COALESCE(z.Serie_NFCe, '') = '')");
+        for (const FonteDados& f : fontes)
+            if (!codigosDe(f,
+                           QStringLiteral("SELECT d.Cod_Prod, d.ST FROM Tb_60D d WHERE d.Data_Mov BETWEEN :ini AND :fim "
+                                          "AND d.QD > 0 AND %1 ORDER BY d.Cod_Prod, d.Data_Mov, d.Serie_IF, d.ST")
+                               .arg(fechado.arg(QStringLiteral("d.Data_Mov"), QStringLiteral("d.Serie_IF"))),
+                           true))
+                return false;
+        for (const FonteDados& f : fontes)
+            if (!codigosDe(f,
+                           QStringLiteral("SELECT i.Cod_Produto, i.ST FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON "
+                                          "i.Cod_Cupom = c.Cod_Cupom WHERE c.Data BETWEEN :ini AND :fim AND %1 "
+                                          "ORDER BY i.Cod_Produto, c.Data, i.Id_Item")
+                               .arg(fechado.arg(QStringLiteral("c.Data"), QStringLiteral("c.S_Fiscal"))),
+                           false))
+                return false;
+        return true;
+    }
+
+    // The codes `sql` gives (code, tax code) over the period, each with its first row's rate.
+    bool codigosDe(const FonteDados& f, const QString& sql, bool slot) {
+        ErroBanco e;
+        QSqlDatabase db = Banco::conexao(f, &e);
+        if (!db.isOpen())
+            return falhaBanco(e.descricao);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        q.bindValue(QStringLiteral(":ini"), inicio);
+        q.bindValue(QStringLiteral(":fim"), fim);
+        if (!q.exec())
+            return falhaBanco(q.lastError().text());
+        while (q.next()) {
+            const qint64 codigo = q.value(0).toLongLong();
+            if (codigos.contains(codigo))
+                continue;
+            const QString st = q.value(1).toString();
+            const auto taxa = Sintegra::situacaoTributaria(st, *ctx.g, slot);
+            if (!taxa)
+                return falha(QStringLiteral("Produto Código: %1: situação tributária \"%2\" sem alíquota cadastrada.")
+                                 .arg(codigo)
+                                 .arg(st.trimmed()));
+            codigos.emplace(codigo, *taxa);
         }
+        if (q.lastError().isValid())
+            return falhaBanco(q.lastError().text());
         return true;
     }
 

@@ -125,7 +125,7 @@ private:
         return false;
     }
     bool registro60R(const OrigemPeriodo& origem);
-    bool registro61R();
+    bool registro61R(const OrigemPeriodo& origem);
     // 74 and 75 over the staged codes. `vazio` when Tb_75 has no row, `semProduto` when a code
     // is not in PRODUTOS.
     bool registros74e75(bool& vazio, bool& semProduto);
@@ -248,9 +248,9 @@ bool Execucao::registro60R(const OrigemPeriodo& origem) {
     return true;
 }
 
-bool Execucao::registro61R() {
+bool Execucao::registro61R(const OrigemPeriodo& origem) {
     ErroBanco e;
-    QSqlDatabase db = Banco::conexao(Sintegra::FonteNotasModelo2(m_ctx), &e);
+    QSqlDatabase db = Banco::conexao(Sintegra::FonteNotasModelo2(origem), &e);
     if (!db.isOpen() && !db.open())
         return falha(e.ok() ? db.lastError().text() : e.descricao);
     // Summed by the database per day, product and rate: a stream of a few rows per product.
@@ -365,6 +365,8 @@ ResultadoVendasPeriodo Execucao::rodar() {
         return parar(origem.erro.isEmpty() ? kSemComunicacao : origem.erro, Icone::Critico);
 
     m_emp = Sintegra::EmpresaSintegra::de(m_g);
+    if (const QString recusa = m_emp.recusa(); !recusa.isEmpty())
+        return parar(recusa, Icone::Critico);
     const Valor cnpj = digitos(m_emp.cnpj);
     const QString ie = Sintegra::semPontuacao(m_emp.ie);
     m_arq = std::make_unique<EscritorArquivoFiscal>(m_r.caminho, Codificacao::Ascii);
@@ -396,10 +398,10 @@ ResultadoVendasPeriodo Execucao::rodar() {
 
     qint64 total61 = 0;
     QString msg61;
-    if (!Sintegra::GeraRegistro61(m_ctx, *m_arq, m_inicio, m_fim, total61, msg61))
+    if (!Sintegra::GeraRegistro61(m_ctx, *m_arq, *origem.origem, m_inicio, m_fim, total61, msg61))
         return parar(msg61.isEmpty() ? m_arq->erro() : msg61, Icone::Critico);
     m_contadores.mais(61, total61);
-    if (!registro61R())
+    if (!registro61R(*origem.origem))
         return parar(m_erro, Icone::Critico);
 
     bool vazio = false, semProduto = false;

@@ -411,7 +411,7 @@ TEST(ArquivoSintegra, CamposNumericosDos10e11) {
         {"11.222.333/0001-81", "3333-4444", "12", "1001-000", "3333-4444", "11222333000181|0033334444",
          "00012|01001000|000033334444"},
         {"11222333000181", "", "S/N", "", "1133334444", "11222333000181|0000000000", "00000|00000000|001133334444"},
-        {"", "(11) 3333-4444", "1.500", "01001000", "(011) 9999-88887", "00000000000000|1133334444",
+        {" 11 222 333 0001 81 ", "(11) 3333-4444", "1.500", "01001000", "(011) 9999-88887", "11222333000181|1133334444",
          "01500|01001000|011999988887"},
     };
     for (const Caso& c : casos) {
@@ -427,6 +427,19 @@ TEST(ArquivoSintegra, CamposNumericosDos10e11) {
         EXPECT_EQ(l[0].mid(2, 14) + "|" + l[0].mid(97, 10), c.campos10);
         EXPECT_EQ(l[1].mid(36, 5) + "|" + l[1].mid(78, 8) + "|" + l[1].mid(114, 12), c.campos11);
         EXPECT_EQ(conferirSintegra(lerSintegra(s.caminho())), "");
+    }
+}
+
+// A company CNPJ without digits gives no file (records 10 and 90 would carry zeros), as for R01.
+TEST(ArquivoSintegra, CnpjDaEmpresaEmBrancoNaoGeraArquivo) {
+    for (const char* cnpj : {"", "  ", "../-"}) {
+        SCOPED_TRACE(cnpj);
+        AmbienteSintegra s;
+        s.a.g.EmitenteCNPJ = QString::fromLatin1(cnpj);
+        const auto r = s.rodar(opcoesCompletas());
+        EXPECT_FALSE(r.gerado);
+        EXPECT_EQ(r.erro, QStringLiteral("Erro CNPJ do Estabelecimento Campo (02) Registro 10\r\nFavor Verificar Parametros Cliente!"));
+        EXPECT_TRUE(s.arquivos().isEmpty());
     }
 }
 

@@ -355,6 +355,8 @@ TEST(VendasPeriodo, FinsAntecipadosNaoDeixamArquivo) {
              p.etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 11010; };
          },
          QStringLiteral("Sem Comunicação com o Servidor !")},
+        {"CNPJ da empresa em branco", [](AmbientePeriodo& p) { p.a.g.EmitenteCNPJ = QStringLiteral(" ./- "); },
+         QStringLiteral("Erro CNPJ do Estabelecimento Campo (02) Registro 10\r\nFavor Verificar Parametros Cliente!")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -538,6 +540,10 @@ TEST(VendasPeriodo, DialogoComEstagioReal) {
     executaSql(p.local(), QStringLiteral("DELETE FROM Tb_75"));
     // The product of the cancelled model-2 item is staged too: the shop has it registered.
     produtoPeriodo(p.local(), 777, "DOCE DE LEITE", "UN", "1.000", "5.00");
+    // A product whose only sale of a closed day was cancelled: no 60D, a "CANC" 60I, and its 75.
+    produtoPeriodo(p.local(), 888, "BOLO DE FUBA", "UN", "1.000", "12.00");
+    cupomPeriodo(p.local(), "000103", 53, kDez01, {{1, 888, "1.000", "12.000", "12.00", "T01", "1800"}});
+    executaSql(p.local(), QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Produto = 888"));
     Frm_VendaPeriodoLogica::Etapas e;
     e.vendas = p.etapas;
     Frm_VendaPeriodoLogica l(p.a.ctx, e);
@@ -546,7 +552,11 @@ TEST(VendasPeriodo, DialogoComEstagioReal) {
     const QByteArray corpo = semEad(lerPeriodo(p.caminho()));
     EXPECT_EQ(conferirSintegra(corpo), "");
     EXPECT_EQ(codigosSem75Periodo(corpo), "");
-    EXPECT_EQ(corpo.count("\r\n75"), 4);
+    bool canc888 = false;
+    for (const QByteArray& linha : corpo.split('\n'))
+        canc888 |= linha.startsWith("60I") && linha.mid(42, 14).trimmed() == "888" && linha.mid(94, 4) == "CANC";
+    EXPECT_TRUE(canc888) << corpo.toStdString();
+    EXPECT_EQ(corpo.count("\r\n75"), 5);
     EXPECT_EQ(contaTb75(p.local()), 0);
 }
 

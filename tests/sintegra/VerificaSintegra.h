@@ -5,8 +5,8 @@
 // real dates; the record order (10, 11, then the types ascending, 60 by date, serial and M, A, D,
 // I; 90 last); and record 90 against the lines: the same CNPJ and IE as record 10, a pair for
 // every type present with its count, "99" with every line, the number of 90 lines at 126 and a
-// further 90 line only when the pairs do not fit in one; and every product code of 54, 60D, 60I
-// and 74 with its 75.
+// further 90 line only when the pairs do not fit in one; and every product code of 54, 60D, 60I,
+// 60R, 61R and 74 with its 75.
 
 #include <QByteArray>
 #include <QDate>
@@ -189,14 +189,19 @@ inline std::string conferirSintegra(const QByteArray& arquivo) {
         if (n + 1 < linhas.size() && pares != 9)
             return onde + "registro 90 a mais sem que os pares tenham enchido o anterior";
     }
-    // Every product code of 54, 60D, 60I and 74 has its 75 (the same text, blanks trimmed).
+    // Every product code of 54, 60D, 60I, 60R, 61R and 74 has its 75 (the same text, blanks trimmed).
     std::set<QByteArray> codigos75;
     for (const QByteArray& l : linhas)
         if (l.startsWith("75"))
             codigos75.insert(l.mid(18, 14).trimmed());
     for (const QByteArray& l : linhas) {
         const QByteArray r = nomeRegistro(l);
-        const int inicio = r == "54" ? 37 : r == "60D" ? 31 : r == "60I" ? 42 : r == "74" ? 10 : -1;
+        const int inicio = r == "54"                  ? 37
+                           : r == "60D"               ? 31
+                           : r == "60I"               ? 42
+                           : r == "60R" || r == "61R" ? 9
+                           : r == "74"                ? 10
+                                                      : -1;
         if (inicio < 0)
             continue;
         const QByteArray codigo = l.mid(inicio, 14).trimmed();
