@@ -741,6 +741,14 @@ void EscritorArquivoFiscal::descartar() {
     m_buffer.esvaziar();
 }
 
+QString semPontuacao(const QString& s) {
+    QString d;
+    for (const QChar c : s)
+        if (c.isLetterOrNumber())
+            d += c;
+    return d;
+}
+
 bool digitosNoCampo(char* d, int largura, qint64 n) {
     if (n < 0)
         return false;

@@ -72,6 +72,10 @@ struct Campo {
     Sinal sinal = Sinal::Sem;
 };
 
+// A registration (IE, IM) typed with punctuation as the PAF-ECF files carry it: letters and
+// digits kept ("ISENTO"), the rest dropped.
+QString semPontuacao(const QString& s);
+
 // The in-place line builders' field fills, the bytes the writer makes of the usual values; false
 // where the value needs the writer's own road (folding, or a refusal naming the field).
 // `n` zero-filled on the left in `largura` bytes at `d`; false when negative or too wide.

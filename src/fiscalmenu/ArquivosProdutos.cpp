@@ -88,8 +88,8 @@ QString digitos(const QString& s) {
     return r;
 }
 
-// The company as the header and trailer carry it: CNPJ and IE as digits (a CNPJ of no digits
-// is written as zeros), the name as it is.
+// The company as the header and trailer carry it: CNPJ as digits (a CNPJ of no digits is written
+// as zeros), IE without punctuation as R01 writes it ("ISENTO" kept), the name as it is.
 struct Empresa {
     Valor cnpj;
     QString ie;
@@ -102,7 +102,7 @@ Empresa empresa(const EstadoGlobal& g) {
     // for the writer to refuse with its message.
     bool ok = false;
     const qint64 n = cnpj.size() <= 18 ? cnpj.toLongLong(&ok) : 0;
-    return {cnpj.isEmpty() ? Valor{} : (ok ? Valor{n} : Valor{cnpj}), digitos(g.EmitenteIE), g.EmitenteRazaoSocial};
+    return {cnpj.isEmpty() ? Valor{} : (ok ? Valor{n} : Valor{cnpj}), semPontuacao(g.EmitenteIE), g.EmitenteRazaoSocial};
 }
 
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }

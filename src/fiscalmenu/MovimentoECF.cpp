@@ -285,15 +285,6 @@ QString soDigitos(const QString& s) {
     return d;
 }
 
-// A registration typed with punctuation, letters kept ("ISENTO").
-QString semPontuacao(const QString& s) {
-    QString d;
-    for (const QChar c : s)
-        if (c.isLetterOrNumber())
-            d += c;
-    return d;
-}
-
 Valor documento(const QString& s) {
     const QString d = soDigitos(s);
     if (d.isEmpty())

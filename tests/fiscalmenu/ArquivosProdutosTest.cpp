@@ -429,6 +429,25 @@ TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
     EXPECT_TRUE(lerArquivo(tabela()).contains("P911222333000181123456789110  048009\r\n"));
 }
 
+// An IE of "ISENTO" keeps its letters in the header and trailer, as R01 writes it (the layout's
+// field is alphanumeric); punctuation goes.
+TEST_F(ArquivosProdutos, IeIsentoComoNoR01) {
+    gravaProdutos(a.pasta.banco());
+    a.g.EmitenteIE = QStringLiteral("ISENTO");
+    PAF::Gera_Arquivo_Estoque(a.ctx, responde);
+    PAF::Gera_Tabela_Produtos(a.ctx, responde);
+    for (const QString& arquivo : {estoque(), tabela()}) {
+        const QByteArray texto = lerArquivo(arquivo);
+        const char letra = texto.at(0);
+        EXPECT_EQ(conferirLeiauteProdutos(texto, letra), "");
+        for (const QByteArray& l : texto.split('\n')) {
+            if (l.size() > 2 && (l.at(1) == '1' || l.at(1) == '9')) {
+                EXPECT_EQ(l.mid(16, 14), "ISENTO        ") << l.toStdString();
+            }
+        }
+    }
+}
+
 // An earlier file of another letter case is the one the new file replaces.
 TEST_F(ArquivosProdutos, ArquivoAnteriorEmOutraCaixaESubstituido) {
     gravaProdutos(a.pasta.banco());
