@@ -94,19 +94,21 @@ LeituraContador leContador(Contexto& ctx, Contador& c, QString& erro) {
         const bool ultima = i + 1 == fontes.size();
         ErroBanco e;
         QSqlDatabase db = Banco::conexao(fontes[i], &e);
+        // A server that cannot be read leaves no text behind: the local copy's reading, or a later
+        // refusal, is what the run says.
         if (!db.isOpen() && !db.open()) {
+            if (!ultima)
+                continue;
             erro = e.ok() ? db.lastError().text() : e.descricao;
-            if (ultima)
-                return LeituraContador::Falhou;
-            continue;
+            return LeituraContador::Falhou;
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT * FROM Tb_Contador ORDER BY ID_Contador"))) {
+            if (!ultima)
+                continue;
             erro = q.lastError().text();
-            if (ultima)
-                return LeituraContador::Falhou;
-            continue;
+            return LeituraContador::Falhou;
         }
         if (!q.next())
             return LeituraContador::SemLinha;
@@ -187,7 +189,7 @@ Cotep::EmpresaCotep ExecucaoCotep::empresa() const {
     e.razaoSocial = m_g.EmitenteRazaoSocial.trimmed();
     e.cnpj = digitosEfd(m_g.EmitenteCNPJ);
     e.uf = m_g.EmitenteUF.trimmed();
-    e.ie = m_g.EmitenteIE.trimmed();
+    e.ie = digitosEfd(m_g.EmitenteIE); // the EFD field is digits only, empty for "ISENTO"
     e.im = m_g.EmitenteIM;
     e.codigoMunicipio = digitosEfd(m_g.EmitenteCodigoMunicipio).rightJustified(7, u'0');
     e.fantasia = m_g.NomeFantasia.toString().trimmed();

@@ -7,6 +7,7 @@
 #include "base/Contexto.h"
 #include "base/Exato.h"
 #include "base/Utilidades.h"
+#include "base/Variaveis_Globais.h"
 #include "cotep/EscritaEfd.h"
 #include "sintegra/Registro50_54.h"
 #include "sintegra/Tb75.h"
@@ -179,6 +180,11 @@ QString tipoItem(const QString& tipoProd) {
 QString descricaoCfop(const QString& cfop) {
     const QString* d = cfops().procura(cfop.trimmed());
     return d ? *d : QString();
+}
+
+QString cfopPadraoCompra(const QString& ufNota, const QString& ufEmpresa) {
+    return ufNota.trimmed().compare(ufEmpresa.trimmed(), Qt::CaseInsensitive) == 0 ? QStringLiteral("1102")
+                                                                                   : QStringLiteral("2102");
 }
 
 std::optional<Decimal> aliquotaIcms(const EstadoGlobal& g, const QString& st) {
@@ -359,13 +365,18 @@ bool escreve0150(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDat
             erro = f.lastError().text();
             return false;
         }
-        if (!f.next())
-            continue; // a purchase of a supplier not registered: no line
+        if (!f.next()) {
+            // C100 names every supplier of the period: one 0150 cannot be written, so no file.
+            erro = QStringLiteral("Registro 0150: fornecedor %1 das notas de entrada do período não está cadastrado. "
+                                  "Arquivo não gerado.")
+                       .arg(cnpj);
+            return false;
+        }
         const QVariant pais = f.value(2);
         const QString codPais = pais.isNull() || pais.toString().trimmed().isEmpty() ? QStringLiteral("1058")
                                                                                      : pais.toString().trimmed();
         const bool ok = efd.escrever(k0150, {cnpj, textoOuVazio(f.value(1)), codPais, cnpj, std::monostate{},
-                                             textoOuVazio(f.value(3)), textoOuVazio(f.value(4)), textoOuVazio(f.value(5)),
+                                             digitosEfd(f.value(3).toString()), textoOuVazio(f.value(4)), textoOuVazio(f.value(5)),
                                              textoOuVazio(f.value(6)), textoOuVazio(f.value(7)), textoOuVazio(f.value(8)),
                                              textoOuVazio(f.value(9))});
         f.finish();
@@ -409,22 +420,24 @@ bool escreve0400e0990(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const
     QSqlDatabase compras;
     if (!abre(Sintegra::FonteCompras(ctx), compras, erro))
         return false;
+    // The natures C170 writes: its items' CFOPs, the invoices chosen by their own date as C100
+    // does, and the default of an item stored without one.
     QSqlQuery q(compras);
     if (!executa(q,
-                 QStringLiteral("SELECT DISTINCT CFOP FROM Tb_EntradaXItem WHERE Data BETWEEN :ini AND :fim "
-                                "AND CFOP IS NOT NULL ORDER BY CFOP"),
+                 QStringLiteral("SELECT DISTINCT i.CFOP, e.UF FROM Tb_Entrada e JOIN Tb_EntradaXItem i ON i.NF = e.NF "
+                                "AND i.CNPJ = e.CNPJ WHERE e.Data BETWEEN :ini AND :fim AND UPPER(COALESCE(e.Status, '')) <> 'CANCELADA'"),
                  {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim}}, erro))
         return false;
-    std::set<QString> escritos;
+    std::set<QString> naturezas;
     while (q.next()) {
-        const QString cfop = q.value(0).toString().trimmed();
-        if (cfop.isEmpty() || !escritos.insert(cfop).second)
-            continue;
-        if (!efd.escrever(k0400, {textoEfd(cfop), descricaoCfop(cfop)}))
-            return false;
+        const QString cfop = textoEfd(q.value(0).toString()).trimmed();
+        naturezas.insert(cfop.isEmpty() ? cfopPadraoCompra(textoEfd(q.value(1).toString()), ctx.g->EmitenteUF) : cfop);
     }
     if (!fimSemErro(q, erro))
         return false;
+    for (const QString& cfop : naturezas)
+        if (!efd.escrever(k0400, {cfop, descricaoCfop(cfop)}))
+            return false;
     return efd.escrever(k0990, {efd.linhasDoBloco('0') + 1});
 }
 

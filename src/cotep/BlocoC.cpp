@@ -1,9 +1,14 @@
 #include "cotep/BlocoC.h"
 
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/Variaveis_Globais.h"
 #include "cotep/BlocoCInterno.h"
 #include "cotep/EscritaEfd.h"
 #include "fiscalmenu/LeituraPeriodo.h"
+
+#include <QSqlError>
 
 namespace lumivo::Cotep {
 
@@ -74,6 +79,45 @@ std::optional<QString> zerosDe(const QVariant& v, int largura) {
     return zeros(n, largura);
 }
 
+FonteDados fonteProdutos(const Contexto& ctx, const ArquivoFiscal::OrigemPeriodo& origem) {
+    if (ctx.g->ModoRede && origem.servidor)
+        return *origem.servidor;
+    return Funcoes_Genericas::FonteLocal(ctx);
+}
+
+std::optional<QString> UnidadesProdutos::de(const QVariant& codigo, const QString& padrao) {
+    bool ok = false;
+    const qint64 c = ArquivoFiscal::inteiroDe(codigo, &ok);
+    if (!ok)
+        return padrao;
+    if (const auto it = m_unidades.constFind(c); it != m_unidades.cend())
+        return it->value_or(padrao);
+    if (!m_preparado) {
+        ErroBanco e;
+        QSqlDatabase db = Banco::conexao(m_produtos, &e);
+        if (!db.isOpen()) {
+            m_erro = e.descricao;
+            return std::nullopt;
+        }
+        m_produto = QSqlQuery(db);
+        m_produto.setForwardOnly(true);
+        if (!m_produto.prepare(QStringLiteral("SELECT UN FROM PRODUTOS WHERE CODIGO = :c"))) {
+            m_erro = m_produto.lastError().text();
+            return std::nullopt;
+        }
+        m_preparado = true;
+    }
+    m_produto.bindValue(QStringLiteral(":c"), c);
+    if (!m_produto.exec()) {
+        m_erro = m_produto.lastError().text();
+        return std::nullopt;
+    }
+    const std::optional<QString> un = m_produto.next() ? std::optional(texto(m_produto.value(0))) : std::nullopt;
+    m_produto.finish();
+    m_unidades.insert(c, un);
+    return un.value_or(padrao);
+}
+
 QString recusa(const char* registro, const char* campo, const QString& valor, const QString& documento,
                const char* motivo) {
     return QStringLiteral("Registro %1, campo %2: valor \"%3\" %4. %5. Arquivo não gerado.")
@@ -86,7 +130,7 @@ bool escreveBlocoC(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QD
                    const ArquivoFiscal::OrigemPeriodo& origem) {
     BlocoCInterno::LinhasBlocoC linhas(efd);
     return BlocoCInterno::escreveCompras(ctx, linhas, inicio, fim, origem) &&
-           BlocoCInterno::escreveModelo2(ctx, linhas, inicio, fim) &&
+           BlocoCInterno::escreveModelo2(ctx, linhas, inicio, fim, origem) &&
            BlocoCInterno::escreveEcf(ctx, linhas, inicio, fim, origem) && linhas.fechar();
 }
 

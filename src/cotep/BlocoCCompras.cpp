@@ -9,6 +9,7 @@
 // the shop's own (EmitenteUF), else 2102, before the C190 grouping. VL_RED_BC of a group whose
 // CST ends in 20 or 70 (base reduced) is the group's VL_OPR less its ICMS base, never negative.
 #include "cotep/BlocoCInterno.h"
+#include "cotep/BlocosCotep.h"
 
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
@@ -128,19 +129,12 @@ struct Grupo {
 class Compras {
 public:
     Compras(Contexto& ctx, LinhasBlocoC& linhas, const ArquivoFiscal::OrigemPeriodo& origem)
-        : m_ctx(ctx), m_linhas(linhas), m_produtos(fonteProdutos(ctx, origem)) {}
+        : m_ctx(ctx), m_linhas(linhas), m_unidades(fonteProdutos(ctx, origem)) {}
 
     bool rodar(const QDate& inicio, const QDate& fim);
 
 private:
-    static FonteDados fonteProdutos(const Contexto& ctx, const ArquivoFiscal::OrigemPeriodo& origem) {
-        // The product master is the server's in network mode; stand-alone, the local file's.
-        if (ctx.g->ModoRede && origem.servidor)
-            return *origem.servidor;
-        return Funcoes_Genericas::FonteLocal(ctx);
-    }
     bool nota(const NotaCompra& n);
-    std::optional<QString> unidade(const QVariant& codigo);
     bool falhaBanco(const QString& e) {
         return m_linhas.recusar(
             QStringLiteral("Erro ao ler as notas de entrada: %1. Arquivo não gerado.").arg(e));
@@ -148,45 +142,8 @@ private:
 
     Contexto& m_ctx;
     LinhasBlocoC& m_linhas;
-    FonteDados m_produtos;
-    QSqlQuery m_produto;
-    bool m_produtoPreparado = false;
-    QHash<qint64, QString> m_unidades;
-    QString m_erroProduto;
+    UnidadesProdutos m_unidades;
 };
-
-std::optional<QString> Compras::unidade(const QVariant& codigo) {
-    bool ok = false;
-    const qint64 c = ArquivoFiscal::inteiroDe(codigo, &ok);
-    if (!ok)
-        return QStringLiteral("UN");
-    if (const auto it = m_unidades.constFind(c); it != m_unidades.cend())
-        return *it;
-    if (!m_produtoPreparado) {
-        ErroBanco e;
-        QSqlDatabase db = Banco::conexao(m_produtos, &e);
-        if (!db.isOpen()) {
-            m_erroProduto = e.descricao;
-            return std::nullopt;
-        }
-        m_produto = QSqlQuery(db);
-        m_produto.setForwardOnly(true);
-        if (!m_produto.prepare(QStringLiteral("SELECT UN FROM PRODUTOS WHERE CODIGO = :c"))) {
-            m_erroProduto = m_produto.lastError().text();
-            return std::nullopt;
-        }
-        m_produtoPreparado = true;
-    }
-    m_produto.bindValue(QStringLiteral(":c"), c);
-    if (!m_produto.exec()) {
-        m_erroProduto = m_produto.lastError().text();
-        return std::nullopt;
-    }
-    const QString un = m_produto.next() ? texto(m_produto.value(0)) : QStringLiteral("UN");
-    m_produto.finish();
-    m_unidades.insert(c, un);
-    return un;
-}
 
 bool Compras::nota(const NotaCompra& n) {
     static const QString kZeroSit = QStringLiteral("00");
@@ -253,10 +210,7 @@ bool Compras::nota(const NotaCompra& n) {
                            documento))
         return false;
 
-    const QString ufEmpresa = m_ctx.g->EmitenteUF.trimmed();
-    const QString cfopPadrao = texto(n.uf).compare(ufEmpresa, Qt::CaseInsensitive) == 0
-                                   ? QStringLiteral("1102")
-                                   : QStringLiteral("2102");
+    const QString cfopPadrao = cfopPadraoCompra(texto(n.uf), m_ctx.g->EmitenteUF);
     std::map<std::tuple<QString, QString, qint64>, Grupo> grupos;
     qint64 numeroItem = 0;
     for (const ItemCompra& i : n.itens) {
@@ -277,9 +231,9 @@ bool Compras::nota(const NotaCompra& n) {
             return m_linhas.recusar(recusa("C170", "CST_ICMS", cstLido, doItem, "não é um CST"));
         const QString cfopLido = texto(i.cfop);
         const QString cfop = cfopLido.isEmpty() ? cfopPadrao : cfopLido;
-        const auto un = unidade(i.codigo);
+        const auto un = m_unidades.de(i.codigo, QStringLiteral("UN"));
         if (!un)
-            return falhaBanco(m_erroProduto);
+            return falhaBanco(m_unidades.erro());
         const Dinheiro total = dinheiro(i.total), base = dinheiro(i.base), icms = dinheiro(i.icms);
         const Dinheiro baseSt = dinheiro(i.baseSt), icmsSt = dinheiro(i.icmsSt);
         const Decimal aliquota = decimal(i.aliquota, 2);

@@ -10,8 +10,11 @@
 #include "cotep/ArquivoCotep.h"
 #include "cotep/EscritaEfd.h"
 
+#include "base/Banco.h"
 #include "base/Dinheiro.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -67,10 +70,32 @@ std::optional<QString> zerosDe(const QVariant& v, int largura);
 QString recusa(const char* registro, const char* campo, const QString& valor, const QString& documento,
                const char* motivo = "não cabe no campo");
 
+// Where block C reads the product master: the server's in network mode, the local file's
+// stand-alone (the one 0190 and 0200 list).
+FonteDados fonteProdutos(const Contexto& ctx, const ArquivoFiscal::OrigemPeriodo& origem);
+
+// The units of the product master by code, each read once: the unit 0190 lists for the product.
+class UnidadesProdutos {
+public:
+    explicit UnidadesProdutos(FonteDados produtos) : m_produtos(std::move(produtos)) {}
+    // PRODUTOS.UN of the code, `padrao` for a code that is no number or no product; nothing when
+    // the database failed (erro() says why).
+    std::optional<QString> de(const QVariant& codigo, const QString& padrao);
+    const QString& erro() const { return m_erro; }
+
+private:
+    FonteDados m_produtos;
+    QSqlQuery m_produto;
+    bool m_preparado = false;
+    QHash<qint64, std::optional<QString>> m_unidades;
+    QString m_erro;
+};
+
 // The stretches, in file order; each returns false once the file stopped.
 [[nodiscard]] bool escreveCompras(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim,
                                   const ArquivoFiscal::OrigemPeriodo& origem);
-[[nodiscard]] bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim);
+[[nodiscard]] bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim,
+                                  const ArquivoFiscal::OrigemPeriodo& origem);
 [[nodiscard]] bool escreveEcf(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim,
                               const ArquivoFiscal::OrigemPeriodo& origem);
 

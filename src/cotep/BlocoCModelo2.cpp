@@ -9,12 +9,14 @@
 #include "cotep/BlocoCInterno.h"
 
 #include "base/Banco.h"
-#include "sintegra/Registro61.h"
+#include "fiscalmenu/LeituraPeriodo.h"
+#include "nfmodel2/FontesModelo2.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <map>
+#include <vector>
 
 namespace lumivo::Cotep::BlocoCInterno {
 
@@ -72,11 +74,36 @@ bool falhaBanco(LinhasBlocoC& linhas, const QString& e) {
 
 } // namespace
 
-bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim) {
+bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, const QDate& fim,
+                    const ArquivoFiscal::OrigemPeriodo& origem) {
+    // C370 names the product's unit, the one 0190 lists, not the invoice item's copy of it.
+    UnidadesProdutos unidades(fonteProdutos(ctx, origem));
     ErroBanco e;
-    QSqlDatabase db = Banco::conexao(Sintegra::FonteNotasModelo2(ctx), &e);
+    QSqlDatabase db = Banco::conexao(Sintegra::FonteNotasModelo2(origem), &e);
     if (!db.isOpen())
         return falhaBanco(linhas, e.descricao);
+    {
+        // The products' units are read before the invoices stream: one connection may hold one
+        // open result.
+        QSqlQuery c(db);
+        c.setForwardOnly(true);
+        if (!c.prepare(QStringLiteral("SELECT DISTINCT i.CODIGO FROM Tb_NF2 n JOIN Tb_NF2XItem i ON i.NF = n.NF AND "
+                                      "i.Status = 0 WHERE n.DATA BETWEEN :ini AND :fim AND n.STATUS = 0")))
+            return falhaBanco(linhas, c.lastError().text());
+        c.bindValue(QStringLiteral(":ini"), inicio);
+        c.bindValue(QStringLiteral(":fim"), fim);
+        if (!c.exec())
+            return falhaBanco(linhas, c.lastError().text());
+        std::vector<QVariant> codigos;
+        while (c.next())
+            codigos.push_back(c.value(0));
+        if (c.lastError().isValid() && c.lastError().type() != QSqlError::NoError)
+            return falhaBanco(linhas, c.lastError().text());
+        c.finish();
+        for (const QVariant& codigo : codigos)
+            if (!unidades.de(codigo, QString()))
+                return falhaBanco(linhas, unidades.erro());
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral(
@@ -117,9 +144,12 @@ bool escreveModelo2(Contexto& ctx, LinhasBlocoC& linhas, const QDate& inicio, co
                     return linhas.recusar(
                         recusa("C370", "COD_ITEM", texto(q.value(7)), doItem, "não é um código de produto"));
                 const Dinheiro valor = dinheiro(q.value(10));
+                const auto unidade = unidades.de(q.value(7), texto(q.value(9)));
+                if (!unidade)
+                    return falhaBanco(linhas, unidades.erro());
                 if (!linhas.escrever(kC370,
                                      {numeroItem, codigo ? Valor(*codigo) : Valor(vazio),
-                                      decimal(q.value(8), 3), texto(q.value(9)), valor, vazio},
+                                      decimal(q.value(8), 3), *unidade, valor, vazio},
                                      doItem))
                     return false;
                 const qint64 aliquota = decimal(q.value(11), 2).arredondado(2);

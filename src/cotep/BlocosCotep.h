@@ -67,6 +67,10 @@ private:
 // its digits).
 QString codigoItem(qint64 codigo);
 
+// The CFOP of a purchase item stored without one: 1102 from the shop's own state (EmitenteUF),
+// else 2102.
+QString cfopPadraoCompra(const QString& ufNota, const QString& ufEmpresa);
+
 // The company values the file carries, trimmed copies of the shared record.
 struct EmpresaCotep {
     QString razaoSocial, cnpj, uf, ie, im, codigoMunicipio, fantasia, cep, endereco, numero, complemento, bairro,

@@ -31,7 +31,7 @@ const char* const kNome = "LAU123416122026090000.TXT";
 
 // Computed by hand from the public layout and the rows below (UTF-8 here, Latin-1 in the file).
 const char* const kDourado[] = {
-    "|0000|004|0|01122026|15122026|Padaria São João Ltda|11222333000181||SP|110.042.490.114|3550308|12345||A|1|",
+    "|0000|004|0|01122026|15122026|Padaria São João Ltda|11222333000181||SP|110042490114|3550308|12345||A|1|",
     "|0001|0|",
     "|0005|Padaria São João|01001000|Rua das Acácias|123|Loja 2|Centro|11999998888|1133334444|contato@padaria.com.br|",
     "|0100|JOSÉ CONTADOR|12345678909|SP123456O7||01310100|AV PAULISTA|1000||BELA VISTA|1132323232|1132323233|"
@@ -374,6 +374,15 @@ TEST(ArquivoCotep, FornecedoresENaturezas) {
                                     std::pair{"2403", QDate(2026, 11, 30)}})
         executaSql(db, QStringLiteral("INSERT INTO Tb_EntradaXItem (NF, CNPJ, Data, Codigo, CFOP) VALUES (1, '01234567000189', ?, 555, ?)"),
                    {dia, QString::fromLatin1(cfop)});
+    // A supplier of the period not registered: C100 would name a participant 0150 lacks.
+    EXPECT_FALSE(p.rodar().gerado);
+    EXPECT_EQ(p.a.msg.textos(), QStringList{QStringLiteral("Registro 0150: fornecedor 99888777000166 das notas de "
+                                                           "entrada do período não está cadastrado. Arquivo não gerado.")});
+    EXPECT_EQ(p.arquivos(), QStringList());
+    p.a.msg.caixas.clear();
+    executaSql(db, QStringLiteral("DELETE FROM Tb_Entrada WHERE NF = 3"));
+    executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (555, '1750'), (789, ' F '), (1001, '1200'), "
+                                  "(4242, '1800')"));
     const auto r = p.rodar();
     ASSERT_TRUE(r.gerado) << p.a.msg.textos().join(u'|').toStdString();
     const auto efd = verificaEfd(ler(p.caminho()));
@@ -382,11 +391,13 @@ TEST(ArquivoCotep, FornecedoresENaturezas) {
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].join(u'|'), QStringLiteral("0150|01234567000189|DISTRIBUIDORA PIÇARRA LTDA|1058|01234567000189||"
                                               "123456789|5208707||RUA 1|||SETOR SUL"));
+    // The natures of the items of the period's invoices (C100 chooses them by the invoice's date).
     const auto n = efd.doTipo(QStringLiteral("0400"));
-    ASSERT_EQ(n.size(), 2u);
+    ASSERT_EQ(n.size(), 3u);
     EXPECT_EQ(n[0].join(u'|'), QStringLiteral("0400|1102|Compra para comercialização"));
-    EXPECT_EQ(n[1].join(u'|'), QStringLiteral("0400|5999|"));
-    EXPECT_EQ(efd.doTipo(QStringLiteral("0990")).at(0).at(1), QStringLiteral("13"));
+    EXPECT_EQ(n[1].at(1), QStringLiteral("2403"));
+    EXPECT_EQ(n[2].join(u'|'), QStringLiteral("0400|5999|"));
+    EXPECT_EQ(efd.doTipo(QStringLiteral("0990")).at(0).at(1), QStringLiteral("14"));
     EXPECT_EQ(efd.doTipo(QStringLiteral("0000")).at(0).at(10), QStringLiteral("0355030"));
     EXPECT_EQ(efd.doTipo(QStringLiteral("0100")).at(0).at(13), QStringLiteral("0355030"));
 }
@@ -532,9 +543,15 @@ TEST(ArquivoCotep, RedeComServidor) {
     produto(srv.banco(), 555, "QUEIJO DO SERVIDOR", "KG", QVariant(), QVariant(), "1.000", "2.00");
     produto(srv.banco(), 1001, "CAFE DO SERVIDOR", "UN", QVariant(), QVariant(), "0", "2.00");
     produto(srv.banco(), 3003, "NAO ESTAGIADO", "UN", QVariant(), QVariant(), "5.000", "2.00");
+    executaSql(dados.banco(), QStringLiteral("INSERT INTO Tb_Entrada (NF, CNPJ, Data, Status) VALUES (1, '01234567000189', "
+                                             "?, 'NORMAL')"),
+               {kInicio});
     executaSql(dados.banco(), QStringLiteral("INSERT INTO Tb_EntradaXItem (NF, CNPJ, Data, Codigo, CFOP) "
                                              "VALUES (1, '01234567000189', ?, 555, '1403')"),
                {kInicio});
+    executaSql(p.local(), QStringLiteral("INSERT INTO Tb_Fornecedor (CNPJ, RS, IE, Cod_Municipio, Endereco, Bairro) "
+                                         "VALUES ('01234567000189', 'DISTRIBUIDORA', '123456789', '5208707', 'RUA 1', "
+                                         "'SETOR SUL')"));
     const auto r = p.rodar();
     ASSERT_TRUE(r.gerado) << p.a.msg.textos().join(u'|').toStdString();
     const auto efd = verificaEfd(ler(p.caminho()));
@@ -551,6 +568,32 @@ TEST(ArquivoCotep, RedeComServidor) {
     EXPECT_EQ(efd.doTipo(QStringLiteral("H010")).size(), 1u);
     EXPECT_EQ(efd.doTipo(QStringLiteral("H005")).at(0).at(2), QStringLiteral("2,00"));
     EXPECT_EQ(contaTb75(p.local()), 0);
+    Banco::fecharTodas();
+}
+
+// A server whose accountant table cannot be read gives way to the local copy and leaves no text
+// behind: a later refusal is shown in its own words.
+TEST(ArquivoCotep, ContadorDoServidorIlegivelNaoEncobreARecusa) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    PastaDados dados;
+    AmbienteCotep p;
+    p.a.g.ModoRede = true;
+    p.a.g.StatusServidor = 0;
+    p.a.g.ServidorBD = srv.config();
+    p.a.g.PathDados = dados.caminho();
+    p.etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 0; };
+    p.periodo();
+    QSqlQuery semTabela(srv.banco());
+    ASSERT_TRUE(semTabela.exec(QStringLiteral("DROP TABLE Tb_Contador"))) << semTabela.lastError().text().toStdString();
+    produto(srv.banco(), 555, "QUEIJO DO SERVIDOR", "KG", QVariant(), QVariant(), "1.000", "2.00");
+    executaSql(p.local(), QStringLiteral("UPDATE Tb_75 SET ST = '09'"));
+    const auto r = p.rodar();
+    EXPECT_FALSE(r.gerado);
+    EXPECT_EQ(p.a.msg.textos(),
+              QStringList{QStringLiteral("Registro 0200, produto 555: situação tributária \"09\" sem alíquota cadastrada.")});
+    EXPECT_EQ(p.arquivos(), QStringList());
     Banco::fecharTodas();
 }
 

@@ -53,7 +53,19 @@ TEST(BlocoCNoArquivo, ArquivoInteiroConferidoEAssinado) {
     ecf(db, QStringLiteral("NFCE0001"), "NFC-e", "0001", "NFC-e");
     ecf(db, kSerieB, "FS700", "2", "ECF-IF");
     diasDoEcf(db);
-    executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (123, '1800'), (1002, '1200')"));
+    // The suppliers and products as the shop registered them (the receipts' unit is the product's),
+    // and the staging of every code the period uses.
+    for (const QString& cnpj : {kFornA, kFornB})
+        executaSql(db, QStringLiteral("INSERT INTO Tb_Fornecedor (CNPJ, RS, IE, Cod_Municipio, Endereco, Bairro) "
+                                      "VALUES (?, 'FORNECEDOR', '123456789', '3550308', 'RUA 1', 'CENTRO')"),
+                   {cnpj});
+    produtoVenda(db, 124, QStringLiteral("SAL"), QStringLiteral("01"));
+    produtoVenda(db, 1001, QStringLiteral("QUEIJO"), QStringLiteral("14"));
+    produtoVenda(db, 1003, QStringLiteral("LIVRO"), QStringLiteral("15"));
+    produtoVenda(db, 9999, QStringLiteral("OLEO"), QStringLiteral("02"));
+    executaSql(db, QStringLiteral("UPDATE PRODUTOS SET UN = 'UN' WHERE CODIGO IN (123, 124, 1003, 9999)"));
+    executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (123, '1800'), (124, '1800'), (1001, 'F'), "
+                                  "(1002, '1200'), (1003, 'I'), (9999, '1200')"));
 
     const auto r =
         PAF::Vendas_Periodo_Ato_Cotepe_09_08(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31), etapas);
@@ -66,7 +78,9 @@ TEST(BlocoCNoArquivo, ArquivoInteiroConferidoEAssinado) {
     EXPECT_TRUE(efd.ok()) << efd.relatorio();
     const qsizetype c001 = arquivo.indexOf("|C001|"), d001 = arquivo.indexOf("|D001|");
     ASSERT_TRUE(c001 > 0 && d001 > c001);
-    EXPECT_EQ(arquivo.mid(c001, d001 - c001), kDourado);
+    // Product 123 is sold by the unit here, as its receipts say: its purchase item names that unit.
+    const QByteArray esperado = QByteArray(kDourado).replace("COMPRADO|2,50000|KG|", "COMPRADO|2,50000|UN|");
+    EXPECT_EQ(arquivo.mid(c001, d001 - c001), esperado);
     EXPECT_TRUE(arquivo.contains("|9900|C470|5|\r\n"));
     EXPECT_TRUE(arquivo.contains("|9900|C990|1|\r\n"));
     {

@@ -10,6 +10,7 @@
 #include "cotep/BlocoCTeste.h"
 #include "fiscalmenu/ArquivoFiscal.h"
 #include "fiscalmenu/LeituraPeriodo.h"
+#include "nfmodel2/NotaModelo2.h"
 #include "support/Fixtures.h"
 #include "support/VendaTeste.h"
 
@@ -292,6 +293,62 @@ TEST(BlocoC, ItensDoServidorEDoLocalCadaUmComSeuCupom) {
                                 "|C490|060|5102|0,00|1,00|0,00|0,00||\r\n"
                                 "|C990|19|\r\n";
     EXPECT_EQ(r.arquivo, esperado) << diferenca(r.arquivo, esperado);
+}
+
+// The model-2 invoices come from the source the run chose: an invoice the invoice window recorded
+// on the server is in the block of a stand-alone run that reads the server; a failure of that
+// source stops the file, never a quieter source.
+TEST(BlocoC, NotasModelo2DaOrigemDoArquivo) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    AmbienteBlocoC b;
+    b.a.g.ModoRede = true;
+    b.a.g.IPServidor = QStringLiteral("127.0.0.1");
+    b.a.g.ServidorBD = servidor.config();
+    b.a.g.PathDados = b.a.pasta.caminho();
+    // The product in both masters: the stand-alone run reads the local one, whose unit 0190 lists.
+    for (const QSqlDatabase& db : {servidor.banco(), b.a.pasta.banco()})
+        executaSql(db, QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO, QD, UN, ST) VALUES "
+                                      "(1, 'ARROZ 5KG', 10, 10, 'PCT', '01')"));
+    {
+        NotaModelo2 n(b.a.ctx);
+        ASSERT_TRUE(n.Form_Load()) << b.a.msg.textos().join(u'|').toStdString();
+        n.mostraItens = [](ItemNotaModelo2& i) {
+            i.Txt_Cod_Vestrak_Change(QStringLiteral("1"));
+            i.Cmd_Confirma_Prod_Click();
+            bool primeira = true;
+            for (const QChar c : QStringLiteral("2000")) {
+                i.Txt_Qd_Tecla(c, primeira);
+                primeira = false;
+            }
+            i.Txt_Qd_LostFocus();
+            ASSERT_TRUE(i.ValidaDados());
+            ASSERT_TRUE(i.GRAVA_DADOS());
+        };
+        n.Txt_NF = QStringLiteral("321");
+        n.Msk_Data = QStringLiteral("05/12/2026");
+        n.Cmb_UF = QStringLiteral("SP");
+        n.Txt_Nome = QStringLiteral("CONSUMIDOR");
+        n.Cmd_Grava_NF_Click();
+        n.Cmd_Produto_Click();
+        n.Cmd_Finalizar_Click();
+        ASSERT_EQ(b.a.msg.textos().value(0), QStringLiteral("NF gravada com sucesso !"));
+    }
+    b.a.g.ModoRede = false;
+
+    const auto r = b.rodar(servidor.fonte());
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_TRUE(r.arquivo.contains("|C350|D1|2|321|05122026||20,00|20,00||0,00|0,00||\r\n"
+                                   "|C370|1|00000000000001|2,000|PCT|20,00||\r\n"))
+        << r.arquivo.toStdString();
+
+    QSqlQuery semTabela(servidor.banco());
+    ASSERT_TRUE(semTabela.exec(QStringLiteral("DROP TABLE Tb_NF2XItem"))) << semTabela.lastError().text().toStdString();
+    const auto falha = b.rodar(servidor.fonte());
+    EXPECT_FALSE(falha.ok);
+    EXPECT_TRUE(falha.erro.startsWith(QStringLiteral("Erro ao ler as notas fiscais modelo 2: "))) << falha.erro.toStdString();
+    Banco::fecharTodas();
 }
 
 } // namespace bloco_c_teste

@@ -12,7 +12,9 @@
 //   - counts: each x990 against its block's lines (x001 and x990 included, 0000 in block 0), one
 //     9900 for every register type present (9900, 9990 and 9999 included) and none for a type
 //     absent, each 9900 against the lines of its type, 9990 against block 9 (9999 included) and
-//     9999 against every line.
+//     9999 against every line;
+//   - references: every code a line of blocks 0, C and H uses is listed in block 0: participants
+//     (0150), units (0190), items (0200) and natures of operation (0400).
 //
 // Use:
 //     const auto efd = teste::efd::verificaEfd(bytesDoArquivo);
@@ -309,6 +311,36 @@ inline ResultadoEfd verificaEfd(const QByteArray& bytes) {
     for (const auto& [t, q] : ditos)
         if (!porTipo.count(t))
             r.erros.push_back(QStringLiteral("9900 de %1 (%2) sem nenhuma linha desse tipo").arg(t).arg(q).toStdString());
+
+    // References into block 0 (field numbers as above, REG being 1).
+    struct Referencia {
+        const char* registro;
+        int campo;
+        const char* cadastro;
+    };
+    static const Referencia referencias[] = {
+        {"0200", 6, "0190"},  {"C100", 4, "0150"}, {"C170", 3, "0200"}, {"C170", 6, "0190"},
+        {"C170", 12, "0400"}, {"C370", 3, "0200"}, {"C370", 5, "0190"}, {"C470", 2, "0200"},
+        {"C470", 5, "0190"},  {"H010", 2, "0200"}, {"H010", 3, "0190"},
+    };
+    std::map<QString, std::set<QString>> cadastrados;
+    for (int i = 0; i < r.linhas.size(); ++i) {
+        const QString& t = tipos[static_cast<size_t>(i)];
+        if (t == QLatin1String("0150") || t == QLatin1String("0190") || t == QLatin1String("0200") ||
+            t == QLatin1String("0400"))
+            cadastrados[t].insert(r.campos(i).at(1));
+    }
+    for (int i = 0; i < r.linhas.size(); ++i) {
+        const QString& t = tipos[static_cast<size_t>(i)];
+        for (const Referencia& ref : referencias) {
+            if (t != QLatin1String(ref.registro))
+                continue;
+            const QString codigo = r.campos(i).at(ref.campo - 1);
+            const QString cadastro = QString::fromLatin1(ref.cadastro);
+            if (!codigo.isEmpty() && !cadastrados[cadastro].count(codigo))
+                erro(i + 1, QStringLiteral("%1 campo %2: \"%3\" sem %4").arg(t).arg(ref.campo).arg(codigo, cadastro));
+        }
+    }
     return r;
 }
 

@@ -72,6 +72,9 @@ TEST(VerificaEfd, CadaDefeitoEApontado) {
         {"|0005|LOJA|", "|0005|LO\nJA|", "byte de controle 10"},
         {"|D001|1|\r\n|D990|2|\r\n", "", "falta o bloco D"},
         {"|0190|UN|UNIDADE|", "0190|UN|UNIDADE|", "moldura"},
+        {"|H010|00000000000007|UN|", "|H010|00000000000008|UN|", "H010 campo 2: \"00000000000008\" sem 0200"},
+        {"|H010|00000000000007|UN|", "|H010|00000000000007|KG|", "H010 campo 3: \"KG\" sem 0190"},
+        {"|0190|UN|UNIDADE|", "|0190|PC|PECA|", "0200 campo 6: \"UN\" sem 0190"},
     };
     for (const Caso& c : casos) {
         QByteArray b = arquivoMinimo();
