@@ -442,7 +442,7 @@ bool servidorResponde(const QString& host) {
     return status == Mod_ICMP::IP_SUCCESS;
 }
 
-// The accountant window's columns (db/*/030_empresa.sql), on files and servers made when the
+// The accountant window's columns (db/*/030_empresa.sql, db/*/340_contador_alterado.sql), on files and servers made when the
 // table held only the CNPJ and the CPF. Asked of the database each time: one catalogue read.
 Passo colunasContador(const QSqlDatabase& db) {
     static const ColunaNova colunas[] = {
@@ -452,6 +452,7 @@ Passo colunasContador(const QSqlDatabase& db) {
         {"Tb_Contador", "COD_UF", "VARCHAR(7)"},   {"Tb_Contador", "UF", "VARCHAR(2)"},
         {"Tb_Contador", "CEP", "VARCHAR(8)"},      {"Tb_Contador", "FONE", "VARCHAR(10)"},
         {"Tb_Contador", "FAX", "VARCHAR(10)"},     {"Tb_Contador", "EMAIL", "VARCHAR(80)"},
+        {"Tb_Contador", "Alterado", "TIMESTAMP"},
     };
     const QString tabela = QStringLiteral("Tb_Contador");
     if (!Banco::tabelaExiste(db, tabela))

@@ -404,13 +404,48 @@ Resultado opcoesEmpresa(Carga& k) {
     return std::nullopt;
 }
 
+// When the accountant's row was saved; nothing for a row saved before the column existed.
+std::optional<QDateTime> alteradoEm(Cursor& c) {
+    if (!c.temCampo(QStringLiteral("Alterado")))
+        return std::nullopt;
+    const QVariant v = c.campo(QStringLiteral("Alterado"));
+    const QDateTime d = nulo(v) ? QDateTime() : v.toDateTime();
+    return d.isValid() ? std::optional(d) : std::nullopt;
+}
+
+// The columns of the accountant's row that a copy carries, as `c` holds them.
+QVariantMap linhaContador(Cursor& c) {
+    QVariantMap l;
+    for (const char* coluna : {"CNPJ", "CPF", "NOME", "CRC", "ENDERECO", "NUMERO", "COMPL", "BAIRRO", "COD_UF", "UF",
+                               "CEP", "FONE", "FAX", "EMAIL", "Alterado"})
+        if (c.temCampo(QLatin1String(coluna)))
+            l.insert(QLatin1String(coluna), c.campo(QLatin1String(coluna)));
+    return l;
+}
+
 Resultado contador(Carga& k) {
     EstadoGlobal& g = k.g();
-    const bool servidor = k.servidorDisponivel();
-    Cursor& c = servidor ? k.rede() : k.local();
-    if (!c.abrir(servidor ? QStringLiteral("SELECT * FROM Tb_Contador")
-                          : QStringLiteral("SELECT * FROM Tb_Contador ORDER BY ID_Contador")))
-        return FalhaLeitura::de(c.erro());
+    bool servidor = k.servidorDisponivel();
+    Cursor* cursor = servidor ? &k.rede() : &k.local();
+    if (!cursor->abrir(servidor ? QStringLiteral("SELECT * FROM Tb_Contador")
+                                : QStringLiteral("SELECT * FROM Tb_Contador ORDER BY ID_Contador")))
+        return FalhaLeitura::de(cursor->erro());
+    if (servidor && !cursor->vazio()) {
+        // A save the server missed (made while it was away) is newer than the server's row: it
+        // stays, and goes to the server.
+        Cursor& local = k.local();
+        if (local.abrir(QStringLiteral("SELECT * FROM Tb_Contador ORDER BY ID_Contador")) && !local.vazio()) {
+            const auto doServidor = alteradoEm(*cursor), daCopia = alteradoEm(local);
+            if (daCopia && (!doServidor || *daCopia > *doServidor)) {
+                guardaCopia(k.rede(), QStringLiteral("Tb_Contador"), QStringLiteral("ID_Contador"), linhaContador(local));
+                if (!local.abrir(QStringLiteral("SELECT * FROM Tb_Contador ORDER BY ID_Contador")))
+                    return FalhaLeitura::de(local.erro());
+                servidor = false;
+                cursor = &local;
+            }
+        }
+    }
+    Cursor& c = *cursor;
     if (c.vazio())
         return std::nullopt;
     FalhaLeitura f;
@@ -434,11 +469,9 @@ Resultado contador(Carga& k) {
         // The whole row, so the terminal's readers (the accountant window, the COTEP file) have
         // it on the days the server is away. A column the server lacks is not copied.
         const QVariant cpf = c.temCampo(QStringLiteral("CPF")) ? c.campo(QStringLiteral("CPF")) : cpfLido;
-        QVariantMap copia{{QStringLiteral("CNPJ"), aparado(*cnpj)}, {QStringLiteral("CPF"), aparado(cpf)}};
-        for (const char* coluna : {"NOME", "CRC", "ENDERECO", "NUMERO", "COMPL", "BAIRRO", "COD_UF", "UF", "CEP", "FONE",
-                                   "FAX", "EMAIL"})
-            if (c.temCampo(QLatin1String(coluna)))
-                copia.insert(QLatin1String(coluna), c.campo(QLatin1String(coluna)));
+        QVariantMap copia = linhaContador(c);
+        copia.insert(QStringLiteral("CNPJ"), aparado(*cnpj));
+        copia.insert(QStringLiteral("CPF"), aparado(cpf));
         guardaCopia(k.local(), QStringLiteral("Tb_Contador"), QStringLiteral("ID_Contador"), copia);
     }
     return std::nullopt;

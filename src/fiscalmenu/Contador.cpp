@@ -4,6 +4,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
+#include "base/Relogio.h"
 #include "base/Mod_ICMP.h"
 #include "base/Utilidades.h"
 #include "base/Variaveis_Globais.h"
@@ -125,6 +126,8 @@ bool CadastroContador::GravaDados() {
         {QStringLiteral("UF"), uf},             {QStringLiteral("CEP"), cep},
         {QStringLiteral("FONE"), fone},         {QStringLiteral("FAX"), fax},
         {QStringLiteral("EMAIL"), email},
+        // Which copy is newer when the server missed a save (the start-up keeps that one).
+        {QStringLiteral("Alterado"), m_ctx.relogio->agora()},
     };
     std::vector<FonteDados> fontes;
     if (servidorResponde())

@@ -280,6 +280,55 @@ TEST(CadastroContador, ServidorECopiaLocal) {
                                                                         QStringLiteral("DO SERVIDOR")));
 }
 
+// A save made while the server was away is newer than the server's row: the next start-up keeps
+// it in the local copy and gives it to the server, where the readers find it.
+TEST(CadastroContador, InicioMantemACopiaMaisNova) {
+    LUMIVO_EXIGE_SERVIDOR();
+    Terminal t(Servidor::Respondendo, true);
+    ASSERT_TRUE(t.srv->ok()) << t.srv->erro().toStdString();
+    bool responde = true;
+    CadastroContador::Etapas etapas{[&](Contexto& ctx) { ctx.g->StatusServidor = responde ? 0 : 11010; }};
+    t.a.relogio.definir(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    {
+        CadastroContador c(t.ctx(), etapas);
+        preenche(c);
+        ASSERT_TRUE(c.Command1_Click()) << t.a.msg.textos().join(u'|').toStdString();
+    }
+    responde = false;
+    t.a.relogio.definir(QDateTime(QDate(2026, 12, 2), QTime(9, 0)));
+    {
+        CadastroContador c(t.ctx(), etapas);
+        ASSERT_TRUE(c.MostraDados());
+        c.bairro = QStringLiteral("CENTRO");
+        ASSERT_TRUE(c.Command1_Click());
+    }
+    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_ConVendas (FANTASIA, ENDERECO1, FONE, RODAPE1, RODAPE2, "
+                                            "Cupom_Adicional, bProdutos, dVias, bServico, iTaxa, bEstoque) VALUES "
+                                            "('LOJA', 'RUA', '1133334444', 'OBRIGADO', 'VOLTE', 1, 1, 3, 0, 0, 0)"));
+    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_SoftWare (NLaudo) VALUES ('LAUDO-0042')"));
+    empresaNoServidor(t.servidor());
+    t.a.msg.caixas.clear();
+    Funcoes_Genericas::LeParametrosBDRede(t.ctx());
+    EXPECT_EQ(t.a.msg.textos(), QStringList());
+    const QString novo = QString(kLinhaCompleta).replace(QStringLiteral("BELA VISTA"), QStringLiteral("CENTRO"));
+    EXPECT_EQ(linhaContador(t.local()), novo);
+    EXPECT_EQ(linhaContador(t.servidor()), novo);
+
+    // The server's row saved later is the one a later start-up copies.
+    responde = true;
+    t.a.relogio.definir(QDateTime(QDate(2026, 12, 3), QTime(9, 0)));
+    {
+        CadastroContador c(t.ctx(), etapas);
+        ASSERT_TRUE(c.MostraDados());
+        c.bairro = QStringLiteral("JARDINS");
+        ASSERT_TRUE(c.Command1_Click());
+    }
+    executaSql(t.local(), QStringLiteral("UPDATE Tb_Contador SET BAIRRO = 'VELHO', Alterado = ?"),
+               {QDateTime(QDate(2026, 11, 30), QTime(9, 0))});
+    Funcoes_Genericas::LeParametrosBDRede(t.ctx());
+    EXPECT_TRUE(linhaContador(t.local()).contains(QStringLiteral("|JARDINS|")));
+}
+
 } // namespace cadastro_contador
 } // namespace
 
