@@ -2,7 +2,7 @@
 // byte, the computed rows of the valid items beside the hand-typed rows (the "SIM" zero form among
 // them), every line checked by a reader written from the official layout, the staging empty after
 // every run and the hand-typed rows kept, a value too wide stopping the file with the day named,
-// and the invoices read from the server when it answers, else from the data folder.
+// and the invoices read from the server the run checked, never from another file when it is away.
 
 #include "sintegra/Registro61.h"
 #include "NF2Teste.h"
@@ -168,7 +168,7 @@ TEST(Registro61, ValorLargoDemaisParaOArquivo) {
     }
 }
 
-TEST(Registro61, NotasDoServidorOuDaPastaDeDados) {
+TEST(Registro61, NotasDoServidorDaExecucao) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor s;
     ASSERT_TRUE(s.ok()) << s.erro().toStdString();
@@ -187,10 +187,19 @@ TEST(Registro61, NotasDoServidorOuDaPastaDeDados) {
     ASSERT_TRUE(servidor.ok) << servidor.mensagem.toStdString();
     EXPECT_EQ(servidor.arquivo, (linhaR61("20240305", "000118", "000118", 1000, 1000, 170, 0, 0, "1700") + "\r\n").toLatin1());
 
-    a.g.IPServidor.clear(); // no answer: the data folder's invoices
-    const ExecucaoR61 local = geraR61(a);
-    ASSERT_TRUE(local.ok) << local.mensagem.toStdString();
-    EXPECT_EQ(local.arquivo, (linhaR61("20240305", "000050", "000050", 300, 300, 36, 0, 0, "1200") + "\r\n").toLatin1());
+    // A ping that fails is not the run's check: the run reads the server it checked, never the data
+    // folder's copy, where the invoice window does not write.
+    a.g.IPServidor.clear();
+    const ExecucaoR61 semPing = geraR61(a);
+    ASSERT_TRUE(semPing.ok) << semPing.mensagem.toStdString();
+    EXPECT_EQ(semPing.arquivo, servidor.arquivo);
+
+    // No server in network mode: a message and no file, never a quieter source.
+    a.g.ServidorBD.host.clear();
+    const ExecucaoR61 semServidor = geraR61(a);
+    EXPECT_FALSE(semServidor.ok);
+    EXPECT_TRUE(semServidor.mensagem.startsWith(QStringLiteral("Servidor não respondeu"))) << semServidor.mensagem.toStdString();
+    EXPECT_EQ(semServidor.arquivo, servidor.arquivo); // the earlier file as it was
 }
 
 } // namespace
