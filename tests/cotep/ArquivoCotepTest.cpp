@@ -192,6 +192,14 @@ struct AmbienteCotep {
                                                   QDir::Files | QDir::Hidden);
     }
     PAF::ResultadoVendasPeriodo rodar() { return PAF::Vendas_Periodo_Ato_Cotepe_09_08(a.ctx, kInicio, kFim, etapas); }
+    // Network mode with this server answering every check and this data folder.
+    void emRede(const BancoServidor& srv, const PastaDados& dados) {
+        a.g.ModoRede = true;
+        a.g.StatusServidor = 0;
+        a.g.ServidorBD = srv.config();
+        a.g.PathDados = dados.caminho();
+        etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 0; };
+    }
 
     void periodo() {
         const QSqlDatabase db = local();
@@ -533,11 +541,7 @@ TEST(ArquivoCotep, RedeComServidor) {
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
     PastaDados dados;
     AmbienteCotep p;
-    p.a.g.ModoRede = true;
-    p.a.g.StatusServidor = 0;
-    p.a.g.ServidorBD = srv.config();
-    p.a.g.PathDados = dados.caminho();
-    p.etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 0; };
+    p.emRede(srv, dados);
     p.periodo(); // the local rows: a terminal's own, which this run must not read
     contador(srv.banco(), {{QStringLiteral("NOME"), QStringLiteral("CONTADOR DO SERVIDOR")}});
     produto(srv.banco(), 555, "QUEIJO DO SERVIDOR", "KG", QVariant(), QVariant(), "1.000", "2.00");
@@ -579,11 +583,7 @@ TEST(ArquivoCotep, ContadorDoServidorIlegivelNaoEncobreARecusa) {
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
     PastaDados dados;
     AmbienteCotep p;
-    p.a.g.ModoRede = true;
-    p.a.g.StatusServidor = 0;
-    p.a.g.ServidorBD = srv.config();
-    p.a.g.PathDados = dados.caminho();
-    p.etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 0; };
+    p.emRede(srv, dados);
     p.periodo();
     QSqlQuery semTabela(srv.banco());
     ASSERT_TRUE(semTabela.exec(QStringLiteral("DROP TABLE Tb_Contador"))) << semTabela.lastError().text().toStdString();

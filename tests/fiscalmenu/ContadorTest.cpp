@@ -57,6 +57,15 @@ const QString kLinhaCompleta = QStringLiteral("JOSÉ CONTADOR|12345678909|SP-123
                                               "SALA 5|BELA VISTA|3550308|SP|01310100|1132323232|1132323233|"
                                               "jose@contab.com.br|1");
 
+// The server rows the start-up reader needs besides the accountant's.
+void servidorDoInicio(const QSqlDatabase& srv) {
+    executaSql(srv, QStringLiteral("INSERT INTO Tb_ConVendas (FANTASIA, ENDERECO1, FONE, RODAPE1, RODAPE2, "
+                                   "Cupom_Adicional, bProdutos, dVias, bServico, iTaxa, bEstoque) VALUES "
+                                   "('LOJA', 'RUA', '1133334444', 'OBRIGADO', 'VOLTE', 1, 1, 3, 0, 0, 0)"));
+    executaSql(srv, QStringLiteral("INSERT INTO Tb_SoftWare (NLaudo) VALUES ('LAUDO-0042')"));
+    empresaNoServidor(srv);
+}
+
 struct AmbienteContador {
     AmbienteContador() { a.g.TituloSistema = QStringLiteral("Lumivo PDV"); }
     AmbienteTeste a;
@@ -268,11 +277,7 @@ TEST(CadastroContador, ServidorECopiaLocal) {
 
     // The start-up reader takes the server's row into the local copy, every column.
     executaSql(t.local(), QStringLiteral("DELETE FROM Tb_Contador"));
-    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_ConVendas (FANTASIA, ENDERECO1, FONE, RODAPE1, RODAPE2, "
-                                            "Cupom_Adicional, bProdutos, dVias, bServico, iTaxa, bEstoque) VALUES "
-                                            "('LOJA', 'RUA', '1133334444', 'OBRIGADO', 'VOLTE', 1, 1, 3, 0, 0, 0)"));
-    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_SoftWare (NLaudo) VALUES ('LAUDO-0042')"));
-    empresaNoServidor(t.servidor());
+    servidorDoInicio(t.servidor());
     t.a.msg.caixas.clear();
     Funcoes_Genericas::LeParametrosBDRede(t.ctx());
     EXPECT_EQ(t.a.msg.textos(), QStringList());
@@ -302,11 +307,7 @@ TEST(CadastroContador, InicioMantemACopiaMaisNova) {
         c.bairro = QStringLiteral("CENTRO");
         ASSERT_TRUE(c.Command1_Click());
     }
-    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_ConVendas (FANTASIA, ENDERECO1, FONE, RODAPE1, RODAPE2, "
-                                            "Cupom_Adicional, bProdutos, dVias, bServico, iTaxa, bEstoque) VALUES "
-                                            "('LOJA', 'RUA', '1133334444', 'OBRIGADO', 'VOLTE', 1, 1, 3, 0, 0, 0)"));
-    executaSql(t.servidor(), QStringLiteral("INSERT INTO Tb_SoftWare (NLaudo) VALUES ('LAUDO-0042')"));
-    empresaNoServidor(t.servidor());
+    servidorDoInicio(t.servidor());
     t.a.msg.caixas.clear();
     Funcoes_Genericas::LeParametrosBDRede(t.ctx());
     EXPECT_EQ(t.a.msg.textos(), QStringList());
