@@ -141,6 +141,13 @@ TEST(Frm_NF2Janela, NotaDigitadaAteGravar) {
     EXPECT_EQ(t.a.form2.BD.fonte(), Funcoes_Genericas::FonteLocal(t.a.ctx));
 }
 
+// The window shown and active, as the keys need it.
+void ativaJanelaNF2(QWidget& janela) {
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
 // A stored invoice's number typed and "&Validar ": the invoice shown.
 void mostraNotaJanela(Frm_NF2& janela, const QString& numero) {
     janela.Txt_NF->setFocus();
@@ -204,9 +211,7 @@ TEST(Frm_NF2Janela, NotaCanceladaNaoRecebeItens) {
     NotaModelo2 logica(t.a.ctx);
     ASSERT_TRUE(logica.Form_Load());
     Frm_NF2 janela(logica);
-    janela.show();
-    QApplication::setActiveWindow(&janela);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(janela));
     validaNotaJanela(janela, QStringLiteral("124"));
     incluiItemJanela(janela, QStringLiteral("1"), QStringLiteral("2000"));
     incluiItemJanela(janela, QStringLiteral("2"), QStringLiteral("3000"));
@@ -235,9 +240,7 @@ TEST(Frm_NF2Janela, NotaCanceladaNaoRecebeItens) {
     NotaModelo2 outra(t.a.ctx);
     ASSERT_TRUE(outra.Form_Load());
     Frm_NF2 outraJanela(outra);
-    outraJanela.show();
-    QApplication::setActiveWindow(&outraJanela);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&outraJanela));
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(outraJanela));
     mostraNotaJanela(outraJanela, QStringLiteral("124"));
     EXPECT_EQ(outraJanela.Label6->text(), QStringLiteral("CANCELADA"));
     EXPECT_FALSE(outraJanela.Cmd_Produto->isEnabled());
@@ -264,9 +267,7 @@ TEST(Frm_NF2Janela, CaixasUnidadeEDescontoAcimaDoTotal) {
     NotaModelo2 logica(t.a.ctx);
     ASSERT_TRUE(logica.Form_Load());
     Frm_NF2 janela(logica);
-    janela.show();
-    QApplication::setActiveWindow(&janela);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(janela));
     QWindow* w = janela.windowHandle();
     const struct {
         QLineEdit* caixa;

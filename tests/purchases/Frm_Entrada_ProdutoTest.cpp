@@ -144,6 +144,13 @@ TEST(Frm_Entrada_ProdutoJanela, CodigoEscolhaEItemPorTeclas) {
     EXPECT_FALSE(janela.isVisible());
 }
 
+// The window shown and active, as the keys need it.
+void ativaJanelaItem(QWidget& janela) {
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
 // Products 123 (supplier code 4455) and 900 (supplier code 123): the item is saved on the
 // product the lookup or the chooser found, whichever code reached it, and a code typed over after
 // the lookup is refused until it is looked up.
@@ -159,9 +166,7 @@ TEST(Frm_Entrada_ProdutoJanela, ItemNoProdutoEncontrado) {
         NotaJanelaItem n(a, TipoNotaEntrada::Entrada);
         ItemEntrada logica(a.ctx, n.nota);
         Frm_Entrada_Produto janela(logica);
-        janela.show();
-        QApplication::setActiveWindow(&janela);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        ASSERT_NO_FATAL_FAILURE(ativaJanelaItem(janela));
         QTimer escolhe;
         QObject::connect(&escolhe, &QTimer::timeout, [&] {
             if (auto* e = qobject_cast<Frm_Consulta_Item*>(QApplication::activeModalWidget())) {
@@ -209,9 +214,7 @@ TEST(Frm_Entrada_ProdutoJanela, CodigoMudadoDepoisDaConsultaRecusado) {
     NotaJanelaItem n(a, TipoNotaEntrada::Entrada);
     ItemEntrada logica(a.ctx, n.nota);
     Frm_Entrada_Produto janela(logica);
-    janela.show();
-    QApplication::setActiveWindow(&janela);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaItem(janela));
     digitaJanelaItem(janela, QStringLiteral("4455"));
     QTest::keyClick(janela.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(janela.Lbl_Descricao->text(), QStringLiteral("BISCOITO MARIA 200G"));
