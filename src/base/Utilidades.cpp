@@ -85,6 +85,9 @@ bool ValidaCNPJ(const QString& cnpj) {
     const QString t = cnpj.trimmed();
     if (t.size() != 14)
         return false;
+    // Fourteen equal digits pass the check-digit rule (all zeros does) but name no company.
+    if (t.count(t.at(0)) == t.size())
+        return false;
     auto valor = [&t](int i) {
         const char16_t c = t.at(i).unicode();
         return c >= u'0' && c <= u'9' ? c - u'0' : 0;

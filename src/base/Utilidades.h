@@ -38,8 +38,8 @@ QString FormataValor(const QString& texto, int decimais, double divisor, const Q
 // the digits are no number.
 QString FormatNumero(const QString& numero, int decimais, int divisor);
 
-// The CNPJ check digits (modulus 11). The text is trimmed and must be 14 characters: written
-// with its punctuation it answers false.
+// The CNPJ check digits (modulus 11). The text is trimmed and must be 14 characters, not all one
+// digit: written with its punctuation it answers false.
 bool ValidaCNPJ(const QString& cnpj);
 
 // Rewrites the date ("dd/MM/yyyy", or already "yyyyMMdd") as "yyyyMMdd" and answers the last

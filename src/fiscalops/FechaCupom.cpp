@@ -157,6 +157,7 @@ QString fechaNFCe(Contexto& ctx, const RotinasVenda& rotinas) {
     switch (rotinas.Emite_NFCe(ctx, serie)) {
     case Funcoes_NFCe::EmissaoNFCe::Autorizada:
     case Funcoes_NFCe::EmissaoNFCe::Contingencia:
+        (void)PAF::Grava_SubTotal_NFCe(ctx);
         break;
     case Funcoes_NFCe::EmissaoNFCe::NaoEmitida:
         // The issue removed the payments of a note not issued: the sale waits for new ones.

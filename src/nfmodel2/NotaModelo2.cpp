@@ -52,7 +52,11 @@ struct PassoServidor {
             erro.descricao = QStringLiteral("Falha no banco de dados");
         return false;
     }
-    // Gives back the stock of the invoice's items still counted out (Status 0).
+    // The products whose stock could not be given back because their rows are gone.
+    QList<qint64> semProduto;
+
+    // Gives back the stock of the invoice's items still counted out (Status 0). A product no
+    // longer registered has nowhere to take it: it is noted in semProduto and the step goes on.
     bool devolveEstoque(qint64 nf, const QString& filtroExtra = {}, const Parametros& extra = {}) {
         QSqlQuery q;
         Parametros b = extra;
@@ -62,12 +66,27 @@ struct PassoServidor {
         std::vector<std::pair<qint64, QString>> itens;
         while (q.next())
             itens.emplace_back(q.value(0).toLongLong(), Exato::banco(Exato::doBanco(q.value(1), 3), 3));
-        for (const auto& [codigo, qd] : itens)
+        for (const auto& [codigo, qd] : itens) {
+            int n = 0;
             if (!exec(QStringLiteral("UPDATE PRODUTOS SET QD = COALESCE(QD, 0) + CAST(:q AS NUMERIC(15,3)) "
                                      "WHERE CODIGO = :c"),
-                      {{QStringLiteral(":q"), qd}, {QStringLiteral(":c"), codigo}}))
+                      {{QStringLiteral(":q"), qd}, {QStringLiteral(":c"), codigo}}, &n))
                 return false;
+            if (n == 0 && !semProduto.contains(codigo))
+                semProduto << codigo;
+        }
         return true;
+    }
+    // After the step committed: the products whose stock was not given back, in one box.
+    void avisaSemProduto(Contexto& ctx) const {
+        if (semProduto.isEmpty())
+            return;
+        QStringList codigos;
+        for (const qint64 c : semProduto)
+            codigos << QString::number(c);
+        ctx.msg->erro(QStringLiteral("Produto não cadastrado na Tabela PRODUTOS: ") + codigos.join(QStringLiteral(", ")) +
+                          QStringLiteral("\r\nO estoque deste produto não foi devolvido."),
+                      ctx.g->TituloSistema);
     }
 };
 
@@ -160,7 +179,7 @@ void NotaModelo2::Grava_NF() {
     if (!ValidaNF())
         return;
     const QDate data = QDate::fromString(Msk_Data, kFormatoData);
-    PassoServidor p{banco(), {}};
+    PassoServidor p{banco(), {}, {}};
     Transacao t(p.db);
     if (!p.exec(QStringLiteral("INSERT INTO Tb_NF2 (NF, DATA, NOME, ENDERECO, CIDADE, UF, STATUS, Doc) "
                                "VALUES (:nf, :d, :nome, :end, :cid, :uf, 0, :doc)"),
@@ -211,6 +230,7 @@ void NotaModelo2::MostraNF() {
     Txt_Total = textoBrasil(dinheiroDe(q.value(7)));
     Label1 = textoBrasil(dinheiroDe(q.value(8)));
     Label6 = q.value(9).toInt() == 1 ? QStringLiteral("CANCELADA") : QStringLiteral("NORMAL");
+    Cmd_Produto_Habilitado = q.value(9).toInt() != 1;
     q.finish();
     const QString valorGravado = Txt_Total;
     lerItens();
@@ -269,7 +289,7 @@ void NotaModelo2::Cmd_Excluir_Produtos_Click() {
     const QString pergunta = QStringLiteral("Deseja Excluir o Produto: \r\nCódigo: ") + QString::number(item.codigo) +
                              QStringLiteral(" - ") + item.descricao;
     if (m_ctx.msg->mostrar({QString(), pergunta, Icone::Nenhum, Botoes::SimNao, 2}) == Resposta::Sim) {
-        PassoServidor p{banco(), {}};
+        PassoServidor p{banco(), {}, {}};
         Transacao t(p.db);
         const ResultadoOperacao r = ManutencaoTb61(p.db).DeletaItem_Tb61(NumeroNF2, item.id);
         if (!r.ok()) {
@@ -282,6 +302,8 @@ void NotaModelo2::Cmd_Excluir_Produtos_Click() {
                 p.erro = Banco::erroDe(p.db.lastError());
             t.rollback();
             falhaBanco(p.erro, QStringLiteral("Frm_NF2.Cmd_Excluir_Produtos_Click"));
+        } else {
+            p.avisaSemProduto(m_ctx);
         }
     }
     lerItens();
@@ -290,7 +312,7 @@ void NotaModelo2::Cmd_Excluir_Produtos_Click() {
 }
 
 void NotaModelo2::Cmd_Finalizar_Click() {
-    PassoServidor p{banco(), {}};
+    PassoServidor p{banco(), {}, {}};
     Transacao t(p.db);
     QSqlQuery q;
     if (!p.exec(q, QStringLiteral("SELECT COALESCE(SUM(Valor_Total), 0) FROM Tb_NF2XItem WHERE NF = :nf"),
@@ -303,6 +325,13 @@ void NotaModelo2::Cmd_Finalizar_Click() {
     const Dinheiro produtos = dinheiroDe(q.value(0));
     q.finish();
     const Dinheiro desc = desconto();
+    // The invoice's value is never below zero: the discount goes back to the operator.
+    if (produtos < desc) {
+        t.rollback();
+        m_ctx.msg->erro(QStringLiteral("Desconto excedeu o limite"), m_ctx.g->TituloSistema);
+        foco = QStringLiteral("Txt_Desc");
+        return;
+    }
     int n = 0;
     if (!p.exec(QStringLiteral("UPDATE Tb_NF2 SET TOTAL_NF = CAST(:t AS NUMERIC(15,2)), DESCONTO = CAST(:d AS NUMERIC(15,2)), "
                                "VALOR_NF = CAST(:v AS NUMERIC(15,2)) WHERE NF = :nf"),
@@ -337,7 +366,7 @@ void NotaModelo2::Cmd_Cancelar_Click() {
     if (m_ctx.msg->mostrar({QString(), QStringLiteral("Deseja Cancelar NF ?"), Icone::Nenhum, Botoes::SimNao, 1}) !=
         Resposta::Sim)
         return;
-    PassoServidor p{banco(), {}};
+    PassoServidor p{banco(), {}, {}};
     Transacao t(p.db);
     // The stock of the items still out goes back before the upkeep marks them cancelled.
     if (!p.devolveEstoque(NumeroNF2)) {
@@ -355,7 +384,10 @@ void NotaModelo2::Cmd_Cancelar_Click() {
         falhaBanco(Banco::erroDe(p.db.lastError()), QStringLiteral("Frm_NF2.Cmd_Cancelar_Click"));
         return;
     }
+    p.avisaSemProduto(m_ctx);
     Label6 = QStringLiteral("CANCELADA");
+    // A cancelled invoice takes no more items.
+    Cmd_Produto_Habilitado = false;
     const QString valor = Txt_Total;
     lerItens();
     Txt_Total = valor;
@@ -366,7 +398,7 @@ void NotaModelo2::Cmd_Excluir_NF_Click() {
     if (m_ctx.msg->mostrar({QString(), QStringLiteral("Deseja realmente Excluir a  NF ?\r\nN: ") + Txt_NF, Icone::Nenhum,
                             Botoes::SimNao, 2}) != Resposta::Sim)
         return;
-    PassoServidor p{banco(), {}};
+    PassoServidor p{banco(), {}, {}};
     Transacao t(p.db);
     const ResultadoOperacao r = ManutencaoTb61(p.db).ExcluirTb_61(NumeroNF2);
     if (!r.ok()) {
@@ -383,6 +415,7 @@ void NotaModelo2::Cmd_Excluir_NF_Click() {
         falhaBanco(p.erro, QStringLiteral("Frm_NF2.Cmd_Excluir_NF_Click"));
         return;
     }
+    p.avisaSemProduto(m_ctx);
     Limpa_Pedido();
 }
 
@@ -503,7 +536,7 @@ void ItemNotaModelo2::Cmd_Confirma_Prod_Click() {
             p.descricao = q.value(1).toString();
             p.preco = dinheiroDe(q.value(2));
             Lbl_Estoque = textoDecimalBrasil(Exato::arredonda(Exato::doBanco(q.value(3), 3), 3, 2), 2);
-            p.un = q.value(4).toString().left(2).leftJustified(2, u' ');
+            p.un = q.value(4).toString().trimmed();
             p.st = q.value(5).toString();
             p.taxa = TaxaDoCodigo(m_ctx, p.st);
             achado = p;
@@ -592,10 +625,25 @@ bool ItemNotaModelo2::GRAVA_DADOS() {
         m_ctx.msg->erro(QStringLiteral("Favor Cadastrar Aliquotas"), m_ctx.g->TituloSistema);
         tpSt = QStringLiteral("T");
     }
-    PassoServidor p{m_nota.banco(), {}};
+    PassoServidor p{m_nota.banco(), {}, {}};
     Transacao t(p.db);
+    // The header as stored now: a cancelled invoice gave its stock back and takes no items.
+    QSqlQuery h;
+    const bool leu =
+        p.exec(h, QStringLiteral("SELECT STATUS FROM Tb_NF2 WHERE NF = :nf"), {{QStringLiteral(":nf"), m_nota.NumeroNF2}});
+    if (leu && (!h.next() || h.value(0).toInt() != 0)) {
+        const bool existe = h.isValid();
+        h.finish();
+        t.rollback();
+        m_ctx.msg->erro(existe ? QStringLiteral("NF Cancelada: não é possível incluir produtos.")
+                               : QString(QStringLiteral("NF não encontrada: ") + QString::number(m_nota.NumeroNF2)),
+                        m_ctx.g->TituloSistema);
+        return false;
+    }
+    h.finish();
     int n = 0;
     const bool gravou =
+        leu &&
         p.exec(QStringLiteral("INSERT INTO Tb_NF2XItem (NF, Data, CODIGO, Descricao, QD, Valor_Unit, Valor_Total, ST, Status, "
                               "ID_Prod, UN, Tp_ST) VALUES (:nf, :d, :c, :desc, CAST(:qd AS NUMERIC(15,3)), "
                               "CAST(:vu AS NUMERIC(15,2)), CAST(:vt AS NUMERIC(15,2)), CAST(:st AS NUMERIC(5,2)), 0, "

@@ -101,9 +101,9 @@ void ConsultaVendasECF::Cmd_Ok_Click() {
 bool ConsultaVendasECF::Valor_Liquido_Bruto() {
     const QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteServidor(m_ctx));
     QSqlQuery q(db);
-    // Not cancelled: a Status left empty is a valid receipt too.
+    // The valid receipts only: neither the cancelled ones nor a row whose Status is empty.
     const bool ok = q.prepare(QStringLiteral("SELECT SUM(SubTotal), SUM(Valor_Liquido) FROM Tb_Cupom WHERE %1 BETWEEN :de AND "
-                                             ":ate AND COALESCE(Status, 0) <> 1")
+                                             ":ate AND Status = 0")
                                   .arg(Banco::comoData(db, QStringLiteral("Data"))));
     if (ok) {
         q.bindValue(QStringLiteral(":de"), m_de);

@@ -1,7 +1,7 @@
 #pragma once
 // The issued-receipts query (Frm_VendasECF) without its widgets: the server's receipts
 // (Tb_Cupom) of a typed period, cancelled ones included, read a page at a time by day and key;
-// the gross and net totals of the receipts not cancelled; the items of a chosen receipt. It reads
+// the gross and net totals of the valid receipts (Status 0); the items of a chosen receipt. It reads
 // the server whatever the network mode, through connections of its own. Nothing is written.
 
 #include "base/ListaPaginada.h"

@@ -105,6 +105,8 @@ void ItemEntrada::Limpa_Dados() {
     for (QString* c : {&icms, &nVenda, &bcICMS, &vlICMS, &ipi, &vlIPI, &bcST, &vlST, &icmsST, &vlDesconto, &stDesconto})
         *c = Zero2;
     consultarHabilitado = true;
+    produto.reset();
+    codigoConsultado.clear();
     foco = Controle::Codigo;
 }
 
@@ -121,6 +123,9 @@ ItemEntrada::Busca ItemEntrada::Txt_Cod_Vestrak_Enter() {
 ItemEntrada::Busca ItemEntrada::Cmd_Confirma_Prod_Click() {
     EstadoGlobal& g = *m_ctx.g;
     correspondencias.clear();
+    // Until this lookup finds one, no product stands for the box.
+    produto.reset();
+    codigoConsultado = codigo.trimmed();
     if (codigo.trimmed().isEmpty()) {
         m_ctx.msg->erro(QStringLiteral("Entre com o código do Produto!"), QString());
         foco = Controle::Codigo;
@@ -305,7 +310,7 @@ void ItemEntrada::mensagemItem(const QString& texto, Controle c) {
 bool ItemEntrada::ValidaDados() {
     const auto numerico = [](const QString& t) { return digitosInteiro(t.trimmed()).has_value(); };
     const auto comecaDigito = [](const QString& t) { return !t.isEmpty() && t.at(0).isDigit(); };
-    if (codigo.trimmed().isEmpty() || !numerico(codigo)) {
+    if (codigo.trimmed().isEmpty() || !numerico(codigo) || !produto || codigo.trimmed() != codigoConsultado) {
         mensagemItem(QStringLiteral("Entre com o Código do Produto\r\nOu Consulta Não Realizada"), Controle::Codigo);
         return false;
     }
@@ -366,7 +371,8 @@ bool ItemEntrada::GRAVA_DADOS() {
     EstadoGlobal& g = *m_ctx.g;
     g.RotinaAtual = QStringLiteral("Frm_Entrada_Produto.GRAVA_DADOS");
     const EstadoNotaEntrada& e = m_nota.estado;
-    const qint64 cod = *digitosInteiro(codigo.trimmed());
+    // The product the lookup or the chooser found, which ValidaDados holds to the code box.
+    const qint64 cod = *produto;
     const auto falhaBanco = [this](const ErroBanco& erro) {
         Funcoes_Genericas::MostraErroBD(m_ctx, erro);
         return false;
@@ -467,34 +473,40 @@ bool ItemEntrada::GRAVA_DADOS() {
                    item, erro))
         return falhaBanco(erro);
 
-    // The product takes the purchase: its price, supplier code, package, cost and tax data.
+    // The product takes its supplier code, NCM and CST from every item; only a purchase gives it
+    // its price, package, cost and tax data: an outgoing note is no purchase, and its sale values
+    // would show as the last purchase.
     const Decimal t2 = arred(total, 2);
     const auto indice = [&t2](const Decimal& parte, int casas) {
         return Decimal::dividido(arred(parte, 2) * cem(), t2, casas).value_or(Decimal{});
     };
     const QString cstProduto = zeros(cst, 3);
     QVariantMap colunas{
-        {QStringLiteral("PRECO"), exato(numero(nVenda), 2)},
         {QStringLiteral("CODIGO_FORN"), codFornecedor.trimmed()},
         {QStringLiteral("Cod_NCM"), ncm.trimmed()},
-        {QStringLiteral("QD_EMBALAGEM"), Exato::banco(QdEmbalagem.arredondado(5), 5)},
-        {QStringLiteral("VALOR_COMPRA"), exato(unit, 2)},
-        {QStringLiteral("DATA_COMPRA"), data},
-        {QStringLiteral("Custo_Unitario"), exato(custo, 3)},
-        {QStringLiteral("ST_ENTRADA"), exato(numero(icms), 2)},
         {QStringLiteral("CST"), cstProduto},
-        {QStringLiteral("CFOP_ENTRADA"), zeros(cfop, 4)},
-        {QStringLiteral("UN_ENTRADA"), un.trimmed()},
-        {QStringLiteral("Indice_BC"), indice(numero(bcICMS), CasasIndice).textoExato()},
     };
-    // A CST typed as 60 or 10 is the 060 or 010 the product stores.
-    if (cstProduto == QStringLiteral("060") || cstProduto == QStringLiteral("010")) {
-        colunas.insert(QStringLiteral("Indice_BC_ST"), exato(indice(numero(bcST), 2), 2));
-        colunas.insert(QStringLiteral("ST_ICMS_ST"), exato(numero(icmsST), 2));
-    }
-    if (vlIPI != Zero2) {
-        colunas.insert(QStringLiteral("Indice_IPI"), exato(indice(numero(vlIPI), 2), 2));
-        colunas.insert(QStringLiteral("ST_IPI"), exato(numero(ipi), 2));
+    if (tipoGravado == TipoNotaEntrada::Entrada) {
+        colunas.insert(QVariantMap{
+            {QStringLiteral("PRECO"), exato(numero(nVenda), 2)},
+            {QStringLiteral("QD_EMBALAGEM"), Exato::banco(QdEmbalagem.arredondado(5), 5)},
+            {QStringLiteral("VALOR_COMPRA"), exato(unit, 2)},
+            {QStringLiteral("DATA_COMPRA"), data},
+            {QStringLiteral("Custo_Unitario"), exato(custo, 3)},
+            {QStringLiteral("ST_ENTRADA"), exato(numero(icms), 2)},
+            {QStringLiteral("CFOP_ENTRADA"), zeros(cfop, 4)},
+            {QStringLiteral("UN_ENTRADA"), un.trimmed()},
+            {QStringLiteral("Indice_BC"), indice(numero(bcICMS), CasasIndice).textoExato()},
+        });
+        // A CST typed as 60 or 10 is the 060 or 010 the product stores.
+        if (cstProduto == QStringLiteral("060") || cstProduto == QStringLiteral("010")) {
+            colunas.insert(QStringLiteral("Indice_BC_ST"), exato(indice(numero(bcST), 2), 2));
+            colunas.insert(QStringLiteral("ST_ICMS_ST"), exato(numero(icmsST), 2));
+        }
+        if (vlIPI != Zero2) {
+            colunas.insert(QStringLiteral("Indice_IPI"), exato(indice(numero(vlIPI), 2), 2));
+            colunas.insert(QStringLiteral("ST_IPI"), exato(numero(ipi), 2));
+        }
     }
     if (!Produtos::AtualizaProduto(db, cod, colunas, &erro))
         return falhaBanco(erro);

@@ -6,7 +6,8 @@
 // the product's stock, price, cost and purchase data, all of it or nothing.
 //
 // The chosen product is handed over by its code: the lookup, the chooser and the product search
-// give a code, and the save reads that product again in the purchase window's database. The
+// give a code, and the save reads that product again in the purchase window's database. A code
+// typed over after the lookup is not the product found: the save asks for a lookup again. The
 // lookup reads the server's PRODUTOS in network mode (the invoice window pinged it), the program
 // folder's stand-alone. Amounts are exact decimals read from the boxes' Brazilian text.
 
@@ -68,7 +69,10 @@ public:
     Controle foco = Controle::Nenhum;
 
     // ---- window state ----
-    std::optional<qint64> produto; // the code of the product the last lookup found
+    // The product the last lookup (or the chooser) found, and the code box's text it was found
+    // for: the item is saved on that product only while the box still holds that text.
+    std::optional<qint64> produto;
+    QString codigoConsultado;
     Decimal QdEmbalagem;
     QString CodFornProduto;
     Decimal EstoqueAnterior;

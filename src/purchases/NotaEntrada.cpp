@@ -188,6 +188,12 @@ bool NotaEntrada::FU_ValidaCGC(const QString& texto) {
 void NotaEntrada::Msk_CNPJ_LostFocus() {
     const EstadoGlobal& g = *m_ctx.g;
     const QString digitos = cnpj.trimmed();
+    // Whatever the check finds, nothing of the previous supplier stays for this CNPJ.
+    m_cnpjAchado.clear();
+    rs.clear();
+    estado.IEFornecedorEntrada.clear();
+    estado.UFFornecedorEntrada.clear();
+    estados.validar = false;
     if (!FU_ValidaCGC(digitos)) {
         m_ctx.msg->erro(QStringLiteral("CNPJ Inválido"), g.TituloSistema);
         return;
@@ -204,10 +210,10 @@ void NotaEntrada::Msk_CNPJ_LostFocus() {
     }
     if (!q.next()) {
         m_ctx.msg->erro(QStringLiteral("Fornecedor não cadastrado!"), g.TituloSistema);
-        estados.validar = false;
         return;
     }
     estados.validar = true;
+    m_cnpjAchado = digitos;
     rs = q.value(0).toString().trimmed();
     estado.IEFornecedorEntrada = q.value(1).toString().trimmed();
     estado.UFFornecedorEntrada = q.value(2).toString().trimmed();
@@ -245,11 +251,13 @@ bool NotaEntrada::leItens() {
     return ok;
 }
 
-std::optional<Dinheiro> NotaEntrada::somaItens() {
+std::optional<NotaEntrada::SomaItens> NotaEntrada::somaItens() {
     ErroBanco erro;
     QSqlDatabase db = banco(&erro);
     QSqlQuery q(db);
-    if (!db.isOpen() || !rodar(q, QStringLiteral("SELECT SUM(Valor_Total) FROM Tb_EntradaXItem WHERE ") + CondicaoNota,
+    if (!db.isOpen() ||
+        !rodar(q, QStringLiteral("SELECT SUM(Valor_Total), SUM(B_Calc_ICMS), SUM(Valor_ICMS) FROM Tb_EntradaXItem WHERE ") +
+                      CondicaoNota,
                                {{QStringLiteral(":nf"), estado.NumeroNFEntrada},
                                 {QStringLiteral(":cnpj"), estado.CNPJFornecedorEntrada}},
                                erro) ||
@@ -257,7 +265,8 @@ std::optional<Dinheiro> NotaEntrada::somaItens() {
         erroBanco(QStringLiteral("Frm_Entrada.Ado_TotalNF"), erro);
         return std::nullopt;
     }
-    return Dinheiro::centavos(Exato::doBanco(q.value(0), 2));
+    const auto soma = [&q](int i) { return Dinheiro::centavos(Exato::doBanco(q.value(i), 2)); };
+    return SomaItens{soma(0), soma(1), soma(2)};
 }
 
 void NotaEntrada::MostraNF() {
@@ -325,7 +334,7 @@ void NotaEntrada::MostraNF() {
             m_ctx.msg->mostrar({QString(), QStringLiteral("Não há Itens Cadastrado para a NF: ") + numero.trimmed(),
                                 Icone::Nenhum, Botoes::Ok, 1});
         } else if (const auto soma = somaItens()) {
-            totalProdutos = textoBrasil(*soma);
+            totalProdutos = textoBrasil(soma->produtos);
         }
     }
     estados.cancelar = true;
@@ -379,6 +388,9 @@ bool NotaEntrada::ValidaDados() {
     const QString& doc = estado.CNPJFornecedorEntrada;
     if (doc.isEmpty() || soDigitos(doc) != doc)
         return falha(QStringLiteral("Entre com o CNPJ do Fornecedor"), Controle::CNPJ);
+    // The header names only a supplier the CNPJ check found, with that supplier's IE and UF.
+    if (doc != m_cnpjAchado)
+        return falha(QStringLiteral("Fornecedor não cadastrado!"), Controle::CNPJ);
     const QString& ie = estado.IEFornecedorEntrada;
     if (ie.trimmed().isEmpty() || !digitosInteiro(ie.trimmed()))
         return falha(QStringLiteral("Inscrição Estadual do Fornecedor / Cliente inválida!"), Controle::CNPJ);
@@ -388,7 +400,8 @@ bool NotaEntrada::ValidaDados() {
         return falha(QStringLiteral("Entre com a Data de Entrada dos Produtos\r\nOu Data Inválida"), Controle::DataEntrada);
     if (estado.UFFornecedorEntrada.trimmed().isEmpty())
         return falha(QStringLiteral("Estado de Origem da NF inválido"), Controle::CNPJ);
-    if (cfop.trimmed().isEmpty())
+    // A CFOP has four digits, the first of them the operation's origin (1-3 in, 5-7 out).
+    if (cfop.trimmed().size() != MaxDigitosCFOP || cfop.trimmed().startsWith(u'0'))
         return falha(QStringLiteral("CFOP Inválido"), Controle::CFOP);
     if (modelo.isEmpty())
         return falha(QStringLiteral("Modelo de Nota Fiscal Inválido"), Controle::Modelo);
@@ -497,6 +510,8 @@ bool NotaEntrada::Cmd_Grava_NF_Click() {
     estados.gravar = true;
     estados.excluirProduto = true;
     estados.validar = false;
+    // The items move stock by the stored type: the list is locked as for a shown header.
+    estados.listaTipo = false;
     return true;
 }
 
@@ -557,6 +572,7 @@ void NotaEntrada::Limpa_Pedido() {
     rs.clear();
     estado.IEFornecedorEntrada.clear();
     estado.UFFornecedorEntrada.clear();
+    m_cnpjAchado.clear();
     tipo.clear();
     status = Normal;
     FormataDadosComplementares();
@@ -590,9 +606,10 @@ void NotaEntrada::ItemGravado() {
     const auto soma = somaItens();
     if (!soma)
         return;
-    totalProdutos = textoBrasil(*soma);
-    baseICMS = textoBrasil(*soma);
-    totalNota = textoBrasil(valor(ipi) + *soma);
+    totalProdutos = textoBrasil(soma->produtos);
+    baseICMS = textoBrasil(soma->baseICMS);
+    valorICMS = textoBrasil(soma->valorICMS);
+    totalNota = textoBrasil(valor(ipi) + soma->produtos);
 }
 
 // ---- closing ----
@@ -897,15 +914,14 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
     const auto soma = somaItens();
     if (!soma)
         return;
-    totalProdutos = moeda(*soma);
-    baseICMS = textoBrasil(*soma);
-    totalNota = textoBrasil(valor(ipi) + *soma);
+    totalProdutos = moeda(soma->produtos);
+    baseICMS = textoBrasil(soma->baseICMS);
+    valorICMS = textoBrasil(soma->valorICMS);
+    totalNota = textoBrasil(valor(ipi) + soma->produtos);
     desconto = Zero;
     baseST = Zero;
     valorST = Zero;
     valorFrete = Zero;
-    if (soma->zero())
-        valorICMS = Zero;
 }
 
 } // namespace lumivo

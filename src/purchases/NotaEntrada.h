@@ -142,8 +142,8 @@ public:
     bool Cmd_Produto_Click();
     // After the item window closed: the items read again, "&Excluir NF" enabled.
     void ItemJanelaFechada();
-    // After an item was stored: the items read again, their total into the products total and the
-    // ICMS base, and the IPI plus it into the invoice total.
+    // After an item was stored: the items read again, their total into the products total, their
+    // ICMS bases and values into the header's, and the IPI plus the total into the invoice total.
     void ItemGravado();
     void Totaliza_NF();
     void FormataDadosComplementares();
@@ -174,8 +174,11 @@ private:
     std::optional<QList<qint64>> cabecalhos(QSqlDatabase& db);
     // The items of the invoice in hand, read again into the item cursor.
     bool leItens();
-    // Sum of the items' totals, from the database.
-    std::optional<Dinheiro> somaItens();
+    // The items' sums, from the database: their totals, ICMS bases and ICMS values.
+    struct SomaItens {
+        Dinheiro produtos, baseICMS, valorICMS;
+    };
+    std::optional<SomaItens> somaItens();
     // Gives the stock back for these item rows (their stock quantities, by the stored type),
     // inside the caller's transaction. False with the message shown when a product is missing or
     // the database failed; the caller rolls back.
@@ -186,6 +189,8 @@ private:
     QString emitente() const;
 
     Contexto& m_ctx;
+    // The CNPJ whose supplier the last check found; empty when it found none.
+    QString m_cnpjAchado;
     RedeVendaEntrada* m_rede;
     Mod_ICMP::Sonda* m_sonda;
     FonteDados m_fonte;

@@ -283,7 +283,11 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
         achou = true;
         c.definir(QStringLiteral("Desconto_ST"), Exato::banco(descontos, 2));
         c.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
-        c.definir(QStringLiteral("SubTotal"), 0);
+        // The printers keep the subtotal the total writer recorded. The NFC-e is built from this
+        // row next and reads 0 as "the net total and the discount": Grava_SubTotal_NFCe records
+        // it once the note is issued.
+        if (eh(g, "NFC-e"))
+            c.definir(QStringLiteral("SubTotal"), 0);
     });
     if (!ok && !achou && ctx.form2->BD_Geral.erro().ok()) {
         // The close blocks the input while it prints: free it before the box.
@@ -291,6 +295,15 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
         ctx.msg->erro(mensagem, g.TituloSistema);
     }
     return ok;
+}
+
+bool Grava_SubTotal_NFCe(Contexto& ctx) {
+    const QString mensagem = QStringLiteral("Erro ao Gravar Total do Cupom Fiscal!");
+    return mudaCupom(ctx, mensagem, {}, [](Cursor& c) {
+        const qint64 liquido = Exato::arredonda(Exato::doBanco(c.campo(QStringLiteral("Valor_Liquido")), 6), 6, 2);
+        c.definir(QStringLiteral("SubTotal"),
+                  Exato::banco(liquido + Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2), 2));
+    });
 }
 
 } // namespace PAF

@@ -42,10 +42,15 @@ namespace PAF {
 // customer. A missing or ambiguous row: "Erro ao Gravar Total do Cupom Fiscal!".
 [[nodiscard]] bool Grava_Total_Cupom(Contexto& ctx);
 
-// At the close: the item discounts into Desconto_ST, the items' net values into Valor_Liquido,
-// SubTotal back to 0. A missing or ambiguous row: "Erro ao Gravar Total Liquido do Cupom
-// Fiscal!", after freeing the input the close may have blocked.
+// At the close: the item discounts into Desconto_ST, the items' net values into Valor_Liquido;
+// the printers keep the recorded SubTotal, NFC-e sets it back to 0 for the note's builder. A
+// missing or ambiguous row: "Erro ao Gravar Total Liquido do Cupom Fiscal!", after freeing the
+// input the close may have blocked.
 [[nodiscard]] bool Grava_Total_Liquido_Cupom(Contexto& ctx);
+
+// After an NFC-e was issued: SubTotal := the products total the note carried (the net total to
+// the cent plus the discount in money).
+[[nodiscard]] bool Grava_SubTotal_NFCe(Contexto& ctx);
 
 } // namespace PAF
 } // namespace lumivo

@@ -23,7 +23,8 @@ TEST(ValidaCNPJ, DigitosVerificadores) {
         {"11444777000161", true},
         {"60701190000104", true},
         {"33000167000101", true},
-        {"00000000000000", true},       // the rule gives 0 and 0
+        {"00000000000000", false},      // the rule gives 0 and 0, but equal digits name no company
+        {"11111111111111", false},
         {"  11222333000181 ", true},    // trimmed first
         {"11222333000182", false},      // second digit wrong
         {"11222333000191", false},      // first digit wrong

@@ -83,6 +83,8 @@ TEST_F(PrimeiraExecucaoTest, BadEntriesAreRefusedInOrderWithTheirBoxAndWriteNoth
         {"cnpj invalido antes de porta vazia",
          [](PrimeiraExecucao& p) { p.Msk_CNPJ = QStringLiteral("11.222.333/0001-82"); p.Combo1.clear(); },
          "CNPJ Inválido!", Campo::Nenhum},
+        {"cnpj de quatorze zeros", [](PrimeiraExecucao& p) { p.Msk_CNPJ = QStringLiteral("00.000.000/0000-00"); },
+         "CNPJ Inválido!", Campo::Nenhum},
         {"sem porta", [](PrimeiraExecucao& p) { p.Combo1 = QStringLiteral("  "); p.Combo2.clear(); },
          "ERRO ao informar porta serial!", Campo::Combo1},
         {"sem tecnologia", [](PrimeiraExecucao& p) { p.Combo2.clear(); }, "ERRO ao informar Tecnologia!", Campo::Combo2},

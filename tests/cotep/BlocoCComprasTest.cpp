@@ -124,10 +124,11 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
     }
     const QByteArray esperado =
         "|C001|0|\r\n"
-        // The window's model "NF-e" and its header as it records it: the ICMS base is the products total.
+        // The window's model "NF-e" and its header as it records it: the ICMS base and value are
+        // the items' own.
         "|C100|0|1|11222333000181|55|00|001|20||10122026|10122026|120,00|0|0,00|0,00|120,00|9|0,00|0,00|0,00|"
-        "120,00|"
-        "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
+        "100,00|"
+        "16,80|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
         "|C170|1|00000000000040|PRODUTO "
         "40|1,00000|CX|100,00|0,00|1|020|1102|1102|80,00|18,00|14,40|0,00|0,00|0,00|0|49||"
         "0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"

@@ -145,7 +145,7 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
         EXPECT_EQ(CI::FechaCupom(v.a.ctx, false), "OK") << v.a.msg.textos().join(u'|').toStdString();
         c.enviado(v.disp->impresso());
         const QVariantMap r = v.cupom();
-        EXPECT_DOUBLE_EQ(r["SUBTOTAL"].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(r["SUBTOTAL"].toDouble(), 24.5); // the subtotal stays with the closed receipt
         EXPECT_DOUBLE_EQ(r["VALOR_LIQUIDO"].toDouble(), 24.5);
         EXPECT_DOUBLE_EQ(r["DESCONTO_ST"].toDouble(), 0);
         EXPECT_EQ(v.a.g.NumeroItem, "1");

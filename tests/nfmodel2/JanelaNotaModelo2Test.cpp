@@ -6,6 +6,7 @@
 #include "nfmodel2/ui/Frm_NF2.h"
 #include "NF2Teste.h"
 #include "base/ConectaBancos.h"
+#include "products/RepositorioProdutos.h"
 #include "support/Fixtures.h"
 #include "support/LinhasBanco.h"
 
@@ -138,6 +139,174 @@ TEST(Frm_NF2Janela, NotaDigitadaAteGravar) {
     janela.close();
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(t.a.form2.BD.fonte(), Funcoes_Genericas::FonteLocal(t.a.ctx));
+}
+
+// The window shown and active, as the keys need it.
+void ativaJanelaNF2(QWidget& janela) {
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
+// A stored invoice's number typed and "&Validar ": the invoice shown.
+void mostraNotaJanela(Frm_NF2& janela, const QString& numero) {
+    janela.Txt_NF->setFocus();
+    janela.Txt_NF->selectAll();
+    teclasNota(janela.windowHandle(), numero);
+    janela.Cmd_Grava_NF->click();
+}
+
+// "&Validar " for a new number typed into the window, its state the second of the list.
+void validaNotaJanela(Frm_NF2& janela, const QString& numero) {
+    QWindow* w = janela.windowHandle();
+    janela.Txt_NF->setFocus();
+    janela.Txt_NF->selectAll();
+    teclasNota(w, numero);
+    tabsNota(w);
+    teclasNota(w, QStringLiteral("05032024"));
+    tabsNota(w, 5);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Cmb_UF);
+    QTest::keyClick(w, Qt::Key_Down);
+    QTest::keyClick(w, Qt::Key_Down);
+    tabsNota(w);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Cmd_Grava_NF);
+    QTest::keyClick(w, Qt::Key_Space);
+}
+
+// "&Incluir Produto": the item window takes the code, Enter and the quantity as typed, then
+// "Confirma &Item" and "&Fechar".
+void incluiItemJanela(Frm_NF2& janela, const QString& codigo, const QString& quantidade) {
+    bool feito = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* itens = qobject_cast<Frm_NF2_Prod*>(QApplication::activeModalWidget());
+        if (!itens || feito)
+            return;
+        vigia.stop();
+        feito = true;
+        QWindow* wi = itens->windowHandle();
+        teclasNota(wi, codigo);
+        QTest::keyClick(wi, Qt::Key_Return);
+        tabsNota(wi);
+        teclasNota(wi, quantidade);
+        tabsNota(wi);
+        itens->Cmd_Confirma_Venda->click();
+        itens->Cmd_Concluir->click();
+    });
+    vigia.start(20);
+    janela.Cmd_Produto->click();
+    vigia.stop();
+    EXPECT_TRUE(feito);
+    QApplication::setActiveWindow(&janela);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
+// A cancelled invoice takes no more items: its button is off, and its item logic refuses one
+// (the stock stays as the cancel left it). A product deleted since gets its own box; the cancel
+// is whole for the rest.
+TEST(Frm_NF2Janela, NotaCanceladaNaoRecebeItens) {
+    LUMIVO_EXIGE_SERVIDOR();
+    JanelaNotaTeste t;
+    ASSERT_TRUE(t.s.ok()) << t.s.erro().toStdString();
+    NotaModelo2 logica(t.a.ctx);
+    ASSERT_TRUE(logica.Form_Load());
+    Frm_NF2 janela(logica);
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(janela));
+    validaNotaJanela(janela, QStringLiteral("124"));
+    incluiItemJanela(janela, QStringLiteral("1"), QStringLiteral("2000"));
+    incluiItemJanela(janela, QStringLiteral("2"), QStringLiteral("3000"));
+    ASSERT_EQ(janela.DataGrid1->rowCount(), 2) << t.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CODIGO, CAST(QD AS TEXT) FROM PRODUTOS ORDER BY CODIGO")),
+              (QStringList{"1|8.000", "2|37.000"}));
+    ErroBanco erro;
+    ASSERT_TRUE(Produtos::ExcluiProduto(t.s.banco(), 2, &erro)) << erro.descricao.toStdString();
+
+    // Shown again (a stored invoice is cancelled from its showing), then "&Cancelar NF".
+    mostraNotaJanela(janela, QStringLiteral("124"));
+    ASSERT_TRUE(janela.Cmd_Cancelar->isEnabled());
+    t.a.msg.responder(Resposta::Sim);
+    janela.Cmd_Cancelar->click();
+    EXPECT_EQ(t.a.msg.textos(), (QStringList{"Deseja Cancelar NF ?",
+                                             "Produto não cadastrado na Tabela PRODUTOS: 2\r\nO estoque deste produto não "
+                                             "foi devolvido."}));
+    EXPECT_EQ(janela.Label6->text(), QStringLiteral("CANCELADA"));
+    EXPECT_FALSE(janela.Cmd_Produto->isEnabled());
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT STATUS FROM Tb_NF2")), QStringList{"1"});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(QD AS TEXT) FROM PRODUTOS")), QStringList{"10.000"});
+
+    // Shown in a new window, the cancelled invoice keeps the button off; its item logic refuses
+    // the item.
+    t.a.msg.caixas.clear();
+    NotaModelo2 outra(t.a.ctx);
+    ASSERT_TRUE(outra.Form_Load());
+    Frm_NF2 outraJanela(outra);
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(outraJanela));
+    mostraNotaJanela(outraJanela, QStringLiteral("124"));
+    EXPECT_EQ(outraJanela.Label6->text(), QStringLiteral("CANCELADA"));
+    EXPECT_FALSE(outraJanela.Cmd_Produto->isEnabled());
+    ItemNotaModelo2 item(t.a.ctx, outra);
+    item.Form_Load();
+    item.Txt_Cod_Vestrak_Change(QStringLiteral("1"));
+    item.Cmd_Confirma_Prod_Click();
+    item.Txt_Qd = QStringLiteral("1,000");
+    item.Txt_Qd_LostFocus();
+    EXPECT_FALSE(item.GRAVA_DADOS());
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"NF Cancelada: não é possível incluir produtos."});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_NF2XItem WHERE Status = 0")), QStringList{"0"});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(QD AS TEXT) FROM PRODUTOS")), QStringList{"10.000"});
+}
+
+// The header's boxes hold what their columns hold; the item keeps its product's unit; a discount
+// above the products total is refused at "&Gravar NF" and nothing is recorded.
+TEST(Frm_NF2Janela, CaixasUnidadeEDescontoAcimaDoTotal) {
+    LUMIVO_EXIGE_SERVIDOR();
+    JanelaNotaTeste t;
+    ASSERT_TRUE(t.s.ok()) << t.s.erro().toStdString();
+    ASSERT_TRUE(QSqlQuery(t.s.banco()).exec(QStringLiteral(
+        "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO, QD, UN, ST) VALUES (3, 'BISCOITO PACOTE', 5, 20, 'PCTO', '04')")));
+    NotaModelo2 logica(t.a.ctx);
+    ASSERT_TRUE(logica.Form_Load());
+    Frm_NF2 janela(logica);
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(janela));
+    QWindow* w = janela.windowHandle();
+    const struct {
+        QLineEdit* caixa;
+        int limite;
+    } caixas[] = {{janela.Txt_Nome, 60}, {janela.Txt_Endereco, 60}, {janela.Txt_Cidade, 40}};
+    for (const auto& c : caixas) {
+        c.caixa->setFocus();
+        teclasNota(w, QString(70, u'a'));
+        EXPECT_EQ(c.caixa->text(), QString(c.limite, u'A'));
+    }
+    validaNotaJanela(janela, QStringLiteral("125"));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT LENGTH(NOME), LENGTH(ENDERECO), LENGTH(CIDADE) FROM Tb_NF2")),
+              QStringList{"60|60|40"});
+
+    incluiItemJanela(janela, QStringLiteral("3"), QStringLiteral("4000"));
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT UN, CAST(Valor_Total AS TEXT) FROM Tb_NF2XItem")),
+              QStringList{"PCTO|20.00"});
+
+    janela.Txt_Desc->setFocus();
+    janela.Txt_Desc->selectAll();
+    teclasNota(w, QStringLiteral("2001"));
+    tabsNota(w);
+    janela.Cmd_Finalizar->click();
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Desconto excedeu o limite"});
+    EXPECT_EQ(QApplication::focusWidget(), janela.Txt_Desc);
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(DESCONTO AS TEXT), CAST(VALOR_NF AS TEXT) FROM Tb_NF2")),
+              QStringList{"0.00|0.00"});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_61")), QStringList{"0"});
+
+    // The whole total as discount is a value of zero, and is recorded.
+    t.a.msg.caixas.clear();
+    janela.Txt_Desc->setFocus();
+    janela.Txt_Desc->selectAll();
+    teclasNota(w, QStringLiteral("2000"));
+    janela.Cmd_Finalizar->click();
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"NF gravada com sucesso !"});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(DESCONTO AS TEXT), CAST(VALOR_NF AS TEXT) FROM Tb_NF2")),
+              QStringList{"20.00|0.00"});
 }
 
 TEST(Frm_NF2Janela, Fotografias) {

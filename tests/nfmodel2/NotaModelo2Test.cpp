@@ -169,7 +169,7 @@ TEST(NotaModelo2, CenarioNoServidor) {
     n.Cmd_Cancelar_Click(); // Yes is the default
     EXPECT_EQ(t.a.msg.caixas.at(0), (Caixa{QString(), QStringLiteral("Deseja Cancelar NF ?"), Icone::Nenhum, Botoes::SimNao, 1}));
     EXPECT_EQ(n.Label6, QStringLiteral("CANCELADA"));
-    EXPECT_EQ(fase(n), QStringLiteral("-SSSSS"));
+    EXPECT_EQ(fase(n), QStringLiteral("--SSSS")); // a cancelled invoice takes no items
     EXPECT_EQ(t.estoque(), (QStringList{"1|10.000", "2|5.000", "3|1.000"}));
     EXPECT_EQ(t.cabecalhos(), QStringList{"123|1|170.00|10.00|160.00"});
     EXPECT_EQ(t.tabela("SELECT DISTINCT Status FROM Tb_NF2XItem"), QStringList{"1"});

@@ -129,6 +129,17 @@ TEST_F(ConsultaVendasECFServidor, PeriodoListaTudoESomaOsNaoCancelados) {
     EXPECT_EQ(c.itens.size(), 2);
 }
 
+// A row whose status is empty (written by no road of ours: an older program's) is listed, but
+// counts in neither total: only a valid receipt (0) does.
+TEST_F(ConsultaVendasECFServidor, StatusVazioForaDosTotais) {
+    executaSql(srv->banco(), QStringLiteral("UPDATE Tb_Cupom SET Status = NULL WHERE CCF = 2"));
+    ConsultaVendasECF c(t->a.ctx);
+    pesquisa(c, "10022024", "13022024");
+    EXPECT_TRUE(t->a.msg.caixas.isEmpty()) << t->a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(c.cupons().linhas(), 3);
+    EXPECT_EQ((QStringList{c.Lbl_VB, c.Lbl_VL, c.Lbl_Desc}), (QStringList{"100,00", "90,50", "9,50"}));
+}
+
 TEST_F(ConsultaVendasECFServidor, DatasRecusadasESemServidor) {
     ConsultaVendasECF c(t->a.ctx);
     MensagensRoteiro& msg = t->a.msg;

@@ -113,6 +113,8 @@ TEST(Frm_EntradaJanela, TeclasDoCabecalhoAteValidar) {
     EXPECT_FALSE(q.next());
     EXPECT_FALSE(janela.Cmd_Grava_NF->isEnabled());
     EXPECT_TRUE(janela.Cmd_Produto->isEnabled() && janela.Cmd_Finalizar->isEnabled());
+    // The items move stock by the stored type: the list no longer changes it.
+    EXPECT_FALSE(janela.Cmb_Tipo->isEnabled());
 
     // Esc does not close the window; "&Sair" does.
     QTest::keyClick(janela.windowHandle(), Qt::Key_Escape);
@@ -120,6 +122,51 @@ TEST(Frm_EntradaJanela, TeclasDoCabecalhoAteValidar) {
     janela.Cmd_Fechar->click();
     EXPECT_FALSE(janela.isVisible());
     EXPECT_TRUE(janela.descarregada());
+}
+
+// A supplier found, then another CNPJ typed over it that is not registered or not valid: the box,
+// the supplier's name and data gone, and "&Validar " stores no header for that CNPJ.
+TEST(Frm_EntradaJanela, CnpjRecusadoNaoLevaOFornecedorAnterior) {
+    const struct {
+        const char* cnpj;
+        const char* mensagem;
+    } casos[] = {{"11444777000161", "Fornecedor não cadastrado!"}, {"11222333000182", "CNPJ Inválido"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cnpj);
+        AmbienteTeste a;
+        a.g.TituloSistema = QStringLiteral("Lumivo");
+        fornecedorJanelaEntrada(a);
+        NotaEntrada logica(a.ctx);
+        Frm_Entrada janela(logica);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        QApplication::processEvents();
+        digitaJanelaEntrada(janela, QStringLiteral("11222333000181"));
+        tabJanelaEntrada(janela);
+        ASSERT_EQ(janela.Lbl_RS->text(), QStringLiteral("DISTRIBUIDORA BOA VISTA LTDA"));
+
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), janela.Msk_CNPJ);
+        for (int k = 0; k < 14; ++k)
+            QTest::keyClick(janela.windowHandle(), Qt::Key_Backspace);
+        digitaJanelaEntrada(janela, QString::fromLatin1(c.cnpj));
+        tabJanelaEntrada(janela);
+        EXPECT_EQ(a.msg.textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_TRUE(janela.Lbl_RS->text().isEmpty());
+        EXPECT_TRUE(logica.estado.IEFornecedorEntrada.isEmpty() && logica.estado.UFFornecedorEntrada.isEmpty());
+
+        // A number of no stored invoice enables "&Validar "; the header is still refused.
+        a.msg.caixas.clear();
+        ASSERT_EQ(QApplication::focusWidget(), janela.Txt_NF);
+        digitaJanelaEntrada(janela, QStringLiteral("123"));
+        tabJanelaEntrada(janela);
+        janela.Cmd_Grava_NF->click();
+        EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Fornecedor não cadastrado!")});
+        QSqlQuery q(a.pasta.banco());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Entrada")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
 }
 
 TEST(Frm_EntradaJanela, Telas) {

@@ -144,6 +144,99 @@ TEST(Frm_Entrada_ProdutoJanela, CodigoEscolhaEItemPorTeclas) {
     EXPECT_FALSE(janela.isVisible());
 }
 
+// The window shown and active, as the keys need it.
+void ativaJanelaItem(QWidget& janela) {
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
+// Products 123 (supplier code 4455) and 900 (supplier code 123): the item is saved on the
+// product the lookup or the chooser found, whichever code reached it, and a code typed over after
+// the lookup is refused until it is looked up.
+TEST(Frm_Entrada_ProdutoJanela, ItemNoProdutoEncontrado) {
+    const struct {
+        const char* digitado;
+        int linhaEscolhida; // -1: one match, no chooser
+        qint64 gravado;
+    } casos[] = {{"00123", 0, 900}, {"123", 1, 123}, {"4455", -1, 123}, {"900", -1, 900}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        AmbienteTeste a;
+        NotaJanelaItem n(a, TipoNotaEntrada::Entrada);
+        ItemEntrada logica(a.ctx, n.nota);
+        Frm_Entrada_Produto janela(logica);
+        ASSERT_NO_FATAL_FAILURE(ativaJanelaItem(janela));
+        QTimer escolhe;
+        QObject::connect(&escolhe, &QTimer::timeout, [&] {
+            if (auto* e = qobject_cast<Frm_Consulta_Item*>(QApplication::activeModalWidget())) {
+                escolhe.stop();
+                e->DataGrid1->setCurrentCell(c.linhaEscolhida, 0);
+                e->Command1->click();
+            }
+        });
+        if (c.linhaEscolhida >= 0)
+            escolhe.start(20);
+        digitaJanelaItem(janela, QString::fromLatin1(c.digitado));
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Return);
+        escolhe.stop();
+        QApplication::setActiveWindow(&janela);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        ASSERT_EQ(QApplication::focusWidget(), janela.Txt_Cod_Fornecedor);
+        for (int k = 0; k < 6; ++k)
+            QTest::keyClick(janela.windowHandle(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), janela.Txt_Qd);
+        QApplication::processEvents();
+        digitaJanelaItem(janela, QStringLiteral("20000"));
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Tab);
+        janela.Cmd_Confirma_Venda->click();
+        EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
+
+        QSqlQuery q(a.pasta.banco());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Codigo, Descricao FROM Tb_EntradaXItem")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toLongLong(), c.gravado);
+        EXPECT_EQ(q.value(1).toString(), c.gravado == 900 ? QStringLiteral("AGUA MINERAL 500ML")
+                                                          : QStringLiteral("BISCOITO MARIA 200G"));
+        // Two packages of 12 on a stock of 10, on the product found only; the other keeps its
+        // stock and its supplier code.
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT CODIGO, QD, CODIGO_FORN FROM PRODUTOS ORDER BY CODIGO")));
+        QStringList produtos;
+        while (q.next())
+            produtos << q.value(0).toString() + u'|' + QString::number(q.value(1).toDouble()) + u'|' + q.value(2).toString();
+        EXPECT_EQ(produtos, (c.gravado == 900 ? QStringList{"123|10|4455", "900|34|123"}
+                                              : QStringList{"123|34|4455", "900|10|123"}));
+    }
+}
+
+TEST(Frm_Entrada_ProdutoJanela, CodigoMudadoDepoisDaConsultaRecusado) {
+    AmbienteTeste a;
+    NotaJanelaItem n(a, TipoNotaEntrada::Entrada);
+    ItemEntrada logica(a.ctx, n.nota);
+    Frm_Entrada_Produto janela(logica);
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaItem(janela));
+    digitaJanelaItem(janela, QStringLiteral("4455"));
+    QTest::keyClick(janela.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(janela.Lbl_Descricao->text(), QStringLiteral("BISCOITO MARIA 200G"));
+    // Back to the code box, 900 typed over the code without Enter, then the item confirmed.
+    for (int k = 0; k < 3 && QApplication::focusWidget() != janela.Txt_Cod_Vestrak; ++k)
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Txt_Cod_Vestrak);
+    QApplication::processEvents(); // the box selects its text on entry
+    digitaJanelaItem(janela, QStringLiteral("900"));
+    EXPECT_EQ(janela.Txt_Cod_Vestrak->text(), QStringLiteral("900"));
+    janela.Cmd_Confirma_Venda->click();
+    EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Entre com o Código do Produto\r\nOu Consulta Não Realizada")});
+    EXPECT_EQ(QApplication::focusWidget(), janela.Txt_Cod_Vestrak);
+    QSqlQuery q(a.pasta.banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_EntradaXItem")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO IN (123, 900)")));
+    while (q.next())
+        EXPECT_EQ(q.value(0).toDouble(), 10.0);
+}
+
 TEST(Frm_Entrada_ProdutoJanela, SaidaSemPrecoDeVenda) {
     AmbienteTeste a;
     NotaJanelaItem n(a, TipoNotaEntrada::SaidaCupom);

@@ -408,6 +408,79 @@ TEST_F(ItemEntradaTeste, EstoquePeloTipoGravado) {
     }
 }
 
+// An outgoing item moves stock only: the product keeps its last purchase's value, cost, date,
+// ICMS, CFOP and sale price, whichever outgoing type the note has.
+TEST_F(ItemEntradaTeste, SaidaNaoMudaDadosDeCompra) {
+    const QString compra = QStringLiteral(
+        "SELECT VALOR_COMPRA, Custo_Unitario, DATA_COMPRA, ST_ENTRADA, CFOP_ENTRADA, PRECO FROM PRODUTOS WHERE CODIGO = ?");
+    qint64 codigo = 140;
+    for (const QString& tipo : {TipoNotaEntrada::Saida, TipoNotaEntrada::SaidaCupom}) {
+        SCOPED_TRACE(tipo.toStdString());
+        ++codigo;
+        produto(db(), codigo, QStringLiteral("PRODUTO %1").arg(codigo));
+        NotaEntrada entrada(a.ctx);
+        nota(entrada, QString::number(codigo * 10), TipoNotaEntrada::Entrada);
+        ItemEntrada e(a.ctx, entrada);
+        preenche(e, codigo, QStringLiteral("1,0000"), QStringLiteral("2,000000"));
+        e.icms = QStringLiteral("12,00");
+        ASSERT_TRUE(e.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
+        const QStringList depoisDaCompra = linhaItem(db(), compra, {2, 3, -1, 2, -1, 2}, {codigo});
+        EXPECT_EQ(depoisDaCompra, (QStringList{"2,00", "0,167", "2026-12-10", "12,00", "0102", "15,90"}));
+
+        NotaEntrada saida(a.ctx);
+        ASSERT_TRUE(saida.Form_Activate());
+        saida.cnpj = FornecedorItem;
+        saida.Msk_CNPJ_LostFocus();
+        saida.numero = QString::number(codigo * 10 + 1);
+        saida.Txt_NF_LostFocus();
+        saida.dataEmissao = saida.dataEntrada = QStringLiteral("20122026");
+        saida.cfop = QStringLiteral("5102");
+        saida.tipo = tipo;
+        ASSERT_TRUE(saida.Cmd_Grava_NF_Click()) << a.msg.textos().join(u'|').toStdString();
+        ItemEntrada s(a.ctx, saida);
+        preenche(s, codigo, QStringLiteral("1,0000"), QStringLiteral("9,000000"));
+        s.icms = QStringLiteral("18,00");
+        s.cfop = QStringLiteral("5102");
+        ASSERT_TRUE(s.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
+        EXPECT_EQ(linhaItem(db(), compra, {2, 3, -1, 2, -1, 2}, {codigo}), depoisDaCompra);
+    }
+}
+
+// The header's ICMS base and value follow the items' own (a base cut to half here), so the
+// invoice closes valid; a CFOP of three digits is refused at the header.
+TEST_F(ItemEntradaTeste, CabecalhoComBaseEIcmsDosItens) {
+    produto(db(), 150, QStringLiteral("PRODUTO"));
+    NotaEntrada n(a.ctx);
+    ASSERT_TRUE(n.Form_Activate());
+    n.cnpj = FornecedorItem;
+    n.Msk_CNPJ_LostFocus();
+    n.numero = QStringLiteral("70");
+    n.Txt_NF_LostFocus();
+    n.dataEmissao = QStringLiteral("10122026");
+    n.dataEntrada = QStringLiteral("11122026");
+    n.cfop = QStringLiteral("102");
+    EXPECT_FALSE(n.Cmd_Grava_NF_Click());
+    EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("CFOP Inválido")});
+    EXPECT_EQ(n.foco, NotaEntrada::Controle::CFOP);
+    n.cfop = QStringLiteral("1102");
+    ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << a.msg.textos().join(u'|').toStdString();
+
+    ItemEntrada i(a.ctx, n);
+    preenche(i, 150, QStringLiteral("10,0000"), QStringLiteral("10,000000"));
+    i.bcICMS = QStringLiteral("50,00");
+    i.icms = QStringLiteral("18,00");
+    i.Txt_VL_ICMS_GotFocus();
+    ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ((QStringList{n.totalProdutos, n.baseICMS, n.valorICMS, n.totalNota}),
+              (QStringList{"100,00", "50,00", "9,00", "100,00"}));
+    a.msg.caixas.clear();
+    n.Cmd_Finalizar_Click();
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhaItem(db(), QStringLiteral("SELECT b_Calculo, V_ICMS, Valor_NF, Validada FROM Tb_Entrada WHERE NF = 70"),
+                        {2, 2, 2, -1}),
+              (QStringList{"50,00", "9,00", "100,00", "0"}));
+}
+
 TEST_F(ItemEntradaTeste, ProdutoAusenteNaBaseDaEntradaNaoGravaNada) {
     produto(db(), 60, QStringLiteral("PRODUTO"));
     NotaEntrada n(a.ctx);

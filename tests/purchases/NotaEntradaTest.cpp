@@ -180,7 +180,7 @@ TEST_F(NotaEntradaTeste, ChecagensDoCabecalhoNaOrdemENadaGravado) {
     // Check 1: no CNPJ.
     EXPECT_FALSE(n.Cmd_Grava_NF_Click());
     n.cnpj = FornecedorNota;
-    // Check 2: the supplier not looked up yet, so no IE.
+    // Check 2: the supplier not looked up yet: no header for a CNPJ not found.
     EXPECT_FALSE(n.Cmd_Grava_NF_Click());
     n.Msk_CNPJ_LostFocus();
     // Check 3: a date with "_" left. An invalid emission date leaves the entry date empty.
@@ -206,7 +206,7 @@ TEST_F(NotaEntradaTeste, ChecagensDoCabecalhoNaOrdemENadaGravado) {
     EXPECT_EQ(n.foco, NotaEntrada::Controle::Tipo);
     const QStringList esperadas{
         QStringLiteral("Entre com o CNPJ do Fornecedor"),
-        QStringLiteral("Inscrição Estadual do Fornecedor / Cliente inválida!"),
+        QStringLiteral("Fornecedor não cadastrado!"),
         QStringLiteral("Entre com a Data de Emissão da NF\r\nOu Data Inválida"),
         QStringLiteral("Entre com a Data de Entrada dos Produtos\r\nOu Data Inválida"),
         QStringLiteral("CFOP Inválido"),
@@ -451,8 +451,11 @@ TEST_F(NotaEntradaTeste, ExcluirProduto) {
     n.Cmd_Excluir_Produtos_Click(0);
     EXPECT_TRUE(a.msg.caixas.isEmpty());
 
-    gravaItem(db(), 600, FornecedorNota, 1, 10, QStringLiteral("5"), QStringLiteral("50"));
-    gravaItem(db(), 600, FornecedorNota, 2, 20, QStringLiteral("3"), QStringLiteral("30"));
+    // The header's ICMS base and value come back from what remains of the items.
+    gravaItem(db(), 600, FornecedorNota, 1, 10, QStringLiteral("5"), QStringLiteral("50"), QStringLiteral("50"),
+              QStringLiteral("9"));
+    gravaItem(db(), 600, FornecedorNota, 2, 20, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("30"),
+              QStringLiteral("5.40"));
     n.ItemJanelaFechada();
     ASSERT_EQ(n.itens().contagem(), 2);
     n.ipi = QStringLiteral("2,00");

@@ -4,6 +4,7 @@
 // a refused payment, a card handed to the card-payment client.
 
 #include "TerminalVenda.h"
+#include "purchases/ConsultaVendasECF.h"
 #include "salerecord/ReplicacaoTeste.h"
 
 namespace lumivo::teste {
@@ -77,6 +78,40 @@ TEST_P(VendaInteira, RoteiroPagoEmDinheiroComTroco) {
     if (tecnologia != QLatin1String("NFC-e")) {
         EXPECT_FALSE(t.disp->impresso().isEmpty());
     }
+}
+
+// The issued-receipts query over a receipt sold, closed and copied to the server: its subtotal
+// under "Total Cupom" and in the gross total, as the close recorded it.
+TEST_P(VendaInteira, CuponsEmitidosComOTotalDoFechamento) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.ModoRede = true;
+    g.IPServidor = QStringLiteral("127.0.0.1");
+    g.ServidorBD = servidor.config();
+    SondaFixa sonda;
+    t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+    t.teclas.RoteiroTeste1();
+    t.paga(g.TeclaF1, QStringLiteral("5000"));
+    Sintegra::Sincroniza_Rede(t.a.ctx, sonda); // the copy the change window's timer makes
+    ASSERT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+
+    // The day the device gave the receipt.
+    const auto cupons = linhasVenda(servidor.banco(), QStringLiteral("SELECT Data FROM Tb_Cupom"));
+    ASSERT_EQ(cupons.size(), 1);
+    ConsultaVendasECF consulta(t.a.ctx);
+    consulta.dataInicial = consulta.dataFinal = cupons[0]["DATA"].toDate().toString(QStringLiteral("ddMMyyyy"));
+    consulta.Cmd_Ok_Click();
+    ASSERT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    ListaPaginada& l = consulta.cupons();
+    ASSERT_EQ(l.linhas(), 1);
+    EXPECT_EQ(l.data(l.index(0, 3)).toString(), QStringLiteral("32,10"));
+    EXPECT_EQ(l.data(l.index(0, 4)).toString(), QStringLiteral("32,10"));
+    EXPECT_EQ(consulta.Lbl_VB, QStringLiteral("32,10"));
+    EXPECT_EQ(consulta.Lbl_VL, QStringLiteral("32,10"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, VendaInteira, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"));

@@ -208,7 +208,8 @@ protected:
             fechadosAqui.insert(c["CCF"].toLongLong());
             EXPECT_DOUBLE_EQ(c["VALOR_LIQUIDO"].toDouble(), 4.0);
             EXPECT_DOUBLE_EQ(c["ITENS"].toDouble(), 4.0);
-            EXPECT_DOUBLE_EQ(c["SUBTOTAL"].toDouble(), 0);
+            // The subtotal the close recorded; an NFC-e killed before its note still has 0.
+            EXPECT_TRUE(c["SUBTOTAL"].toDouble() == 0 || c["SUBTOTAL"].toDouble() == 4.0) << c["SUBTOTAL"].toDouble();
             EXPECT_EQ(c["PAGAMENTOS"].toInt(), 1);
         }
 

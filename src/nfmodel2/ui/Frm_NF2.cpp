@@ -91,10 +91,11 @@ Frm_NF2::Frm_NF2(NotaModelo2& logica, QWidget* pai)
     Msk_Data->setInputMask(QStringLiteral("99/99/9999;_"));
     Label6 = new QLabel(QStringLiteral("NORMAL"), cab);
     Label6->setObjectName(QStringLiteral("Label6"));
-    Txt_Nome = caixaNF2(cab, "Txt_Nome");
-    Txt_Doc = caixaNF2(cab, "Txt_Doc");
-    Txt_Endereco = caixaNF2(cab, "Txt_Endereco");
-    Txt_Cidade = caixaNF2(cab, "Txt_Cidade");
+    // The header's columns hold 60, 20, 60 and 40 characters.
+    Txt_Nome = caixaNF2(cab, "Txt_Nome", 60);
+    Txt_Doc = caixaNF2(cab, "Txt_Doc", 20);
+    Txt_Endereco = caixaNF2(cab, "Txt_Endereco", 60);
+    Txt_Cidade = caixaNF2(cab, "Txt_Cidade", 40);
     Cmb_UF = new QComboBox(cab);
     Cmb_UF->setObjectName(QStringLiteral("Cmb_UF"));
     Cmb_UF->addItems(NotaModelo2::ListaUF());
