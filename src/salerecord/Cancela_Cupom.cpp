@@ -142,6 +142,18 @@ bool estornaCupomLocal(Comandos& c, const QVariant& codCupom, const QString& ser
                    {{":s", serie.trimmed()}, {":c", ccf}});
 }
 
+// The receipts (key, status) of a device, CCF and COO, on either database: by the whole key, as
+// a four-digit COO comes round again (Yanco) and its CCF does not.
+QList<std::pair<QVariant, int>> cuponsDaChave(Comandos& c, const QString& serie, qint64 ccf, const QString& coo,
+                                              bool& ok) {
+    QList<std::pair<QVariant, int>> r;
+    ok = c.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom WHERE S_Fiscal = :s AND CCF = :c AND TRIM(COO) = :o"),
+                 {{":s", serie}, {":c", ccf}, {":o", coo}});
+    while (ok && c.q().next())
+        r.append({c.q().value(0), c.q().value(1).toInt()});
+    return r;
+}
+
 template <class T>
 void defineCentavos(T& destino, qint64 centavos) {
     if constexpr (std::is_arithmetic_v<T>)
@@ -366,12 +378,8 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
     {
         Transacao t(db);
         Comandos c(db);
-        bool ok = c.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom "
-                                         "WHERE S_Fiscal = :s AND CCF = :c AND TRIM(COO) = :o"),
-                          {{":s", serie}, {":c", ccf}, {":o", coo}});
-        QList<std::pair<QVariant, int>> cupons;
-        while (ok && c.q().next())
-            cupons.append({c.q().value(0), c.q().value(1).toInt()});
+        bool ok = false;
+        const QList<std::pair<QVariant, int>> cupons = cuponsDaChave(c, serie, ccf, coo, ok);
         if (ok && cupons.size() == 1) {
             fila.diaDesfeito = true;
             if (cupons.first().second == 0)
@@ -409,13 +417,8 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
     {
         Transacao ts(servidor);
         Comandos cs(servidor);
-        // By its whole key: a four-digit COO comes round again (Yanco), its CCF does not.
-        bool ok = cs.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom "
-                                          "WHERE S_Fiscal = :s AND CCF = :c AND TRIM(COO) = :o"),
-                           {{":s", serie}, {":c", ccf}, {":o", coo}});
-        QList<std::pair<QVariant, int>> cupons;
-        while (ok && cs.q().next())
-            cupons.append({cs.q().value(0), cs.q().value(1).toInt()});
+        bool ok = false;
+        const QList<std::pair<QVariant, int>> cupons = cuponsDaChave(cs, serie, ccf, coo, ok);
         if (ok && cupons.size() != 1)
             return true;
         if (ok) {
