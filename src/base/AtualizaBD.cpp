@@ -207,6 +207,12 @@ Passo criaFilaBaixaPrevenda(const QSqlDatabase& db) {
                                       "Numero BIGINT NOT NULL, Data DATE NOT NULL)")});
 }
 
+// A file made before the queued cancellations kept their local step's mark
+// (db/local/300_cancela_dia.sql): its queued rows read as not yet taken back, as they were.
+Passo colunaCancelaDia(const QSqlDatabase& db) {
+    return adicionaColuna(db, {"Tb_Cancela_CF", "Dia_Desfeito", "SMALLINT NOT NULL DEFAULT 0"});
+}
+
 // A file made before purchase units were registered gets their table with the schema script's
 // columns and its unique sigla index, both or neither, so the registration's refusal of a
 // repeated sigla holds on an upgraded file too.
@@ -593,6 +599,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)corrigeTaxasItens(db);
             (void)criaContadorCCF(db);
             (void)criaFilaBaixaPrevenda(db);
+            (void)colunaCancelaDia(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);

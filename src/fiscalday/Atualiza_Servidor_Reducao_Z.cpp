@@ -192,6 +192,21 @@ private:
                         return false;
                     if (s.q().next())
                         continue;
+                } else if ((nome == QLatin1String("Tb_Totalizadores") ||
+                            (nome == QLatin1String("Tb_Finalizadoras") &&
+                             r.value(QStringLiteral("Tp_Doc")).toString() != QLatin1String("NFC-e"))) &&
+                           !r.value(QStringLiteral("Z")).isNull()) {
+                    // A printer's reduction gives one row per device, reduction and totalizer or
+                    // payment form: rows the server already holds (an upload whose local removal
+                    // never happened, its batch list gone with a restored file) only leave the
+                    // local file. An NFC-e turn's sums carry no such key.
+                    const bool totalizador = nome == QLatin1String("Tb_Totalizadores");
+                    const QString coluna = totalizador ? QStringLiteral("Totalizador") : QStringLiteral("Finalizadora");
+                    if (!s.rodar(QStringLiteral("SELECT 1 FROM %1 WHERE NFiscal = ? AND Z = ? AND %2 = ?").arg(nome, coluna),
+                                 {r.value(QStringLiteral("NFiscal")), r.value(QStringLiteral("Z")), r.value(coluna)}))
+                        return false;
+                    if (s.q().next())
+                        continue;
                 }
                 LinhaServidor linha;
                 for (const Coluna& c : tab.colunas) {

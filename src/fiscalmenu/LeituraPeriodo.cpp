@@ -221,6 +221,15 @@ qint64 diaDe(const Linha& r, const char* coluna) {
     return d.isValid() ? d.toJulianDay() : 0;
 }
 
+namespace {
+
+std::function<void(const QString&)>& ganchoAbertura() {
+    static std::function<void(const QString&)> g;
+    return g;
+}
+
+} // namespace
+
 struct LeitorPeriodo::Lado {
     // The server side streams on a connection of its own.
     explicit Lado(QSqlDatabase db, bool doServidor) : q(std::move(db), doServidor), servidor(doServidor) {}
@@ -312,14 +321,23 @@ bool LeitorPeriodo::abrir() {
             return nullptr;
         return l;
     };
+    // The local side first: the copies commit on the server before they delete here, so a row
+    // moving meanwhile is in the local state read (its statement keeps it) or already in the
+    // server's, read after it; in both it is one group, taken once.
+    m_local = abreLado(m_origem.local, false);
+    if (!m_local)
+        return false;
     if (m_origem.servidor) {
+        if (ganchoAbertura())
+            ganchoAbertura()(m_consulta.sql);
         m_servidor = abreLado(*m_origem.servidor, true);
         if (!m_servidor)
             return false;
     }
-    m_local = abreLado(m_origem.local, false);
-    return m_local != nullptr;
+    return true;
 }
+
+void defineGanchoAbertura(std::function<void(const QString& sql)> gancho) { ganchoAbertura() = std::move(gancho); }
 
 bool LeitorPeriodo::proximo() {
     if (!m_erro.isEmpty())

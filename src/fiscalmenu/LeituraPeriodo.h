@@ -6,7 +6,8 @@
 // Tb_FinalizadoraXCupom, Tb_Finalizadoras) to the server and the sale copy moves receipts there;
 // both leave their rows in the local file until the server has committed them. So a period's rows
 // are in either database, or in both for a moment. The reader runs one query on each, both ordered
-// by the same group key, and merges the two streams:
+// by the same group key, the local one first (a row the copy moves meanwhile is then seen on one
+// side or both, never on neither), and merges the two streams:
 //   - rows come out in key order, one group after the other;
 //   - a group (a day: serial and Z; a receipt: S_Fiscal, CCF, COO) found in both databases is
 //     taken whole from the server and skipped whole in the local file, so a receipt is never
@@ -204,6 +205,10 @@ private:
     ConexaoLeitura* m_conexaoLocal = nullptr;
     bool m_pedeQt = false;
 };
+
+// Test hook: called by abrir() with the query between the opening of the local side and the
+// server's.
+void defineGanchoAbertura(std::function<void(const QString& sql)> gancho);
 
 } // namespace ArquivoFiscal
 } // namespace lumivo

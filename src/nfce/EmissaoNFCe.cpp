@@ -7,6 +7,8 @@
 #include "base/Mensagens.h"
 #include "base/NumeracaoNFCe.h"
 #include "base/Utilidades.h"
+#include "base/Relogio.h"
+#include "nfce/ChaveAcessoNFCe.h"
 #include "nfce/ComponenteNFCe.h"
 #include "nfce/ContingenciaNFCe.h"
 #include "nfce/ConversorNFCe.h"
@@ -54,13 +56,48 @@ void Assina_Xml(Contexto& ctx) {
 }
 
 ResultadoOperacao DevolveNumeroNFCe(Contexto& ctx) {
-    const qint64 numero = std::llround(ctx.g->NumeroNFCe);
+    const EstadoGlobal& g = *ctx.g;
+    const qint64 numero = std::llround(g.NumeroNFCe);
     Cursor ecf(QStringLiteral("Ado_Totais"));
     ecf.apontar(cupom_local::arquivoLocal(ctx));
+    const auto erro = [&ecf] {
+        return ResultadoOperacao::recusa(QStringLiteral("Erro ao devolver o número da NFC-e: ") + ecf.erro().descricao);
+    };
+    Transacao t(ecf.banco());
     const int linhas = ecf.executar(QStringLiteral("UPDATE Tb_ECF SET nNFCe = :numero WHERE nNFCe = :seguinte"),
                                     {{QStringLiteral(":numero"), numero}, {QStringLiteral(":seguinte"), numero + 1}});
     if (linhas < 0)
-        return ResultadoOperacao::recusa(QStringLiteral("Erro ao devolver o número da NFC-e: ") + ecf.erro().descricao);
+        return erro();
+    if (linhas == 0) {
+        if (!ecf.abrir(QStringLiteral("SELECT nNFCe FROM Tb_ECF ORDER BY ID_ECF")))
+            return erro();
+        qint64 contador = 0;
+        if (!ecf.vazio()) {
+            ecf.primeiro();
+            contador = ecf.campo(QStringLiteral("nNFCe")).toLongLong();
+        }
+        const QString chave = g.ChaveNFCe.trimmed();
+        if (contador > numero + 1) {
+            // Later notes took the numbers after it: it stays out of the series, so it is listed
+            // for voiding as a key the authority does not hold (the voiding window offers it, the
+            // voiding clears it), never left a hole nobody voids.
+            if (!nfce::FormatoChave(chave) || chave.mid(25, 9).toLongLong() != numero) {
+                Funcoes_Genericas::GravaLog(
+                    ctx, QStringLiteral("Número %1 da NFC-e não devolvido (contador em %2): inutilize-o").arg(numero).arg(contador));
+            } else if (ecf.executar(QStringLiteral("INSERT INTO Tb_NFCePendente (Chave_NFCe, CCF, S_Fiscal, nNFCe, Situacao, "
+                                                   "Data_Registro) VALUES (:chave, :ccf, :serie, :numero, 'INUTILIZAR', :data) "
+                                                   "ON CONFLICT (Chave_NFCe) DO UPDATE SET Situacao = 'INUTILIZAR'"),
+                                    {{QStringLiteral(":chave"), chave},
+                                     {QStringLiteral(":ccf"), cupom_local::ccfAtual(ctx)},
+                                     {QStringLiteral(":serie"), g.NumeroSerieECF.trimmed()},
+                                     {QStringLiteral(":numero"), numero},
+                                     {QStringLiteral(":data"), ctx.relogio->agora()}}) != 1) {
+                return erro();
+            }
+        }
+    }
+    if (!t.commit())
+        return erro();
     return ResultadoOperacao::feito();
 }
 

@@ -36,7 +36,9 @@ ResultadoOperacao Gera_NFCe(Contexto& ctx);
 void Assina_Xml(Contexto& ctx);
 
 // Gives the number of the note just built (NumeroNFCe) back to the counter, when the counter
-// still stands right after it; a later note's number is never taken back.
+// still stands right after it; a later note's number is never taken back. When later numbers
+// are used, the note's key (ChaveNFCe) goes to Tb_NFCePendente as "INUTILIZAR": its number is
+// to be voided.
 ResultadoOperacao DevolveNumeroNFCe(Contexto& ctx);
 
 } // namespace Funcoes_NFCe

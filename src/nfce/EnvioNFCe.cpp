@@ -3,6 +3,7 @@
 #include "base/Banco.h"
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
+#include "base/Dinheiro.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
@@ -425,10 +426,25 @@ ResultadoOperacao Consulta_Antes_Do_Cancelamento(Contexto& ctx, qint64 ccf, cons
 
 namespace {
 
+// The receipt columns of a note's totals group (ICMSTot), each from its tag.
+struct TotalNota {
+    const char* coluna;
+    const char* tag;
+};
+constexpr TotalNota TotaisNota[] = {
+    {"SubTotal", "vProd"},          {"Valor_Desconto", "vDesc"},   {"Valor_Acrescimo", "vOutro"},
+    {"Valor_Liquido", "vNF"},       {"Valor_Total_NFCe", "vNF"},   {"Base_Calculo_ICMS", "vBC"},
+    {"Valor_ICMS", "vICMS"},        {"Base_Calculo_ICMS_ST", "vBCST"}, {"Valor_ICMS_ST", "vST"},
+    {"Valor_IPI", "vIPI"},          {"Valor_PIS", "vPIS"},         {"Valor_Cofins", "vCOFINS"},
+    {"Valor_Total_Tributos", "vTotTrib"},
+};
+
 // A note found authorised under a key set aside: a row of its own on the server, so that the
-// query window lists it and its cancellation event reaches it. It has no sale of its own (the
-// sale holds another note or was cancelled): no value, no items, no payments. Known by its key,
-// so a second run adds nothing.
+// query window lists it and its cancellation event reaches it, with the amounts the note was
+// signed with (its sent file), so the server's day totals count it until it is cancelled. It has
+// no sale of its own (the sale holds another note or was cancelled): no items, no payments.
+// Without its file the row goes with no value, and the log says so. Known by its key, so a
+// second run adds nothing.
 bool gravaNotaPendente(Contexto& ctx, const NFCePendenteResolvida& n, const QDateTime& registro, QString* erro) {
     const EstadoGlobal& g = *ctx.g;
     ErroBanco e;
@@ -450,14 +466,31 @@ bool gravaNotaPendente(Contexto& ctx, const NFCePendenteResolvida& n, const QDat
     auto ouNulo = [](const QString& s) {
         return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.trimmed());
     };
+    QStringList colunas;
+    QVariantList valores;
+    bool lido = false;
+    const QString totais = GrupoXml(QStringLiteral("ICMSTot"), leArquivo(arquivoEnvio(ctx, n.chave), &lido));
+    for (const TotalNota& t : TotaisNota)
+        if (const auto v = Decimal::deTexto(Le_Tag_Xml(QLatin1String(t.tag), totais).trimmed())) {
+            colunas << QLatin1String(t.coluna);
+            valores << v->textoExato();
+        }
+    if (colunas.isEmpty())
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e pendente %1 autorizada: %2; gravada no servidor sem valor")
+                                             .arg(n.chave, lido ? QStringLiteral("arquivo sem totais")
+                                                                : QStringLiteral("arquivo enviado não encontrado")));
     q.prepare(QStringLiteral("INSERT INTO Tb_Cupom (S_Fiscal, CX, COO, CCF, Data, Hora, Status, Chave_NFCe, Ocorrencia, "
-                             "Protocolo, Recibo, Data_Entrega_NFCe, Mod_Emissao, Tipo_Emissao) "
-                             "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0)"));
+                             "Protocolo, Recibo, Data_Entrega_NFCe, Mod_Emissao, Tipo_Emissao%1) "
+                             "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0%2)")
+                  .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas.join(QStringLiteral(", ")),
+                       QStringLiteral(", ?").repeated(colunas.size())));
     for (const QVariant& v : {QVariant(n.serie), QVariant(g.NumeroCaixaECF.trimmed()), QVariant(numero),
                               QVariant(n.numero), QVariant(registro.date()),
                               QVariant(registro.time().toString(QStringLiteral("HH:mm:ss"))), QVariant(n.chave),
                               QVariant(OcorrenciaAutorizada), ouNulo(n.protocolo), ouNulo(n.digVal),
                               ouNulo(n.dataEntrega)})
+        q.addBindValue(v);
+    for (const QVariant& v : std::as_const(valores))
         q.addBindValue(v);
     if (!q.exec()) {
         *erro = Banco::erroDe(q.lastError()).descricao;

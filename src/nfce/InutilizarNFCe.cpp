@@ -109,6 +109,21 @@ void InutilizarNFCe::Form_Load() {
     g.NumeroInicialInutilizar.clear();
     g.NumeroFinalInutilizar.clear();
     Txt_Justificativa = QStringLiteral("Numero da NFC-e nao sera utilizado");
+    // A number of this series listed for voiding (given back after later ones were used, or a
+    // key the authority does not hold) is offered, the lowest first.
+    Cursor c(QStringLiteral("BD_Geral1"));
+    c.apontar(FonteDados::local(m_ctx.amb->pastaPrograma));
+    const QString serie = QStringLiteral("%1").arg(g.SerieNFCe.trimmed().toLongLong(), 3, 10, QLatin1Char('0'));
+    if (c.abrir(QStringLiteral("SELECT MIN(nNFCe) AS Numero FROM Tb_NFCePendente WHERE Situacao = 'INUTILIZAR' "
+                               "AND SUBSTR(Chave_NFCe, 23, 3) = :s"),
+                {{QStringLiteral(":s"), serie}}) &&
+        !c.vazio()) {
+        c.primeiro();
+        if (const auto n = numeroNota(c.texto(QStringLiteral("Numero")).trimmed())) {
+            Txt_Inicial = QString::number(*n);
+            Txt_Final = Txt_Inicial;
+        }
+    }
     mudou();
 }
 

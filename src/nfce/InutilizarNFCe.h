@@ -14,7 +14,8 @@ class InutilizarNFCe {
 public:
     explicit InutilizarNFCe(Contexto& ctx);
 
-    // Load: year, model and series; the range of the shared state emptied; the justification.
+    // Load: year, model and series; the range of the shared state emptied; the justification;
+    // the boxes hold the lowest number of this series listed for voiding, if any.
     void Form_Load();
     // "&Inutilizar": checks the boxes, voids the range, shows "OK" or "Erro!". A range holding
     // the number of a contingency note not yet sent or of a key without a final answer is

@@ -5,6 +5,7 @@
 #include "base/Utilidades.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/GravacaoVenda.h"
+#include "salerecord/Sincroniza_Rede.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,8 +85,9 @@ QList<Item> lerItens(QSqlQuery& q) {
 
 
 // Takes back what the item sale added: its day's sum by the whole key, and, when the stock was
-// not moved at the sale, the quantity waiting in Movimento.
-bool desfazItem(Comandos& c, const Item& i) {
+// not moved at the sale, the quantity waiting in Movimento. With `apagaZerados` a row left at
+// nothing goes: a sale that never happened leaves no line in the day's files.
+bool desfazItem(Comandos& c, const Item& i, bool apagaZerados = false) {
     if (!c.rodar(QStringLiteral("SELECT ID, QD, Val_Liq FROM Tb_60D "
                                 "WHERE Data_Mov = :d AND Cod_Prod = :k AND ST = :t AND Serie_IF = :s"),
                  {{":d", i.data}, {":k", i.produto}, {":t", Sintegra::SituacaoDoDia(i.tpST)}, {":s", i.serie}}))
@@ -94,8 +96,11 @@ bool desfazItem(Comandos& c, const Item& i) {
         const QVariant id = c.q().value(0);
         const qint64 qd = Exato::doBanco(c.q().value(1), 3) - i.qd;
         const qint64 val = Exato::doBanco(c.q().value(2), 6) - i.preco * i.qd;
-        if (!c.rodar(QStringLiteral("UPDATE Tb_60D SET QD = :q, Val_Liq = :v WHERE ID = :id"),
-                     {{":q", Exato::banco(qd, 3)}, {":v", Exato::banco(val, 6)}, {":id", id}}))
+        const bool ok = apagaZerados && qd == 0 && val == 0
+                            ? c.rodar(QStringLiteral("DELETE FROM Tb_60D WHERE ID = :id"), {{":id", id}})
+                            : c.rodar(QStringLiteral("UPDATE Tb_60D SET QD = :q, Val_Liq = :v WHERE ID = :id"),
+                                      {{":q", Exato::banco(qd, 3)}, {":v", Exato::banco(val, 6)}, {":id", id}});
+        if (!ok)
             return false;
     }
     if (i.bMov != 0)
@@ -105,6 +110,8 @@ bool desfazItem(Comandos& c, const Item& i) {
     if (!c.q().next())
         return true;
     const qint64 qd = Exato::doBanco(c.q().value(0), 3) - i.qd;
+    if (apagaZerados && qd == 0)
+        return c.rodar(QStringLiteral("DELETE FROM Movimento WHERE CODIGO = :k"), {{":k", i.produto}});
     return c.rodar(QStringLiteral("UPDATE Movimento SET QD = :q WHERE CODIGO = :k"),
                    {{":q", Exato::banco(qd, 3)}, {":k", i.produto}});
 }
@@ -133,6 +140,18 @@ bool estornaCupomLocal(Comandos& c, const QVariant& codCupom, const QString& ser
            c.rodar(QStringLiteral("UPDATE Tb_FinalizadoraXCupom SET ID_Estorno = 1, Valor_Estorno = Valor "
                                   "WHERE S_Fiscal = :s AND CCF = :c AND COALESCE(ID_Estorno, 0) = 0"),
                    {{":s", serie.trimmed()}, {":c", ccf}});
+}
+
+// The receipts (key, status) of a device, CCF and COO, on either database: by the whole key, as
+// a four-digit COO comes round again (Yanco) and its CCF does not.
+QList<std::pair<QVariant, int>> cuponsDaChave(Comandos& c, const QString& serie, qint64 ccf, const QString& coo,
+                                              bool& ok) {
+    QList<std::pair<QVariant, int>> r;
+    ok = c.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom WHERE S_Fiscal = :s AND CCF = :c AND TRIM(COO) = :o"),
+                 {{":s", serie}, {":c", ccf}, {":o", coo}});
+    while (ok && c.q().next())
+        r.append({c.q().value(0), c.q().value(1).toInt()});
+    return r;
 }
 
 template <class T>
@@ -262,19 +281,53 @@ bool Cancela_Cupom_Atual(Contexto& ctx) {
     return conclui(ctx, t, c, db, ErroCupom, estornaCupomLocal(c, cupons.first().first, g.NumeroSerieECF, ccf));
 }
 
-ErroBanco Desfaz_Dia_Copiado(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local) {
+ErroBanco Cancela_Copia_Servidor(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local,
+                                  const CancelamentoFila& fila) {
     Comandos cs(servidor);
     if (!cs.rodar(QStringLiteral("SELECT ") + ColunasItem +
                       QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c AND Status = 0"),
                   {{":c", codCupom}}))
         return cs.erro();
-    Comandos c(local);
-    // The copy removed the local stock movement: only the day's sums are left.
-    for (Item i : lerItens(cs.q())) {
-        i.bMov = 1;
-        if (!desfazItem(c, i))
+    const QList<Item> itens = lerItens(cs.q());
+    // Locked in product order, as the copy does: two terminals never wait on each other.
+    QMap<qint64, qint64> devolvido;
+    for (const Item& i : itens)
+        devolvido[i.produto] += i.qd * 1000;
+    ErroBanco e;
+    if (!Sintegra::MoveEstoques(servidor, devolvido, std::nullopt, &e))
+        return e;
+    if (!fila.diaDesfeito && !itens.isEmpty()) {
+        // The copy removed the local stock movement: only the day's sums are left. They go, with
+        // the queue row marked, before the server commits: a stop after this commit leaves the
+        // row to the next replay, which then only cancels on the server.
+        Transacao t(local);
+        Comandos c(local);
+        for (Item i : itens) {
+            i.bMov = 1;
+            if (!desfazItem(c, i))
+                return c.erro();
+        }
+        if (!c.rodar(QStringLiteral("UPDATE Tb_Cancela_CF SET Dia_Desfeito = 1 "
+                                    "WHERE S_Fiscal IS :s AND COO IS :o AND CCF IS :c"),
+                     {{":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}}))
             return c.erro();
+        if (c.q().numRowsAffected() < 1)
+            return {-1, QStringLiteral("cancelamento fora da fila local"), QStringLiteral("Tb_Cancela_CF")};
+        if (!t.commit())
+            return Banco::erroDe(local.lastError());
+        etapaReplicacao("cancelamento-dia-desfeito");
     }
+    if (!cs.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", codCupom}}) ||
+        !cs.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", codCupom}}))
+        return cs.erro();
+    return {};
+}
+
+ErroBanco Sai_Da_Fila(QSqlDatabase local, const CancelamentoFila& fila) {
+    Comandos c(local);
+    if (!c.rodar(QStringLiteral("DELETE FROM Tb_Cancela_CF WHERE S_Fiscal IS :s AND COO IS :o AND CCF IS :c"),
+                 {{":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}}))
+        return c.erro();
     return {};
 }
 
@@ -294,7 +347,7 @@ ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom) {
         // Cancelled items took their sums back when they were cancelled.
         for (const Item& i : lerItens(c.q()))
             if (ok && i.status == 0)
-                ok = desfazItem(c, i);
+                ok = desfazItem(c, i, true);
     }
     ok = ok && c.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = :c"), {{":c", codCupom}}) &&
          (ccf.isNull() || c.rodar(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE TRIM(S_Fiscal) = :s AND CCF = :f"),
@@ -317,19 +370,18 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
     QSqlDatabase db = abreLocal(ctx, ErroCupom);
     if (!db.isOpen())
         return false;
-    // The local rows, while the file still holds the receipt (not yet copied).
-    bool local = false;
+    // The local rows, while the file still holds the receipt (not yet copied), and the
+    // cancellation queued in the same transaction: whatever stops the program after it, the
+    // copy finds it there and applies it once. A receipt cancelled here already had its day's
+    // sums taken back, so its queue row says so.
+    CancelamentoFila fila{serie.trimmed(), coo, ccf, false};
     {
         Transacao t(db);
         Comandos c(db);
-        bool ok = c.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom "
-                                         "WHERE S_Fiscal = :s AND CCF = :c AND TRIM(COO) = :o"),
-                          {{":s", serie}, {":c", ccf}, {":o", coo}});
-        QList<std::pair<QVariant, int>> cupons;
-        while (ok && c.q().next())
-            cupons.append({c.q().value(0), c.q().value(1).toInt()});
+        bool ok = false;
+        const QList<std::pair<QVariant, int>> cupons = cuponsDaChave(c, serie, ccf, coo, ok);
         if (ok && cupons.size() == 1) {
-            local = true;
+            fila.diaDesfeito = true;
             if (cupons.first().second == 0)
                 ok = estornaCupomLocal(c, cupons.first().first, serie, ccf);
         } else if (ok) {
@@ -337,85 +389,58 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
                                         "WHERE S_Fiscal = :s AND COO = :o AND CCF = :c AND COALESCE(ID_Estorno, 0) = 0"),
                          {{":s", serie.trimmed()}, {":o", coo.toLongLong()}, {":c", ccf}});
         }
+        const Binds chave{{":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}};
+        ok = ok && c.rodar(QStringLiteral("SELECT Dia_Desfeito FROM Tb_Cancela_CF WHERE S_Fiscal = :s AND COO = :o AND CCF = :c"),
+                           chave);
+        if (ok && c.q().next()) {
+            fila.diaDesfeito = fila.diaDesfeito || c.q().value(0).toInt() == 1;
+            ok = c.rodar(QStringLiteral("UPDATE Tb_Cancela_CF SET Dia_Desfeito = :d "
+                                        "WHERE S_Fiscal = :s AND COO = :o AND CCF = :c"),
+                         {{":d", fila.diaDesfeito ? 1 : 0}, {":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}});
+        } else if (ok) {
+            ok = c.rodar(QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF, Dia_Desfeito) VALUES (:s, :o, :c, :d)"),
+                         {{":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}, {":d", fila.diaDesfeito ? 1 : 0}});
+        }
         if (!conclui(ctx, t, c, db, ErroCupom, ok))
             return false;
     }
 
-    // The server's copy, on the connection the ping points.
+    // The server's copy, on the connection the ping points. Away, or its copy not there yet:
+    // the queue row waits for the copy to replay it.
     Mod_ICMP::VerificaServidor(ctx);
-    bool aplicado = false;
-    std::optional<Transacao> diaLocal; // committed only after the server's
-    if (g.StatusServidor == 0) {
-        ErroBanco es;
-        QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
-        if (servidor.isOpen()) {
-            Transacao ts(servidor);
-            Comandos cs(servidor);
-            bool ok = cs.rodar(QStringLiteral("SELECT Cod_Cupom, Status FROM Tb_Cupom WHERE S_Fiscal = :s AND TRIM(COO) = :o"),
-                               {{":s", serie}, {":o", coo}});
-            QList<std::pair<QVariant, int>> cupons;
-            while (ok && cs.q().next())
-                cupons.append({cs.q().value(0), cs.q().value(1).toInt()});
-            bool devolveDia = false;
-            if (ok && cupons.size() == 1) {
-                const QVariant cod = cupons.first().first;
-                aplicado = true;
-                g.CodigoCupom = cod;
-                if (cupons.first().second == 0) {
-                    ok = cs.rodar(QStringLiteral("SELECT ") + ColunasItem +
-                                      QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c AND Status = 0"),
-                                  {{":c", cod}});
-                    QList<Item> itens;
-                    if (ok)
-                        itens = lerItens(cs.q());
-                    // Locked in product order, as the copy does: two terminals never wait on each other.
-                    QMap<qint64, qint64> devolvido;
-                    for (const Item& i : std::as_const(itens))
-                        devolvido[i.produto] += i.qd * 1000;
-                    ErroBanco em;
-                    if (ok && !Sintegra::MoveEstoques(servidor, devolvido, std::nullopt, &em)) {
-                        cs.falhou(em);
-                        ok = false;
-                    }
-                    // The day's sums the copied receipt added are still in the local file.
-                    if (ok && !local && !itens.isEmpty()) {
-                        devolveDia = true;
-                        diaLocal.emplace(db);
-                        const ErroBanco ed = Desfaz_Dia_Copiado(servidor, cod, db);
-                        if (!ed.ok()) {
-                            cs.falhou(ed);
-                            ok = false;
-                        }
-                    }
-                    ok = ok &&
-                         cs.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", cod}}) &&
-                         cs.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", cod}});
+    if (g.StatusServidor != 0)
+        return true;
+    ErroBanco es;
+    QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
+    if (!servidor.isOpen())
+        return true;
+    {
+        Transacao ts(servidor);
+        Comandos cs(servidor);
+        bool ok = false;
+        const QList<std::pair<QVariant, int>> cupons = cuponsDaChave(cs, serie, ccf, coo, ok);
+        if (ok && cupons.size() != 1)
+            return true;
+        if (ok) {
+            g.CodigoCupom = cupons.first().first;
+            if (cupons.first().second == 0) {
+                const ErroBanco e = Cancela_Copia_Servidor(servidor, g.CodigoCupom, db, fila);
+                if (!e.ok()) {
+                    cs.falhou(e);
+                    ok = false;
                 }
             }
-            if (!conclui(ctx, ts, cs, servidor, ErroCupom, ok)) {
-                diaLocal.reset();
-                return false;
-            }
-            if (devolveDia && !diaLocal->commit()) {
-                const ErroBanco erro = Banco::erroDe(db.lastError());
-                diaLocal.reset();
-                falha(ctx, ErroCupom, erro);
-                return false;
-            }
         }
+        if (!conclui(ctx, ts, cs, servidor, ErroCupom, ok))
+            return false;
     }
-    if (aplicado)
-        return true;
-
-    // Server away, or its copy not there yet: queued once for the copy to replay.
-    Transacao t(db);
-    Comandos c(db);
-    const Binds chave{{":s", serie.trimmed()}, {":o", coo}, {":c", ccf}};
-    bool ok = c.rodar(QStringLiteral("SELECT COUNT(*) FROM Tb_Cancela_CF WHERE S_Fiscal = :s AND COO = :o AND CCF = :c"),
-                      chave);
-    if (ok && c.q().next() && c.q().value(0).toInt() == 0)
-        ok = c.rodar(QStringLiteral("INSERT INTO Tb_Cancela_CF (S_Fiscal, COO, CCF) VALUES (:s, :o, :c)"), chave);
-    return conclui(ctx, t, c, db, ErroCupom, ok);
+    etapaReplicacao("cancelamento-servidor-confirmado");
+    const ErroBanco e = Sai_Da_Fila(db, fila);
+    if (!e.ok()) {
+        falha(ctx, ErroCupom, e);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Sintegra

@@ -33,20 +33,33 @@ QString SituacaoDoDia(const QString& tpST);
 [[nodiscard]] bool Cancela_Cupom_Atual(Contexto& ctx);
 
 // The last receipt (NumeroSerieECF, NumeroCOO, ContadorCCF). Its local rows, while the file still
-// holds them, are cancelled as for the receipt in progress. When the server answers the ping and
-// holds the receipt once, its copy is cancelled there and its stock given back; otherwise the
-// cancellation is queued once in Tb_Cancela_CF for the copy to replay.
+// holds them, are cancelled as for the receipt in progress, and the cancellation is queued once
+// in Tb_Cancela_CF in the same transaction. When the server answers the ping and holds the
+// receipt once, its copy is cancelled there and its stock given back, and the queue row goes;
+// otherwise it waits for the copy to replay it.
 [[nodiscard]] bool Cancela_Ultimo_Cupom(Contexto& ctx);
 
-// What a cancellation owes the local file for a receipt already copied (its local rows gone):
-// the day's sums (Tb_60D) its live items added, read from the server's receipt codCupom before
-// it is cancelled there, taken back on `local` in the caller's transaction. The on-line
+// A queued cancellation: its Tb_Cancela_CF row's key as stored, and whether the local day's sums
+// were already taken back (Dia_Desfeito).
+struct CancelamentoFila {
+    QVariant serie, coo, ccf;
+    bool diaDesfeito = false;
+};
+
+// The cancellation of the server's open receipt codCupom, inside the caller's server
+// transaction: its live items' stock given back, the receipt and its items cancelled. When the
+// queue row `fila` (which must be there) has not taken back the local day's sums (Tb_60D) the
+// receipt's live items added, they go now in a local transaction that also marks the row, and
+// commits before the server does. The caller then commits the server and takes the row out of
+// the queue (Sai_Da_Fila): stopped anywhere, the sums are taken back once. The on-line
 // cancellation and the replay of a queued one both use it, so they leave the same rows.
-ErroBanco Desfaz_Dia_Copiado(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local);
+ErroBanco Cancela_Copia_Servidor(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local,
+                                  const CancelamentoFila& fila);
+ErroBanco Sai_Da_Fila(QSqlDatabase local, const CancelamentoFila& fila);
 
 // A sale in progress that never became a fiscal document (an NFC-e receipt with no issued note),
-// by its local key: what its live items added to the day's sums and to Movimento is taken back,
-// then its items, its payments and the receipt itself leave the file, in one transaction. Nothing
+// by its local key: what its live items added to the day's sums and to Movimento is taken back
+// (a row left at nothing is deleted), then its items, its payments and the receipt itself leave the file, in one transaction. Nothing
 // is shown; the error comes back (ok when done).
 ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom);
 

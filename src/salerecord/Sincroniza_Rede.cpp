@@ -33,10 +33,7 @@ GanchoReplicacao& gancho() {
     return g;
 }
 
-void etapa(const char* nome) {
-    if (gancho())
-        gancho()(QString::fromLatin1(nome));
-}
+void etapa(const char* nome) { etapaReplicacao(nome); }
 
 // Columns copied as they stand (a Null as Null).
 const char* const ColunasCupom[] = {
@@ -363,7 +360,8 @@ struct Execucao {
     }
 
     // A cancellation queued while the server was away: applied once (a receipt already cancelled
-    // on the server is not given its stock back again), and it leaves the queue only then.
+    // on the server is not given its stock back again), and it leaves the queue only then. The
+    // local day's sums go before the server's commit, the row marked with them (Cancela_Copia_Servidor).
     bool aplicaCancelamento(const QSqlRecord& fila) {
         const QString serie = texto(fila, "S_Fiscal"), coo = texto(fila, "COO");
         const QVariant ccf = fila.value(QStringLiteral("CCF"));
@@ -373,10 +371,8 @@ struct Execucao {
                          .arg(qual, e.descricao, e.fonte));
             return false;
         };
-        // The local day's sums and the queue row go in one local transaction, committed only
-        // after the server's: as the on-line cancellation leaves them.
-        Transacao t(local);
-        Sql l(local);
+        const CancelamentoFila naFila{fila.value(QStringLiteral("S_Fiscal")), fila.value(QStringLiteral("COO")), ccf,
+                                      fila.value(QStringLiteral("Dia_Desfeito")).toInt() == 1};
         {
             etapa("cancelamento");
             Transacao ts(servidor);
@@ -392,34 +388,17 @@ struct Execucao {
                                                          : QStringLiteral("%1 cupons encontrados").arg(cupons.size())));
                 return true;
             }
-            const QVariant chave = cupons.first().value(0);
             if (cupons.first().value(1).toInt() == 0) {
-                if (!s.rodar(QStringLiteral("SELECT Cod_Produto, QD FROM Tb_ItemXCupom WHERE Cod_Cupom = ? AND Status = 0 "
-                                            "ORDER BY Cod_Produto"),
-                             {chave}))
-                    return erro(s.erro());
-                QMap<qint64, qint64> devolvido;
-                for (const QSqlRecord& i : s.linhas())
-                    devolvido[i.value(0).toLongLong()] += Exato::doBanco(i.value(1), 6);
-                ErroBanco e;
-                if (!MoveEstoques(servidor, devolvido, std::nullopt, &e))
-                    return erro(e);
-                // A receipt copied live: its local rows are gone, its day's sums are not.
-                e = Desfaz_Dia_Copiado(servidor, chave, local);
+                const ErroBanco e = Cancela_Copia_Servidor(servidor, cupons.first().value(0), local, naFila);
                 if (!e.ok())
                     return erro(e);
-                if (!s.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}) ||
-                    !s.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = ?"), {chave}))
-                    return erro(s.erro());
             }
             if (!ts.commit())
                 return erro(Banco::erroDe(servidor.lastError()));
         }
-        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Cancela_CF WHERE S_Fiscal IS ? AND COO IS ? AND CCF IS ?"),
-                     {fila.value(QStringLiteral("S_Fiscal")), fila.value(QStringLiteral("COO")), ccf}) ||
-            !t.commit())
-            return erro(l.erro().ok() ? Banco::erroDe(local.lastError()) : l.erro());
-        return true;
+        etapa("cancelamento-servidor-confirmado");
+        const ErroBanco e = Sai_Da_Fila(local, naFila);
+        return e.ok() || erro(e);
     }
 
     // A billed mark the close could not give: the order billed and its bills given the
@@ -478,7 +457,7 @@ struct Execucao {
             return;
         aplicaBaixasPedidos();
         Sql l(local);
-        if (!l.rodar(QStringLiteral("SELECT S_Fiscal, COO, CCF FROM Tb_Cancela_CF"))) {
+        if (!l.rodar(QStringLiteral("SELECT S_Fiscal, COO, CCF, Dia_Desfeito FROM Tb_Cancela_CF"))) {
             registra(QStringLiteral("Cópia das vendas para o servidor: fila de cancelamentos não lida: ") +
                      l.erro().descricao);
             return;
@@ -505,6 +484,11 @@ qint64 CCFServidor(const QString& chaveNFCe) {
 }
 
 void defineGanchoReplicacao(GanchoReplicacao g) { gancho() = std::move(g); }
+
+void etapaReplicacao(const char* nome) {
+    if (gancho())
+        gancho()(QString::fromLatin1(nome));
+}
 
 void Sincroniza_Rede(Contexto& ctx) {
     Mod_ICMP::Sonda sonda;

@@ -253,6 +253,41 @@ TEST_F(EnvioDia, RestoredTotalizersAreNotInsertedTwice) {
     EXPECT_EQ(conta(local(), QStringLiteral("Tb_60A")), 0);
 }
 
+// A local file restored from before an upload sends a reduction's payment-means sums and
+// totalizers again: the server keeps one row per device, reduction and form or totalizer, takes
+// the one it did not have, and the local rows leave.
+TEST_F(EnvioDia, RestoredPaymentMeansAndTotalizersAreNotCountedTwice) {
+    auto diaComSomas = [&](bool comNovas) {
+        dia(QStringLiteral("000005"), QStringLiteral("000001"), QStringLiteral("000010"), QDate(2026, 12, 14));
+        executaSql(local(), QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
+                                           "VALUES ('Dinheiro', 'CUPOM FISCAL', 10.10, ?, ?, '000005')"),
+                   {QDate(2026, 12, 14), kSerie});
+        executaSql(local(), QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, "
+                                           "MF, Modelo, Usuario) VALUES (?, ?, ?, 'OPNF', 12.50, '000005', 'A', "
+                                           "'MP-4000 TH FI', '03')"),
+                   {kSerie, QDate(2026, 12, 14), QDate(2026, 12, 14)});
+        if (comNovas) {
+            executaSql(local(), QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
+                                               "VALUES ('Cartao', 'TEF', 7.00, ?, ?, '000005')"),
+                       {QDate(2026, 12, 14), kSerie});
+            executaSql(local(), QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, "
+                                               "Z, MF, Modelo, Usuario) VALUES (?, ?, ?, 'DS', 1.50, '000005', 'A', "
+                                               "'MP-4000 TH FI', '03')"),
+                       {kSerie, QDate(2026, 12, 14), QDate(2026, 12, 14)});
+        }
+    };
+    diaComSomas(false);
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    diaComSomas(true);
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    EXPECT_EQ(linhasServidor(servidor(), QStringLiteral("SELECT Finalizadora, Valor::text FROM Tb_Finalizadoras ORDER BY 1")),
+              "Cartao|7.00\nDinheiro|10.10");
+    EXPECT_EQ(linhasServidor(servidor(), QStringLiteral("SELECT Totalizador, Valor::text FROM Tb_Totalizadores ORDER BY 1")),
+              "DS|1.50\nOPNF|12.50");
+    EXPECT_EQ(conta(local(), QStringLiteral("Tb_Finalizadoras")), 0);
+    EXPECT_EQ(conta(local(), QStringLiteral("Tb_Totalizadores")), 0);
+}
+
 TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
     // Two closed days not yet sent, one closed day whose Movimento is not 0, the open day.
     dia(QStringLiteral("5"), QStringLiteral("000001"), QStringLiteral("000010"), QDate(2026, 12, 14));

@@ -5,6 +5,7 @@
 
 #include "base/Utilidades.h"
 #include "fiscalmenu/ChaveEadTeste.h"
+#include "fiscalmenu/LeituraPeriodo.h"
 #include "fiscalmenu/Dt_MovECF.h"
 #include "fiscalmenu/LeiauteRTeste.h"
 #include "fiscalmenu/ui/Frm_Dt_MovECF.h"
@@ -567,6 +568,50 @@ TEST(MovimentoEcf, JuntaServidorELocalSemRepetir) {
     const QByteArray arquivo = lerArquivo(m.caminho());
     EXPECT_EQ(semEad(arquivo), kDourado) << primeiraDiferenca(semEad(arquivo), kDourado);
     EXPECT_EQ(conferirAssinatura(arquivo, chave()), "");
+}
+
+// Receipt 51 copied to the server and removed here (another connection, as the copy does) while
+// the receipts' reader (R04) is opening its sides: the file still shows it once.
+TEST(MovimentoEcf, CupomQueMudaDeLadoNaAberturaSaiUmaVez) {
+    LUMIVO_EXIGE_OPENSSL();
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor s;
+    ASSERT_TRUE(s.ok()) << s.erro().toStdString();
+    MovimentoAmbiente m;
+    executaSql(m.a.pasta.banco(), QStringLiteral("DELETE FROM Tb_ECF"));
+    linhaEcf(s.banco(), kSerieMov, QStringLiteral("001"), QStringLiteral("060101"));
+    executaSql(s.banco(), QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')"));
+    diasDourados(s.banco(), {true, false, true, false, false});
+    diasDourados(m.a.pasta.banco(), {false, true, false, false, false});
+    cuponsDourados(s.banco(), {true, true, true, false, false});
+    cuponsDourados(m.a.pasta.banco(), {false, false, false, true, true});
+    int aberturas = 0;
+    ArquivoFiscal::defineGanchoAbertura([&](const QString& sql) {
+        if (!sql.contains(QLatin1String("FROM Tb_Cupom WHERE")) || ++aberturas > 1)
+            return;
+        cuponsDourados(s.banco(), {false, false, false, true, false});
+        const QString nome = QStringLiteral("copia-outra-conexao");
+        {
+            QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            outra.setDatabaseName(m.a.pasta.arquivo(QStringLiteral("if.db")));
+            ASSERT_TRUE(outra.open());
+            QSqlQuery q(outra);
+            for (const char* apaga : {"DELETE FROM Tb_ItemXCupom WHERE CCF = 51 OR Cod_Cupom IN "
+                                    "(SELECT Cod_Cupom FROM Tb_Cupom WHERE CCF = 51)",
+                                    "DELETE FROM Tb_FinalizadoraXCupom WHERE CCF = 51",
+                                    "DELETE FROM Tb_Cupom WHERE CCF = 51"})
+                EXPECT_TRUE(q.exec(QLatin1String(apaga))) << q.lastError().text().toStdString();
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    });
+    const auto r = m.rodar(s.fonte(), true);
+    ArquivoFiscal::defineGanchoAbertura({});
+    ASSERT_EQ(r.fim, PAF::FimMovimento::Gerado) << r.erro.toStdString();
+    ASSERT_GE(aberturas, 1);
+    EXPECT_EQ(linhasVenda(m.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_Cupom WHERE CCF = 51")).size(), 0);
+    const QByteArray arquivo = lerArquivo(m.caminho());
+    EXPECT_EQ(semEad(arquivo), kDourado) << primeiraDiferenca(semEad(arquivo), kDourado);
 }
 
 // ---- A period read in ranges of receipts side by side ----

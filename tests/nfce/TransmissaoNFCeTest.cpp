@@ -3,6 +3,7 @@
 // per sale; the contingency note stored, printed and sent later to the server's row.
 
 #include "base/Arq_INI.h"
+#include "base/Dinheiro.h"
 #include "support/Caminhos.h"
 #include "nfce/CancelaVendaNFCe.h"
 #include "nfce/ComponenteNFCe.h"
@@ -11,6 +12,8 @@
 #include "nfce/DanfeNFCe.h"
 #include "nfce/EmissaoNFCe.h"
 #include "nfce/EnvioNFCe.h"
+#include "nfce/InutilizarNFCe.h"
+#include "base/NumeracaoNFCe.h"
 #include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"
 #include "nfce/SimuladorSefaz.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -343,6 +347,28 @@ TEST_F(TransmissaoNFCe, SaleCancelKeyConsultsAKeyWithoutAnswerBeforeRemovingTheR
     }
 }
 
+// A key found absent whose number can no longer go back (a later note took the next one) is
+// listed for voiding, and the voiding window offers its number: no silent hole in the series.
+TEST_F(TransmissaoNFCe, NumberGivenBackAfterLaterOnesIsListedForVoiding) {
+    const qint64 numero = 9100;
+    sim.forcar(QStringLiteral("NFeAutorizacao4 %1 perdida 1\nNFeConsultaProtocolo4 %1 queda 1").arg(numero));
+    auto a = terminal(numero, 1500);
+    ASSERT_EQ(fecha(*a), EmissaoNFCe::Indefinida);
+    const QString chave = a->g.ChaveNFCe;
+    ASSERT_TRUE(Funcoes_Genericas::ProximoNumeroNFCe(a->ctx).ok()) << "another note takes the next number";
+    a->msg.caixas.clear();
+    ASSERT_TRUE(NFCe::Cancela_Venda_NFCe(a->ctx, [](Contexto&) {}).ok());
+    EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_ECF").toLongLong(), numero + 2) << "a later number is never taken back";
+    EXPECT_EQ(valor(*a, "SELECT Situacao FROM Tb_NFCePendente WHERE Chave_NFCe = ?", {chave}).toString(), "INUTILIZAR");
+    EXPECT_EQ(valor(*a, "SELECT nNFCe FROM Tb_NFCePendente WHERE Chave_NFCe = ?", {chave}).toLongLong(), numero);
+
+    a->g.SerieNFCe = chave.mid(22, 3);
+    InutilizarNFCe janela(a->ctx);
+    janela.Form_Load();
+    EXPECT_EQ(janela.Txt_Inicial, QString::number(numero));
+    EXPECT_EQ(janela.Txt_Final, QString::number(numero));
+}
+
 TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     sim.forcar("NFeAutorizacao4 * atraso 1\nNFeConsultaProtocolo4 * queda 2");
     auto a = terminal(3000, 3000);
@@ -378,7 +404,26 @@ TEST_F(TransmissaoNFCe, PendingKeyGoesAsideWhenTheSaleIsIssuedInContingency) {
     EXPECT_EQ(linhas[0].value("OCORRENCIA").toString(), "Autorizado o uso da NF-e");
     EXPECT_EQ(linhas[0].value("PROTOCOLO").toString(), resolvidas[0].protocolo);
     EXPECT_EQ(linhas[0].value("CCF").toLongLong(), 3000);
-    EXPECT_TRUE(linhas[0].value("VALOR_LIQUIDO").isNull());
+    // Its amounts are the note's, as the authority received it: the server's day totals count it.
+    QString recebida;
+    for (const QByteArray& n : notasRecebidas())
+        if (n.contains(pendente.toLatin1()))
+            recebida = QString::fromUtf8(n);
+    ASSERT_FALSE(recebida.isEmpty());
+    // The note's totals group: an item carries tags of the same names.
+    recebida = recebida.mid(recebida.indexOf(QLatin1String("<ICMSTot>")));
+    const auto tag = [&recebida](const char* t) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(t))).match(recebida);
+        return Decimal::deTexto(m.captured(1));
+    };
+    const auto coluna = [&](const char* c) { return Decimal::deVariant(linhas[0].value(QLatin1String(c))); };
+    ASSERT_TRUE(tag("vNF").has_value());
+    EXPECT_GT(tag("vNF")->sinal(), 0);
+    EXPECT_EQ(coluna("VALOR_LIQUIDO"), tag("vNF"));
+    EXPECT_EQ(coluna("VALOR_TOTAL_NFCE"), tag("vNF"));
+    EXPECT_EQ(coluna("SUBTOTAL"), tag("vProd"));
+    EXPECT_EQ(coluna("VALOR_TOTAL_TRIBUTOS"), tag("vTotTrib"));
 }
 
 TEST_F(TransmissaoNFCe, FailureBeforeSendingGivesTheNumberBack) {

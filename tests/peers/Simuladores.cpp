@@ -261,7 +261,8 @@ QByteArray SimuladorYanco::responder(const QByteArray& comando) {
         b += ' ';
         b += zeros(n.contadores().crz, 4);
         b += ' ';
-        b += zeros(n.contadores().coo, 4);
+        // The printer's operation counter has four digits: after 9999 it starts again at 0000.
+        b += zeros(n.contadores().coo % 10000, 4);
         return b;
     }
     if (cod == "14") { // code 13, description 30, unit price 9, quantity 7, total 12, situation 2, flag 1

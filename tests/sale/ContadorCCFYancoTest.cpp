@@ -7,6 +7,10 @@
 #include "TerminalVenda.h"
 #include "salerecord/ReplicacaoTeste.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace lumivo::teste {
 namespace {
 
@@ -153,6 +157,72 @@ TEST(ContadorCCFYanco, CadaCupomGuardaOCCFImpresso) {
         EXPECT_EQ(copia[0].value(QStringLiteral("CCF")).toLongLong(), v.ccf) << "COO " << v.coo;
         EXPECT_GE(copia[0].value(QStringLiteral("PAGAMENTOS")).toInt(), 1) << "COO " << v.coo;
     }
+}
+
+// The printer's four-digit COO comes round to 0000 after 9999 (9,997 documents between the first
+// receipt and the next). The receipts after it are copied as receipts of their own beside the
+// older one of the same COO, and the cancellation of the last one, made while the server holds
+// only the older one, never reaches that older receipt.
+TEST(ContadorCCFYanco, COOQueVoltaAZeroNaoConfundeOsCupons) {
+    LUMIVO_EXIGE_SERVIDOR();
+    TerminalVenda t("YANCO", yanco());
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    g.ModoRede = true;
+    g.IPServidor = QStringLiteral("127.0.0.1");
+    g.ServidorBD = servidor.config();
+    SondaFixa sonda;
+    const ImpressoCCFYanco antigo = vendaCCFYanco(t, 7001);
+    Sintegra::Sincroniza_Rede(t.a.ctx, sonda);
+    ASSERT_EQ(contaLinhas(servidor.banco(), QStringLiteral("Tb_Cupom")), 1);
+
+    {
+        auto& sim = simuladorCCFYanco(t);
+        const auto trava = sim.travar();
+        QFile f(sim.nucleo().arquivoMemoria());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject raiz = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QJsonObject contadores = raiz[QStringLiteral("contadores")].toObject();
+        contadores[QStringLiteral("coo")] = 9998;
+        raiz[QStringLiteral("contadores")] = contadores;
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(raiz).toJson());
+        f.close();
+        sim.nucleo().recarregar();
+    }
+    QList<ImpressoCCFYanco> vendidos{antigo};
+    for (int produto : {7002, 7003, 7004})
+        vendidos << vendaCCFYanco(t, produto);
+    ASSERT_EQ(vendidos.last().coo % 10000, antigo.coo) << "the printer's COO came round";
+    EXPECT_EQ(t.linhas("SELECT COO FROM Tb_Cupom ORDER BY CCF").value(2).value(QStringLiteral("COO")).toString(), "0001");
+
+    // U: the last receipt cancelled, the server holding only the older receipt of its COO.
+    t.a.msg.caixas.clear();
+    tecla(t, 'U');
+    EXPECT_EQ(t.a.msg.caixas.size(), 1) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(valorSql(servidor.banco(), QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 0)
+        << "the older receipt of COO 0001 is not the one cancelled";
+
+    Sintegra::Sincroniza_Rede(t.a.ctx, sonda);
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_Cupom").isEmpty()) << "the copy went on past the wrap";
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_Cancela_CF").isEmpty());
+    QStringList copiados;
+    for (const QVariantMap& c : linhasVenda(servidor.banco(), QStringLiteral("SELECT CCF, COO, Status FROM Tb_Cupom "
+                                                                          "ORDER BY CCF")))
+        copiados << QStringLiteral("%1/%2/%3").arg(c.value(QStringLiteral("CCF")).toString(),
+                                                   c.value(QStringLiteral("COO")).toString().trimmed(),
+                                                   c.value(QStringLiteral("STATUS")).toString());
+    QStringList esperados;
+    for (qsizetype i = 0; i < vendidos.size(); ++i)
+        esperados << QStringLiteral("%1/%2/%3")
+                         .arg(vendidos[i].ccf)
+                         .arg(vendidos[i].coo % 10000, 4, 10, QLatin1Char('0'))
+                         .arg(i + 1 == vendidos.size() ? 1 : 0);
+    EXPECT_EQ(copiados, esperados);
 }
 
 // The opening's COO cannot be read and the printer refuses to cancel the receipt: it stays open,

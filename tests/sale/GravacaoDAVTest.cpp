@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // An earlier receipt still local (7009 × 4 in Movimento); the order: 7001 × 3 cancelled,
         // 7002 × 2 (stock 10), 7005 (no stock row), 7009 (stock 20). Only the order's own
-        // quantities leave Movimento and the day's sums; the earlier receipt stays whole.
+        // quantities leave Movimento and the day's sums (a row they alone made goes; the
+        // cancelled item's stays as its cancellation left it); the earlier receipt stays whole.
         CasoGravacao{"ItemCanceladoSemEstoqueOutroCupom",
                      [](CaixaDAV& c) {
                          estoqueInicial(c.servidor.banco(), 7002, QStringLiteral("10"));
@@ -196,9 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"1|0"},
                       {"1|7009|4|0"},
                       {"Dinheiro|4"},
-                      {"2026-12-16|7001|0|0|01|NFCE0000000000000001", "2026-12-16|7002|0|0|01|NFCE0000000000000001",
-                       "2026-12-16|7005|0|0|01|NFCE0000000000000001", "2026-12-16|7009|4|4|01|NFCE0000000000000001"},
-                      {"7001|0", "7002|0", "7005|0", "7009|4"}}},
+                      {"2026-12-16|7001|0|0|01|NFCE0000000000000001", "2026-12-16|7009|4|4|01|NFCE0000000000000001"},
+                      {"7001|0", "7009|4"}}},
         // 0,75 off a stock of 2; the order billed and recorded again with 0,5 of it and one
         // 7003 (no stock row): the 0,75 comes back before the new write-off, the key stays.
         CasoGravacao{"EstornoAntesDaNovaBaixa",
@@ -229,9 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {},
                       {},
-                      {"2026-12-16|7001|0|0|01|NFCE0000000000000001", "2026-12-18|7001|0|0|01|NFCE0000000000000001",
-                       "2026-12-18|7003|0|0|01|NFCE0000000000000001"},
-                      {"7001|0", "7003|0"}}},
+                      {},
+                      {}}},
         // A customer with a document on revolving credit, 31 January: the bill falls due on the
         // last day of February. Recorded again on 5 February with a new total: the bill moves to
         // 5 March with that total. Recorded again in cash without the customer: the bill goes,
@@ -268,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {},
                       {},
-                      {"2027-01-31|7002|0|0|01|NFCE0000000000000001", "2027-02-05|7002|0|0|01|NFCE0000000000000001"},
-                      {"7002|0"}}},
+                      {},
+                      {}}},
         // A 5,00 discount given on 100,00 of goods through the discount dialog.
         CasoGravacao{"DescontoDe5Em100",
                      [](CaixaDAV& c) {
@@ -291,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {},
                       {},
-                      {"2026-12-16|7004|0|0|01|NFCE0000000000000001"},
-                      {"7004|0"}}},
+                      {},
+                      {}}},
         // Stock control off: nothing written off; recording again returns the 0 each item took,
         // which only dates the stock row.
         CasoGravacao{"SemControleDeEstoque",
@@ -316,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {},
                       {},
-                      {"2026-12-16|7001|0|0|01|NFCE0000000000000001", "2026-12-18|7001|0|0|01|NFCE0000000000000001"},
-                      {"7001|0"}}},
+                      {},
+                      {}}},
         // An order called up for billing whose row has meanwhile gone: a new key.
         CasoGravacao{"PedidoSumidoGanhaNovaChave",
                      [](CaixaDAV& c) {
@@ -340,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {},
                       {},
-                      {"2026-12-16|7006|0|0|01|NFCE0000000000000001"},
-                      {"7006|0"}}}),
+                      {},
+                      {}}}),
     [](const auto& p) { return std::string(p.param.nome); });
 
 // What records nothing and says why: a total of zero, a stale receipt key, a receipt without a

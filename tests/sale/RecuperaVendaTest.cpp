@@ -270,7 +270,8 @@ TEST(Recuperacao, SemVendaEmAndamentoFalhaSemTocarNotasEmitidas) {
 
 // The cancellation's vector: a sale in progress with product 10 (2 at 2,50) and 20 (1 at 3,00),
 // and a cancelled item of 10 already taken back; an older issued note of product 10 waiting for
-// the copy. The sale leaves Movimento and its own day's rows; the note stays, and goes to the copy.
+// the copy. The sale leaves Movimento and its own day's rows (a row it alone made goes whole);
+// the note stays, and goes to the copy.
 TEST(CancelaVendaNFCe, VendaEmAndamentoDesfeitaNotaEmitidaGuardadaParaCopia) {
     TerminalVenda t("NFC-e", nfce());
     ASSERT_TRUE(t.ok);
@@ -304,17 +305,16 @@ TEST(CancelaVendaNFCe, VendaEmAndamentoDesfeitaNotaEmitidaGuardadaParaCopia) {
     EXPECT_EQ(static_cast<qint64>(t.a.g.ContadorCCF), 5);
 
     const auto mov = t.linhas("SELECT CODIGO, QD FROM Movimento ORDER BY CODIGO");
-    ASSERT_EQ(mov.size(), 2);
+    ASSERT_EQ(mov.size(), 1) << "product 20's row held this sale alone";
+    EXPECT_EQ(mov[0]["CODIGO"].toInt(), 10);
     EXPECT_DOUBLE_EQ(mov[0]["QD"].toDouble(), 1) << "the note's unit is still to be written off";
-    EXPECT_DOUBLE_EQ(mov[1]["QD"].toDouble(), 0);
     const auto dia = t.linhas("SELECT ID, QD, Val_Liq FROM Tb_60D ORDER BY ID");
-    ASSERT_EQ(dia.size(), 3);
+    ASSERT_EQ(dia.size(), 2) << "product 20's day row held this sale alone";
     EXPECT_DOUBLE_EQ(dia[0]["QD"].toDouble(), 4) << "yesterday's row untouched";
     EXPECT_DOUBLE_EQ(dia[0]["VAL_LIQ"].toDouble(), 10);
+    EXPECT_EQ(dia[1]["ID"].toInt(), 2);
     EXPECT_DOUBLE_EQ(dia[1]["QD"].toDouble(), 1);
     EXPECT_DOUBLE_EQ(dia[1]["VAL_LIQ"].toDouble(), 2.5);
-    EXPECT_DOUBLE_EQ(dia[2]["QD"].toDouble(), 0);
-    EXPECT_DOUBLE_EQ(dia[2]["VAL_LIQ"].toDouble(), 0);
 
     // With the server silent the note keeps its rows.
     EXPECT_EQ(t.linhas("SELECT Cod_Cupom FROM Tb_Cupom").size(), 1);
@@ -332,13 +332,14 @@ TEST(CancelaVendaNFCe, VendaEmAndamentoDesfeitaNotaEmitidaGuardadaParaCopia) {
 }
 
 // From the sale screen, the driver's cancel in NFC-e mode: items sold from the keys (one of them
-// twice) leave the day's sums and Movimento as they were before the sale; the cancel answers OK.
+// twice) leave the day's sums and Movimento as they were before the sale, no row at nothing
+// left behind; the cancel answers OK.
 TEST(CancelaVendaNFCe, PeloDriverDesfazOQueOsItensGravaram) {
     TerminalVenda t("NFC-e", nfce());
     ASSERT_TRUE(t.ok);
     const auto retrato = [&t] {
-        QList<QVariantMap> r = t.linhas("SELECT Cod_Prod, QD, Val_Liq FROM Tb_60D WHERE QD <> 0 ORDER BY Cod_Prod");
-        r << t.linhas("SELECT CODIGO, QD FROM Movimento WHERE QD <> 0 ORDER BY CODIGO");
+        QList<QVariantMap> r = t.linhas("SELECT Cod_Prod, QD, Val_Liq FROM Tb_60D ORDER BY Cod_Prod");
+        r << t.linhas("SELECT CODIGO, QD FROM Movimento ORDER BY CODIGO");
         return r;
     };
     const auto antes = retrato();

@@ -518,4 +518,69 @@ INSTANTIATE_TEST_SUITE_P(Etapas, CopiaInterrompida,
                          ::testing::Values("cupom", "item", "pagamento", "estoque", "cliente", "confirma-servidor",
                                            "servidor-confirmado", "local-confirmado", "cancelamento"), nomeEtapa);
 
+// A copied receipt's cancellation stopped (as a killed program stops) between its local and its
+// server commit, or between the server's and the queue row's removal, on-line and replayed from
+// the queue: the copy at the next start finishes it, and the day's sums lose what the receipt
+// added once, the stock comes back once.
+struct CasoCancelamentoInterrompido {
+    const char* nome;
+    bool servidorFora; // queued first, replayed by the copy
+    const char* onde;
+};
+
+class CancelamentoInterrompido : public SincronizaRede,
+                                 public ::testing::WithParamInterface<CasoCancelamentoInterrompido> {};
+
+TEST_P(CancelamentoInterrompido, AProximaCopiaAcertaAsSomasDoDiaUmaVez) {
+    const CasoCancelamentoInterrompido& caso = GetParam();
+    estoqueInicial(srv(), 1, QStringLiteral("10"));
+    CupomTeste c;
+    c.itens = {ItemTeste{1, QStringLiteral("2")}, ItemTeste{2, QStringLiteral("3")}};
+    gravaCupomLocal(local(), c);
+    executaSql(local(), QStringLiteral("UPDATE Tb_ItemXCupom SET Tp_ST = 'T01'"));
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) VALUES "
+                                       "(?, 1, 5, 6.85, '01', ?), (?, 2, 3, 4.11, '01', ?)"),
+               {QDate(2026, 12, 16), SerieTeste, QDate(2026, 12, 16), SerieTeste});
+    t->copia();
+    ASSERT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+    t->a.g.NumeroCOO = QStringLiteral("000001");
+    t->a.g.ContadorCCF = 1;
+
+    const QString onde = QString::fromLatin1(caso.onde);
+    Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
+        if (etapa == onde)
+            throw Interrompe{};
+    });
+    if (caso.servidorFora) {
+        const int porta = t->a.g.ServidorBD.porta;
+        t->a.g.ServidorBD.porta = 1; // nothing listens: the cancellation is queued
+        ASSERT_TRUE(Sintegra::Cancela_Ultimo_Cupom(t->a.ctx)) << t->a.msg.textos().join(u'|').toStdString();
+        t->a.g.ServidorBD.porta = porta;
+        ASSERT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cancela_CF")), 1);
+        EXPECT_THROW(t->copia(), Interrompe);
+    } else {
+        EXPECT_THROW((void)Sintegra::Cancela_Ultimo_Cupom(t->a.ctx), Interrompe);
+    }
+    Sintegra::defineGanchoReplicacao({});
+    t->copia(); // the next start's
+
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cancela_CF")), 0);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 1);
+    EXPECT_EQ(estoqueServidor(srv(), 1), 10000);
+    const auto dia = linhasVenda(local(), QStringLiteral("SELECT Cod_Prod, QD, Val_Liq FROM Tb_60D ORDER BY Cod_Prod"));
+    ASSERT_EQ(dia.size(), 2);
+    EXPECT_DOUBLE_EQ(dia[0]["QD"].toDouble(), 3) << "product 1 keeps the other sale's 3";
+    EXPECT_NEAR(dia[0]["VAL_LIQ"].toDouble(), 4.11, 1e-9);
+    EXPECT_DOUBLE_EQ(dia[1]["QD"].toDouble(), 0);
+    EXPECT_NEAR(dia[1]["VAL_LIQ"].toDouble(), 0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Etapas, CancelamentoInterrompido,
+    ::testing::Values(CasoCancelamentoInterrompido{"OnLineDiaDesfeito", false, "cancelamento-dia-desfeito"},
+                      CasoCancelamentoInterrompido{"OnLineServidorConfirmado", false, "cancelamento-servidor-confirmado"},
+                      CasoCancelamentoInterrompido{"FilaDiaDesfeito", true, "cancelamento-dia-desfeito"},
+                      CasoCancelamentoInterrompido{"FilaServidorConfirmado", true, "cancelamento-servidor-confirmado"}),
+    [](const ::testing::TestParamInfo<CasoCancelamentoInterrompido>& p) { return std::string(p.param.nome); });
+
 } // namespace

@@ -120,6 +120,8 @@ Frm_Inutilizar_NFCe::Frm_Inutilizar_NFCe(Contexto& ctx, QWidget* pai) : QDialog(
         m_logica.Txt_Justificativa = Txt_Justificativa->toPlainText();
     };
     m_logica.Form_Load();
+    Txt_Inicial->setText(m_logica.Txt_Inicial);
+    Txt_Final->setText(m_logica.Txt_Final);
     Txt_Justificativa->setPlainText(m_logica.Txt_Justificativa);
 }
 
