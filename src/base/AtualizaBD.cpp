@@ -207,6 +207,14 @@ Passo criaFilaBaixaPrevenda(const QSqlDatabase& db) {
                                       "Numero BIGINT NOT NULL, Data DATE NOT NULL)")});
 }
 
+// A file made before a receipt could bill several orders gets their list, with the columns of
+// its schema script.
+Passo criaPedidosCupom(const QSqlDatabase& db) {
+    return criaTabela(db, QStringLiteral("Tb_CupomXPedido"),
+                      {QStringLiteral("CREATE TABLE Tb_CupomXPedido (Cod_Cupom INTEGER NOT NULL, ID_Prevenda BIGINT NOT NULL, "
+                                      "Ordem INTEGER NOT NULL, PRIMARY KEY (Cod_Cupom, ID_Prevenda))")});
+}
+
 // A file made before purchase units were registered gets their table with the schema script's
 // columns and its unique sigla index, both or neither, so the registration's refusal of a
 // repeated sigla holds on an upgraded file too.
@@ -592,6 +600,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)corrigeTaxasItens(db);
             (void)criaContadorCCF(db);
             (void)criaFilaBaixaPrevenda(db);
+            (void)criaPedidosCupom(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);
