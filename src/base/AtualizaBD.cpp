@@ -213,6 +213,14 @@ Passo colunaCancelaDia(const QSqlDatabase& db) {
     return adicionaColuna(db, {"Tb_Cancela_CF", "Dia_Desfeito", "SMALLINT NOT NULL DEFAULT 0"});
 }
 
+// A file made before a receipt could bill several orders gets their list, with the columns of
+// its schema script.
+Passo criaPedidosCupom(const QSqlDatabase& db) {
+    return criaTabela(db, QStringLiteral("Tb_CupomXPedido"),
+                      {QStringLiteral("CREATE TABLE Tb_CupomXPedido (Cod_Cupom INTEGER NOT NULL, ID_Prevenda BIGINT NOT NULL, "
+                                      "Ordem INTEGER NOT NULL, PRIMARY KEY (Cod_Cupom, ID_Prevenda))")});
+}
+
 // A file made before purchase units were registered gets their table with the schema script's
 // columns and its unique sigla index, both or neither, so the registration's refusal of a
 // repeated sigla holds on an upgraded file too.
@@ -600,6 +608,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaContadorCCF(db);
             (void)criaFilaBaixaPrevenda(db);
             (void)colunaCancelaDia(db);
+            (void)criaPedidosCupom(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);

@@ -12,6 +12,7 @@
 #include "base/Utilidades.h"
 #include "dav/TelaVendaDAV.h"
 #include "fiscalops/OperacoesFiscais.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <cmath>
 
@@ -95,6 +96,10 @@ void ConsultaPedido::Cmd_Pesquisar_Click() {
         m_ctx.msg->aviso(QStringLiteral("Data de inicio maior que a data de término"), aviso);
         return;
     }
+
+    // Orders of receipts cancelled here while the server was away are given back first, so the
+    // list shows them again.
+    (void)PedidosCupom::AplicaDevolucoesPendentes(m_ctx);
 
     // The typed text stands anywhere in the identification; "%" and "_" typed stay wildcards.
     const QString filtro = Txt_Pesquisar.trimmed().isEmpty() ? QString() : Txt_Pesquisar;
@@ -205,12 +210,22 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
     const qint64 pedido = m_pedidos.at(linhaAtual).ID_Prevenda;
     const QString rotina = QStringLiteral("Frm_Consulta_Pedido.Cmd_Confirmar_Click");
 
-    // The order as it stands now: another terminal may have billed it since the search.
+    // An order already in the open receipt is not sold twice in it.
+    ErroBanco el;
+    QSqlDatabase local = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx), &el);
+    const QList<qint64> doCupom = g.CupomAberto && local.isOpen() ? PedidosCupom::Lista(local, g.CodigoCupom) : QList<qint64>();
+    if (doCupom.contains(pedido)) {
+        m_ctx.msg->erro(QStringLiteral("Pedido %1 já está no cupom aberto!").arg(pedido), g.TituloSistema);
+        return false;
+    }
+
+    // The order as it stands now: another terminal may have billed it, or be billing it, since
+    // the search.
     Cursor c(QStringLiteral("Frm_Consulta_Pedido.Ado_Pedido"));
     c.apontar(Funcoes_Genericas::FonteServidor(m_ctx));
     if (!c.banco().isOpen() ||
-        !c.abrir(QStringLiteral("SELECT Identificacao, Desconto, Total_NF, Codigo_Cliente FROM Tb_Prevenda "
-                                "WHERE ID_Prevenda = :pedido AND Status = 0"),
+        !c.abrir(QStringLiteral("SELECT Identificacao, Desconto, Total_NF, Codigo_Cliente, Status FROM Tb_Prevenda "
+                                "WHERE ID_Prevenda = :pedido"),
                  {{QStringLiteral(":pedido"), pedido}})) {
         falhaBanco(motivoBanco(rotina, c));
         return false;
@@ -220,6 +235,8 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
         return false;
     }
     c.primeiro();
+    if (recusaPedido(pedido, c.campo(QStringLiteral("Status")).toInt()))
+        return false;
     const QVariant identificacao = c.campo(QStringLiteral("Identificacao"));
     const QVariant desconto = c.campo(QStringLiteral("Desconto"));
     const QVariant cliente = c.campo(QStringLiteral("Codigo_Cliente"));
@@ -255,25 +272,41 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
         return false;
     }
 
-    // The order taken for billing, only while it is still open.
-    const int marcados = c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = 0, Emissao = 0, NDocumento = :documento, "
-                                                   "Data_Emissao = :hoje WHERE ID_Prevenda = :pedido AND Status = 0"),
-                                    {{QStringLiteral(":documento"), std::llround(g.ContadorCCF)},
+    // The order taken for billing, only while it is still open: from here on no other billing
+    // takes it, until this receipt closes (billed) or does not (open again).
+    const int marcados = c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :faturando, Emissao = 0, "
+                                                   "NDocumento = :documento, Data_Emissao = :hoje "
+                                                   "WHERE ID_Prevenda = :pedido AND Status = :aberto"),
+                                    {{QStringLiteral(":faturando"), PedidosCupom::EmFaturamento},
+                                     {QStringLiteral(":documento"), std::llround(g.ContadorCCF)},
                                      {QStringLiteral(":hoje"), m_ctx.relogio->hoje()},
-                                     {QStringLiteral(":pedido"), pedido}});
+                                     {QStringLiteral(":pedido"), pedido},
+                                     {QStringLiteral(":aberto"), PedidosCupom::Aberto}});
     if (marcados < 0) {
         falhaBanco(motivoBanco(rotina, c));
         return false;
     }
     if (marcados == 0) {
-        m_ctx.msg->erro(QStringLiteral("Pedido não localizado!"), g.TituloSistema);
+        // Taken by another billing between the reading and now.
+        Cursor agora(QStringLiteral("Frm_Consulta_Pedido.Ado_Pedido"));
+        agora.apontar(Funcoes_Genericas::FonteServidor(m_ctx));
+        const bool lido = agora.abrir(QStringLiteral("SELECT Status FROM Tb_Prevenda WHERE ID_Prevenda = :pedido"),
+                                      {{QStringLiteral(":pedido"), pedido}}) &&
+                          !agora.vazio();
+        if (lido)
+            agora.primeiro();
+        if (!lido || !recusaPedido(pedido, agora.campo(QStringLiteral("Status")).toInt()))
+            m_ctx.msg->erro(QStringLiteral("Pedido não localizado!"), g.TituloSistema);
         return false;
     }
+    const int faturandoAntes = g.FaturandoPrevenda;
+    const double pedidoAntes = g.CodigoPrevenda;
     g.FaturandoPrevenda = 1;
     g.CodigoPrevenda = static_cast<double>(pedido);
 
     Cursor item(QStringLiteral("frmVendaItem.Ado_Item"));
     item.apontar(Funcoes_Genericas::FonteLocal(m_ctx));
+    int vendidos = 0;
     for (const ItemPedido& i : lidos) {
         g.CodigoItemPrevenda = QString::number(i.codigo);
         g.QuantidadeItemPrevenda = Exato::texto(i.qd, 3);
@@ -286,6 +319,7 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
         g.EstoqueJaMovimentado = 0;
         if (!vendido)
             continue;
+        ++vendidos;
         // The row just written takes the order's discount, net value and written-off stock.
         const int linhas = item.executar(
             QStringLiteral("UPDATE Tb_ItemXCupom SET Desconto_Item = :desconto, Valor_Liquido = :liquido, "
@@ -300,6 +334,23 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
             falhaBanco(motivoBanco(rotina, item));
     }
 
+    // No item reached the receipt: the order was not billed and goes back to the list.
+    if (vendidos == 0) {
+        g.FaturandoPrevenda = faturandoAntes;
+        g.CodigoPrevenda = pedidoAntes;
+        (void)c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :aberto WHERE ID_Prevenda = :pedido AND Status = :faturando"),
+                         {{QStringLiteral(":aberto"), PedidosCupom::Aberto},
+                          {QStringLiteral(":pedido"), pedido},
+                          {QStringLiteral(":faturando"), PedidosCupom::EmFaturamento}});
+        m_ctx.msg->erro(QStringLiteral("Pedido %1 não faturado: nenhum item entrou no cupom.").arg(pedido), g.TituloSistema);
+        return false;
+    }
+    // The receipt's list of orders, which its close marks billed (the last order is also held in
+    // CodigoPrevenda, so a list the file could not take still gets it marked).
+    const ErroBanco ep = local.isOpen() ? PedidosCupom::Acrescenta(local, g.CodigoCupom, pedido) : el;
+    if (!ep.ok())
+        m_ctx.msg->erro(Funcoes_Genericas::TextoErroBD(ep, rotina), g.TituloSistema);
+
     if (!desconto.isNull()) {
         const Dinheiro valor = Dinheiro::deVariant(desconto).value_or(Dinheiro());
         if (valor > Dinheiro())
@@ -311,11 +362,39 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
     return true;
 }
 
+bool ConsultaPedido::recusaPedido(qint64 pedido, int status) {
+    EstadoGlobal& g = *m_ctx.g;
+    if (status == PedidosCupom::Faturado) {
+        m_ctx.msg->erro(QStringLiteral("Pedido %1 já faturado!").arg(pedido), g.TituloSistema);
+        return true;
+    }
+    if (status == PedidosCupom::EmFaturamento) {
+        m_ctx.msg->erro(QStringLiteral("Pedido %1 está sendo faturado em outro cupom!\r\n"
+                                       "Feche ou cancele aquele cupom antes de faturá-lo aqui.")
+                            .arg(pedido),
+                        g.TituloSistema);
+        return true;
+    }
+    return false;
+}
+
 void ConsultaPedido::aplicaDesconto(qint64 pedido, Dinheiro desconto) {
     EstadoGlobal& g = *m_ctx.g;
+    const QString texto = textoBrasil(desconto, false);
+    // Limited as the sale's own subtotal discount is: it must leave something to pay on what
+    // reached the receipt, and a receipt already totalised takes no other.
+    QString recusa;
+    if (g.CupomTotalizado == 1)
+        recusa = QStringLiteral("Venda Totalizada!");
+    else if (g.SubTotalCupom - desconto <= Dinheiro())
+        recusa = QStringLiteral("Desconto excedeu o limite");
+    if (!recusa.isEmpty()) {
+        m_ctx.msg->erro(QStringLiteral("Desconto de %1 do Pedido %2 não aplicado!\r\n%3").arg(texto).arg(pedido).arg(recusa),
+                        g.TituloSistema);
+        return;
+    }
     const double antes = g.DescontoSubTotalValor;
     g.DescontoSubTotalValor = desconto.reais();
-    const QString texto = textoBrasil(desconto, false);
     // The operation reads the receipt's subtotal (SubTotalECF) and records it with the discount
     // only once the device took the discount.
     const QString resposta = Comandos_Impressora::DescontoSubTotal(m_ctx, texto, 0);

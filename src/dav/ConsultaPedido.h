@@ -1,10 +1,12 @@
 #pragma once
 // Frm_Consulta_Pedido's logic: the open pre-sale orders of a period on the server, optionally
 // narrowed by their identification, with their total; and the billing of the chosen order at
-// the checkout. Billing re-reads the order and its items first and refuses one no longer open;
-// only then does it take the order (row marked, FaturandoPrevenda and CodigoPrevenda set) and
+// the checkout. Billing re-reads the order and its items first and refuses one already in the
+// open receipt, billed, or being billed in another receipt; only then does it take the order
+// (marked being billed, listed against the receipt, FaturandoPrevenda and CodigoPrevenda set) and
 // replay its items through the sale screen's item road, without writing their stock off again,
-// give the order's discount on the receipt's subtotal and make its customer the sale's.
+// give the order's discount on the receipt's subtotal (within the limit of the sale's own
+// discount) and make its customer the sale's.
 //
 // The list is read a page at a time (newest first, one indexed query); its count and total come
 // from one aggregate over the same conditions. Every query runs on the server connection.
@@ -64,6 +66,9 @@ private:
     bool lePagina(bool primeira);
     void MostraClientePedido(qint64 cliente);
     void aplicaDesconto(qint64 pedido, Dinheiro desconto);
+    // The box of an order that cannot be billed (billed, or being billed in another receipt);
+    // false for an open one.
+    bool recusaPedido(qint64 pedido, int status);
     void falhaBanco(const QString& motivo);
 
     Contexto& m_ctx;

@@ -1,6 +1,7 @@
 #include "dav/FinalizacaoDAV.h"
 
 #include "base/ConectaBancos.h"
+#include "base/Consumidor.h"
 #include "base/Contexto.h"
 #include "base/Cursor.h"
 #include "base/Mensagens.h"
@@ -163,12 +164,7 @@ bool FinalizacaoDAV::Cmd_Ok_Click() {
 void FinalizacaoDAV::LimpaDAV() {
     EstadoGlobal& g = *m_ctx.g;
     g.IdentificacaoPrevenda.clear();
-    g.ConsumidorNome.clear();
-    g.ConsumidorDocumento.clear();
-    g.ConsumidorEndereco.clear();
-    g.ConsumidorCidade.clear();
-    g.ConsumidorFone.clear();
-    g.CodigoClienteCupom = 0;
+    Variaveis_Globais::LimpaConsumidor(g);
     Txt_Identificacao.clear();
     Cmb_Vendedor = VendedorNaoIdentificado;
     g.ValorEconomizado = 0;

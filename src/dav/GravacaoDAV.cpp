@@ -9,6 +9,7 @@
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/CopiaServidor.h"
 #include "salerecord/Estoque_Servidor.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -169,6 +170,16 @@ QList<std::pair<QString, QVariant>> colunasPedido(const EstadoGlobal& g, const D
 
 } // namespace
 
+std::optional<QString> RecusaImpressoraFiscal(const EstadoGlobal& g) {
+    // The typed items of a fiscal printer are a receipt open in the device, which only the device
+    // can close or cancel.
+    if (g.TecnologiaECF == QLatin1String("NFC-e") || !g.CupomAberto)
+        return std::nullopt;
+    return NaoGravada + QStringLiteral("A impressora fiscal tem um cupom aberto. Feche ou cancele o cupom antes de "
+                                       "gravar a pré-venda: com impressora fiscal a pré-venda é gravada sem cupom "
+                                       "aberto; no modo NFC-e a venda em andamento vira pré-venda.");
+}
+
 QDate UmMesDepois(const QDate& dia) {
     // QDate clamps to the month's last day.
     return dia.addMonths(1);
@@ -192,11 +203,10 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
     const Dinheiro desconto = Dinheiro::deReais(g.DescontoSubTotalEnviado).value_or(Dinheiro());
     if (total <= Dinheiro())
         return recusa(QStringLiteral("O total da venda é zero."));
-    // The typed items of a fiscal printer are a receipt open in the device, which only the device
-    // can close or cancel.
-    if (g.TecnologiaECF != QLatin1String("NFC-e") && g.CupomAberto)
-        return recusa(QStringLiteral("A impressora fiscal tem um cupom aberto: feche-o ou cancele-o antes. "
-                                     "Pré-vendas são gravadas no modo NFC-e."));
+    if (const auto motivo = RecusaImpressoraFiscal(g)) {
+        m_ctx.msg->aviso(*motivo, titulo, Icone::Exclamacao);
+        return std::nullopt;
+    }
 
     ErroBanco e;
     QSqlDatabase local = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx), &e);
@@ -207,6 +217,15 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
     const std::optional<CupomLocal> cupom = leCupom(local, codCupom, motivo);
     if (!cupom)
         return recusa(motivo);
+    // The orders billed into the receipt: one is recorded over; the items of several cannot go
+    // back into any one of them.
+    ErroBanco ep;
+    const QList<qint64> pedidosCupom = PedidosCupom::Lista(local, codCupom, &ep);
+    if (!ep.ok())
+        return recusa(QStringLiteral("Erro ao ler o cupom no banco local: ") + ep.descricao);
+    if (pedidosCupom.size() > 1)
+        return recusa(QStringLiteral("O cupom fatura os pedidos %1: feche a venda ou cancele o cupom.")
+                          .arg(PedidosCupom::Texto(pedidosCupom)));
 
     QSqlDatabase servidor = CopiaServidor::conexaoServidor(m_ctx, &e);
     if (!servidor.isOpen())
@@ -220,6 +239,8 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
     // Over the order being billed, or the one a failed local part left on this receipt; a key
     // whose row has gone gets a new order.
     qint64 chave = g.FaturandoPrevenda != 0 ? std::llround(g.CodigoPrevenda) : 0;
+    if (!pedidosCupom.isEmpty())
+        chave = pedidosCupom.first();
     if (chave <= 0)
         chave = cupom->pedidoGuardado;
 
@@ -368,7 +389,10 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
     g.CodigoPrevenda = static_cast<double>(pedido.ID_Prevenda);
 
     // The local receipt: its day's sums and its stock still to move taken back, its rows deleted.
-    const ErroBanco el = Sintegra::Remove_Venda_Em_Andamento(local, codCupom);
+    // The order it billed is the one just recorded, open again: nothing to give back.
+    ErroBanco el = PedidosCupom::Esquece(local, codCupom);
+    if (el.ok())
+        el = Sintegra::Remove_Venda_Em_Andamento(local, codCupom);
     if (!el.ok()) {
         Sql c(local);
         (void)c.rodar(QStringLiteral("UPDATE Tb_Cupom SET ID_Pedido = ? WHERE Cod_Cupom = ?"),

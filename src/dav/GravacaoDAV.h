@@ -19,6 +19,7 @@
 namespace lumivo {
 
 struct Contexto;
+struct EstadoGlobal;
 
 // What the finishing dialog gives the recording and the print: its controls as they stand.
 struct DialogoDAV {
@@ -63,6 +64,10 @@ public:
 private:
     Contexto& m_ctx;
 };
+
+// The refusal of a recording while a fiscal printer holds an open receipt, saying what to do;
+// nothing in NFC-e mode or with no receipt open.
+std::optional<QString> RecusaImpressoraFiscal(const EstadoGlobal& g);
 
 // One calendar month after `dia`; the month's last day when it has no such day (31 January gives
 // the last day of February).

@@ -70,12 +70,14 @@ struct ClienteSalvo {
     int selecionado = 0;
     double codigo = 0;
     QString documento, nome, endereco, numero, bairro, cidade, uf, cep, fone, municipio;
+    QString complemento, email, ie, codigoUF, pais, documentoCliente;
 
     static ClienteSalvo de(const EstadoGlobal& g) {
         return {g.ClienteCupom,       g.ClienteSelecionado, g.CodigoClienteCupom, g.ConsumidorDocumento,
                 g.ConsumidorNome,     g.ConsumidorEndereco, g.ConsumidorNumero,   g.ConsumidorBairro,
                 g.ConsumidorCidade,   g.ConsumidorUF,       g.ConsumidorCEP,      g.ConsumidorFone,
-                g.ConsumidorCodigoMunicipio};
+                g.ConsumidorCodigoMunicipio, g.ConsumidorComplemento, g.ConsumidorEmail, g.ConsumidorIE,
+                g.ConsumidorCodigoUF, g.ConsumidorCodigoPais, g.DocumentoCliente};
     }
     void restaura(EstadoGlobal& g) const {
         g.ClienteCupom = linhas;
@@ -90,6 +92,16 @@ struct ClienteSalvo {
         g.ConsumidorCEP = cep;
         g.ConsumidorFone = fone;
         g.ConsumidorCodigoMunicipio = municipio;
+        restauraResto(g);
+    }
+    // The fields outside the customer block (an e-mail typed for this receipt among them), where
+    // the reload left them empty.
+    void restauraResto(EstadoGlobal& g) const {
+        for (const auto& [destino, valor] : {std::pair{&g.ConsumidorComplemento, &complemento}, {&g.ConsumidorEmail, &email},
+                                             {&g.ConsumidorIE, &ie}, {&g.ConsumidorCodigoUF, &codigoUF},
+                                             {&g.ConsumidorCodigoPais, &pais}, {&g.DocumentoCliente, &documentoCliente}})
+            if (destino->isEmpty())
+                *destino = *valor;
     }
 };
 
@@ -251,6 +263,8 @@ void AtacadoVenda::Aplica_Preco_Atacado() {
         // A customer the server does not hold (typed by hand, or the server away).
         cliente.restaura(g);
         m_tela.MostraCli(1);
+    } else {
+        cliente.restauraResto(g);
     }
     g.CupomAberto = true;
 }

@@ -1,5 +1,6 @@
 #include "sale/CancelamentosVenda.h"
 
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
 #include "base/Mensagens.h"
@@ -7,6 +8,7 @@
 #include "device/Comandos_Impressora.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "sale/VendaItem.h"
+#include "salerecord/PedidosCupom.h"
 
 namespace lumivo {
 
@@ -147,6 +149,13 @@ bool CancelamentosVenda::CancelaVenda() {
     if (!autorizado(true))
         return false;
     m_tela.AguardeOn();
+    // The orders billed into the receipt: its cancellation queues them to be given back.
+    QList<qint64> pedidos;
+    if (g.CupomAberto) {
+        const QSqlDatabase local = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx));
+        if (local.isOpen())
+            pedidos = PedidosCupom::Lista(local, g.CodigoCupom);
+    }
     const QString r = cancelaCupomAtual(m_ctx);
     // Daruma answers its own result: 1 is done.
     const bool ok = eh(m_ctx, "DARUMA") ? r == QLatin1String("1") : r == QLatin1String("OK");
@@ -155,6 +164,8 @@ bool CancelamentosVenda::CancelaVenda() {
         m_tela.AguardeOff();
         return false;
     }
+    // ... and they are open again at once when the server answers, so they can be billed anew.
+    (void)PedidosCupom::AplicaDevolucoes(m_ctx, pedidos);
     g.ValorEconomizado = 0;
     g.InformacaoAdicional.clear();
     novoCupom();

@@ -339,6 +339,14 @@ QString ItemVenda::RegistraItem() {
     const QString preco = m_tela.texto(QStringLiteral("txtPrUnitario"));
     const QString total = m_tela.texto(QStringLiteral("txtTotal"));
     const QString st = m_tela.texto(QStringLiteral("txtST"));
+    // An item the receipt would not show (a zero quantity of an order being billed, a zero
+    // price) is refused before the device or the file takes it.
+    if (dinheiroBrasil(total).value_or(Dinheiro()).zero()) {
+        focar(CaixaQuantidade);
+        const QString t = QStringLiteral("Valor da Operação é igual a Zero");
+        m_ctx.msg->mostrar({g.TituloSistema, t, Icone::Nenhum, Botoes::Ok, 1});
+        return t;
+    }
     const QString resposta = vendeItem(codigo, descricao, qtdTexto, preco, total, st);
     if (resposta != QLatin1String("OK"))
         return resposta;

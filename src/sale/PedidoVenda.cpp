@@ -5,25 +5,12 @@
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
 #include "sale/VendaItem.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <cmath>
 
 namespace lumivo {
-
-bool EnfileiraBaixa(Contexto& ctx, qint64 pedido, qint64 numero) {
-    ErroBanco e;
-    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx), &e);
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO Tb_Prevenda_Baixa (ID_Prevenda, Numero, Data) VALUES (?, ?, ?)"));
-    q.addBindValue(pedido);
-    q.addBindValue(numero);
-    q.addBindValue(ctx.relogio->hoje());
-    return q.exec();
-}
 
 bool VendeComoDigitado(VendaItem& tela, const QString& codigo, const QString& quantidade,
                        const std::function<bool(QString&)>& MostraProduto, const std::function<QString()>& RegistraItem) {
@@ -49,9 +36,9 @@ void PedidoVenda::Venda_Pedido() {
     if (VendeComoDigitado(m_tela, codigo, g.QuantidadeItemPrevenda, MostraProduto, RegistraItem))
         return;
     // Left out: the lookup or the printer layer has said why; the close names the code.
+    // Kept for the whole receipt, whichever of its orders the item came from.
     VendaItem::ItensForaPedido& fora = m_tela.ForaPedido;
-    if (fora.pedido != g.CodigoPrevenda)
-        fora = {g.CodigoPrevenda, {}};
+    fora.pedido = g.CodigoPrevenda;
     if (!fora.codigos.contains(codigo.trimmed()))
         fora.codigos << codigo.trimmed();
 }
@@ -63,56 +50,79 @@ qint64 PedidoVenda::NumeroDocumento(const EstadoGlobal& g) {
 
 void PedidoVenda::BaixaPreVenda() {
     EstadoGlobal& g = *m_ctx.g;
-    const qint64 pedido = std::llround(g.CodigoPrevenda);
+    const qint64 ultimo = std::llround(g.CodigoPrevenda);
     const VendaItem::ItensForaPedido fora = m_tela.ForaPedido;
     g.CodigoPrevenda = 0;
     m_tela.ForaPedido = {};
-    if (pedido == 0 || !m_ctx.form2)
+    // Every order billed into the receipt; the last one is in CodigoPrevenda as well.
+    ErroBanco erroLocal;
+    QSqlDatabase local = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx), &erroLocal);
+    QList<qint64> pedidos = local.isOpen() ? PedidosCupom::Lista(local, g.CodigoCupom) : QList<qint64>();
+    if (ultimo != 0 && !pedidos.contains(ultimo))
+        pedidos << ultimo;
+    if (pedidos.isEmpty() || !m_ctx.form2)
         return;
-
-    if (std::llround(fora.pedido) == pedido && !fora.codigos.isEmpty()) {
-        m_ctx.msg->aviso(QStringLiteral("Pedido %1 não baixado!\r\nItens fora da venda: %2")
-                             .arg(pedido)
-                             .arg(fora.codigos.join(QStringLiteral(", "))),
-                         g.TituloSistema, Icone::Exclamacao);
-        return;
-    }
+    const QString numeros = PedidosCupom::Texto(pedidos);
+    const qint64 numero = NumeroDocumento(g);
 
     // The order tables live on the server whatever the network mode.
     Cursor& c = m_ctx.form2->Ado_Atualiza1;
     if (!c.fonte().ehServidor())
         c.apontar(Funcoes_Genericas::FonteServidor(m_ctx));
-    // The receipt has closed: the mark waits in the local queue for the next copy to the server,
-    // so the order is not left open to be billed again.
-    auto falha = [&](const QString& motivo) {
-        QString texto = QStringLiteral("Pedido %1 não baixado!\r\n%2").arg(pedido).arg(motivo);
-        texto += EnfileiraBaixa(m_ctx, pedido, NumeroDocumento(g))
-                     ? QStringLiteral("\r\nO pedido será baixado na próxima cópia das vendas para o servidor.")
-                     : QStringLiteral("\r\nNão foi possível guardar a baixa do pedido: baixe-o no servidor.");
-        m_ctx.msg->erro(texto, g.TituloSistema);
-    };
-    ErroBanco erro;
-    QSqlDatabase db = c.banco(&erro);
-    if (!db.isOpen()) {
+    // The receipt has closed: its goods are sold, so its orders are never left open to be billed
+    // again. A mark the server cannot take waits in the local queue for the next copy.
+    auto marca = [&]() -> QString {
+        ErroBanco erro;
+        QSqlDatabase db = c.banco(&erro);
         // The connection's own text would show the server's address.
-        falha(QStringLiteral("Não foi possível conectar ao Servidor de Banco de Dados"));
-        return;
+        if (!db.isOpen())
+            return QStringLiteral("Não foi possível conectar ao Servidor de Banco de Dados");
+        Transacao t(db);
+        for (qint64 pedido : pedidos) {
+            // Once: an order already billed keeps its date and its bills their number.
+            const bool ok =
+                c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :faturado, Emissao = 0, Data_Emissao = :hoje "
+                                          "WHERE ID_Prevenda = :pedido AND Status <> :jafaturado"),
+                           {{QStringLiteral(":faturado"), PedidosCupom::Faturado},
+                            {QStringLiteral(":hoje"), m_ctx.relogio->hoje()},
+                            {QStringLiteral(":pedido"), pedido},
+                            {QStringLiteral(":jafaturado"), PedidosCupom::Faturado}}) >= 0 &&
+                c.executar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = :numero, Tipo = 1 "
+                                          "WHERE ID_Prevenda = :pedido AND COALESCE(Tipo, 0) = 0"),
+                           {{QStringLiteral(":numero"), numero}, {QStringLiteral(":pedido"), pedido}}) >= 0;
+            if (!ok) {
+                const QString motivo = c.erro().descricao;
+                t.rollback();
+                return motivo.isEmpty() ? QStringLiteral("transação não concluída") : motivo;
+            }
+        }
+        if (!t.commit())
+            return Banco::erroDe(db.lastError()).descricao;
+        return {};
+    };
+    const QString motivo = marca();
+    bool guardado = motivo.isEmpty();
+    if (!guardado && local.isOpen()) {
+        Transacao t(local);
+        guardado = true;
+        for (qint64 pedido : pedidos)
+            guardado = guardado && PedidosCupom::Enfileira(local, pedido, numero, m_ctx.relogio->hoje()).ok();
+        guardado = guardado && t.commit();
     }
-    Transacao t(db);
-    const bool ok =
-        c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = 1, Emissao = 0, Data_Emissao = :hoje "
-                                  "WHERE ID_Prevenda = :pedido"),
-                   {{QStringLiteral(":hoje"), m_ctx.relogio->hoje()}, {QStringLiteral(":pedido"), pedido}}) >= 0 &&
-        c.executar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = :numero, Tipo = 1 WHERE ID_Prevenda = :pedido"),
-                   {{QStringLiteral(":numero"), NumeroDocumento(g)}, {QStringLiteral(":pedido"), pedido}}) >= 0;
-    if (!ok) {
-        const QString motivo = c.erro().descricao;
-        t.rollback();
-        falha(motivo);
-        return;
+    // The list has done its part once the marks are given or queued.
+    if (guardado && local.isOpen())
+        (void)PedidosCupom::Esquece(local, g.CodigoCupom);
+    if (!motivo.isEmpty()) {
+        QString texto = QStringLiteral("Pedido %1 não baixado!\r\n%2").arg(numeros, motivo);
+        texto += guardado ? QStringLiteral("\r\nO pedido será baixado na próxima cópia das vendas para o servidor.")
+                          : QStringLiteral("\r\nNão foi possível guardar a baixa do pedido: baixe-o no servidor.");
+        m_ctx.msg->erro(texto, g.TituloSistema);
     }
-    if (!t.commit())
-        falha(Banco::erroDe(db.lastError()).descricao);
+    // Items left out of the receipt were not sold with it: the cashier is told which.
+    if (!fora.codigos.isEmpty())
+        m_ctx.msg->aviso(QStringLiteral("Pedido %1 baixado sem os itens fora da venda: %2")
+                             .arg(numeros, fora.codigos.join(QStringLiteral(", "))),
+                         g.TituloSistema, Icone::Exclamacao);
 }
 
 } // namespace lumivo

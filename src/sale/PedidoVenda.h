@@ -4,10 +4,11 @@
 // check), and once the receipt has closed the order and its bills are marked billed on the
 // server with the receipt's own number.
 //
-// An item that did not reach the receipt (product not found, registration refused) keeps the
-// order open: the close then marks nothing and names the codes left out, so the order can be
-// found and billed again. A mark the server could not take waits in the local queue
-// Tb_Prevenda_Baixa, which the next copy to the server applies.
+// A receipt may bill several orders: its close marks every one of them billed, once (an order
+// already billed is left as it is). Items that did not reach the receipt (product not found,
+// registration refused) were not sold: the close names their codes, and the orders are marked
+// all the same, since the rest of their goods were sold. A mark the server could not take waits
+// in the local queue Tb_Prevenda_Baixa, which the next copy to the server applies.
 
 #include <QString>
 #include <functional>
@@ -24,10 +25,6 @@ class VendaItem;
 bool VendeComoDigitado(VendaItem& tela, const QString& codigo, const QString& quantidade,
                        const std::function<bool(QString&)>& MostraProduto, const std::function<QString()>& RegistraItem);
 
-// A billed mark the server could not take at the close, queued in the local file for the next
-// copy of the sales to the server; false when the file could not take it either.
-bool EnfileiraBaixa(Contexto& ctx, qint64 pedido, qint64 numero);
-
 class PedidoVenda {
 public:
     PedidoVenda(Contexto& ctx, VendaItem& tela);
@@ -39,8 +36,9 @@ public:
     // One order item (CodigoItemPrevenda, QuantidadeItemPrevenda, PrecoItemPrevenda) onto the
     // receipt; the order search calls it per item.
     void Venda_Pedido();
-    // After the receipt closed: the order (CodigoPrevenda) billed and its bills given the
-    // receipt's number, in one server transaction; CodigoPrevenda back to 0.
+    // After the receipt closed: every order billed into it (its list and CodigoPrevenda) marked
+    // billed and their bills given the receipt's number, in one server transaction, or queued;
+    // CodigoPrevenda back to 0 and the receipt's list forgotten.
     void BaixaPreVenda();
 
     // The number of the document that billed the order: the note's own number in NFC-e mode,

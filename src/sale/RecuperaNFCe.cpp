@@ -8,6 +8,7 @@
 #include "device/Comandos_Impressora.h"
 #include "device/RetomadaImpressora.h"
 #include "nfce/CupomLocal.h"
+#include "salerecord/PedidosCupom.h"
 #include "sale/CupomTela.h"
 #include "sale/VendaItem.h"
 
@@ -134,7 +135,7 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
 
     // The newest sale in progress; issued notes waiting for the copy are not touched.
     QSqlQuery q(db);
-    QString sql = QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto, COO FROM Tb_Cupom WHERE ") +
+    QString sql = QStringLiteral("SELECT Cod_Cupom, CCF, S_Fiscal, Valor_Desconto, COO, ID_Pedido FROM Tb_Cupom WHERE ") +
                   Funcoes_NFCe::cupom_local::condicaoEmAndamento(nfce);
     if (ccfImpressora)
         sql += QStringLiteral(" AND CCF = ? AND TRIM(S_Fiscal) = ?");
@@ -150,7 +151,13 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
     const QString serie = q.value(2).toString().trimmed();
     const qint64 desconto = q.value(3).isNull() ? 0 : Exato::doBanco(q.value(3), 2);
     const QString coo = q.value(4).toString();
+    const qint64 pedidoAbertura = std::llround(q.value(5).toDouble());
     q.finish();
+    // The orders billed into it, which its close marks billed; a receipt opened by a billing
+    // holds its first order in its own row as well (all a list that cannot be read leaves).
+    QList<qint64> pedidos = PedidosCupom::Lista(db, codigo);
+    if (pedidos.isEmpty() && pedidoAbertura > 0)
+        pedidos << pedidoAbertura;
 
     QSqlQuery itens(db);
     itens.prepare(QStringLiteral("SELECT Cod_Produto, Descricao, QD, Valor_Venda, Valor_Liquido, UN, Id_Item, Tp_ST "
@@ -216,6 +223,11 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
         total.addBindValue(codigo);
         if (!pagamentos.exec() || !total.exec() || !t.commit())
             return falha();
+    }
+
+    if (!pedidos.isEmpty()) {
+        g.FaturandoPrevenda = 1;
+        g.CodigoPrevenda = static_cast<double>(pedidos.constLast());
     }
 
     // The receipt is open: the next item joins it instead of opening another.

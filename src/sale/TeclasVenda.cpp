@@ -4,6 +4,7 @@
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "base/Utilidades.h"
+#include "dav/GravacaoDAV.h"
 #include "device/BibliotecaECF.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverECF.h"
@@ -266,10 +267,13 @@ void TeclasVenda::Form_KeyDown(int& tecla, int shift) {
     } else if (tecla == TeclaO) {
         mostra(janelas.Frm_Consulta_Pedido);
     } else if (tecla == F9) {
-        if (dinheiroBrasil(m_tela.texto(QStringLiteral("txtSubTotal"))).value_or(Dinheiro()) > Dinheiro())
-            mostra(janelas.Frm_Finalizadora_DAV);
-        else
+        // Refused before the dialog is filled in for nothing.
+        if (dinheiroBrasil(m_tela.texto(QStringLiteral("txtSubTotal"))).value_or(Dinheiro()) <= Dinheiro())
             caixaCritica(QStringLiteral("Favor Realizar Venda!"));
+        else if (const auto recusa = RecusaImpressoraFiscal(g))
+            m_ctx.msg->aviso(*recusa, g.TituloSistema, Icone::Exclamacao);
+        else
+            mostra(janelas.Frm_Finalizadora_DAV);
     } else if (tecla == TeclaG) {
         rotinas.Abre_Gaveta(m_ctx);
     }

@@ -1,6 +1,7 @@
 // The sale screen's on-screen receipt and its clearing: a new receipt, one sold item's lines,
 // and the per-receipt state the screen drops after a close or a cancellation.
 
+#include "base/Consumidor.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "sale/VendaItem.h"
@@ -60,13 +61,10 @@ void VendaItem::LimpaTela() {
     definirTexto(QStringLiteral("txtQuantidade"), QStringLiteral("1,000"));
     definirTexto(QStringLiteral("txtPrUnitario"), QStringLiteral("0,00"));
 
-    // The customer block empties the document, name, address, district, city and state; the
-    // clearing adds the recipient's number, municipality code, postal code and phone.
+    // The customer block empties its lines; every other field of the customer goes too (its
+    // e-mail would be the next anonymous receipt's Email_Danfe).
     MostraCli(0);
-    g.ConsumidorNumero.clear();
-    g.ConsumidorCodigoMunicipio.clear();
-    g.ConsumidorCEP.clear();
-    g.ConsumidorFone.clear();
+    Variaveis_Globais::LimpaConsumidor(g);
 
     g.CodigoPrevenda = 0;
     g.PrecoItemPrevenda.clear();

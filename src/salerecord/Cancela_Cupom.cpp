@@ -2,10 +2,12 @@
 
 #include "base/Exato.h"
 #include "base/Mod_ICMP.h"
+#include "base/Relogio.h"
 #include "base/Utilidades.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/GravacaoVenda.h"
 #include "salerecord/Sincroniza_Rede.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,10 +61,11 @@ struct Item {
     QString tpST, serie;
     int bMov = 0;
     int status = 0;
+    std::optional<qint64> baixado; // Estoque_Baixado: what a billed order wrote off, thousandths
 };
 
-const QString ColunasItem =
-    QStringLiteral("Id_Item, Cod_Produto, QD, Valor_Venda, Valor_Liquido, Data, Tp_ST, S_Fiscal, bMov, Status");
+const QString ColunasItem = QStringLiteral(
+    "Id_Item, Cod_Produto, QD, Valor_Venda, Valor_Liquido, Data, Tp_ST, S_Fiscal, bMov, Status, Estoque_Baixado");
 
 QList<Item> lerItens(QSqlQuery& q) {
     QList<Item> r;
@@ -78,6 +81,8 @@ QList<Item> lerItens(QSqlQuery& q) {
         i.serie = q.value(7).toString();
         i.bMov = q.value(8).toInt();
         i.status = q.value(9).toInt();
+        if (!q.value(10).isNull())
+            i.baixado = Exato::doBanco(q.value(10), 3);
         r << i;
     }
     return r;
@@ -124,6 +129,23 @@ bool devolveEstoque(Comandos& c, qint64 produto, qint64 qd) {
         return true;
     c.falhou(e);
     return false;
+}
+
+// The quantity given back for a cancelled item leaves the written-off count of the first item of
+// the receipt's orders that holds it for that product.
+bool baixaDoPedido(Comandos& c, const QList<qint64>& pedidos, qint64 produto, qint64 qd) {
+    const QString baixado = Exato::banco(qd, 3);
+    for (qint64 pedido : pedidos) {
+        if (!c.rodar(QStringLiteral("UPDATE Tb_PrevendaXItem SET Estoque_Baixado = Estoque_Baixado - :q1, "
+                                    "bEstoque = CASE WHEN Estoque_Baixado - :q2 > 0 THEN 1 ELSE 0 END "
+                                    "WHERE ID = (SELECT MIN(ID) FROM Tb_PrevendaXItem WHERE ID_Prevenda = :pedido "
+                                    "AND Codigo = :p AND Estoque_Baixado >= :q3)"),
+                     {{":q1", baixado}, {":q2", baixado}, {":pedido", pedido}, {":p", produto}, {":q3", baixado}}))
+            return false;
+        if (c.q().numRowsAffected() > 0)
+            return true;
+    }
+    return true;
 }
 
 // A local receipt's live items taken back and cancelled with the receipt, and its payments
@@ -219,15 +241,20 @@ bool Cancela_Item(Contexto& ctx) {
     g.ItemCancelado = true;
     defineCentavos(g.BaseDescontoSubTotal, Exato::arredonda(item.liquido, 6, 2));
 
-    // A billed pre-sale item had its stock taken out of the server when it was billed.
-    if (item.bMov == 1) {
+    // A billed pre-sale item had its stock taken out of the server when its order was recorded:
+    // what the order wrote off goes back, and the order's item no longer counts it, so recording
+    // the order again does not give it back a second time.
+    const qint64 devolver = item.baixado.value_or(item.qd);
+    if (item.bMov == 1 && devolver > 0) {
         ErroBanco es;
+        const QList<qint64> pedidos = PedidosCupom::Lista(db, g.CodigoCupom, &es);
         QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
         bool devolvido = false;
-        if (servidor.isOpen()) {
+        if (servidor.isOpen() && es.ok()) {
             Transacao ts(servidor);
             Comandos cs(servidor);
-            devolvido = devolveEstoque(cs, item.produto, item.qd) && ts.commit();
+            devolvido = devolveEstoque(cs, item.produto, devolver) && baixaDoPedido(cs, pedidos, item.produto, devolver) &&
+                        ts.commit();
             if (!devolvido) {
                 es = cs.erro().ok() ? Banco::erroDe(servidor.lastError()) : cs.erro();
                 ts.rollback();
@@ -237,7 +264,7 @@ bool Cancela_Item(Contexto& ctx) {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Estoque do item cancelado não devolvido ao servidor "
                                                             "(produto %1, quantidade %2): %3")
                                                  .arg(item.produto)
-                                                 .arg(Exato::texto(item.qd, 3), es.descricao));
+                                                 .arg(Exato::texto(devolver, 3), es.descricao));
     }
     g.EstoqueJaMovimentado = 0;
     return true;
@@ -278,7 +305,17 @@ bool Cancela_Cupom_Atual(Contexto& ctx) {
     // Only a receipt the file holds once, and still valid, is the one in progress.
     if (cupons.size() != 1 || cupons.first().second != 0)
         return conclui(ctx, t, c, db, ErroCupom, true);
-    return conclui(ctx, t, c, db, ErroCupom, estornaCupomLocal(c, cupons.first().first, g.NumeroSerieECF, ccf));
+    bool ok = estornaCupomLocal(c, cupons.first().first, g.NumeroSerieECF, ccf);
+    // The orders billed into it are not sold: they go back to be billed again.
+    if (ok) {
+        const ErroBanco ep =
+            PedidosCupom::Devolve(db, cupons.first().first, ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate());
+        if (!ep.ok()) {
+            c.falhou(ep);
+            ok = false;
+        }
+    }
+    return conclui(ctx, t, c, db, ErroCupom, ok);
 }
 
 ErroBanco Cancela_Copia_Servidor(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local,
@@ -334,12 +371,23 @@ ErroBanco Sai_Da_Fila(QSqlDatabase local, const CancelamentoFila& fila) {
 ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom) {
     Transacao t(db);
     Comandos c(db);
-    bool ok = c.rodar(QStringLiteral("SELECT S_Fiscal, CCF FROM Tb_Cupom WHERE Cod_Cupom = :c"), {{":c", codCupom}});
+    bool ok = c.rodar(QStringLiteral("SELECT S_Fiscal, CCF, Data FROM Tb_Cupom WHERE Cod_Cupom = :c"), {{":c", codCupom}});
     QString serie;
     QVariant ccf;
+    QDate data = QDate::currentDate();
     if (ok && c.q().next()) {
         serie = c.q().value(0).toString().trimmed();
         ccf = c.q().value(1);
+        if (c.q().value(2).toDate().isValid())
+            data = c.q().value(2).toDate();
+    }
+    // The orders billed into it are not sold: they go back to be billed again.
+    if (ok) {
+        const ErroBanco ep = PedidosCupom::Devolve(db, codCupom, data);
+        if (!ep.ok()) {
+            c.falhou(ep);
+            ok = false;
+        }
     }
     ok = ok && c.rodar(QStringLiteral("SELECT ") + ColunasItem + QStringLiteral(" FROM Tb_ItemXCupom WHERE Cod_Cupom = :c"),
                        {{":c", codCupom}});

@@ -7,6 +7,7 @@
 #include "device/ContadorCCF.h"
 #include "device/ProtocoloNCR.h"
 #include "salerecord/GravacaoVenda.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <optional>
 
@@ -181,6 +182,13 @@ bool Grava_Cupom(Contexto& ctx) {
     // The counter a reading used up goes back with the row when the row cannot be written.
     if (!ok)
         return false;
+    // A key the file gives again must not bring the orders of a receipt it held before.
+    const ErroBanco ep = PedidosCupom::Esquece(db, c.novaChave());
+    if (!ep.ok()) {
+        t.rollback();
+        falha(ctx, mensagem, ep);
+        return false;
+    }
     if (!t.commit()) {
         falha(ctx, mensagem, Banco::erroDe(db.lastError()));
         return false;

@@ -10,6 +10,7 @@
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/CopiaServidor.h"
 #include "salerecord/Estoque_Servidor.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <QMap>
 #include <optional>
@@ -403,9 +404,11 @@ struct Execucao {
 
     // A billed mark the close could not give: the order billed and its bills given the
     // document's number in one server transaction; the queue row goes only after that commit.
-    // Marking again what is already marked changes nothing.
+    // Marking again what is already marked changes nothing. A give-back (no document) opens the
+    // order again only while it is still being billed.
     bool aplicaBaixaPedido(const QSqlRecord& fila) {
         const qint64 pedido = fila.value(QStringLiteral("ID_Prevenda")).toLongLong();
+        const qint64 numero = fila.value(QStringLiteral("Numero")).toLongLong();
         auto erro = [&](const ErroBanco& e) {
             registra(QStringLiteral("Pedido %1 não baixado no servidor: %2 [%3]; mantido na fila.")
                          .arg(pedido)
@@ -416,10 +419,18 @@ struct Execucao {
             etapa("baixa-pedido");
             Transacao ts(servidor);
             Sql s(servidor);
-            if (!s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = 1, Emissao = 0, Data_Emissao = ? WHERE ID_Prevenda = ?"),
-                         {fila.value(QStringLiteral("Data")).toDate(), pedido}) ||
-                !s.rodar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = ?, Tipo = 1 WHERE ID_Prevenda = ?"),
-                         {fila.value(QStringLiteral("Numero")).toLongLong(), pedido}))
+            const bool ok =
+                numero == PedidosCupom::NumeroDevolucao
+                    ? s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = ? WHERE ID_Prevenda = ? AND Status = ?"),
+                              {PedidosCupom::Aberto, pedido, PedidosCupom::EmFaturamento})
+                    : s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = ?, Emissao = 0, Data_Emissao = ? "
+                                             "WHERE ID_Prevenda = ? AND Status <> ?"),
+                              {PedidosCupom::Faturado, fila.value(QStringLiteral("Data")).toDate(), pedido,
+                               PedidosCupom::Faturado}) &&
+                          s.rodar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = ?, Tipo = 1 "
+                                                 "WHERE ID_Prevenda = ? AND COALESCE(Tipo, 0) = 0"),
+                                  {numero, pedido});
+            if (!ok)
                 return erro(s.erro());
             if (!ts.commit())
                 return erro(Banco::erroDe(servidor.lastError()));

@@ -158,15 +158,16 @@ TEST_F(AtualizaBDLocalTest, TaxaInteiraGravadaEmCentesimosEhCorrigida) {
     EXPECT_EQ(FG::VersaoDados(d), FG::VersaoAtualDados);
 }
 
-// A file made before the program kept the Yanco count of fiscal receipts, or the queue of
-// billed marks waiting for the server, gets the table with the schema script's columns,
+// A file made before the program kept the Yanco count of fiscal receipts, the queue of billed
+// marks waiting for the server, or the orders of a receipt, gets the table with the schema script's columns,
 // whatever the version; a second run changes nothing.
 TEST_F(AtualizaBDLocalTest, ArquivoSemContadorCCFRecebeATabela) {
     const struct {
         const char* tabela;
         QStringList colunas;
     } tabelas[] = {{"Tb_ContadorCCF", {QStringLiteral("S_FISCAL"), QStringLiteral("CCF"), QStringLiteral("COO")}},
-                   {"Tb_Prevenda_Baixa", {QStringLiteral("ID_PREVENDA"), QStringLiteral("NUMERO"), QStringLiteral("DATA")}}};
+                   {"Tb_Prevenda_Baixa", {QStringLiteral("ID_PREVENDA"), QStringLiteral("NUMERO"), QStringLiteral("DATA")}},
+                   {"Tb_CupomXPedido", {QStringLiteral("COD_CUPOM"), QStringLiteral("ID_PREVENDA"), QStringLiteral("ORDEM")}}};
     for (const auto& t : tabelas) {
         const QString tabela = QString::fromLatin1(t.tabela);
         ASSERT_EQ(Banco::colunas(db(), tabela), t.colunas) << t.tabela;

@@ -177,7 +177,7 @@ TEST(CupomTela, LimpaTelaDeixaCupomESubtotal) {
     EXPECT_EQ(g.ClienteCupom[1], "");
     EXPECT_EQ(g.ConsumidorNome, "");
     EXPECT_EQ(g.ConsumidorCEP, "");
-    EXPECT_EQ(g.ConsumidorEmail, "f@exemplo.com") << "not one of the fields the clearing empties";
+    EXPECT_EQ(g.ConsumidorEmail, "") << "the next receipt's e-mail";
     EXPECT_EQ(g.CodigoPrevenda, 0);
     EXPECT_EQ(g.PrecoItemPrevenda, "");
     EXPECT_EQ(g.CupomTotalizado, 0);

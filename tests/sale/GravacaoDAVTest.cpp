@@ -379,7 +379,8 @@ TEST(GravaDAVRecusa, NadaGravadoEAvisado) {
              g.CupomAberto = true;
          },
          [&] { g.TecnologiaECF = QStringLiteral("NFC-e"); },
-         "A impressora fiscal tem um cupom aberto: feche-o ou cancele-o antes. Pré-vendas são gravadas no modo NFC-e.",
+         "A impressora fiscal tem um cupom aberto. Feche ou cancele o cupom antes de gravar a pré-venda: com "
+         "impressora fiscal a pré-venda é gravada sem cupom aberto; no modo NFC-e a venda em andamento vira pré-venda.",
          Icone::Exclamacao},
         {"servidor fora", [&] { g.ServidorBD.banco = QStringLiteral("lumivo_dav_inexistente"); },
          [&] { g.ServidorBD = noAr; }, "Não foi possível conectar ao Servidor de Banco de Dados", Icone::Critico},

@@ -359,7 +359,7 @@ TEST(ConsultaPedido, FaturadoEmOutroCaixaESemItensNadaFica) {
         p.linhaAtual = linha;
         EXPECT_FALSE(p.Cmd_Confirmar_Click());
     }
-    EXPECT_EQ(c.t.a.msg.textos(), (QStringList{"Pedido não localizado!", "Erro ao Processar Itens!"}));
+    EXPECT_EQ(c.t.a.msg.textos(), (QStringList{"Pedido 8 já faturado!", "Erro ao Processar Itens!"}));
     EXPECT_EQ(g.FaturandoPrevenda, 0);
     EXPECT_EQ(g.CodigoPrevenda, 0);
     EXPECT_EQ(g.QuantidadeItens, 0);
@@ -390,8 +390,9 @@ TEST(ConsultaPedido, DescontoZeroNaoTotaliza) {
 }
 
 // On a fiscal printer, an order with an item left out whose discount passes what reached the
-// receipt: the printer refuses the discount, which is then not recorded (no receipt discount, the
-// receipt not totalised, no lines, the subtotal as it was) and the cashier is told.
+// receipt: the discount is refused before the printer is asked, and is then not recorded (no
+// receipt discount, the receipt not totalised, no lines, the subtotal as it was) and the cashier
+// is told why.
 TEST(ConsultaPedido, DescontoRecusadoPelaImpressoraNaoGravado) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
@@ -413,7 +414,7 @@ TEST(ConsultaPedido, DescontoRecusadoPelaImpressoraNaoGravado) {
     const QStringList textos = t.a.msg.textos();
     ASSERT_EQ(textos.size(), 2) << textos.join(" | ").toStdString();
     EXPECT_EQ(textos[0], "Produto Não Encontrado.");
-    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Desconto de 5,00 do Pedido 12 não aplicado!"))) << textos[1].toStdString();
+    EXPECT_EQ(textos[1], QStringLiteral("Desconto de 5,00 do Pedido 12 não aplicado!\r\nDesconto excedeu o limite"));
     EstadoGlobal& g = t.a.g;
     EXPECT_EQ(g.QuantidadeItens, 1);
     EXPECT_EQ(g.CupomTotalizado, 0);

@@ -1,7 +1,7 @@
 // Pre-sale orders billed on the sale screen against the real server: the order's items go
 // through the item road at the order's price without banner or stock check, and the close marks
 // the order and its bills with the receipt's own number (the note's in NFC-e mode, the CCF on a
-// printer). An order with an item left out stays open and the cashier is told the code.
+// printer). An order with an item left out is marked all the same and the cashier is told the code.
 
 #include "TerminalVenda.h"
 #include "sale/PedidoVenda.h"
@@ -122,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Tecnologias, BaixaPreVenda, ::testing::Values("NFC-e", 
 });
 
 // A product the list does not hold and a registration the printer refused: the receipt gets the
-// other item, the close leaves the order and its bills open and names both codes.
-TEST(BaixaPreVenda, ItemFaltandoDeixaOPedidoAbertoENomeiaOCodigo) {
+// other item; its goods sold, the close marks the order and its bills billed all the same and
+// names both codes left out.
+TEST(BaixaPreVenda, ItemFaltandoBaixaOPedidoENomeiaOCodigo) {
     LUMIVO_EXIGE_SERVIDOR();
     CaixaPedido c("NFC-e");
     ASSERT_TRUE(c.servidor.ok()) << c.servidor.erro().toStdString();
@@ -144,18 +145,12 @@ TEST(BaixaPreVenda, ItemFaltandoDeixaOPedidoAbertoENomeiaOCodigo) {
     c.paga(QStringLiteral("100"));
     ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("frmFechaCupom")));
     EXPECT_EQ(c.t.a.msg.caixas, (QList<Caixa>{{QStringLiteral("Lumivo"),
-                                               QStringLiteral("Pedido 17 não baixado!\r\nItens fora da venda: 9999, 7003"),
+                                               QStringLiteral("Pedido 17 baixado sem os itens fora da venda: 9999, 7003"),
                                                Icone::Exclamacao, Botoes::Ok, 1}}));
-    EXPECT_EQ(c.servidorLinhas("SELECT * FROM Tb_Prevenda WHERE Status = 0").size(), 2);
-    EXPECT_EQ(c.servidorLinhas("SELECT * FROM Tb_Duplicatas_NFe WHERE Tipo = 0 AND NFe IS NULL").size(), 2);
+    EXPECT_EQ(c.servidorLinhas("SELECT * FROM Tb_Prevenda WHERE ID_Prevenda = 17 AND Status = 1").size(), 1);
+    EXPECT_EQ(c.servidorLinhas("SELECT * FROM Tb_Duplicatas_NFe WHERE Tipo = 1 AND NFe = 123").size(), 2);
     EXPECT_EQ(g.CodigoPrevenda, 0);
     EXPECT_TRUE(c.t.tela.ForaPedido.codigos.isEmpty());
-
-    // Billed again after the product came back: this time the order is marked.
-    c.t.item.VendeItem = vendeItem;
-    c.fatura(17, {{"7001", "1,000", "1,00"}, {"7003", "1,000", "1,00"}});
-    c.paga(QStringLiteral("200"));
-    EXPECT_EQ(c.servidorLinhas("SELECT * FROM Tb_Prevenda WHERE ID_Prevenda = 17 AND Status = 1").size(), 1);
 }
 
 // The server away at the close: the cashier is told the order was not marked, without the

@@ -1,0 +1,398 @@
+// Pre-sale orders recorded and billed as a shop does, on checkouts of one real server: each order
+// recorded from a sale on the screen through the finishing dialog (its stock written off there),
+// found and billed through the order search, the receipt closed or cancelled from the keys.
+// Two orders in one receipt, the same order twice, two checkouts; a cancelled receipt and a
+// cancelled item; a receipt resumed after a stop; the order's discount against what reached the
+// receipt; the customer of one sale against the next one.
+
+#include "dav/ConsultaPedido.h"
+#include "dav/FinalizacaoDAV.h"
+#include "dav/GravacaoDAV.h"
+#include "sale/AjusteVenda.h"
+#include "sale/ClienteVenda.h"
+#include "sale/PedidoVenda.h"
+#include "sale/RecuperaNFCe.h"
+#include "sale/ui/TelaVendaPedido.h"
+#include "TerminalVenda.h"
+#include "salerecord/ReplicacaoTeste.h"
+
+namespace lumivo::teste {
+namespace {
+
+struct ItemGravado {
+    int codigo;
+    const char* quantidade;
+};
+
+// A checkout of `tecnologia` whose server is `servidor`, stock control on, every right granted.
+struct CaixaLoja {
+    explicit CaixaLoja(BancoServidor& s, const char* tecnologia = "NFC-e")
+        : servidor(s), t(tecnologia, dispositivo(QString::fromLatin1(tecnologia))) {
+        EstadoGlobal& g = t.a.g;
+        g.ModoRede = true;
+        g.IPServidor = QStringLiteral("127.0.0.1");
+        g.ServidorBD = servidor.config();
+        g.BaixaEstoqueAtiva = 1;
+        g.PermissaoCancelamento = 1;
+        t.a.form2.Ado_Atualiza.apontar(servidor.fonte());
+        t.a.form2.Ado_Atualiza1.apontar(servidor.fonte());
+        t.tela.definirVisivel(true);
+    }
+
+    // The items sold on the screen, an optional subtotal discount given through its dialog, and
+    // the sale recorded as an order by the finishing dialog's OK; the order's number, 0 when
+    // refused.
+    qint64 gravaPedido(const QList<ItemGravado>& itens, const char* desconto = nullptr) {
+        for (const ItemGravado& i : itens)
+            vende(t, i.codigo, QString::fromLatin1(i.quantidade));
+        if (desconto) {
+            AjusteLogica ajuste(t.a.ctx, t.tela, TipoAjuste::DescontoSubTotal);
+            ajuste.Form_Load();
+            for (QChar k : QString::fromLatin1(desconto))
+                (void)ajuste.txtFigura_KeyPress(k, false);
+            ajuste.Command1_Click();
+        }
+        std::optional<PedidoDAV> gravado;
+        FinalizacaoDAV dialogo(t.a.ctx, tela);
+        dialogo.FinalizaDAV = [&gravado](Contexto& c, const DialogoDAV& d) {
+            gravado = GravacaoDAV(c).GravaDAV(d);
+            return gravado;
+        };
+        dialogo.Form_Load();
+        if (!dialogo.Cmd_Ok_Click() || !gravado)
+            return 0;
+        return gravado->ID_Prevenda;
+    }
+
+    // Today's open orders as the search lists them.
+    std::unique_ptr<ConsultaPedido> pesquisa() {
+        auto p = std::make_unique<ConsultaPedido>(t.a.ctx, tela);
+        p->Form_Load();
+        p->Cmd_Pesquisar_Click();
+        return p;
+    }
+    // Order `pedido` chosen in a list searched earlier and billed.
+    bool fatura(ConsultaPedido& lista, qint64 pedido) {
+        for (int i = 0; i < lista.pedidos().size(); ++i)
+            if (lista.pedidos()[i].ID_Prevenda == pedido) {
+                lista.linhaAtual = i;
+                return lista.Cmd_Confirmar_Click();
+            }
+        ADD_FAILURE() << "pedido " << pedido << " fora da lista";
+        return false;
+    }
+    bool fatura(qint64 pedido) { return fatura(*pesquisa(), pedido); }
+
+    QSqlDatabase srv() const { return servidor.banco(); }
+    int status(qint64 pedido) {
+        return linhasVenda(srv(), QStringLiteral("SELECT Status FROM Tb_Prevenda WHERE ID_Prevenda = ?"), {pedido})
+            .value(0)["STATUS"]
+            .toInt();
+    }
+    QString textos() const { return t.a.msg.textos().join(" | "); }
+    // The line of the on-screen receipt that names product `codigo` first.
+    int linhaDoItem(int codigo) const {
+        const QList<LinhaCupom> l = t.tela.lstCupom();
+        for (int i = 0; i < l.size(); ++i)
+            if (l[i].dado >= 1 && l[i].texto.contains(QString::number(codigo).rightJustified(14, u'0')))
+                return i;
+        return -1;
+    }
+
+    BancoServidor& servidor;
+    TerminalVenda t;
+    TelaVendaPedido tela{t.a.ctx, t.tela, t.teclas};
+};
+
+// The server gone for the close's billed mark, as a cable pulled after the note was issued.
+void servidorForaNaBaixa(CaixaLoja& c) {
+    c.t.teclas.rotinas.BaixaPreVenda = [&c] {
+        ServidorConfig fora = c.servidor.config();
+        fora.porta = 1;
+        c.t.a.form2.Ado_Atualiza1.apontar(FonteDados::doServidor(fora));
+        PedidoVenda(c.t.a.ctx, c.t.tela).BaixaPreVenda();
+    };
+}
+
+class DoisPedidosNumCupom : public ::testing::TestWithParam<bool> {};
+
+// Orders A (3 of 7001) and B (2 of 7002) recorded at checkout 1; both checkouts list both.
+// Checkout 1 bills A, then A again from the same list (refused: it is in the open receipt),
+// checkout 2 tries A from its list (refused: being billed), checkout 1 bills B into the same receipt and closes it: both orders
+// are marked billed once (at the close, or by the next copy when the server was away then), and
+// checkout 2's stale list refuses B as billed. The stock was written off once, by the recordings.
+TEST_P(DoisPedidosNumCupom, OMesmoDuasVezesOutroCaixaEBaixaDosDois) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja um(servidor), dois(servidor);
+    ASSERT_TRUE(um.t.ok && dois.t.ok);
+    estoqueInicial(um.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(um.srv(), 7002, QStringLiteral("10"));
+    const qint64 a = um.gravaPedido({{7001, "3"}});
+    const qint64 b = um.gravaPedido({{7002, "2"}});
+    ASSERT_TRUE(a > 0 && b > 0) << um.textos().toStdString();
+    const auto listaUm = um.pesquisa();
+    const auto listaDois = dois.pesquisa();
+    ASSERT_EQ(listaDois->pedidos().size(), 2);
+
+    ASSERT_TRUE(um.fatura(*listaUm, a)) << um.textos().toStdString();
+    EXPECT_EQ(um.status(a), 2);
+    // A new search no longer lists it; the list read before the billing is refused.
+    EXPECT_EQ(um.pesquisa()->pedidos().size(), 1);
+    um.t.a.msg.caixas.clear();
+    EXPECT_FALSE(um.fatura(*listaUm, a));
+    EXPECT_EQ(um.t.a.msg.textos(), QStringList{QStringLiteral("Pedido %1 já está no cupom aberto!").arg(a)});
+    EXPECT_EQ(um.t.a.g.QuantidadeItens, 1);
+    // The other checkout's list no longer shows it, and its earlier list is refused.
+    EXPECT_EQ(dois.pesquisa()->pedidos().size(), 1);
+    EXPECT_FALSE(dois.fatura(*listaDois, a));
+    EXPECT_EQ(dois.t.a.msg.textos().value(0), QStringLiteral("Pedido %1 está sendo faturado em outro cupom!\r\n"
+                                                             "Feche ou cancele aquele cupom antes de faturá-lo aqui.")
+                                                  .arg(a));
+    EXPECT_EQ(dois.t.a.g.QuantidadeItens, 0);
+    EXPECT_EQ(dois.t.a.g.FaturandoPrevenda, 0);
+
+    um.t.a.msg.caixas.clear();
+    ASSERT_TRUE(um.fatura(b)) << um.textos().toStdString();
+    EXPECT_EQ(um.t.a.g.QuantidadeItens, 2);
+    EXPECT_TRUE(um.t.a.msg.caixas.isEmpty()) << um.textos().toStdString();
+    const bool servidorNoFechamento = GetParam();
+    if (!servidorNoFechamento)
+        servidorForaNaBaixa(um);
+    um.t.paga(um.t.a.g.TeclaF1, QStringLiteral("500"));
+    ASSERT_TRUE(um.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << um.textos().toStdString();
+    if (servidorNoFechamento) {
+        EXPECT_TRUE(um.t.a.msg.caixas.isEmpty()) << um.textos().toStdString();
+    } else {
+        EXPECT_EQ(um.t.a.msg.textos(),
+                  QStringList{QStringLiteral("Pedido %1, %2 não baixado!\r\nNão foi possível conectar ao Servidor de Banco "
+                                             "de Dados\r\nO pedido será baixado na próxima cópia das vendas para o servidor.")
+                                  .arg(a)
+                                  .arg(b)});
+        EXPECT_EQ(um.t.linhas("SELECT ID_Prevenda FROM Tb_Prevenda_Baixa").size(), 2);
+        SondaFixa sonda;
+        Sintegra::Sincroniza_Rede(um.t.a.ctx, sonda);
+    }
+    EXPECT_EQ(um.status(a), 1);
+    EXPECT_EQ(um.status(b), 1);
+    EXPECT_TRUE(um.t.linhas("SELECT * FROM Tb_Prevenda_Baixa").isEmpty());
+    EXPECT_TRUE(um.t.linhas("SELECT * FROM Tb_CupomXPedido").isEmpty());
+    EXPECT_EQ(estoqueServidor(um.srv(), 7001), 7000);
+    EXPECT_EQ(estoqueServidor(um.srv(), 7002), 8000);
+    EXPECT_TRUE(dois.pesquisa()->pedidos().isEmpty());
+
+    dois.t.a.msg.caixas.clear();
+    EXPECT_FALSE(dois.fatura(*listaDois, b));
+    EXPECT_EQ(dois.t.a.msg.textos().value(0), QStringLiteral("Pedido %1 já faturado!").arg(b));
+    EXPECT_EQ(dois.t.a.g.QuantidadeItens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servidor, DoisPedidosNumCupom, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "NoFechamento" : "NaProximaCopia"); });
+
+// A billed receipt cancelled from the keys gives its order back at once, so it is listed and
+// billed again; cancelled while the server is away, the order is given back by the next search. Meanwhile an item typed with quantity 0 (the billing state still on) is refused
+// without a row in the receipt or the day's sums.
+TEST(FaturamentoPedidos, CupomCanceladoDevolveOPedidoEItemZeroNaoDeixaLinha) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    const qint64 pedido = c.gravaPedido({{7001, "1"}});
+    ASSERT_GT(pedido, 0) << c.textos().toStdString();
+
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    tecla(c.t, 'C');
+    EXPECT_EQ(c.status(pedido), 0);
+    EXPECT_EQ(g.FaturandoPrevenda, 1);
+    EXPECT_TRUE(c.t.linhas("SELECT * FROM Tb_Prevenda_Baixa").isEmpty());
+
+    c.t.a.msg.caixas.clear();
+    vende(c.t, 7002, QStringLiteral("0"));
+    EXPECT_EQ(c.t.a.msg.caixas, (QList<Caixa>{{QStringLiteral("Lumivo"), QStringLiteral("Valor da Operação é igual a Zero"),
+                                               Icone::Nenhum, Botoes::Ok, 1}}));
+    EXPECT_EQ(g.QuantidadeItens, 0);
+    EXPECT_TRUE(c.t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Cod_Produto = 7002").isEmpty());
+    EXPECT_TRUE(c.t.linhas("SELECT * FROM Tb_60D WHERE Cod_Prod = 7002").isEmpty());
+
+    // Billed again; cancelled with the server away: queued, and given back by the next billing.
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    const ServidorConfig config = g.ServidorBD;
+    g.ServidorBD.porta = 1;
+    tecla(c.t, 'C');
+    g.ServidorBD = config;
+    EXPECT_EQ(c.status(pedido), 2);
+    EXPECT_EQ(c.t.linhas("SELECT ID_Prevenda FROM Tb_Prevenda_Baixa WHERE Numero = 0").size(), 1);
+    c.t.a.msg.caixas.clear();
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    EXPECT_TRUE(c.t.linhas("SELECT * FROM Tb_Prevenda_Baixa").isEmpty());
+    c.t.paga(g.TeclaF1, QStringLiteral("100"));
+    ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << c.textos().toStdString();
+    EXPECT_EQ(c.status(pedido), 1);
+}
+
+// Stock 10 of 7001, an order of 3 (stock 7) and 1 of 7002. Billed, the 7001 item cancelled on the
+// screen: its 3 go back (10) and leave the order's item; the sale recorded as the order again
+// (F9): 7001 stays at 10, 7002 at 9.
+TEST(FaturamentoPedidos, ItemCanceladoNaoVoltaAoEstoqueDuasVezes) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    ASSERT_GT(pedido, 0) << c.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 7000);
+
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    c.t.tela.SelecionaLinhaCupom(c.linhaDoItem(7001));
+    tecla(c.t, 'I');
+    ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    EXPECT_EQ(linhasVenda(c.srv(), QStringLiteral("SELECT Estoque_Baixado, bEstoque FROM Tb_PrevendaXItem WHERE Codigo = 7001"))
+                  .value(0)["ESTOQUE_BAIXADO"]
+                  .toDouble(),
+              0.0);
+
+    EXPECT_EQ(c.gravaPedido({}), pedido) << c.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7002), 9000);
+    EXPECT_EQ(c.status(pedido), 0);
+}
+
+// Two orders billed into one receipt, then the program stops: the resumed receipt knows both
+// orders, and its close marks both billed.
+TEST(FaturamentoPedidos, CupomRetomadoBaixaTodosOsPedidos) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    const qint64 a = c.gravaPedido({{7001, "1"}});
+    const qint64 b = c.gravaPedido({{7002, "2"}});
+    ASSERT_TRUE(a > 0 && b > 0) << c.textos().toStdString();
+    ASSERT_TRUE(c.fatura(a)) << c.textos().toStdString();
+    ASSERT_TRUE(c.fatura(b)) << c.textos().toStdString();
+
+    // The stop: the screen loaded afresh.
+    c.t.tela.IniciaCupomTela();
+    c.t.tela.LimpaTela();
+    g.FaturandoPrevenda = 0;
+    g.ContadorCCF = 0;
+    g.CodigoCupom = {};
+    g.CupomAberto = false;
+    g.CupomIniciado = 0;
+    ASSERT_TRUE(Funcoes_Genericas::RecuperaNFCe(c.t.a.ctx, c.t.tela)) << c.textos().toStdString();
+    EXPECT_EQ(g.FaturandoPrevenda, 1);
+    EXPECT_EQ(g.CodigoPrevenda, static_cast<double>(b));
+
+    c.t.paga(g.TeclaF1, QStringLiteral("300"));
+    ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << c.textos().toStdString();
+    EXPECT_EQ(c.status(a), 1);
+    EXPECT_EQ(c.status(b), 1);
+}
+
+// An order of 6,00 with 5,00 off (1 of 7001 and 5 of 7002), billed after 7002 left the product
+// list: only 1,00 reached the receipt, so the discount is refused and said, and the receipt is
+// due 1,00.
+TEST(FaturamentoPedidos, DescontoMaiorQueOCupomRecusado) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    const qint64 pedido = c.gravaPedido({{7001, "1"}, {7002, "5"}}, "500");
+    ASSERT_GT(pedido, 0) << c.textos().toStdString();
+    executaSql(c.t.a.pasta.banco(), QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 7002"));
+    ASSERT_TRUE(c.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+    c.t.a.msg.caixas.clear();
+
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    EXPECT_EQ(c.t.a.msg.textos(),
+              (QStringList{QStringLiteral("Produto Não Encontrado."),
+                           QStringLiteral("Desconto de 5,00 do Pedido %1 não aplicado!\r\nDesconto excedeu o limite").arg(pedido)}));
+    EXPECT_EQ(g.CupomTotalizado, 0);
+    EXPECT_EQ(g.DescontoSubTotalValor, 0);
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "1,00");
+    EXPECT_EQ(c.t.tela.texto(QStringLiteral("txtSubTotal")).left(4), "1,00");
+    EXPECT_FALSE(c.t.cupomTela().join(u'|').contains(QStringLiteral("DESCONTO  ST.")));
+}
+
+// A sale to a registered customer (e-mail, state registration, complement, state code), then an
+// anonymous one; then an order recorded for the customer, then an anonymous sale: the anonymous
+// receipts carry nothing of the customer.
+TEST(ConsumidorDaVenda, ClienteNaoPassaParaAVendaSeguinte) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    executaSql(c.srv(), QStringLiteral("INSERT INTO CLIENTES (ID_CODIGO, CPF, NOME, ENDERECO, Numero, Complemento, BAIRRO, "
+                                       "CIDADE, UF, Telefone, Email, IE, Cod_Cidade, Cod_UF) VALUES (41, '529.982.247-25', "
+                                       "'MARIA DA SILVA', 'RUA DAS FLORES', '12', 'AP 3', 'CENTRO', 'CAMPINAS', 'SP', "
+                                       "'19988887777', 'maria@exemplo.com.br', '110042490114', '3509502', '35')"));
+    const auto cliente = [&] {
+        Funcoes_NFCe::Carrega_Cliente_CPF(c.t.a.ctx, c.t.tela, QStringLiteral("529.982.247-25"));
+        ASSERT_EQ(g.ClienteSelecionado, 1);
+        ASSERT_EQ(g.ConsumidorEmail, "maria@exemplo.com.br");
+    };
+    const auto semCliente = [&] {
+        for (const QString* campo : {&g.ConsumidorEmail, &g.ConsumidorIE, &g.ConsumidorComplemento, &g.ConsumidorCodigoUF,
+                                     &g.ConsumidorDocumento, &g.ConsumidorNumero, &g.DocumentoCliente})
+            EXPECT_TRUE(campo->isEmpty()) << campo->toStdString();
+        EXPECT_EQ(g.CodigoClienteCupom, 0);
+    };
+    const auto vendeEPaga = [&](int produto) {
+        vende(c.t, produto);
+        c.t.paga(g.TeclaF1, QStringLiteral("100"));
+        ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << c.textos().toStdString();
+        c.t.eventos.clear();
+    };
+
+    cliente();
+    vendeEPaga(7001);
+    semCliente();
+    vendeEPaga(7002);
+    cliente();
+    ASSERT_GT(c.gravaPedido({{7003, "1"}}), 0) << c.textos().toStdString();
+    semCliente();
+    vendeEPaga(7004);
+    const auto cupons = c.t.linhas("SELECT Email_Danfe, Doc FROM Tb_Cupom ORDER BY Cod_Cupom");
+    ASSERT_EQ(cupons.size(), 3);
+    EXPECT_EQ(cupons[0]["EMAIL_DANFE"].toString(), "maria@exemplo.com.br");
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(cupons[i]["EMAIL_DANFE"].isNull()) << cupons[i]["EMAIL_DANFE"].toString().toStdString();
+        EXPECT_TRUE(cupons[i]["DOC"].toString().trimmed().isEmpty());
+    }
+}
+
+// On a fiscal printer with a receipt open, F9 says what to do and opens no dialog.
+TEST(FaturamentoPedidos, ImpressoraComCupomAbertoF9DizOQueFazer) {
+    TerminalVenda t("BEMATECH", bematech());
+    ASSERT_TRUE(t.ok);
+    bool dialogo = false;
+    t.teclas.janelas.Frm_Finalizadora_DAV = [&dialogo] { dialogo = true; };
+    vende(t, 7001);
+    ASSERT_EQ(t.a.g.QuantidadeItens, 1) << t.a.msg.textos().join(" | ").toStdString();
+    t.a.msg.caixas.clear();
+    tecla(t, CodigosTecla::F9);
+    EXPECT_FALSE(dialogo);
+    EXPECT_EQ(t.a.msg.caixas,
+              (QList<Caixa>{{QStringLiteral("Lumivo"),
+                             QStringLiteral("Pré-venda não gravada!\r\nA impressora fiscal tem um cupom aberto. Feche ou "
+                                            "cancele o cupom antes de gravar a pré-venda: com impressora fiscal a "
+                                            "pré-venda é gravada sem cupom aberto; no modo NFC-e a venda em andamento "
+                                            "vira pré-venda."),
+                             Icone::Exclamacao, Botoes::Ok, 1}}));
+}
+
+} // namespace
+} // namespace lumivo::teste
