@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThread>
+
+#include <chrono>
 
 namespace lumivo {
 
@@ -23,6 +26,15 @@ public:
     virtual void limparSaida() = 0;
     // The hourglass pointer while an exchange runs; the window that owns the port decides how.
     virtual void indicarEspera(bool /*ativa*/) {}
+
+    // The clock the protocols time their windows by (milliseconds of a monotonic clock) and
+    // their pause that runs no event. A link whose far end is simulated may run them on a
+    // clock of its own.
+    virtual qint64 agoraMs() const {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    virtual void pausar(int ms) { QThread::msleep(static_cast<unsigned long>(qMax(0, ms))); }
 };
 
 // Shows the hourglass for the length of an exchange, on every path out of it.

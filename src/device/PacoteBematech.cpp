@@ -2,8 +2,6 @@
 
 #include "device/ProtocoloNCR.h"
 
-#include <QElapsedTimer>
-
 namespace lumivo::Funcoes_Genericas {
 
 std::optional<QByteArray> ComandoBematech(const QString& comando, int converte) {
@@ -63,16 +61,15 @@ QString EnviaComandoBematech(LinkSerial& porta, const QString& comando, int tama
     const qint16 vezes = static_cast<qint16>(tentativas);
     for (int t = 1; t <= vezes; ++t) {
         QByteArray resposta;
-        QElapsedTimer relogio;
-        relogio.start();
+        const qint64 inicio = porta.agoraMs();
         porta.limparSaida();
         porta.limparEntrada();
         if (!EscrevePortaSerial(porta, pacote))
             return erro;
-        while (relogio.elapsed() <= prazo) {
+        while (porta.agoraMs() - inicio <= prazo) {
             const QByteArray parte = porta.ler();
             if (parte.isEmpty()) {
-                porta.aguardarEntrada(static_cast<int>(qMax<qint64>(1, prazo - relogio.elapsed())));
+                porta.aguardarEntrada(static_cast<int>(qMax<qint64>(1, prazo - (porta.agoraMs() - inicio))));
                 continue;
             }
             resposta += parte;

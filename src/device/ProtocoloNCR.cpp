@@ -5,9 +5,6 @@
 #include "base/Utilidades.h"
 #include "device/MensagensErroSerial.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-
 namespace lumivo {
 
 namespace NCR {
@@ -91,28 +88,27 @@ QString EnviaComandoSerial(Contexto& ctx, LinkSerial& porta, const QString& coma
     for (int t = 1; t <= vezes; ++t) {
         // Enquiry: ask until the printer says it is ready, pausing while it says it is busy.
         bool pronta = false;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() <= NCR::JanelaFaseMs) {
+        qint64 inicio = porta.agoraMs();
+        while (porta.agoraMs() - inicio <= NCR::JanelaFaseMs) {
             porta.limparSaida();
             porta.limparEntrada();
             if (!EscrevePortaSerial(porta, QByteArray(1, NCR::ENQ)))
                 return falhaComunicacao(ctx);
             QByteArray coletado;
-            QElapsedTimer fatia;
-            fatia.start();
-            while (fatia.elapsed() < kEsperaEnquiryMs) {
+            const qint64 fatia = porta.agoraMs();
+            while (porta.agoraMs() - fatia < kEsperaEnquiryMs) {
                 coletado += porta.ler();
                 if (coletado.contains(QByteArray("\x06" "0")) || coletado == QByteArray(1, NCR::SYN))
                     break;
-                porta.aguardarEntrada(static_cast<int>(qMax<qint64>(1, kEsperaEnquiryMs - fatia.elapsed())));
+                porta.aguardarEntrada(
+                    static_cast<int>(qMax<qint64>(1, kEsperaEnquiryMs - (porta.agoraMs() - fatia))));
             }
             if (coletado.contains(QByteArray("\x06" "0"))) {
                 pronta = true;
                 break;
             }
             if (coletado == QByteArray(1, NCR::SYN))
-                QThread::msleep(NCR::PausaOcupadaMs);
+                porta.pausar(NCR::PausaOcupadaMs);
         }
         if (!pronta)
             continue;
@@ -120,14 +116,15 @@ QString EnviaComandoSerial(Contexto& ctx, LinkSerial& porta, const QString& coma
         // Command: an acknowledgement or a data block whose sum byte checks.
         porta.limparSaida();
         porta.limparEntrada();
-        relogio.restart();
+        inicio = porta.agoraMs();
         if (!EscrevePortaSerial(porta, quadro))
             return falhaComunicacao(ctx);
         QByteArray coletado;
-        while (relogio.elapsed() <= NCR::JanelaFaseMs) {
+        while (porta.agoraMs() - inicio <= NCR::JanelaFaseMs) {
             const QByteArray parte = porta.ler();
             if (parte.isEmpty()) {
-                porta.aguardarEntrada(static_cast<int>(qMax<qint64>(1, NCR::JanelaFaseMs - relogio.elapsed())));
+                porta.aguardarEntrada(
+                    static_cast<int>(qMax<qint64>(1, NCR::JanelaFaseMs - (porta.agoraMs() - inicio))));
                 continue;
             }
             coletado += parte;

@@ -3,8 +3,6 @@
 #include "base/Variaveis_Globais.h"
 #include "device/MensagensErroSerial.h"
 
-#include <QElapsedTimer>
-
 namespace lumivo {
 
 namespace Yanco {
@@ -88,12 +86,11 @@ QString EnviaComandoYanco(const EstadoGlobal& g, LinkSerial& porta, const QByteA
         porta.limparEntrada();
         if (!porta.escrever(pacote))
             return kFalha;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < prazo) {
+        const qint64 inicio = porta.agoraMs();
+        while (porta.agoraMs() - inicio < prazo) {
             const QByteArray parte = porta.ler();
             if (parte.isEmpty()) {
-                porta.aguardarEntrada(static_cast<int>(qMax<qint64>(1, prazo - relogio.elapsed())));
+                porta.aguardarEntrada(static_cast<int>(qMax<qint64>(1, prazo - (porta.agoraMs() - inicio))));
                 continue;
             }
             resposta += parte;

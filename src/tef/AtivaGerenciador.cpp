@@ -114,7 +114,7 @@ bool ativaGerenciador(Contexto& ctx, bool avisaFalha) {
         QString programa;
         if (!iniciaPrograma(ctx, *gerente, programa)) {
             falha = QStringLiteral("Não foi possível iniciar o Gerenciador TEF (") + programa + QStringLiteral(").");
-        } else if (aguarda(ctx, antes, lim, true)) {
+        } else if (aguarda(ctx, antes, limite(ctx, ParametroLimiteInicioGerenciador, lim), true)) {
             g.GerenciadorTEFAtivo = QStringLiteral("1");
             return true;
         }

@@ -50,6 +50,9 @@ inline const QString ParametroLimiteAtivacao = QStringLiteral("TefLimiteAtivacao
 inline const QString ParametroProgramaPadrao = QStringLiteral("TefProgramaPadrao");
 inline const QString ParametroProgramaHiper = QStringLiteral("TefProgramaHiper");
 inline constexpr std::chrono::milliseconds LimiteAtivacaoPadrao{5000};
+// How long the activation waits for a manager program it started (milliseconds); the activation
+// limit when unset.
+inline const QString ParametroLimiteInicioGerenciador = QStringLiteral("TefLimiteInicioGerenciador");
 inline const QString ProgramaPadrao = QStringLiteral("C:\\tef_dial\\tef_dial.exe");
 inline const QString ProgramaHiper = QStringLiteral("C:\\HiperTEF\\HiperTEF.exe");
 // How long the printing waits for the manager's answer to be there (milliseconds).

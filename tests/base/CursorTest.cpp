@@ -246,10 +246,10 @@ TEST(Banco, LogDoArquivoLocalVoltaAoArquivoForaDoCommit) {
     }
     QElapsedTimer espera;
     espera.start();
-    // About 300 pages of rows, past the thread's pace: most of them in the file by now, with no
-    // checkpoint asked here.
+    // About 300 pages of rows, past the thread's pace: most of them reach the file, with no
+    // checkpoint asked here (the limit is only for a thread that never writes them).
     const qint64 esperado = antes + 100 * 4096;
-    while (QFileInfo(arquivo).size() < esperado && espera.elapsed() < 10000)
+    while (QFileInfo(arquivo).size() < esperado && espera.elapsed() < 120000)
         QThread::msleep(20);
     EXPECT_GE(QFileInfo(arquivo).size(), esperado);
 

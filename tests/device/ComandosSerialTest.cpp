@@ -97,8 +97,7 @@ TEST_F(YancoDriver, ShortBlockAndRefusalChangeNothing) {
 
 TEST_F(YancoDriver, SilentPrinterAnswersWithinTheTimeLimit) {
     sim->injetar(Falha::Silencio);
-    QElapsedTimer t;
-    t.start();
+    Cronometro t{porta};
     EXPECT_FALSE(FG::LeStatusYanco(amb.ctx));
     EXPECT_LT(t.elapsed(), 23000);
     EXPECT_EQ(amb.msg.textos(), QStringList{"Impressora não responde"});

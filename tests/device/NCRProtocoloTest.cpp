@@ -83,8 +83,7 @@ TEST_F(NCRSerial, CadaStatusDaTabelaVoltaComoMensagem) {
 
 TEST_F(NCRSerial, OcupadaDuasVezesEsperaEDepoisEnvia) {
     sim->injetar(Falha::Ocupada, 2);
-    QElapsedTimer t;
-    t.start();
+    Cronometro t{porta};
     EXPECT_EQ(enviar(QStringLiteral("21")), QStringLiteral("OK"));
     EXPECT_GE(t.elapsed(), 1400);
     EXPECT_LT(t.elapsed(), 5000);
@@ -93,8 +92,7 @@ TEST_F(NCRSerial, OcupadaDuasVezesEsperaEDepoisEnvia) {
 TEST_F(NCRSerial, BlocoComSomaErradaOuRecusadoEErroSemEsperarAJanela) {
     for (Falha f : {Falha::SomaErrada, Falha::Nak}) {
         sim->injetar(f, -1);
-        QElapsedTimer t;
-        t.start();
+        Cronometro t{porta};
         EXPECT_EQ(enviar(QStringLiteral("37"), 2, true), QStringLiteral("Erro")) << int(f);
         EXPECT_LT(t.elapsed(), 3000);
         sim->limparFalhas();
@@ -104,11 +102,11 @@ TEST_F(NCRSerial, BlocoComSomaErradaOuRecusadoEErroSemEsperarAJanela) {
     EXPECT_EQ(enviar(QStringLiteral("37"), 2, true), QStringLiteral("0001\\0001\\"));
 }
 
-// The phases keep their fixed 20-second windows: these run for real.
+// The phases keep their fixed 20-second windows, timed on the port's clock: the silences pass
+// without real waiting.
 TEST_F(NCRSerial, ImpressoraMudaDuasTentativasSaoQuarentaSegundos) {
     sim->injetar(Falha::Silencio, -1);
-    QElapsedTimer t;
-    t.start();
+    Cronometro t{porta};
     EXPECT_EQ(enviar(QStringLiteral("21"), 2), QStringLiteral("Erro"));
     EXPECT_GE(t.elapsed(), 40000);
     EXPECT_LT(t.elapsed(), 43000);
@@ -117,8 +115,7 @@ TEST_F(NCRSerial, ImpressoraMudaDuasTentativasSaoQuarentaSegundos) {
 TEST_F(NCRSerial, BlocoPelaMetadeEOcupadaSemFimAcabamEmErroNaJanela) {
     for (Falha f : {Falha::Parcial, Falha::Ocupada}) {
         sim->injetar(f, -1);
-        QElapsedTimer t;
-        t.start();
+        Cronometro t{porta};
         EXPECT_EQ(enviar(QStringLiteral("37"), 1, true), QStringLiteral("Erro")) << int(f);
         EXPECT_GE(t.elapsed(), 20000);
         EXPECT_LT(t.elapsed(), 22500);
@@ -127,8 +124,7 @@ TEST_F(NCRSerial, BlocoPelaMetadeEOcupadaSemFimAcabamEmErroNaJanela) {
 }
 
 TEST_F(NCRSerial, SoConfirmacaoQuandoSeEsperamDadosEErro) {
-    QElapsedTimer t;
-    t.start();
+    Cronometro t{porta};
     EXPECT_EQ(enviar(QStringLiteral("21"), 1, true), QStringLiteral("Erro"));
     EXPECT_GE(t.elapsed(), 20000);
     EXPECT_LT(t.elapsed(), 22500);

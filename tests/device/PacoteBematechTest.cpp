@@ -59,8 +59,7 @@ TEST_F(PacoteBematechSerial, ComandoQueAImpressoraNaoTemEhRecusado) {
 
 TEST_F(PacoteBematechSerial, RecusaEncerraNaHora) {
     sim->injetar(Falha::Nak, -1);
-    QElapsedTimer t;
-    t.start();
+    Cronometro t{porta};
     EXPECT_EQ(EnviaComandoBematech(porta, QStringLiteral("19"), 3, 5, 3, false), QStringLiteral("Erro"));
     EXPECT_LT(t.elapsed(), 1000);
 }
@@ -76,8 +75,7 @@ TEST_F(PacoteBematechSerial, SilencioRespostaPelaMetadeOuSemAckAcabamNoTempo) {
         if (c.falha)
             sim->injetar(*c.falha, -1);
         sim->roteiro = [r = c.roteiro](const QByteArray&) { return r; };
-        QElapsedTimer t;
-        t.start();
+        Cronometro t{porta};
         EXPECT_EQ(EnviaComandoBematech(porta, QStringLiteral("19"), 3, 1, 2, false), QStringLiteral("Erro"));
         EXPECT_GE(t.elapsed(), 2000);
         EXPECT_LT(t.elapsed(), 3500);

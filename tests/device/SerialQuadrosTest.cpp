@@ -13,11 +13,12 @@ namespace {
 
 using namespace Funcoes_Genericas;
 
-// The simulator has the whole frame once the exchange answered; allow the reader thread a beat.
+// The simulator has the whole frame once the exchange answered; allow the reader thread a beat
+// (the limit is only for a frame that never comes).
 QByteArray recebidosAte(pares::SimuladorBase& sim, qsizetype tamanho) {
     QElapsedTimer t;
     t.start();
-    while (sim.recebidos().size() < tamanho && t.elapsed() < 2000)
+    while (sim.recebidos().size() < tamanho && t.elapsed() < 30000)
         QThread::msleep(5);
     return sim.recebidos();
 }

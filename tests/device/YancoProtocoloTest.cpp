@@ -119,8 +119,7 @@ TEST_F(YancoSerial, QualquerConteudoNasPosicoesLivresEhAceito) {
 
 TEST_F(YancoSerial, SilencioDaImpressoraNaoRespondeDentroDoTempo) {
     sim->injetar(Falha::Silencio, -1);
-    QElapsedTimer t;
-    t.start();
+    Cronometro t{porta};
     EXPECT_EQ(enviar(QStringLiteral("26"), 1, 2), QStringLiteral("Impressora não responde"));
     EXPECT_GE(t.elapsed(), 1900);
     EXPECT_LT(t.elapsed(), 3500);
@@ -144,8 +143,7 @@ TEST_F(YancoSerial, RespostasCorrompidasSaoFalhaDeComunicacaoNuncaDados) {
     };
     for (const auto& c : casos) {
         sim->injetar(c.falha, -1);
-        QElapsedTimer t;
-        t.start();
+        Cronometro t{porta};
         // A reading command with data wanted: a corrupted reply must not come back as data.
         EXPECT_EQ(enviar(QStringLiteral("25"), 1, 1, true), c.esperado) << int(c.falha);
         EXPECT_LT(t.elapsed(), 1500);

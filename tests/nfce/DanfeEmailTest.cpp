@@ -315,10 +315,12 @@ TEST_F(EmailTeste, RecusaSilencioESemTlsTerminamEmFalha) {
     const Caso casos[] = {{recusa, "Falha no envio do e-mail: ", true},
                           {mudo, "Falha no envio do e-mail: o servidor SMTP não respondeu em 1500 ms", false},
                           {semTls, "Falha no envio do e-mail: ", false}};
-    Arq_INI::gravar(t.g.CaminhoNfceConfig, "MAIL", "TempoLimiteMs", "1500");
-    Carrega_Config_Componente(t.ctx);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.opcoes.modo.toStdString() + (c.opcoes.tls ? "" : " sem TLS"));
+        // Only the mute sink is waited out; the others answer, however slowly the machine runs.
+        Arq_INI::gravar(t.g.CaminhoNfceConfig, "MAIL", "TempoLimiteMs",
+                        c.opcoes.modo == QLatin1String("mudo") ? "1500" : "60000");
+        Carrega_Config_Componente(t.ctx);
         rotulos.clear();
         t.msg.caixas.clear();
         SumidouroSmtp smtp(sim, c.opcoes);

@@ -68,7 +68,8 @@ protected:
     // A terminal closing receipt 57 (two items, 50.00 in cash) whose next note is `numero`, its
     // component loaded from the configuration the program writes and pointed at the simulator.
     // The payment rows of receipt 57 and of an earlier receipt 56 not yet copied are on file.
-    std::unique_ptr<AmbienteTeste> terminal(qint64 numero, int limiteMs = 4000) {
+    // The call limit is one only a hang reaches unless the test waits out a silent call.
+    std::unique_ptr<AmbienteTeste> terminal(qint64 numero, int limiteMs = 60000) {
         auto a = std::make_unique<AmbienteTeste>();
         EstadoGlobal& g = a->g;
         sim.escreveServidores(a->amb.pastaPrograma);
@@ -568,7 +569,8 @@ protected:
 // and the held key is taken after the wait, before the next one.
 TEST_F(TransmissaoNFCe, EventsRunWhileTheAuthorityHoldsItsAnswerAndKeysWaitForIt) {
     sim.forcar(QStringLiteral("NFeAutorizacao4 * segura 1"));
-    auto a = terminal(1200, 3000);
+    // The timer below releases the answer: the limit is only for a release that never comes.
+    auto a = terminal(1200, 60000);
     JanelaEsperaSefaz janela;
     janela.show();
     janela.activateWindow();

@@ -23,6 +23,8 @@ bool LinhaSimulador::abrir(const QString& dispositivo, Tratador tratador) {
     }
     m_tratador = std::move(tratador);
     m_parar = false;
+    m_tratados = 0;
+    m_enviados = 0;
     m_thread = std::thread([this] { laco(); });
     return true;
 }
@@ -43,6 +45,7 @@ void LinhaSimulador::enviar(const QByteArray& bytes) {
         const ssize_t n = ::write(m_fd, bytes.constData() + feito, static_cast<size_t>(bytes.size() - feito));
         if (n > 0) {
             feito += n;
+            m_enviados.fetch_add(n, std::memory_order_release);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return;
         } else {
@@ -77,6 +80,7 @@ void LinhaSimulador::laco() {
         }
         m_pendente.append(buf, n);
         m_tratador(m_pendente);
+        m_tratados.fetch_add(n, std::memory_order_release);
     }
 }
 

@@ -39,6 +39,11 @@ public:
     QByteArray recebidos() const;
     void limparRecebidos();
 
+    // Bytes the simulator has answered (every byte received, once its answers were written) and
+    // bytes it wrote, since it opened: the link is at rest when the program's end matches them.
+    qint64 tratados() const { return m_tratados.load(std::memory_order_acquire); }
+    qint64 enviados() const { return m_enviados.load(std::memory_order_acquire); }
+
 private:
     void laco();
 
@@ -46,6 +51,8 @@ private:
     Tratador m_tratador;
     std::thread m_thread;
     std::atomic<bool> m_parar{false};
+    std::atomic<qint64> m_tratados{0};
+    std::atomic<qint64> m_enviados{0};
     mutable std::mutex m_mutex;
     QByteArray m_recebidos;
     QByteArray m_pendente;

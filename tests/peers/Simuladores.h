@@ -35,6 +35,9 @@ public:
     void limparFalhas() { m_falhas.limpar(); }
     // Bytes sent unasked, such as a late answer to an earlier exchange.
     void enviarAgora(const QByteArray& b) { m_linha.enviar(b); }
+    // Bytes answered and bytes sent since the connection (see LinhaSimulador).
+    qint64 bytesTratados() const { return m_linha.tratados(); }
+    qint64 bytesEnviados() const { return m_linha.enviados(); }
 
     // The scripted answer for a command (its text, code first), or nothing for the printer's own.
     std::function<std::optional<QByteArray>(const QByteArray& comando)> roteiro;

@@ -260,10 +260,12 @@ int main(int argc, char** argv) {
         QDir().mkpath(g.resp);
         for (const QString& e : QDir(g_log).entryList({g.nome + QStringLiteral("-*.001")}, QDir::Files))
             g.contador = qMax(g.contador, e.section(QLatin1Char('-'), 1, 1).toInt());
-        acrescenta(QDir(g_log).filePath(g.nome + QStringLiteral(".iniciado")),
-                   QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1());
+        // A manager counts as started once it shows all it shows at the start: a test that
+        // waits for the start must find ATIVO.001 already there.
         if (g.ativo)
             grava(QDir(g.resp).filePath(QStringLiteral("ATIVO.001")), "ATIVO\r\n");
+        acrescenta(QDir(g_log).filePath(g.nome + QStringLiteral(".iniciado")),
+                   QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1());
     }
 
     QElapsedTimer relogio;

@@ -46,7 +46,14 @@ TEST(AtivacaoGerenciador, ActivationTable) {
         SCOPED_TRACE(c.nome);
         TerminalTef t;
         t.habilitaTodos();
-        t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("3000"));
+        // A manager that answers gets a limit only a hang reaches; a silent one, or one that answers
+        // after 10 s, a short one. The first wait of a stopped manager is silent, the one after
+        // its program started is not.
+        const bool responde = QLatin1String(c.esperado) == QLatin1String("1");
+        t.parametro(Tef::ParametroLimiteAtivacao,
+                    responde && *c.rodando ? kLimiteQueSoUmaFalhaAlcanca : QStringLiteral("3000"));
+        t.parametro(Tef::ParametroLimiteInicioGerenciador,
+                    responde ? kLimiteQueSoUmaFalhaAlcanca : QStringLiteral("3000"));
         t.cenario(c.cenario);
         const QString gerente = QLatin1String(c.gerente);
         const QString programa = QLatin1String(c.programa);
@@ -134,7 +141,6 @@ TEST(AtivacaoGerenciador, SilentTecBanStopsCardAndChequeRequests) {
 TEST(AtivacaoGerenciador, HipercardAfterATecBanSaleActivatesHipercard) {
     TerminalTef t;
     t.habilitaTodos();
-    t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("3000"));
     t.cenario("hiper ativo sim\n");
     t.inicia(QStringLiteral("hiper"));
     t.a.g.ModoTEF = QStringLiteral("TECBAN");

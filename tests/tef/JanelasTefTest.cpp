@@ -29,7 +29,6 @@ struct Janelas : TerminalTef {
     Janelas() {
         habilitaTodos();
         parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
-        parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("400"));
         temporizadores.Tmp_Tef = [this](bool b) { tef = b; };
         a.msg.caixas.clear();
     }
@@ -137,6 +136,7 @@ TEST(TipoTef, OkSemOpcaoEFecharNadaEscrevem) {
 
 TEST(TipoTef, TecBanInativoMostraSuaCaixaESemRequisicao) {
     Janelas t;
+    t.parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("400")); // no manager runs
     t.a.g.PagamentoTEF = 1;
     TipoTef tipo(t.a.ctx);
     tipo.Form_Load();

@@ -44,6 +44,11 @@ inline QByteArray campoTef(const QByteArray& arquivo, const char* numero) {
     return {};
 }
 
+// The activation limit of a test whose manager answers: only a manager that never answers
+// reaches it, so a loaded machine cannot turn a slow answer into a silent manager. A test of a
+// silent manager sets a short limit of its own.
+inline const QString kLimiteQueSoUmaFalhaAlcanca = QStringLiteral("60000");
+
 // Waits for a condition the simulator brings about, at most `ms`.
 template <typename F>
 bool espera(F&& condicao, int ms = 30000) {
@@ -159,7 +164,7 @@ public:
         temporizadores.Tmp_Tef = [this](bool b) { eventos << QStringLiteral("Tmp_Tef=%1").arg(b); };
         temporizadores.Tmp_Checa_Retorno = [this](bool b) { eventos << QStringLiteral("Tmp_Checa_Retorno=%1").arg(b); };
         sql(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('FA0001', 4321)"));
-        parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("3000"));
+        parametro(Tef::ParametroLimiteAtivacao, kLimiteQueSoUmaFalhaAlcanca);
         for (const char* p : {kReqPadrao, kRespPadrao, kReqTecBan, kRespTecBan, kReqHiper, kRespHiper})
             QDir().mkpath(raiz(p));
     }

@@ -50,7 +50,7 @@ struct VendaCartao : SimuladorTefProcessos {
                               TerminalTef::kRespTecBan, TerminalTef::kReqHiper, TerminalTef::kRespHiper})
             QDir().mkpath(raiz(p));
         parametro(QStringLiteral("ID_TEF"), QStringLiteral("41"));
-        parametro(Tef::ParametroLimiteAtivacao, QStringLiteral("3000"));
+        parametro(Tef::ParametroLimiteAtivacao, kLimiteQueSoUmaFalhaAlcanca);
         tef = std::make_unique<TefVenda>(v.a.ctx, v.tela);
         tef->Frm_Tipo_Tef = [this](TipoTef& t) {
             v.eventos << QStringLiteral("Frm_Tipo_Tef");
@@ -286,13 +286,6 @@ TEST(VendaCartao, TecBanInativoMostraSuaCaixaESemRequisicao) {
     EXPECT_EQ(t.v.a.g.QuantidadeItens, 15);
 }
 
-// The manager's activation check (ATV) goes out whenever its "running" mark is not yet seen, which
-// on a loaded machine can happen before any request: it is not part of what these tests compare.
-QStringList semAtivacao(QStringList comandos) {
-    comandos.removeAll(QStringLiteral("ATV"));
-    return comandos;
-}
-
 TEST(VendaCartao, FuncoesAdministrativasImprimemORelatorio) {
     VendaCartao t;
     t.cenario("padrao ativo sim\npadrao ADM aprovada:2\n");
@@ -303,7 +296,7 @@ TEST(VendaCartao, FuncoesAdministrativasImprimemORelatorio) {
     ASSERT_TRUE(t.tmpTef());
     ASSERT_TRUE(t.roda([&] { return t.parados(); }));
     ASSERT_TRUE(espera([&] { return t.comandos(QStringLiteral("padrao")).contains(QStringLiteral("CNF")); }));
-    EXPECT_EQ(semAtivacao(t.comandos(QStringLiteral("padrao"))), (QStringList{"ADM", "CNF"}));
+    EXPECT_EQ(t.comandos(QStringLiteral("padrao")), (QStringList{"ADM", "CNF"}));
     EXPECT_EQ(t.documentos(), QStringList{"RG"});
     EXPECT_EQ(t.v.disp->impresso().count(QStringLiteral("COMPROVANTE LINHA 2")), 2);
     EXPECT_TRUE(t.v.a.msg.textos().isEmpty()) << t.v.a.msg.textos().join(u'|').toStdString();
@@ -331,7 +324,7 @@ TEST(VendaCartao, CancelamentoDeVendaCartaoImprimeORelatorio) {
     ASSERT_TRUE(t.tmpTef());
     ASSERT_TRUE(t.roda([&] { return t.parados(); }));
     ASSERT_TRUE(espera([&] { return t.comandos(QStringLiteral("padrao")).contains(QStringLiteral("CNF")); }));
-    EXPECT_EQ(semAtivacao(t.comandos(QStringLiteral("padrao"))), (QStringList{"CNC", "CNF"}));
+    EXPECT_EQ(t.comandos(QStringLiteral("padrao")), (QStringList{"CNC", "CNF"}));
     EXPECT_EQ(t.documentos(), QStringList{"RG"});
     EXPECT_EQ(t.v.disp->impresso().count(QStringLiteral("VALOR 24,50")), 2);
 }
