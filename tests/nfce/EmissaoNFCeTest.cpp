@@ -12,6 +12,7 @@
 #include "nfce/FluxoNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/MontaNFCe.h"
+#include "salerecord/Grava_Finalizadora_Cupom.h"
 #include "support/VendaTeste.h"
 
 #include <QDir>
@@ -279,8 +280,6 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
             item({{"CST", "40"}, {"cBenef", "SP810001"}, {"Cod_Produto", QVariant::fromValue<qint64>(7891000315508)}}),
             item({{"CST", "41"}, {"Status", 1}}),
             item({{"CST", "00"}, {"cBenef", "SP810001"}, {"CST_PIS", Nulo}, {"Codigo_CEST", "0100100"}}),
-            item({{"CST", "101"}, {"Cod_Produto", QVariant::fromValue<qint64>(10012345678902)}}),
-            item({{"CST", "202"}, {"Cod_Produto", QVariant::fromValue<qint64>(2001234567893)}}),
             item({{"CST", "61"}, {"Desconto_Item", 0.004}, {"CST_PIS", "99"}}),
         };
         casos.push_back({"cada linha de tributacao e GTIN", v,
@@ -288,15 +287,26 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
                           "pRedBC_N14=58.33", "vBCFCP_N17a=0.00", "pFCP_N17b=2.00", "CST_Q06=07", "FechaItem",
                           "nItem_H02=2", "cEAN_I03=SEM GTIN", "cBenef_I05f=SP810001", "CST_N12=40", "FechaItem",
                           "nItem_H02=3", "CEST_I05c=0100100", "CST_N12=00", "CST_S06=01",
-                          "nItem_H02=4", "cEAN_I03=10012345678902", "CSOSN_N12a=102", "orig_N11=0", "FechaItem",
-                          "nItem_H02=5", "cEAN_I03=SEM GTIN", "CSOSN_N12a=500", "vBCSTRet_N26=0.00",
-                          "vICMSSTRet_N27=0.00", "pST_N26a=2.00", "vBCFCPSTRet_N27a=0.00", "pFCPSTRet_N27b=2.00",
-                          "vFCPSTRet_N27d=0.00", "FechaItem",
-                          "nItem_H02=6", "CST_N12=61", "qBCMonoRet_N43a=0.00", "adRemICMSRet_N44=0.00",
+                          "nItem_H02=4", "CST_N12=61", "qBCMonoRet_N43a=0.00", "adRemICMSRet_N44=0.00",
                           "vICMSMonoRet_N45=0.00", "CST_S06=01", "FechaItem"},
-                         {"nItem_H02=7", "CST_N12=41", "pPIS_Q08", "vPIS_Q09", "vDesc_I17", "pCredSN_N29",
-                          "CST_S06=99", "CST_Q06=99", "CST_Q06=  "},
+                         {"nItem_H02=5", "CST_N12=41", "pPIS_Q08", "vPIS_Q09", "vDesc_I17", "pCredSN_N29",
+                          "CST_S06=99", "CST_Q06=99", "CST_Q06=  ", "CSOSN_N12a"},
                          {"cBenef_I05f=SP810001"}});
+    }
+    {
+        // The Simples Nacional's items carry a CSOSN.
+        Venda v;
+        v.estado = [](EstadoGlobal& g) { g.CodigoRegimeTributario = 1; };
+        v.itens = {
+            item({{"CST", "101"}, {"Cod_Produto", QVariant::fromValue<qint64>(10012345678902)}}),
+            item({{"CST", "202"}, {"Cod_Produto", QVariant::fromValue<qint64>(2001234567893)}}),
+        };
+        casos.push_back({"Simples Nacional", v,
+                         {"CRT_C21=1", "nItem_H02=1", "cEAN_I03=10012345678902", "CSOSN_N12a=102", "orig_N11=0",
+                          "FechaItem", "nItem_H02=2", "cEAN_I03=SEM GTIN", "CSOSN_N12a=500", "vBCSTRet_N26=0.00",
+                          "vICMSSTRet_N27=0.00", "pST_N26a=2.00", "vBCFCPSTRet_N27a=0.00", "pFCPSTRet_N27b=2.00",
+                          "vFCPSTRet_N27d=0.00", "FechaItem"},
+                         {"CST_N12", "pCredSN_N29"}});
     }
     {
         Venda v;
@@ -485,14 +495,24 @@ TEST_F(EmissaoNFCe, FailuresShowOneBoxAndGiveTheNumberBack) {
          "..."},
         {"sem dispositivo", [](AmbienteTeste& a) { executaSql(a.pasta.banco(), "DELETE FROM Tb_ECF"); },
          "ECF não cadastrado: NFC-e sem numeração!", false},
+        // The authority refuses a CST under the Simples Nacional (and a CSOSN under another regime).
+        {"regime do emitente contra a situacao tributaria", [](AmbienteTeste& a) { a.g.CodigoRegimeTributario = 1; },
+         "Regime tributário do emitente (CRT 1) não combina com a situação tributária 00 do produto 78912345: NFC-e não "
+         "emitida!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         auto a = terminal(Venda{});
         a->g.TituloSistema = "Lumivo PDV";
+        // The sale's payment, as the payment key records it.
+        a->g.CodigoFinalizadora = "01";
+        a->g.ValorAuxiliar = 50;
+        ASSERT_TRUE(PAF::Grava_Finalizadora_Cupom(a->ctx));
         c.prepara(*a);
         qint16 serie = 1;
         EXPECT_EQ(NFCe::Emite_NFCe(a->ctx, serie), NFCe::EmissaoNFCe::NaoEmitida);
+        // No note, no payment: the sale is paid again.
+        EXPECT_EQ(contaLinhas(a->pasta.banco(), "Tb_FinalizadoraXCupom"), 0);
         ASSERT_EQ(a->msg.caixas.size(), 1);
         const Caixa& caixa = a->msg.caixas.front();
         EXPECT_EQ(caixa.titulo, "Lumivo PDV");

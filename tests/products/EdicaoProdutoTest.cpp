@@ -4,6 +4,7 @@
 
 #include "products/EdicaoProduto.h"
 #include "base/ConectaBancos.h"
+#include "base/ParametrosBD.h"
 #include "products/RepositorioProdutos.h"
 #include "support/Fixtures.h"
 
@@ -167,11 +168,12 @@ TEST(EdicaoProduto, OkGravaATabelaDeEscritaELimpa) {
     EXPECT_EQ(t.e.foco, QStringLiteral("txtCodigo"));
     EXPECT_EQ(t.lista.limpezas, 1);
 
-    // ST "01" gives its tax-situation text.
+    // ST "01" gives its tax-situation text: the slot's rate in the rate table the sale charges by.
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(*t.e.contexto().g, 1, QStringLiteral("T18,00")));
     preencheEdicao(t.e, QStringLiteral("790"));
     t.e.txtST = QStringLiteral("01");
     t.e.cmdOK_Click();
-    EXPECT_EQ(t.le(790)->value(QStringLiteral("SITUACAO_TRIBUTARIA")).toString(), QStringLiteral("T03,00"));
+    EXPECT_EQ(t.le(790)->value(QStringLiteral("SITUACAO_TRIBUTARIA")).toString(), QStringLiteral("T18,00"));
 }
 
 TEST(EdicaoProduto, OkNumCodigoCadastradoMostraOProdutoSemGravar) {
