@@ -109,7 +109,13 @@ TEST(EdicaoProduto, AsDezenoveVerificacoesNaOrdem) {
         {[](EdicaoProduto& e) { e.Text1.clear(); }, "Entre com o código CFOP", "Text1"},
         {[](EdicaoProduto& e) { e.Txt_UN_Entrada.clear(); }, "Entre com a unidade de médida do item", "Txt_UN_Entrada"},
         {[](EdicaoProduto& e) { e.Txt_QD_Embalagem.clear(); }, "Entre com a quantidade de item na embalagem de compra", "Txt_QD_Embalagem"},
-        {[](EdicaoProduto& e) { e.Txt_Codigo_Fornecedor.clear(); }, "Entre com o código do fornecedor", "Txt_Codigo_Fornecedor"},
+        // The supplier's code is asked once the shop has a supplier.
+        {[](EdicaoProduto& e) {
+             QSqlQuery(Banco::conexao(Funcoes_Genericas::FonteLocal(e.contexto())))
+                 .exec(QStringLiteral("INSERT INTO Tb_Fornecedor (Cod_Fornecedor, CNPJ) VALUES (1, '11222333000181')"));
+             e.Txt_Codigo_Fornecedor.clear();
+         },
+         "Entre com o código do fornecedor", "Txt_Codigo_Fornecedor"},
         // The first check that fails speaks: ST and price both wrong gives the ST's message.
         {[](EdicaoProduto& e) { e.txtST.clear(); e.txtUnitario = QStringLiteral("0,00"); }, "Entre com a Situação Tributária do Produto", "txtST"},
     };
@@ -139,7 +145,9 @@ TEST(EdicaoProduto, OkGravaATabelaDeEscritaELimpa) {
     t.e.Txt_VL_UltimaCompra = QStringLiteral("10,50");
     t.e.Combo1 = QStringLiteral("ARREDONDA");
     t.e.cmdOK_Click();
-    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
+    // The save is confirmed; the fiscal columns a sale needs that the form does not ask get the
+    // usual ones of a resale product.
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto 789 gravado!"});
     EXPECT_EQ(t.a.g.RotinaAtual, QStringLiteral("frmProdutoEdit_GravaProduto()"));
 
     const auto p = t.le(789);

@@ -58,7 +58,9 @@ inline void produtoVenda(const QSqlDatabase& db, qint64 codigo, const QString& d
                       {QStringLiteral("Origem"), QStringLiteral("0")},         {QStringLiteral("CST"), QStringLiteral("102")},
                       {QStringLiteral("CST_PIS"), QStringLiteral("49")},       {QStringLiteral("CST_Cofins"), QStringLiteral("49")}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
-        const qsizetype i = cols.indexOf(it.key(), 0, Qt::CaseInsensitive);
+        qsizetype i = cols.size() - 1;
+        while (i >= 0 && cols[i].compare(it.key(), Qt::CaseInsensitive) != 0)
+            --i;
         if (i >= 0)
             vals[i] = it.value();
         else
