@@ -99,11 +99,11 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     const QString aliquotaIcms = numero(it, "Aliquota_ICMS");
     const QString valorIcms = zerados ? Zero : numero(it, "Valor_ICMS");
     // The approximate taxes the consumer is told (the IBPT rate of the company record, as the
-    // printers' receipts give them), per item so that the note's total is the sum of its items.
+    // printers' receipts give them) on the item's value less its discount, per item so that the
+    // note's total is the sum of its items.
+    const Dinheiro valorItem = Dinheiro::arredondado(quantidade * preco - decimal(it, "Desconto_Item"));
     const Dinheiro aproximados =
-        Dinheiro::deVariant(it.campo(QStringLiteral("Valor_Liquido")))
-            .value_or(Dinheiro())
-            .percentual(Decimal::deDouble(g.IndiceICMS > 0 ? g.IndiceICMS : 0).value_or(Decimal{}));
+        valorItem.percentual(Decimal::deDouble(g.IndiceICMS > 0 ? g.IndiceICMS : 0).value_or(Decimal{}));
     tributos += aproximados;
     const Contribuicao pis = contribuicao(it, "CST_PIS", "Aliquota_PIS", "Valor_BC_PIS", "Valor_PIS", zerados);
     const Contribuicao cofins =

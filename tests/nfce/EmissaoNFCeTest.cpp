@@ -147,22 +147,22 @@ TEST_F(EmissaoNFCe, ReceiptWithoutCustomerGivesTheWholeStreamInOrder) {
         "NovoItem", "nItem_H02=1", "cProd_I02=78912345", "xProd_I04=ARROZ TIPO 1 5KG", "NCM_I05=10063021",
         "CFOP_I08=5102", "uCom_I09=UN", "qCom_I10=2.000", "vUnCom_I10a=10.00000", "vProd_I11=20.00",
         "cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN", "uTrib_I13=UN", "qTrib_I14=2.000", "vUnTrib_I14a=10.00000",
-        "indTot_I17b=1", "vTotTrib_M02=5.45", "CST_N12=00", "orig_N11=0", "modBC_N13=3", "vBC_N15=20.00",
+        "indTot_I17b=1", "vTotTrib_M02=6.92", "CST_N12=00", "orig_N11=0", "modBC_N13=3", "vBC_N15=20.00",
         "pICMS_N16=18.00", "vICMS_N17=3.60", "CST_Q06=01", "pPIS_Q08=1.65", "vBC_Q07=20.00", "vPIS_Q09=0.33",
         "CST_S06=01", "pCOFINS_S08=7.60", "vBC_S07=20.00", "vCOFINS_S11=1.52", "FechaItem",
         // Item 2, tax situation 60 with its discount.
         "NovoItem", "nItem_H02=2", "cProd_I02=78912345", "xProd_I04=ARROZ TIPO 1 5KG", "NCM_I05=10063021",
         "CFOP_I08=5102", "uCom_I09=UN", "qCom_I10=2.000", "vUnCom_I10a=10.00000", "vProd_I11=20.00",
         "cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN", "uTrib_I13=UN", "qTrib_I14=2.000", "vUnTrib_I14a=10.00000",
-        "vDesc_I17=2.00", "indTot_I17b=1", "vTotTrib_M02=5.45", "CST_N12=60", "orig_N11=0", "CST_Q06=01",
+        "vDesc_I17=2.00", "indTot_I17b=1", "vTotTrib_M02=6.23", "CST_N12=60", "orig_N11=0", "CST_Q06=01",
         "pPIS_Q08=1.65", "vBC_Q07=20.00", "vPIS_Q09=0.33", "CST_S06=01", "pCOFINS_S08=7.60", "vBC_S07=20.00",
         "vCOFINS_S11=1.52", "FechaItem",
         "vBC_W03=20.00", "vICMS_W04=3.60", "vICMSDeson_W04a=0.00", "vBCST_W05=0.00", "vST_W06=0.00",
         "vProd_W07=40.00", "vFrete_W08=0.00", "vSeg_W09=0.00", "vDesc_W10=2.00", "vII_W11=0.00", "vIPI_W12=0.00",
-        "vPIS_W13=0.66", "vCOFINS_W14=3.04", "vOutro_W15=0.00", "vNF_W16=38.00", "vTotTrib_W16a=9.30",
+        "vPIS_W13=0.66", "vCOFINS_W14=3.04", "vOutro_W15=0.00", "vNF_W16=38.00", "vTotTrib_W16a=13.15",
         "modFrete_X02=9", "vFCP_W04h=0.00", "vFCPST_W06a=0.00", "vFCPSTRet_W06b=0.00", "vIPIDevol_W12a=0.00",
         "IncluirParte YA", "indPag_YA01b=0", "tPag_YA02=01", "vPag_YA03=50.00", "SalvarParte YA",
-        "infCpl_Z03=Valor Aproximado dos Tributos R$ 34.6 Fonte IBPT", "vTroco_YA09=7.70"};
+        "infCpl_Z03=Valor Aproximado dos Tributos R$ 13,15 Fonte IBPT", "vTroco_YA09=7.70"};
     EXPECT_EQ(fluxo(Venda{}), esperado);
 }
 
@@ -336,7 +336,7 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
                           "indPag_YA01b=0", "tPag_YA02=17", "vPag_YA03=4.00", "tPag_YA02=99",
                           "xPag_YA02a=Outra forma de pagamento não definida anteriormente", "vPag_YA03=10.50",
                           "infCpl_Z03=###            OBRIGADO PELA PREFERENCIA             ###Valor Aproximado dos "
-                          "Tributos R$ 34.6 Fonte IBPT",
+                          "Tributos R$ 13,15 Fonte IBPT",
                           "vTroco_YA09=0.00"},
                          {"tBand_YA06"}});
     }
@@ -346,7 +346,7 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
         casos.push_back({"totalizadores zerados", v,
                          {"vBC_N15=0.00", "pICMS_N16=18.00", "vICMS_N17=0.00", "pPIS_Q08=1.65", "vBC_Q07=0.00",
                           "vPIS_Q09=0.00", "vBC_S07=0.00", "vCOFINS_S11=0.00", "vBC_W03=0.00", "vICMS_W04=0.00",
-                          "vDesc_W10=2.00", "vPIS_W13=0.00", "vCOFINS_W14=0.00", "vTotTrib_W16a=9.30"},
+                          "vDesc_W10=2.00", "vPIS_W13=0.00", "vCOFINS_W14=0.00", "vTotTrib_W16a=13.15"},
                          {"vBC_N15=20.00", "vPIS_Q09=0.33"}});
     }
     {
