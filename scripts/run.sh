@@ -95,12 +95,26 @@ mkdir -p "$SISTEMA"
 if [ ! -f "$SISTEMA/BemaFI32.ini" ]; then
   printf '[Sistema]\r\nPorta=COM1\r\nPath=C:\\\r\n[MFD]\r\nImpressora=1\r\nStatusErro=1\r\n' > "$SISTEMA/BemaFI32.ini"
 fi
-# The emulated printers answer with the serial the device row holds.
+# The emulated printers answer with the serial the device row holds, and print the company's
+# header (name, address, CNPJ and IE from its record), as the installer programs a printer.
+cliche_empresa() {
+  sqlite3 -separator '' "$DADOS/if.db" "SELECT 'Cliche1=' || COALESCE(RS, ''), char(10),
+      'Cliche2=' || TRIM(COALESCE(End_Sint, '') || ', ' || COALESCE(N_Sint, '') || ' - ' || COALESCE(Bairro, '')), char(10),
+      'Cliche3=' || COALESCE(Cidade, '') || ' - ' || COALESCE(UF, ''), char(10),
+      'Cliche4=CNPJ ' || substr(CNPJ, 1, 2) || '.' || substr(CNPJ, 3, 3) || '.' || substr(CNPJ, 6, 3) || '/' ||
+        substr(CNPJ, 9, 4) || '-' || substr(CNPJ, 13, 2) || ' IE ' || COALESCE(IE, ''), char(10)
+    FROM Tb_Usuario LIMIT 1"
+}
+ecf_ini() { # file, serial
+  [ -f "$1" ] && return 0
+  mkdir -p "$(dirname "$1")"
+  { printf '[Identificacao]\n'; [ -n "$2" ] && printf 'NumeroSerie=%s\n' "$2"; cliche_empresa; } > "$1"
+}
 case "$TECNOLOGIA" in
-  BEMATECH) [ -f "$DADOS/plataforma/BemaFI32-ecf.ini" ] ||
-    printf '[Identificacao]\nNumeroSerie=BE091010100011234567\n' > "$DADOS/plataforma/BemaFI32-ecf.ini" ;;
-  DARUMA) [ -f "$DADOS/plataforma/Daruma32-ecf.ini" ] ||
-    printf '[Identificacao]\nNumeroSerie=DR0911BR000000123456\n' > "$DADOS/plataforma/Daruma32-ecf.ini" ;;
+  BEMATECH) ecf_ini "$DADOS/plataforma/BemaFI32-ecf.ini" BE091010100011234567 ;;
+  DARUMA) ecf_ini "$DADOS/plataforma/Daruma32-ecf.ini" DR0911BR000000123456 ;;
+  YANCO) ecf_ini "$DADOS/serial/memoria/Yanco-ecf.ini" "" ;;
+  NCR) ecf_ini "$DADOS/serial/memoria/NCR-ecf.ini" "" ;;
 esac
 
 # The peers: each is started here and ended when the program ends, whichever way it ends.

@@ -94,11 +94,18 @@ QString TextoUsuarioNaoCadastrado() {
            QStringLiteral("Favor cadastra-ló no Concentrador");
 }
 
+// The company record holds the regime either as the note's code ("1" to "4") or as its name;
+// both give the same code. Anything else is the normal regime.
 qint16 CodigoRegime(const QString& regime) {
-    if (regime == QStringLiteral("Simples Nacional"))
+    const QString r = regime.trimmed();
+    if (r.size() == 1 && r.at(0) >= u'1' && r.at(0) <= u'4')
+        return static_cast<qint16>(r.at(0).digitValue());
+    if (r == QStringLiteral("Simples Nacional"))
         return 1;
-    if (regime == QStringLiteral("Simples Nacional - Excesso de sublimite de receita bruta"))
+    if (r == QStringLiteral("Simples Nacional - Excesso de sublimite de receita bruta"))
         return 2;
+    if (r == QStringLiteral("Simples Nacional - Microempreendedor individual - MEI"))
+        return 4;
     return 3;
 }
 

@@ -13,7 +13,8 @@ inline constexpr const char* MensagemSemServidor = "PDV sem comunicação com o 
 // The box shown without exactly one company row (two lines).
 QString TextoUsuarioNaoCadastrado();
 
-// NF-e regime code (CRT) of the tax-regime text: 1, 2 or 3; exact comparison.
+// NF-e regime code (CRT, 1 to 4) of the stored regime: its code or its exact name, blanks
+// around aside; 3 (normal regime) for anything else.
 qint16 CodigoRegime(const QString& regimeTributario);
 
 // Loads the record; the failure of a read or write for the caller's settings error box.

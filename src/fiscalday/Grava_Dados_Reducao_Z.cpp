@@ -203,8 +203,28 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
         vb = Exato::banco(d.gt - gtInicial, 2);
     else
         vb = QVariant(QMetaType(QMetaType::Double));
+    // Net sales: the day's sales totalizers (the rate slots, exempt, not taxed, tax substitution,
+    // of ICMS and ISS), less the subtotal discounts and plus the surcharges of both: what the
+    // receipts came to. Cancellations: those of ICMS and of ISS.
+    qint64 liquida = 0, cancelado = 0;
+    for (const DadosReducao::Linha60A& l : d.linhas60A) {
+        if (l.tpSt == QLatin1String("CT"))
+            cancelado += l.valor;
+        else if (l.tpSt == QLatin1String("DT"))
+            liquida -= l.valor;
+        else
+            liquida += l.valor;
+    }
+    for (const DadosReducao::Totalizador& tot : d.totalizadores) {
+        if (tot.codigo == QLatin1String("Can-S"))
+            cancelado += tot.valor;
+        else if (tot.codigo == QLatin1String("DS"))
+            liquida -= tot.valor;
+        else if (tot.codigo == QLatin1String("AT") || tot.codigo == QLatin1String("AS"))
+            liquida += tot.valor;
+    }
     QVariantList valores{d.coo,  d.cro, vb,     Exato::banco(d.gt, 2), dataZ, dataMov, g.HoraUltimaReducao,
-                         modelo, mf,    usuario};
+                         modelo, mf,    usuario, Exato::banco(liquida, 2), Exato::banco(cancelado, 2)};
     bool ok = false;
     if (aberto) {
         if (const auto caixa = digitos(g.NumeroCaixaECF))
@@ -213,7 +233,8 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
         g.GTInicial = static_cast<double>(d.gt) / 100.0;
         ok = roda(QStringLiteral(
                       "UPDATE Tb_Z SET COO_Fin = ?, CRO = ?, VB = ?, GT = ?, Data_Z = ?, Data_Mov = ?, "
-                      "Hora_Emissao = ?, Modelo = ?, MF = ?, Usuario = ?, Movimento = 0 WHERE Cod_Z = ?"),
+                      "Hora_Emissao = ?, Modelo = ?, MF = ?, Usuario = ?, Venda_Liquida = ?, Cancelamento = ?, "
+                      "Movimento = 0 WHERE Cod_Z = ?"),
                   valores << codigo);
     } else {
         // The day was not started here: its closed row comes from the answer, so the totals
@@ -222,7 +243,8 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
         ok = roda(
             QStringLiteral(
                 "INSERT INTO Tb_Z (COO_Fin, CRO, VB, GT, Data_Z, Data_Mov, Hora_Emissao, Modelo, MF, "
-                "Usuario, Movimento, Z, Serie_IF, CX) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                "Usuario, Venda_Liquida, Cancelamento, Movimento, Z, Serie_IF, CX) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
             valores << FormaFiscal::contador(z) << serie
                     << (caixa ? QStringLiteral("%1").arg(*caixa, 4, 10, QLatin1Char('0'))
                               : g.NumeroCaixaECF));

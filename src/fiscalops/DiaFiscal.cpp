@@ -3,6 +3,7 @@
 
 #include "base/Arq_INI.h"
 #include "base/Instalacao.h"
+#include "base/Relogio.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/EnvioSerial.h"
@@ -220,8 +221,13 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     // the answer.
     if (!aceita)
         return QStringLiteral("ERRO");
-    if (!eh(ctx, "NFC-e"))
+    if (!eh(ctx, "NFC-e")) {
+        // The serial printers give no date of their reduction: it is the day it was accepted.
+        if (eh(ctx, "YANCO") || eh(ctx, "NCR"))
+            g.DataUltimaReducao = (ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate())
+                                      .toString(QStringLiteral("dd/MM/yyyy"));
         pendente = Sintegra::Fim_Dia(ctx);
+    }
     if (g.ModoRede) {
         statusConsole(ctx, QStringLiteral("Aguarde:  Atualizando Servidor..."));
         aguardeOn(ctx);
@@ -229,6 +235,15 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     // The printer closed its day either way; the box tells whether this program's day is done.
     statusConsole(ctx, pendente.isEmpty() ? QStringLiteral("Caixa Fechado") : pendente);
     aguardeOn(ctx);
+    // The printers' day ends here: the cashier is told so, and what was or was not recorded.
+    if (!eh(ctx, "NFC-e")) {
+        const QString fim = QStringLiteral("\nO dia fiscal está encerrado: novas vendas somente no próximo dia.");
+        if (pendente.isEmpty())
+            ctx.msg->aviso(QStringLiteral("Redução Z emitida.\nDia fiscal gravado (Tb_Z).") + fim, g.TituloSistema);
+        else
+            ctx.msg->erro(QStringLiteral("Redução Z emitida, mas o dia fiscal ficou pendente:\n") + pendente + fim,
+                          g.TituloSistema);
+    }
     return kOK;
 }
 

@@ -12,6 +12,7 @@
 #include "nfce/AcumulaFinalizadoras.h"
 #include "nfce/CalculoNFCe.h"
 #include "nfce/CancelaVendaNFCe.h"
+#include "nfce/EnvioNFCe.h"
 #include "salerecord/Grava_Cupom.h"
 #include "salerecord/Sincroniza_Rede.h"
 
@@ -151,6 +152,10 @@ QString fechaNFCe(Contexto& ctx, const RotinasVenda& rotinas) {
     const ResultadoOperacao impostos = rotinas.Calcula_Impostos(ctx, Dinheiro::deReais(g.SubTotalECF).value_or(Dinheiro()));
     if (!impostos.ok()) {
         caixaCritica(ctx, impostos.mensagem);
+        // No note is made of this sale: its payments go, as after a refused note.
+        if (const ResultadoOperacao r = Funcoes_NFCe::Trata_Rejeicao(ctx, false); !r.ok())
+            caixaCritica(ctx, r.mensagem);
+        g.ValorPago = {};
         return QStringLiteral("Erro");
     }
     qint16 serie = static_cast<qint16>(g.SerieNFCe.trimmed().toInt());

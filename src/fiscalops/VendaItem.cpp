@@ -2,6 +2,7 @@
 // reach the devices from exact thousandths and hundredths, in the form each one takes.
 
 #include "base/Exato.h"
+#include "base/Relogio.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/ProtocoloNCR.h"
@@ -10,6 +11,8 @@
 #include "salerecord/Grava_Cupom.h"
 #include "salerecord/Grava_Item.h"
 #include "salerecord/GravacaoVenda.h"
+
+#include <QSqlQuery>
 
 namespace lumivo::Comandos_Impressora {
 
@@ -164,6 +167,25 @@ bool gravaItemOuCancela(Contexto& ctx, qint64 totalCentavos) {
 
 std::optional<bool> abreCupom(Contexto& ctx, bool& avisado);
 
+// A printer's day ends with its Z: until the next day it opens no receipt. The date of the last
+// Z read from the printer, or the local day row, says whether today's is done, so the cashier
+// learns why before the printer is asked.
+bool diaEncerradoHoje(Contexto& ctx) {
+    if (eh(ctx, "NFC-e"))
+        return false;
+    const QDate hoje = ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate();
+    if (QDate::fromString(ctx.g->DataUltimaReducao.trimmed(), QStringLiteral("dd/MM/yyyy")) == hoje)
+        return true;
+    QSqlDatabase db = GravacaoVenda::bancoLocal(ctx);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Data_Z = ? AND COO_Fin IS NOT NULL"));
+    q.addBindValue(ctx.g->NumeroSerieECF);
+    q.addBindValue(hoje);
+    return q.exec() && q.next();
+}
+
 // The first item opens the receipt; a refused opening shows its box, and nothing is sold.
 bool abreSeFechado(Contexto& ctx) {
     if (ctx.g->CupomAberto)
@@ -265,6 +287,11 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
                darumaT = eh(ctx, "DARUMA"), nfce = eh(ctx, "NFC-e");
     if (!(yanco || ncr || bematech || darumaT || nfce))
         return {};
+    if (!g.CupomAberto && diaEncerradoHoje(ctx)) {
+        caixaCritica(ctx, QStringLiteral("Dia fiscal encerrado pela Redução Z de hoje.\nNovas vendas somente no "
+                                         "próximo dia."));
+        return {};
+    }
 
     // Amounts are read once, exactly; a text that is no amount sends nothing.
     const auto q = Exato::ler(quantidade, 3);

@@ -156,6 +156,9 @@ EmissaoNFCe Emite_NFCe(Contexto& ctx, qint16& serie) {
     if (const ResultadoOperacao r = Gera_NFCe(ctx); !r.ok()) {
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e não emitida (série %1): %2").arg(serie).arg(r.mensagem));
         ctx.msg->erro(r.mensagem, g.TituloSistema);
+        // The payments were taken for a note that was never made: the sale is paid again.
+        if (const ResultadoOperacao d = Trata_Rejeicao(ctx, false); !d.ok())
+            ctx.msg->erro(d.mensagem, g.TituloSistema);
         return EmissaoNFCe::NaoEmitida;
     }
     return g.TipoEmissaoNFCe == 0 ? Transmite_NFCe(ctx) : Imprime_Danfe_Contingencia(ctx);

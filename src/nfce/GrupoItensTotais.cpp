@@ -6,6 +6,7 @@
 
 #include "base/Contexto.h"
 #include "base/Dinheiro.h"
+#include "base/NumeroBrasil.h"
 #include "nfce/CupomLocal.h"
 
 #include <array>
@@ -74,7 +75,9 @@ bool situacaoComBeneficio(const QString& situacao) {
 }
 
 // One det group. Failures are database reads of the GTIN prefixes.
-ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNFCe& campos, PrefixosGtin& prefixos) {
+// `tributos` gathers the items' approximate taxes, the note's one figure.
+ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNFCe& campos, PrefixosGtin& prefixos,
+                       Dinheiro& tributos) {
     EstadoGlobal& g = *ctx.g;
     const bool zerados = g.AutorizaTotalizadoresZerados;
     const QString codigo = it.texto(QStringLiteral("Cod_Produto"));
@@ -95,9 +98,13 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     const QString baseIcms = zerados ? Zero : numero(it, "Valor_BC_ICMS");
     const QString aliquotaIcms = numero(it, "Aliquota_ICMS");
     const QString valorIcms = zerados ? Zero : numero(it, "Valor_ICMS");
-    Decimal aproximados;
-    for (const char* coluna : {"Valor_ICMS", "Valor_ICMS_ST", "Valor_IPI", "Valor_PIS", "Valor_Cofins", "Valor_II"})
-        aproximados = aproximados + decimal(it, coluna);
+    // The approximate taxes the consumer is told (the IBPT rate of the company record, as the
+    // printers' receipts give them) on the item's value less its discount, per item so that the
+    // note's total is the sum of its items.
+    const Dinheiro valorItem = Dinheiro::arredondado(quantidade * preco - decimal(it, "Desconto_Item"));
+    const Dinheiro aproximados =
+        valorItem.percentual(Decimal::deDouble(g.IndiceICMS > 0 ? g.IndiceICMS : 0).value_or(Decimal{}));
+    tributos += aproximados;
     const Contribuicao pis = contribuicao(it, "CST_PIS", "Aliquota_PIS", "Valor_BC_PIS", "Valor_PIS", zerados);
     const Contribuicao cofins =
         contribuicao(it, "CST_Cofins", "Aliquota_Cofins", "Valor_BC_Cofins", "Valor_Cofins", zerados);
@@ -130,7 +137,7 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     if (desconto != Zero)
         campos.campo(QStringLiteral("vDesc_I17=") + desconto);
     campos.campo(QStringLiteral("indTot_I17b=1"));
-    campos.campo(QStringLiteral("vTotTrib_M02=") + aproximados.texto(2));
+    campos.campo(QStringLiteral("vTotTrib_M02=") + aproximados.texto());
 
     if (!anp.isEmpty()) {
         campos.campo(QStringLiteral("cProdANP_LA02=") + anp);
@@ -153,6 +160,16 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
         situacao = QStringLiteral("102");
     else if (situacao == u"201" || situacao == u"202")
         situacao = QStringLiteral("500");
+    // The regime decides the item's code table: the Simples Nacional (CRT 1, and 4 for the MEI)
+    // gives its items a CSOSN, any other regime a CST. A note that mixes them is refused by the
+    // authority, so it is not made.
+    const bool simples = g.CodigoRegimeTributario == 1 || g.CodigoRegimeTributario == 4;
+    if (g.CodigoRegimeTributario < 1 || g.CodigoRegimeTributario > 4 || simples != (situacao.size() == 3))
+        return ResultadoOperacao::recusa(
+            QStringLiteral("Regime tributário do emitente (CRT %1) não combina com a situação tributária %2 do produto %3")
+                .arg(g.CodigoRegimeTributario)
+                .arg(situacaoGravada, codigo) +
+            NaoEmitida);
     campos.campo((situacao.size() == 2 ? QStringLiteral("CST_N12=") : QStringLiteral("CSOSN_N12a=")) + situacao);
     campos.campo(QStringLiteral("orig_N11=") + origem);
 
@@ -255,8 +272,9 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
         return ResultadoOperacao::recusa(QStringLiteral("Cupom sem itens") + NaoEmitida);
     int n = 0;
     PrefixosGtin prefixos;
+    Dinheiro tributos;
     for (itens.primeiro(); !itens.eof(); itens.proximo())
-        if (ResultadoOperacao r = item(ctx, itens, ++n, campos, prefixos); !r.ok())
+        if (ResultadoOperacao r = item(ctx, itens, ++n, campos, prefixos, tributos); !r.ok())
             return r;
 
     // Totals of the receipt row.
@@ -290,7 +308,7 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
     campos.campo(QStringLiteral("vCOFINS_W14=") + (zerados ? Zero : texto("Valor_Cofins")));
     campos.campo(QStringLiteral("vOutro_W15=0.00"));
     campos.campo(QStringLiteral("vNF_W16=") + texto("Valor_Liquido"));
-    campos.campo(QStringLiteral("vTotTrib_W16a=") + texto("Valor_Total_Tributos"));
+    campos.campo(QStringLiteral("vTotTrib_W16a=") + tributos.texto());
     campos.campo(QStringLiteral("modFrete_X02=9"));
     campos.campo(QStringLiteral("vFCP_W04h=0.00"));
     campos.campo(QStringLiteral("vFCPST_W06a=0.00"));
@@ -312,12 +330,9 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
         campos.salvarParte(QStringLiteral("YA"));
     }
 
-    // The approximate taxes of the consumer text, written plainly: 34.60 is "34.6".
-    const Dinheiro baseAproximada = *total("Valor_Total_NFCe");
-    const Dinheiro aproximados =
-        baseAproximada.percentual(Decimal::deDouble(g.IndiceICMS).value_or(Decimal{}));
-    const QString textoTributos = QStringLiteral("Valor Aproximado dos Tributos R$ ") +
-                                  aproximados.decimal().textoExato() + QStringLiteral(" Fonte IBPT");
+    // The consumer's text gives the note's figure as the paper does: "R$ 11,55".
+    const QString textoTributos = QStringLiteral("Valor Aproximado dos Tributos R$ ") + textoBrasil(tributos) +
+                                  QStringLiteral(" Fonte IBPT");
     if (!g.InformacaoAdicional.isEmpty())
         campos.campo(QStringLiteral("infCpl_Z03=###            ") + g.InformacaoAdicional +
                      QStringLiteral("             ###") + textoTributos);

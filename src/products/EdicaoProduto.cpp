@@ -10,6 +10,8 @@
 #include "products/CadastroUnidades.h"
 #include "products/RepositorioProdutos.h"
 
+#include <QSqlQuery>
+
 namespace lumivo {
 
 namespace {
@@ -137,12 +139,54 @@ bool EdicaoProduto::ValidaDados() {
         {Text1.isEmpty(), "Entre com o código CFOP", "Text1"},
         {Txt_UN_Entrada.isEmpty(), "Entre com a unidade de médida do item", "Txt_UN_Entrada"},
         {Txt_QD_Embalagem.isEmpty(), "Entre com a quantidade de item na embalagem de compra", "Txt_QD_Embalagem"},
-        {Txt_Codigo_Fornecedor.isEmpty(), "Entre com o código do fornecedor", "Txt_Codigo_Fornecedor"},
+        // A shop with no supplier registered has no code to give.
+        {Txt_Codigo_Fornecedor.isEmpty() && haFornecedores(), "Entre com o código do fornecedor",
+         "Txt_Codigo_Fornecedor"},
     };
     for (const Verificacao& v : verificacoes)
         if (v.falhou)
             return recusa(QString::fromUtf8(v.texto), v.controle);
+    // The note of an NFC-e terminal needs the NCM, and an ICMS code of the company's regime: a
+    // CSOSN (three digits) under the Simples Nacional, a CST (two) under the others.
+    const EstadoGlobal& g = *m_ctx.g;
+    if (g.TecnologiaECF == QLatin1String("NFC-e")) {
+        const QString ncm = Txt_NCM.trimmed();
+        if (ncm.size() != 8 || !digitosInteiro(ncm))
+            return recusa(QStringLiteral("Entre com o código NCM do Produto (8 dígitos)"), "Txt_NCM");
+        const bool simples = g.CodigoRegimeTributario == 1 || g.CodigoRegimeTributario == 4;
+        const QString cst = Txt_CST.trimmed();
+        if (cst.size() != (simples ? 3 : 2) || !digitosInteiro(cst))
+            return recusa(simples ? QStringLiteral("Entre com o CSOSN do Produto (3 dígitos, Simples Nacional)")
+                                  : QStringLiteral("Entre com o CST do ICMS do Produto (2 dígitos)"),
+                          "Txt_CST");
+    }
     return true;
+}
+
+bool EdicaoProduto::haFornecedores() {
+    QSqlQuery q(Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx)));
+    // A table that cannot be read is taken as holding suppliers: the code is then asked as before.
+    return !q.exec(QStringLiteral("SELECT 1 FROM Tb_Fornecedor LIMIT 1")) || q.next();
+}
+
+// The fiscal columns a sale needs that the form does not ask: kept when the row has them, else
+// the usual ones of a resale product (a sale inside the state, 5405 under tax substitution;
+// national origin; PIS and COFINS of other outgoing operations, without rate).
+void EdicaoProduto::completaFiscais(QVariantMap& c, const std::optional<QVariantMap>& atual) const {
+    const bool substituicao = txtST.trimmed() == QLatin1String("14");
+    const std::pair<const char*, QVariant> padroes[] = {
+        {"CFOP_ECF", substituicao ? QStringLiteral("5405") : QStringLiteral("5102")},
+        {"Origem", QStringLiteral("0")},
+        {"CST_PIS", QStringLiteral("49")},
+        {"Aliquota_PIS", 0},
+        {"CST_Cofins", QStringLiteral("49")},
+        {"Aliquota_Cofins", 0}};
+    for (const auto& [coluna, padrao] : padroes) {
+        const QString nome = QString::fromLatin1(coluna);
+        const QVariant tem = atual ? atual->value(nome.toUpper()) : QVariant();
+        if (tem.isNull() || tem.toString().trimmed().isEmpty())
+            c.insert(nome, padrao);
+    }
 }
 
 bool EdicaoProduto::GravaProduto() {
@@ -176,7 +220,7 @@ bool EdicaoProduto::GravaProduto() {
         c.insert(QStringLiteral("Cod_LST"), Txt_Codigo_IPI);
     // The stock exactly as held: what was read, or what the stock maintenance set.
     c.insert(QStringLiteral("QD"), m_estoque.texto(3));
-    if (const auto st = Produtos::SituacaoTributaria(txtST))
+    if (const auto st = Produtos::SituacaoTributaria(*m_ctx.g, txtST))
         c.insert(QStringLiteral("Situacao_Tributaria"), *st);
     c.insert(QStringLiteral("IAT"), Combo1 == QLatin1String("ARREDONDA") ? QStringLiteral("A") : QStringLiteral("T"));
     c.insert(QStringLiteral("IPPT"), Combo2 == QLatin1String("PROPRIA") ? QStringLiteral("P") : QStringLiteral("T"));
@@ -192,6 +236,10 @@ bool EdicaoProduto::GravaProduto() {
 
     const QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(m_ctx));
     ErroBanco erro;
+    std::optional<QVariantMap> atual;
+    if (LbAcao != Novo && !Produtos::LeProduto(db, *codigo, atual, &erro))
+        return false;
+    completaFiscais(c, atual);
     // One statement: a row the database refuses leaves nothing pending behind it.
     if (LbAcao == Novo)
         return Produtos::InsereProduto(db, c, &erro);
@@ -217,8 +265,10 @@ void EdicaoProduto::cmdOK_Click() {
     if (!ValidaDados())
         return;
     if (GravaProduto()) {
+        const QString codigo = txtCodigo.trimmed();
         DefineAcao(Novo);
         LimpaTela();
+        mensagem(QStringLiteral("Produto %1 gravado!").arg(codigo));
     } else {
         mensagem(QStringLiteral("Erro ao Gravar Dados"));
     }

@@ -11,6 +11,7 @@
 #include "base/Dinheiro.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 namespace lumivo {
@@ -79,6 +80,8 @@ public:
 
 private:
     void mensagem(const QString& texto);
+    bool haFornecedores();
+    void completaFiscais(QVariantMap& c, const std::optional<QVariantMap>& atual) const;
     bool recusa(const QString& texto, const char* controle);
 
     Contexto& m_ctx;

@@ -42,7 +42,7 @@ QString duasCasas(const QVariant& v) {
     return d ? textoDecimalBrasil(d->arredondado(2), 2, false) : QString();
 }
 
-QList<ColunaLista> colunasProdutos() {
+QList<ColunaLista> colunasProdutos(const EstadoGlobal& g) {
     auto c = [](const char* titulo, const char* campo, std::function<QString(const QVariant&)> formato = {},
                 Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
         return ColunaLista{QString::fromUtf8(titulo), QString::fromUtf8(campo), std::move(formato), a};
@@ -53,7 +53,8 @@ QList<ColunaLista> colunasProdutos() {
             c("DESCRICAO", "DESCRICAO"),
             c("ABREVIACAO", "ABREVIACAO"),
             c("ID ST", "ST", [](const QVariant& v) { return zeros(v, 2); }, centro),
-            c("ST", "Situacao_Tributaria"),
+            // The rate the sale charges for the slot, from the same rate table.
+            c("ST", "ST", [&g](const QVariant& v) { return Produtos::SituacaoTributaria(g, zeros(v, 2)).value_or(QString()); }),
             c("DEP", "DEP", [](const QVariant& v) { return zeros(v, 2); }, centro),
             c("PRECO", "PRECO", duasCasas, direita),
             c("ESTOQUE", "QD", duasCasas, direita),
@@ -88,7 +89,7 @@ QString linhaProduto(const QSqlQuery& q) {
 
 } // namespace
 
-ListaProdutos::ListaProdutos(Contexto& ctx) : m_ctx(ctx) { m_lista.definirColunas(colunasProdutos()); }
+ListaProdutos::ListaProdutos(Contexto& ctx) : m_ctx(ctx) { m_lista.definirColunas(colunasProdutos(*m_ctx.g)); }
 
 void ListaProdutos::falhou() { Funcoes_Genericas::MostraErroBD(m_ctx, m_lista.erro()); }
 

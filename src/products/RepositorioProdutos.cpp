@@ -2,6 +2,8 @@
 
 #include "base/Cursor.h"
 #include "base/Exato.h"
+#include "base/NumeroBrasil.h"
+#include "base/Variaveis_Globais.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,21 +14,8 @@ namespace lumivo::Produtos {
 
 namespace {
 
-struct Situacao {
-    const char* indice;
-    const char* texto;
-};
-
-// Fixed: the rates programmed on the printer are not consulted.
-constexpr std::array<Situacao, 9> Situacoes{{{"01", "T03,00"},
-                                             {"02", "T07,00"},
-                                             {"03", "T12,00"},
-                                             {"04", "T17,00"},
-                                             {"05", "T25,00"},
-                                             {"06", "T19,00"},
-                                             {"14", "F1"},
-                                             {"15", "I1"},
-                                             {"16", "N1"}}};
+// The slots without a rate: tax substitution, exempt, not taxed.
+constexpr std::array<const char*, 3> SemTaxa{"F1", "I1", "N1"};
 
 // The grid's columns by the names the window reads, the same in every list.
 QString colunas(const QString& estoque) {
@@ -106,12 +95,18 @@ QString semProduto(qint64 codigo) {
 
 } // namespace
 
-std::optional<QString> SituacaoTributaria(const QString& st) {
+std::optional<QString> SituacaoTributaria(const EstadoGlobal& g, const QString& st) {
     const QString t = st.trimmed();
-    for (const Situacao& s : Situacoes)
-        if (t == QLatin1String(s.indice))
-            return QString::fromLatin1(s.texto);
-    return std::nullopt;
+    const auto n = t.size() == 2 ? digitosInteiro(t) : std::nullopt;
+    if (!n || *n < 1 || *n > 16)
+        return std::nullopt;
+    if (*n >= 14)
+        return QString::fromLatin1(SemTaxa[static_cast<size_t>(*n - 14)]);
+    const auto i = static_cast<size_t>(*n - 1);
+    const auto taxa = lerDecimalBrasil(g.ValorAliquota[i].trimmed());
+    if (g.TipoAliquota[i].trimmed().isEmpty() || !taxa)
+        return std::nullopt;
+    return g.TipoAliquota[i].trimmed() + textoDecimalBrasil(taxa->arredondado(2), 2, false).rightJustified(5, u'0');
 }
 
 QString OrdemLista() {

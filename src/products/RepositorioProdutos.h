@@ -13,13 +13,16 @@
 
 namespace lumivo {
 class Cursor;
+struct EstadoGlobal;
 }
 
 namespace lumivo::Produtos {
 
-// The tax-situation text of an index ("01" -> "T03,00", "14" -> "F1"); nullopt for an index the
-// table does not hold ("1", "07"), whose row then keeps what it has.
-std::optional<QString> SituacaoTributaria(const QString& st);
+// The tax-situation text of an index, from the terminal's rate table, the one the sale charges
+// by: a slot 01 to 13 gives its type and rate ("01" with ALIQUOTA1 T18,00 -> "T18,00"), 14 to 16
+// "F1", "I1", "N1"; nullopt for an index that names no programmed slot ("1", an empty slot),
+// whose row then keeps what it has.
+std::optional<QString> SituacaoTributaria(const EstadoGlobal& g, const QString& st);
 
 // The product list in description order: the local file's products, or the server's products
 // that have a stock row (their stock column is Tb_Estoque's). `referencia` filters by any part

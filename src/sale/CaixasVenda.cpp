@@ -59,6 +59,25 @@ QString QuantidadeMultiplicador(const QString& codigo) {
     return q ? textoDecimalBrasil(q->arredondado(3), 3, false) : t;
 }
 
+QString QuantidadeForaDoLimite(const Decimal& quantidade) {
+    if (quantidade > Decimal::escalado(QuantidadeMaximaMilesimos, 3))
+        return QStringLiteral("Quantidade acima do limite de %1!").arg(textoDecimalBrasil(QuantidadeMaximaMilesimos, 3));
+    return {};
+}
+
+QString ItemForaDosLimites(const Decimal& quantidade, const Decimal& preco, Dinheiro subtotal) {
+    if (QString q = QuantidadeForaDoLimite(quantidade); !q.isEmpty())
+        return q;
+    if (preco > Decimal::escalado(PrecoMaximoCentavos, 2))
+        return QStringLiteral("Preço unitário acima do limite de R$ %1!").arg(textoDecimalBrasil(PrecoMaximoCentavos, 2));
+    const Dinheiro total = Dinheiro::arredondado(quantidade * preco);
+    if (total.emCentavos() > TotalItemMaximoCentavos)
+        return QStringLiteral("Total do item acima do limite de R$ %1!").arg(textoDecimalBrasil(TotalItemMaximoCentavos, 2));
+    if ((subtotal + total).emCentavos() > TotalCupomMaximoCentavos)
+        return QStringLiteral("Total do cupom acima do limite de R$ %1!").arg(textoDecimalBrasil(TotalCupomMaximoCentavos, 2));
+    return {};
+}
+
 QString DataRelogio(const QDateTime& agora) { return agora.date().toString(QStringLiteral("dd/MM/yyyy")); }
 
 QString HoraRelogio(const QDateTime& agora) { return agora.time().toString(QStringLiteral("hh:mm")); }

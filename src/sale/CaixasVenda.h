@@ -30,6 +30,21 @@ Dinheiro TotalItem(const QString& quantidade, const QString& preco);
 // as it is ("1,2,3").
 QString QuantidadeMultiplicador(const QString& codigo);
 
+// The largest item every device and the sale screen's boxes hold without cutting a digit: the
+// quantity field of the printers (7 digits, 3 decimals, the 8-character quantity box), their
+// unit price (8 digits, 3 decimals), the item total box (13 characters) and a receipt total the
+// payment dialog's amount box can still take.
+inline constexpr qint64 QuantidadeMaximaMilesimos = 9999999;   // 9.999,999
+inline constexpr qint64 PrecoMaximoCentavos = 9999999;         // 99.999,99
+inline constexpr qint64 TotalItemMaximoCentavos = 999999999;   // 9.999.999,99
+inline constexpr qint64 TotalCupomMaximoCentavos = 9999999999; // 99.999.999,99
+
+// Why an item of this quantity and unit price cannot be sold on a receipt already at
+// `subtotal`: the first limit it passes, named with the limit; empty when it fits.
+QString ItemForaDosLimites(const Decimal& quantidade, const Decimal& preco, Dinheiro subtotal);
+// The same for a quantity alone (the multiplier).
+QString QuantidadeForaDoLimite(const Decimal& quantidade);
+
 // The status-bar clock: the date "dd/MM/yyyy" and the time "hh:mm".
 QString DataRelogio(const QDateTime& agora);
 QString HoraRelogio(const QDateTime& agora);

@@ -1,5 +1,7 @@
 #include "sale/Finalizadora.h"
 
+#include "base/Banco.h"
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
@@ -9,6 +11,8 @@
 #include "sale/CupomTela.h"
 #include "sale/MovimentoCaixa.h"
 #include "sale/VendaItem.h"
+
+#include <QSqlQuery>
 
 namespace lumivo {
 
@@ -40,6 +44,19 @@ private:
     DriverECF* m_d;
     std::function<QString()> m_antes;
 };
+
+// The most change a cash payment may leave: the terminal's setting TROCO_MAXIMO (reais), or
+// 1.000,00. A typed amount beyond what is due plus this is a slip of the keys, not money.
+Dinheiro trocoMaximo(Contexto& ctx) {
+    const Dinheiro padrao = Dinheiro::centavos(100000);
+    QSqlQuery q(Banco::conexao(Funcoes_Genericas::FonteLocal(ctx)));
+    q.prepare(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE DESCRICAO = ?"));
+    q.addBindValue(QStringLiteral("TROCO_MAXIMO"));
+    if (!q.exec() || !q.next())
+        return padrao;
+    const auto troco = dinheiroBrasil(q.value(0).toString().trimmed());
+    return troco && *troco > Dinheiro() ? *troco : padrao;
+}
 
 } // namespace
 
@@ -217,19 +234,22 @@ void FinalizadoraLogica::Enter() {
     }
 
     const bool fechado = cupomFechado();
-    if (impressoraFiscal() && (valor->zero() || fechado)) {
+    // Every technology says why a zero amount registers nothing.
+    if (valor->zero() || (impressoraFiscal() && fechado)) {
         m_ctx.msg->erro(QStringLiteral("Valor não pode ser zero") + u'\n' + QStringLiteral("Ou Cupom Fiscal não está Aberto"),
                         g.TituloSistema);
         m_estado.FinalizadoraAceita = false;
         fecha();
         return;
     }
-    if (texto == QLatin1String("0,00"))
-        return;
 
+    // Only cash gives change, and only as much as the terminal allows: any other form is kept
+    // within what is still owed, and cash within that plus the change limit.
     const QString& codigo = g.CodigoFinalizadora;
-    if (codigo == QLatin1String("05") || codigo == QLatin1String("06") || codigo == QLatin1String("07")) {
-        const Dinheiro limite = dinheiroBrasil(valorLimiteFinalizadora()).value_or(Dinheiro());
+    {
+        Dinheiro limite = dinheiroBrasil(valorLimiteFinalizadora()).value_or(Dinheiro());
+        if (codigo == QLatin1String("01"))
+            limite += trocoMaximo(m_ctx);
         if (limite < *valor) {
             m_ctx.msg->aviso(QStringLiteral("O valor limite é: R$ ") + textoBrasil(limite), QStringLiteral("Aviso"));
             m_valor = textoBrasil(limite);

@@ -7,6 +7,7 @@
 #include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
 #include "fiscalops/OperacoesFiscais.h"
+#include "sale/CaixasVenda.h"
 #include "sale/ValorPosto.h"
 #include "sale/VendaItem.h"
 #include "sale/Vendedor.h"
@@ -123,6 +124,8 @@ bool ItemVenda::TeclaEnter() {
 
     m_tela.AguardeOff();
     m_tela.definirHabilitado(CaixaCodigo, true);
+    // A quantity is typed for one item: a refused item does not pass it on to the next.
+    m_tela.definirTexto(CaixaQuantidade, QStringLiteral("1,000"));
     if (g.VendaLiberada == 1) {
         liberaCodigo();
         return true;
@@ -227,6 +230,27 @@ bool ItemVenda::MostraProduto(QString& codigo) {
         faltam << QStringLiteral("Situação Tributária");
     if (lista.texto(QStringLiteral("UN")).trimmed().isEmpty())
         faltam << QStringLiteral("Unidade");
+    // The note's fiscal columns are checked at the scan too, not when the sale is paid and its
+    // note cannot be made; they are read with the whole row the item writer reads next.
+    if (g.TecnologiaECF == QLatin1String("NFC-e")) {
+        const ProdutosVenda::Resultado linha =
+            f.produtosVenda.completar(lista, lista.fonte().ehServidor() ? &f.Ado_produtoRede : nullptr);
+        if (linha != ProdutosVenda::Resultado::Achou) {
+            if (linha == ProdutosVenda::Resultado::Falhou)
+                Funcoes_Genericas::MostraErroBD(m_ctx, f.produtosVenda.erro());
+            else
+                caixaSimples(QStringLiteral("Produto Não Encontrado."));
+            g.PrecoItemPrevenda.clear();
+            return false;
+        }
+        const std::pair<const char*, const char*> fiscais[] = {
+            {"Cod_NCM", "NCM (Cod_NCM)"},       {"CFOP_ECF", "CFOP de venda (CFOP_ECF)"},
+            {"Origem", "Origem"},               {"CST", "CST/CSOSN do ICMS (CST)"},
+            {"CST_PIS", "CST do PIS (CST_PIS)"}, {"CST_Cofins", "CST da COFINS (CST_Cofins)"}};
+        for (const auto& [fiscal, nome] : fiscais)
+            if (lista.texto(QString::fromLatin1(fiscal)).trimmed().isEmpty())
+                faltam << QString::fromUtf8(nome);
+    }
     if (!faltam.isEmpty()) {
         caixaCritica(QStringLiteral("Cadastro do Produto Incompleto!\r\nFalta: ") + faltam.join(QStringLiteral(", ")));
         g.PrecoItemPrevenda.clear();
@@ -319,6 +343,18 @@ QString ItemVenda::RegistraItem() {
         return t;
     }
 
+    // Amounts no device or box holds whole are refused before the device is asked: no receipt
+    // is opened for them, and the next item starts from one unit.
+    const QString preco = m_tela.texto(QStringLiteral("txtPrUnitario"));
+    const QString fora = CaixasVenda::ItemForaDosLimites(*quantidade, lerDecimalBrasil(preco).value_or(Decimal()),
+                                                         g.SubTotalCupom);
+    if (!fora.isEmpty()) {
+        m_tela.definirTexto(CaixaQuantidade, QStringLiteral("1,000"));
+        focar(CaixaCodigo);
+        caixaCritica(fora);
+        return fora;
+    }
+
     // The item writer reads every column of the product from the list's current row.
     if (m_ctx.form2) {
         CursoresForm2& f = *m_ctx.form2;
@@ -336,7 +372,6 @@ QString ItemVenda::RegistraItem() {
         }
     }
 
-    const QString preco = m_tela.texto(QStringLiteral("txtPrUnitario"));
     const QString total = m_tela.texto(QStringLiteral("txtTotal"));
     const QString st = m_tela.texto(QStringLiteral("txtST"));
     // An item the receipt would not show (a zero quantity of an order being billed, a zero

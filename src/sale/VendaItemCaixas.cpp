@@ -19,8 +19,13 @@ bool VendaItem::txtCodigo_KeyPress(QChar& tecla) {
             m_ctx.msg->erro(QStringLiteral("Quantidade não poder ser um valor nulo !"), g.TituloSistema);
             return false;
         }
-        definirTexto(QStringLiteral("txtQuantidade"), CaixasVenda::QuantidadeMultiplicador(codigo));
+        const QString quantidade = CaixasVenda::QuantidadeMultiplicador(codigo);
         definirTexto(QStringLiteral("txtCodigo"), QString());
+        // A quantity no device takes is refused here, before any item reaches one.
+        const QString fora = CaixasVenda::QuantidadeForaDoLimite(lerDecimalBrasil(quantidade).value_or(Decimal()));
+        definirTexto(QStringLiteral("txtQuantidade"), fora.isEmpty() ? quantidade : QStringLiteral("1,000"));
+        if (!fora.isEmpty())
+            m_ctx.msg->erro(fora, g.TituloSistema);
         if (focar)
             focar(QStringLiteral("txtCodigo"));
         return false;

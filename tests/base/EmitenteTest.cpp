@@ -33,6 +33,11 @@ TEST(Emitente, CodigoDoRegime) {
     EXPECT_EQ(CodigoRegime(QStringLiteral("SIMPLES NACIONAL")), 3);
     EXPECT_EQ(CodigoRegime(QStringLiteral("Regime Normal")), 3);
     EXPECT_EQ(CodigoRegime(QString()), 3);
+    // A record may store the note's code itself.
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(CodigoRegime(QStringLiteral(" %1 ").arg(c)), c);
+    EXPECT_EQ(CodigoRegime(QStringLiteral("Simples Nacional - Microempreendedor individual - MEI")), 4);
+    EXPECT_EQ(CodigoRegime(QStringLiteral("5")), 3);
 }
 
 TEST(Emitente, IsoladoSemEmpresaNoArquivoNaoGrava) {

@@ -4,7 +4,6 @@
 // folder (on NFC-e with the simulator's authorisation and the DANFE PDF), and the peers the
 // script started must be gone.
 
-#include "products/RepositorioProdutos.h"
 #include "support/Caminhos.h"
 
 #include <QDir>
@@ -28,7 +27,8 @@ namespace {
 // The first sale from the README, key by key: the supervisor's login, the sale from the console's
 // "Venda" button once the printer initialisation enables it (Tab to it, Space), products 1 and 2,
 // F1 (cash) with 50,00 typed like a calculator, the change window, back to the console and out of
-// it. NFC-e opens the cash turn first (its report's print dialog cancelled).
+// it. NFC-e opens the cash turn first (its report's print dialog cancelled). Before the first
+// item a new user's slip: a quantity no device takes, refused with one box.
 QByteArray teclasPrimeiraVenda(bool nfce) {
     QByteArray t = "limite 60000\n"
                    "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
@@ -37,6 +37,7 @@ QByteArray teclasPrimeiraVenda(bool nfce) {
         t += "foco Cmd_InicioDia\ntecla Space\njanela QPrintDialog\ntecla Escape\n"
              "janela QMessageBox\ntecla Return\njanela Form2\n";
     t += "foco Cmd_Vendas\ntecla Space\n"
+         "janela frmVendaItem\ntexto 99999999*\njanela QMessageBox\ntecla Return\n"
          "janela frmVendaItem\ntexto 1\ntecla Return\ntexto 2\ntecla Return\ntecla F1\n"
          "janela frmFinalizadora\ntexto 5000\ntecla Return\n"
          "janela frmFechaCupom\ntecla Escape\n"
@@ -128,13 +129,18 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
 
     const QString banco = QDir(dados).filePath(QStringLiteral("if.db"));
     // The demonstration products carry the tax-situation text the product editor stores with
-    // their index, so the product search's ST column shows it.
-    const LinhasCaminho situacoes =
-        leCaminho(banco, QStringLiteral("SELECT ST, Situacao_Tributaria FROM PRODUTOS ORDER BY CODIGO"));
+    // their index, the rate of that slot in the rate table the sale charges by, so the product
+    // search's ST column shows what the receipt prints.
+    const LinhasCaminho situacoes = leCaminho(
+        banco, QStringLiteral("SELECT P.Situacao_Tributaria, A.VALOR FROM PRODUTOS P LEFT JOIN PARAMETROS A ON "
+                              "A.DESCRICAO = 'ALIQUOTA' || CAST(CAST(P.ST AS INTEGER) AS TEXT) ORDER BY P.CODIGO"));
     ASSERT_EQ(situacoes.linhas.size(), 5) << situacoes.erro.toStdString();
-    for (const QVariantList& l : situacoes.linhas)
-        EXPECT_EQ(l[1].toString(), Produtos::SituacaoTributaria(l[0].toString()).value_or(QString()))
-            << l[0].toString().toStdString();
+    const QStringList esperadas{"T18,00", "T12,00", "T18,00", "F1", "I1"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(situacoes.linhas[i][0].toString(), esperadas[i]);
+        if (i < 3)
+            EXPECT_EQ(situacoes.linhas[i][1].toString(), esperadas[i]) << "the rate table's slot";
+    }
     const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, Valor_Liquido FROM Tb_Cupom"));
     ASSERT_TRUE(cupom.erro.isEmpty()) << cupom.erro.toStdString();
     ASSERT_EQ(cupom.linhas.size(), 1) << r.texto.toStdString();
@@ -145,6 +151,9 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     ASSERT_EQ(itens.linhas.size(), 2) << itens.erro.toStdString();
     EXPECT_EQ(itens.linhas[0][0].toLongLong(), 1);
     EXPECT_EQ(itens.linhas[1][0].toLongLong(), 2);
+    // The refused quantity did not stay for the item after it.
+    EXPECT_DOUBLE_EQ(itens.linhas[0][1].toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(itens.linhas[1][1].toDouble(), 1.0);
     const LinhasCaminho pagos = leCaminho(banco, QStringLiteral("SELECT Finalizadora, Valor FROM Tb_FinalizadoraXCupom"));
     ASSERT_EQ(pagos.linhas.size(), 1) << pagos.erro.toStdString();
     // The printer records the cash handed over; the NFC-e mode what stays after the change, the
@@ -164,11 +173,37 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
         ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
         const QByteArray nota = xml.readAll();
         EXPECT_TRUE(nota.contains("<vNF>33.39</vNF>"));
+        // The demonstration company is of the Simples Nacional (stored as '1'): its items' CSOSN fit.
+        EXPECT_TRUE(nota.contains("<CRT>1</CRT>"));
+        // One figure of approximate taxes (34,6 % of each item: 8,62 + 2,94): the items', the
+        // note's and the consumer text's, in the note's and the paper's forms.
+        EXPECT_TRUE(nota.contains("<vTotTrib>8.62</vTotTrib>"));
+        EXPECT_TRUE(nota.contains("<vTotTrib>2.94</vTotTrib>"));
+        EXPECT_TRUE(nota.contains("<vTotTrib>11.56</vTotTrib>"));
+        EXPECT_TRUE(nota.contains("Valor Aproximado dos Tributos R$ 11,56 Fonte IBPT")) << nota.toStdString();
         EXPECT_TRUE(nota.contains("<vPag>50.00</vPag></detPag><vTroco>16.61</vTroco>"));
         QFile danfe(QDir(dados).filePath(QStringLiteral("danfe/danfe.pdf")));
         ASSERT_TRUE(danfe.open(QIODevice::ReadOnly));
         EXPECT_TRUE(danfe.read(5) == "%PDF-");
+    } else {
+        // The stand-in printed the company's header, as its installer programmed it.
+        const QString tec = QString::fromLatin1(GetParam());
+        const QString rolo = tec == QLatin1String("BEMATECH") ? QStringLiteral("plataforma/BemaFI32-bobina.txt")
+                             : tec == QLatin1String("DARUMA") ? QStringLiteral("plataforma/Daruma32-bobina.txt")
+                             : tec == QLatin1String("YANCO")  ? QStringLiteral("serial/memoria/Yanco-bobina.txt")
+                                                              : QStringLiteral("serial/memoria/NCR-bobina.txt");
+        QFile bobina(QDir(dados).filePath(rolo));
+        ASSERT_TRUE(bobina.open(QIODevice::ReadOnly)) << bobina.fileName().toStdString();
+        const QString impresso = QString::fromUtf8(bobina.readAll());
+        EXPECT_TRUE(impresso.contains(QLatin1String("MERCADINHO DEMONSTRACAO LTDA"))) << impresso.left(600).toStdString();
+        EXPECT_TRUE(impresso.contains(QLatin1String("CNPJ 11.222.333/0001-81")));
+        EXPECT_FALSE(impresso.contains(QLatin1String("LOJA VIRTUAL")));
     }
+    // The units the demonstration products use are registered.
+    const LinhasCaminho unidades = leCaminho(banco, QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE UN NOT IN "
+                                                                   "(SELECT Sigla_UN FROM Tb_UN)"));
+    ASSERT_EQ(unidades.linhas.size(), 1) << unidades.erro.toStdString();
+    EXPECT_EQ(unidades.linhas[0][0].toInt(), 0);
 
     // Every peer the script noted is gone once the program has ended.
     QFile pares(QDir(dados).filePath(QStringLiteral("pares.pid")));

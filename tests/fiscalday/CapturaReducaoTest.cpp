@@ -322,6 +322,18 @@ TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
     EXPECT_TRUE(a.status.historico.contains(QStringLiteral("Pode Sair do Programa... Obrigado!")))
         << a.status.historico.join(" | ").toStdString();
     EXPECT_EQ(movimentos, 1);
+    // The day's end says so; the next sale of the day is refused before the printer is asked.
+    EXPECT_EQ(a.msg.textos(), QStringList{"Redução Z emitida.\nDia fiscal gravado (Tb_Z).\nO dia fiscal está "
+                                          "encerrado: novas vendas somente no próximo dia."});
+    a.msg.caixas.clear();
+    const qint64 cooAntes = memoria("BemaFI32")->contadores().coo;
+    EXPECT_TRUE(Comandos_Impressora::VendeItem(a.ctx, QStringLiteral("1"), QStringLiteral("ARROZ"), QStringLiteral("1,000"),
+                                               QStringLiteral("10,00"), QStringLiteral("10,00"), QStringLiteral("01"),
+                                               QStringLiteral("0"))
+                    .isEmpty());
+    EXPECT_EQ(a.msg.textos(),
+              QStringList{"Dia fiscal encerrado pela Redução Z de hoje.\nNovas vendas somente no próximo dia."});
+    EXPECT_EQ(memoria("BemaFI32")->contadores().coo, cooAntes);
     const auto z = memoria("BemaFI32")->ultimaReducao();
     ASSERT_TRUE(z.has_value());
     EXPECT_EQ(rowsServidor().toStdString(),
@@ -335,6 +347,11 @@ TEST_F(CapturaDia, BematechDayClosedRecordedAndUploaded) {
                   .arg(z->cro, 6, 10, QLatin1Char('0'))
                   .arg(Exato::banco(z->grandeTotalFinal, 2))
                   .toStdString());
+    // Net sales, what the four receipts came to (the cash taken), and the cancellations of
+    // ICMS (1,50) and ISS (0,80).
+    EXPECT_EQ(linhasSql(srv->banco(), QStringLiteral("SELECT Venda_Liquida::numeric(15,2)::text || '|' || "
+                                                     "Cancelamento::numeric(15,2)::text FROM Tb_Z")),
+              QStringList{"44.90|2.30"});
     EXPECT_EQ(conta(a.pasta.banco(), "Tb_Z"), 0);
     // Four receipts paid in cash, the float in cash too; the forms that allow a linked receipt are TEF.
     EXPECT_EQ(finalizadorasServidor().toStdString(), QString(kFinalizadorasDia).toStdString());

@@ -103,7 +103,7 @@ TEST_F(DanfeEmailTeste, PdfDeNotaAutorizadaContingenciaEHomologacao) {
                              "Valor a Pagar R$ 42,30",
                              "FORMA PAGAMENTO VALOR PAGO R$ Dinheiro 50,00",
                              "Troco R$ 7,70",
-                             "Informação dos Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ 5,45",
+                             "Informação dos Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ 7,20",
                              "Consulte pela Chave de Acesso em",
                              "Valor Aproximado dos Tributos R$ 5.45 Fonte IBPT"};
     const nfce::LeituraDanfe a = nfce::LeNotaDanfe(autorizada.toUtf8());

@@ -12,6 +12,7 @@
 #include "nfce/FluxoNFCe.h"
 #include "nfce/Le_Tag_Xml.h"
 #include "nfce/MontaNFCe.h"
+#include "salerecord/Grava_Finalizadora_Cupom.h"
 #include "support/VendaTeste.h"
 
 #include <QDir>
@@ -146,22 +147,22 @@ TEST_F(EmissaoNFCe, ReceiptWithoutCustomerGivesTheWholeStreamInOrder) {
         "NovoItem", "nItem_H02=1", "cProd_I02=78912345", "xProd_I04=ARROZ TIPO 1 5KG", "NCM_I05=10063021",
         "CFOP_I08=5102", "uCom_I09=UN", "qCom_I10=2.000", "vUnCom_I10a=10.00000", "vProd_I11=20.00",
         "cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN", "uTrib_I13=UN", "qTrib_I14=2.000", "vUnTrib_I14a=10.00000",
-        "indTot_I17b=1", "vTotTrib_M02=5.45", "CST_N12=00", "orig_N11=0", "modBC_N13=3", "vBC_N15=20.00",
+        "indTot_I17b=1", "vTotTrib_M02=6.92", "CST_N12=00", "orig_N11=0", "modBC_N13=3", "vBC_N15=20.00",
         "pICMS_N16=18.00", "vICMS_N17=3.60", "CST_Q06=01", "pPIS_Q08=1.65", "vBC_Q07=20.00", "vPIS_Q09=0.33",
         "CST_S06=01", "pCOFINS_S08=7.60", "vBC_S07=20.00", "vCOFINS_S11=1.52", "FechaItem",
         // Item 2, tax situation 60 with its discount.
         "NovoItem", "nItem_H02=2", "cProd_I02=78912345", "xProd_I04=ARROZ TIPO 1 5KG", "NCM_I05=10063021",
         "CFOP_I08=5102", "uCom_I09=UN", "qCom_I10=2.000", "vUnCom_I10a=10.00000", "vProd_I11=20.00",
         "cEAN_I03=SEM GTIN", "cEANTrib_I12=SEM GTIN", "uTrib_I13=UN", "qTrib_I14=2.000", "vUnTrib_I14a=10.00000",
-        "vDesc_I17=2.00", "indTot_I17b=1", "vTotTrib_M02=5.45", "CST_N12=60", "orig_N11=0", "CST_Q06=01",
+        "vDesc_I17=2.00", "indTot_I17b=1", "vTotTrib_M02=6.23", "CST_N12=60", "orig_N11=0", "CST_Q06=01",
         "pPIS_Q08=1.65", "vBC_Q07=20.00", "vPIS_Q09=0.33", "CST_S06=01", "pCOFINS_S08=7.60", "vBC_S07=20.00",
         "vCOFINS_S11=1.52", "FechaItem",
         "vBC_W03=20.00", "vICMS_W04=3.60", "vICMSDeson_W04a=0.00", "vBCST_W05=0.00", "vST_W06=0.00",
         "vProd_W07=40.00", "vFrete_W08=0.00", "vSeg_W09=0.00", "vDesc_W10=2.00", "vII_W11=0.00", "vIPI_W12=0.00",
-        "vPIS_W13=0.66", "vCOFINS_W14=3.04", "vOutro_W15=0.00", "vNF_W16=38.00", "vTotTrib_W16a=9.30",
+        "vPIS_W13=0.66", "vCOFINS_W14=3.04", "vOutro_W15=0.00", "vNF_W16=38.00", "vTotTrib_W16a=13.15",
         "modFrete_X02=9", "vFCP_W04h=0.00", "vFCPST_W06a=0.00", "vFCPSTRet_W06b=0.00", "vIPIDevol_W12a=0.00",
         "IncluirParte YA", "indPag_YA01b=0", "tPag_YA02=01", "vPag_YA03=50.00", "SalvarParte YA",
-        "infCpl_Z03=Valor Aproximado dos Tributos R$ 34.6 Fonte IBPT", "vTroco_YA09=7.70"};
+        "infCpl_Z03=Valor Aproximado dos Tributos R$ 13,15 Fonte IBPT", "vTroco_YA09=7.70"};
     EXPECT_EQ(fluxo(Venda{}), esperado);
 }
 
@@ -279,8 +280,6 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
             item({{"CST", "40"}, {"cBenef", "SP810001"}, {"Cod_Produto", QVariant::fromValue<qint64>(7891000315508)}}),
             item({{"CST", "41"}, {"Status", 1}}),
             item({{"CST", "00"}, {"cBenef", "SP810001"}, {"CST_PIS", Nulo}, {"Codigo_CEST", "0100100"}}),
-            item({{"CST", "101"}, {"Cod_Produto", QVariant::fromValue<qint64>(10012345678902)}}),
-            item({{"CST", "202"}, {"Cod_Produto", QVariant::fromValue<qint64>(2001234567893)}}),
             item({{"CST", "61"}, {"Desconto_Item", 0.004}, {"CST_PIS", "99"}}),
         };
         casos.push_back({"cada linha de tributacao e GTIN", v,
@@ -288,15 +287,26 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
                           "pRedBC_N14=58.33", "vBCFCP_N17a=0.00", "pFCP_N17b=2.00", "CST_Q06=07", "FechaItem",
                           "nItem_H02=2", "cEAN_I03=SEM GTIN", "cBenef_I05f=SP810001", "CST_N12=40", "FechaItem",
                           "nItem_H02=3", "CEST_I05c=0100100", "CST_N12=00", "CST_S06=01",
-                          "nItem_H02=4", "cEAN_I03=10012345678902", "CSOSN_N12a=102", "orig_N11=0", "FechaItem",
-                          "nItem_H02=5", "cEAN_I03=SEM GTIN", "CSOSN_N12a=500", "vBCSTRet_N26=0.00",
-                          "vICMSSTRet_N27=0.00", "pST_N26a=2.00", "vBCFCPSTRet_N27a=0.00", "pFCPSTRet_N27b=2.00",
-                          "vFCPSTRet_N27d=0.00", "FechaItem",
-                          "nItem_H02=6", "CST_N12=61", "qBCMonoRet_N43a=0.00", "adRemICMSRet_N44=0.00",
+                          "nItem_H02=4", "CST_N12=61", "qBCMonoRet_N43a=0.00", "adRemICMSRet_N44=0.00",
                           "vICMSMonoRet_N45=0.00", "CST_S06=01", "FechaItem"},
-                         {"nItem_H02=7", "CST_N12=41", "pPIS_Q08", "vPIS_Q09", "vDesc_I17", "pCredSN_N29",
-                          "CST_S06=99", "CST_Q06=99", "CST_Q06=  "},
+                         {"nItem_H02=5", "CST_N12=41", "pPIS_Q08", "vPIS_Q09", "vDesc_I17", "pCredSN_N29",
+                          "CST_S06=99", "CST_Q06=99", "CST_Q06=  ", "CSOSN_N12a"},
                          {"cBenef_I05f=SP810001"}});
+    }
+    {
+        // The Simples Nacional's items carry a CSOSN.
+        Venda v;
+        v.estado = [](EstadoGlobal& g) { g.CodigoRegimeTributario = 1; };
+        v.itens = {
+            item({{"CST", "101"}, {"Cod_Produto", QVariant::fromValue<qint64>(10012345678902)}}),
+            item({{"CST", "202"}, {"Cod_Produto", QVariant::fromValue<qint64>(2001234567893)}}),
+        };
+        casos.push_back({"Simples Nacional", v,
+                         {"CRT_C21=1", "nItem_H02=1", "cEAN_I03=10012345678902", "CSOSN_N12a=102", "orig_N11=0",
+                          "FechaItem", "nItem_H02=2", "cEAN_I03=SEM GTIN", "CSOSN_N12a=500", "vBCSTRet_N26=0.00",
+                          "vICMSSTRet_N27=0.00", "pST_N26a=2.00", "vBCFCPSTRet_N27a=0.00", "pFCPSTRet_N27b=2.00",
+                          "vFCPSTRet_N27d=0.00", "FechaItem"},
+                         {"CST_N12", "pCredSN_N29"}});
     }
     {
         Venda v;
@@ -326,7 +336,7 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
                           "indPag_YA01b=0", "tPag_YA02=17", "vPag_YA03=4.00", "tPag_YA02=99",
                           "xPag_YA02a=Outra forma de pagamento não definida anteriormente", "vPag_YA03=10.50",
                           "infCpl_Z03=###            OBRIGADO PELA PREFERENCIA             ###Valor Aproximado dos "
-                          "Tributos R$ 34.6 Fonte IBPT",
+                          "Tributos R$ 13,15 Fonte IBPT",
                           "vTroco_YA09=0.00"},
                          {"tBand_YA06"}});
     }
@@ -336,7 +346,7 @@ TEST_F(EmissaoNFCe, ReceiptCasesGiveTheirFieldsAndValidSignedNotes) {
         casos.push_back({"totalizadores zerados", v,
                          {"vBC_N15=0.00", "pICMS_N16=18.00", "vICMS_N17=0.00", "pPIS_Q08=1.65", "vBC_Q07=0.00",
                           "vPIS_Q09=0.00", "vBC_S07=0.00", "vCOFINS_S11=0.00", "vBC_W03=0.00", "vICMS_W04=0.00",
-                          "vDesc_W10=2.00", "vPIS_W13=0.00", "vCOFINS_W14=0.00", "vTotTrib_W16a=9.30"},
+                          "vDesc_W10=2.00", "vPIS_W13=0.00", "vCOFINS_W14=0.00", "vTotTrib_W16a=13.15"},
                          {"vBC_N15=20.00", "vPIS_Q09=0.33"}});
     }
     {
@@ -485,14 +495,24 @@ TEST_F(EmissaoNFCe, FailuresShowOneBoxAndGiveTheNumberBack) {
          "..."},
         {"sem dispositivo", [](AmbienteTeste& a) { executaSql(a.pasta.banco(), "DELETE FROM Tb_ECF"); },
          "ECF não cadastrado: NFC-e sem numeração!", false},
+        // The authority refuses a CST under the Simples Nacional (and a CSOSN under another regime).
+        {"regime do emitente contra a situacao tributaria", [](AmbienteTeste& a) { a.g.CodigoRegimeTributario = 1; },
+         "Regime tributário do emitente (CRT 1) não combina com a situação tributária 00 do produto 78912345: NFC-e não "
+         "emitida!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         auto a = terminal(Venda{});
         a->g.TituloSistema = "Lumivo PDV";
+        // The sale's payment, as the payment key records it.
+        a->g.CodigoFinalizadora = "01";
+        a->g.ValorAuxiliar = 50;
+        ASSERT_TRUE(PAF::Grava_Finalizadora_Cupom(a->ctx));
         c.prepara(*a);
         qint16 serie = 1;
         EXPECT_EQ(NFCe::Emite_NFCe(a->ctx, serie), NFCe::EmissaoNFCe::NaoEmitida);
+        // No note, no payment: the sale is paid again.
+        EXPECT_EQ(contaLinhas(a->pasta.banco(), "Tb_FinalizadoraXCupom"), 0);
         ASSERT_EQ(a->msg.caixas.size(), 1);
         const Caixa& caixa = a->msg.caixas.front();
         EXPECT_EQ(caixa.titulo, "Lumivo PDV");

@@ -146,7 +146,7 @@ inline QStringList Totais(const QString& vNF = QStringLiteral("42.30")) {
     return {"vBC_W03=20.00",       "vICMS_W04=3.60",     "vICMSDeson_W04a=0.00", "vBCST_W05=0.00",
             "vST_W06=0.00",        "vProd_W07=44.30",    "vFrete_W08=0.00",      "vSeg_W09=0.00",
             "vDesc_W10=2.00",      "vII_W11=0.00",       "vIPI_W12=0.00",        "vPIS_W13=0.33",
-            "vCOFINS_W14=1.52",    "vOutro_W15=0.00",    "vNF_W16=" + vNF,       "vTotTrib_W16a=5.45",
+            "vCOFINS_W14=1.52",    "vOutro_W15=0.00",    "vNF_W16=" + vNF,       "vTotTrib_W16a=7.20",
             "modFrete_X02=9",      "vFCP_W04h=0.00",     "vFCPST_W06a=0.00",     "vFCPSTRet_W06b=0.00",
             "vIPIDevol_W12a=0.00"};
 }

@@ -12,7 +12,10 @@
 // message is checked against its official schema (225 for the lot, 215 otherwise) and, when
 // signed, by xmlsec against ca.pem (297): in process, as `xmlsec1 --verify --trusted-pem ca.pem`
 // would (the tool itself when the library cannot start). State is kept: an authorised key sent again
-// gets 204, another key with the same number 539, a query for an unknown key 217.
+// gets 204, another key with the same number 539, a query for an unknown key 217. A note is also
+// held to the authority's rules on its content that the schema cannot state: the items' ICMS
+// code table must be the regime's (CSOSN under CRT 1 or 4: 590 otherwise; CST under CRT 2 or 3:
+// 591 otherwise) and the approximate-tax total must be the sum of its items' (685).
 //
 // forcados.txt, read again at every request, one rule a line: "<Service|*> <number|*> <action>
 // [times]". The number is the note's nNF (taken from the key for queries and events, nNFIni for
@@ -97,6 +100,9 @@ QString motivo(const QString& c) {
         {"302", "Uso Denegado: Irregularidade fiscal do destinatário"},
         {"539", "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"},
         {"573", "Rejeição: Duplicidade de Evento"},
+        {"590", "Rejeição: Informado CST para emissor do Simples Nacional (CRT=1)"},
+        {"591", "Rejeição: Informado CSOSN para emissor que não é do Simples Nacional (CRT diferente de 1)"},
+        {"685", "Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens"},
     };
     return t.value(c, QStringLiteral("Rejeição: código %1 simulado").arg(c));
 }
@@ -117,6 +123,48 @@ QString tag(const QByteArray& xml, const char* nome) {
 }
 
 QByteArray x(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
+
+// Every text between <nome> and </nome>, in order.
+QList<QByteArray> trechos(const QByteArray& xml, const char* nome) {
+    const QByteArray abre = QByteArray("<") + nome + '>', fecha = QByteArray("</") + nome + '>';
+    QList<QByteArray> r;
+    for (qsizetype i = xml.indexOf(abre); i >= 0; i = xml.indexOf(abre, i + 1)) {
+        const qsizetype fim = xml.indexOf(fecha, i);
+        if (fim < 0)
+            break;
+        r << xml.mid(i + abre.size(), fim - i - abre.size());
+    }
+    return r;
+}
+
+// An amount with a decimal point, in cents.
+qint64 centavos(const QByteArray& v) {
+    const QList<QByteArray> partes = v.trimmed().split('.');
+    const qint64 inteiro = partes.value(0).toLongLong();
+    const QByteArray dec = partes.value(1).leftJustified(2, '0').left(2);
+    return inteiro * 100 + dec.toLongLong();
+}
+
+// The content rules of a note that passed its schema: the rejection code, or empty.
+QString regrasConteudo(const QByteArray& nfe) {
+    const QString crt = tag(nfe, "CRT");
+    const bool simples = crt == "1" || crt == "4";
+    for (const QByteArray& icms : trechos(nfe, "ICMS")) {
+        if (simples && icms.contains("<CST>"))
+            return "590";
+        if (!simples && icms.contains("<CSOSN>"))
+            return "591";
+    }
+    const QList<QByteArray> tributos = trechos(nfe, "vTotTrib");
+    if (tributos.size() > 1) {
+        qint64 itens = 0;
+        for (qsizetype i = 0; i + 1 < tributos.size(); ++i)
+            itens += centavos(tributos[i]);
+        if (itens != centavos(tributos.last()))
+            return "685";
+    }
+    return {};
+}
 
 class Simulador : public QObject {
 public:
@@ -418,6 +466,8 @@ private:
                     c = "539";
                     texto = motivo(c) + " [chNFe:" + k + "]";
                 }
+            if (c.isEmpty())
+                c = regrasConteudo(nfe);
             if (c.isEmpty())
                 c = !forcadoCodigo.isEmpty() && forcadoCodigo[0].isDigit() ? forcadoCodigo : "100";
         }

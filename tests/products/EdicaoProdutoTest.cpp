@@ -4,6 +4,7 @@
 
 #include "products/EdicaoProduto.h"
 #include "base/ConectaBancos.h"
+#include "base/ParametrosBD.h"
 #include "products/RepositorioProdutos.h"
 #include "support/Fixtures.h"
 
@@ -108,7 +109,13 @@ TEST(EdicaoProduto, AsDezenoveVerificacoesNaOrdem) {
         {[](EdicaoProduto& e) { e.Text1.clear(); }, "Entre com o código CFOP", "Text1"},
         {[](EdicaoProduto& e) { e.Txt_UN_Entrada.clear(); }, "Entre com a unidade de médida do item", "Txt_UN_Entrada"},
         {[](EdicaoProduto& e) { e.Txt_QD_Embalagem.clear(); }, "Entre com a quantidade de item na embalagem de compra", "Txt_QD_Embalagem"},
-        {[](EdicaoProduto& e) { e.Txt_Codigo_Fornecedor.clear(); }, "Entre com o código do fornecedor", "Txt_Codigo_Fornecedor"},
+        // The supplier's code is asked once the shop has a supplier.
+        {[](EdicaoProduto& e) {
+             QSqlQuery(Banco::conexao(Funcoes_Genericas::FonteLocal(e.contexto())))
+                 .exec(QStringLiteral("INSERT INTO Tb_Fornecedor (Cod_Fornecedor, CNPJ) VALUES (1, '11222333000181')"));
+             e.Txt_Codigo_Fornecedor.clear();
+         },
+         "Entre com o código do fornecedor", "Txt_Codigo_Fornecedor"},
         // The first check that fails speaks: ST and price both wrong gives the ST's message.
         {[](EdicaoProduto& e) { e.txtST.clear(); e.txtUnitario = QStringLiteral("0,00"); }, "Entre com a Situação Tributária do Produto", "txtST"},
     };
@@ -138,7 +145,9 @@ TEST(EdicaoProduto, OkGravaATabelaDeEscritaELimpa) {
     t.e.Txt_VL_UltimaCompra = QStringLiteral("10,50");
     t.e.Combo1 = QStringLiteral("ARREDONDA");
     t.e.cmdOK_Click();
-    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
+    // The save is confirmed; the fiscal columns a sale needs that the form does not ask get the
+    // usual ones of a resale product.
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto 789 gravado!"});
     EXPECT_EQ(t.a.g.RotinaAtual, QStringLiteral("frmProdutoEdit_GravaProduto()"));
 
     const auto p = t.le(789);
@@ -167,11 +176,12 @@ TEST(EdicaoProduto, OkGravaATabelaDeEscritaELimpa) {
     EXPECT_EQ(t.e.foco, QStringLiteral("txtCodigo"));
     EXPECT_EQ(t.lista.limpezas, 1);
 
-    // ST "01" gives its tax-situation text.
+    // ST "01" gives its tax-situation text: the slot's rate in the rate table the sale charges by.
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(*t.e.contexto().g, 1, QStringLiteral("T18,00")));
     preencheEdicao(t.e, QStringLiteral("790"));
     t.e.txtST = QStringLiteral("01");
     t.e.cmdOK_Click();
-    EXPECT_EQ(t.le(790)->value(QStringLiteral("SITUACAO_TRIBUTARIA")).toString(), QStringLiteral("T03,00"));
+    EXPECT_EQ(t.le(790)->value(QStringLiteral("SITUACAO_TRIBUTARIA")).toString(), QStringLiteral("T18,00"));
 }
 
 TEST(EdicaoProduto, OkNumCodigoCadastradoMostraOProdutoSemGravar) {

@@ -249,7 +249,7 @@ TEST(ListaProdutos, AbrirUmaLinhaNoEditor) {
     // Saving it keeps the stock's three decimals, not the two the label shows.
     EXPECT_EQ(e.estoque(), Decimal::escalado(2125, 3));
     e.cmdOK_Click();
-    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Produto 00000000000017 gravado!"});
     std::optional<QVariantMap> p;
     ASSERT_TRUE(Produtos::LeProduto(t.db(), 17, p) && p);
     EXPECT_EQ(Decimal::deVariant(p->value(QStringLiteral("QD"))), Decimal::escalado(2125, 3));

@@ -323,14 +323,18 @@ TEST(PesquisaProdutos, FalhaDaConsultaMostraACaixaDoBanco) {
     EXPECT_EQ(t.p.legenda(), "0 Produtos Cadastrados");
 }
 
-TEST(Produtos, SituacaoTributariaPeloIndice) {
+// The text comes from the rate table the sale charges by, whatever slot 01 once meant.
+TEST(Produtos, SituacaoTributariaPelaTabelaDeAliquotas) {
+    EstadoGlobal g;
+    for (const auto& [slot, linha] : {std::pair{1, "T18,00"}, {2, "T12,00"}, {3, "T07,00"}, {5, "S05,00"}, {10, "T4,5"}})
+        ASSERT_TRUE(Funcoes_Genericas::LeAliquota(g, slot, QString::fromLatin1(linha)));
     const std::pair<const char*, const char*> casos[] = {
-        {"01", "T03,00"}, {"02", "T07,00"}, {"03", "T12,00"}, {"04", "T17,00"}, {"05", "T25,00"},
-        {"06", "T19,00"}, {"14", "F1"},     {"15", "I1"},     {"16", "N1"},     {" 14 ", "F1"},
-        {"1", nullptr},   {"07", nullptr},  {"", nullptr}};
+        {"01", "T18,00"}, {"02", "T12,00"}, {"03", "T07,00"}, {"05", "S05,00"}, {"10", "T04,50"}, {"14", "F1"},
+        {"15", "I1"},     {"16", "N1"},     {" 14 ", "F1"},   {"1", nullptr},   {"04", nullptr},  {"17", nullptr},
+        {"", nullptr}};
     for (const auto& [st, texto] : casos) {
         SCOPED_TRACE(st);
-        const std::optional<QString> r = Produtos::SituacaoTributaria(QString::fromLatin1(st));
+        const std::optional<QString> r = Produtos::SituacaoTributaria(g, QString::fromLatin1(st));
         if (texto)
             EXPECT_EQ(r, QString::fromLatin1(texto));
         else

@@ -146,8 +146,9 @@ TEST(frmProdutoEditJanela, NovoProdutoDigitadoEGravado) {
     EXPECT_EQ(unidadesPedidas, QStringList{QStringLiteral("FARDO6")});
     EXPECT_EQ(janela.Txt_UN_Entrada->text(), QStringLiteral("FARDO6"));
     ASSERT_TRUE(tabAteEditorJanela(janela, janela.Txt_QD_Embalagem));
-    teclasEditorJanela(janela, QStringLiteral("600000"));
-    EXPECT_EQ(janela.Txt_QD_Embalagem->text(), QStringLiteral("6,00000"));
+    // A quantity reads as typed: 6 is six.
+    teclasEditorJanela(janela, QStringLiteral("6"));
+    EXPECT_EQ(janela.Txt_QD_Embalagem->text(), QStringLiteral("6"));
     ASSERT_TRUE(tabAteEditorJanela(janela, janela.Combo2));
     QTest::keyClick(janela.windowHandle(), Qt::Key_Down);
     EXPECT_EQ(janela.Combo2->currentText(), QStringLiteral("PROPRIA"));
@@ -159,7 +160,8 @@ TEST(frmProdutoEditJanela, NovoProdutoDigitadoEGravado) {
 
     // Enter presses OK: stored, then a cleared form for the next product.
     QTest::keyClick(janela.windowHandle(), Qt::Key_Return);
-    EXPECT_EQ(a.msg.caixas.size(), 2) << a.msg.textos().join(u'|').toStdString();
+    ASSERT_EQ(a.msg.caixas.size(), 3) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(a.msg.textos().last(), QStringLiteral("Produto 789 gravado!"));
     const auto p = leEditorJanela(a, 789);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("ARROZ TIPO 1 5KG"));
@@ -243,8 +245,9 @@ TEST(frmProdutoEditJanela, EstoqueInicialGravaPelaManutencaoESairVoltaAoEditor) 
             EXPECT_EQ(QApplication::focusWidget(), f.Opt_Entrada);
             EXPECT_TRUE(f.Opt_Entrada->isChecked());
             ASSERT_TRUE(tabAteEditorJanela(f, f.Text1));
-            teclasEditorJanela(f, QStringLiteral("5x00"));
-            EXPECT_EQ(f.Text1->text(), QStringLiteral("5,00"));
+            // The movement is typed as it reads (a letter is no digit): 5 is five units.
+            teclasEditorJanela(f, QStringLiteral("5x"));
+            EXPECT_EQ(f.Text1->text(), QStringLiteral("5"));
             QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
             EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("15,00"));
             // Entered and left again unchanged: applied once.
@@ -276,7 +279,7 @@ TEST(frmProdutoEditJanela, EstoqueInicialGravaPelaManutencaoESairVoltaAoEditor) 
         ativaEditorJanela(f);
         marcaEditorJanela(f.Opt_Saida);
         ASSERT_TRUE(tabAteEditorJanela(f, f.Text1));
-        teclasEditorJanela(f, QStringLiteral("1200"));
+        teclasEditorJanela(f, QStringLiteral("12"));
         QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
         EXPECT_EQ(f.Ret_Estoque->text(), QStringLiteral("3,00")); // 15 - 12,00
         apertaEditorJanela(f, f.Cmd_Sair);

@@ -6,6 +6,7 @@
 #include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
 #include "base/Instalacao.h"
+#include "base/ParametrosBD.h"
 #include "products/ConsultaNCM.h"
 #include "products/ManutencaoEstoque.h"
 #include "products/RepositorioProdutos.h"
@@ -85,6 +86,10 @@ TEST(frmProdutosJanela, TeclasPesquisamEAbremOEditor) {
     EXPECT_EQ(janela.legendaGrade->text(), QStringLiteral("3 Produtos Cadastrados"));
     EXPECT_EQ(QApplication::focusWidget(), janela.txtProduto);
     EXPECT_EQ(janela.DataGrid1->model()->index(0, 1).data().toString(), QStringLiteral("ARROZ TIPO 1 5KG"));
+    // Slot 01 shows the rate the sale charges (the rate table's), not the text stored once.
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(a.g, 1, QStringLiteral("T18,00")));
+    janela.DataGrid1->viewport()->update();
+    EXPECT_EQ(janela.DataGrid1->model()->index(0, 4).data().toString(), QStringLiteral("T18,00"));
 
     // A registered code opens its row in the change mode; an unknown one a new product with it.
     digitaJanelaLista(janela, QStringLiteral("17"));

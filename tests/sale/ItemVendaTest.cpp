@@ -129,13 +129,8 @@ TEST_F(EntradaItem, EntriesTable) {
             EXPECT_EQ(t.a.g.SubTotalCupom, subtotal);
         }
         itensAntes = int(rows.size());
-        // A refused quantity stays in its box for the cashier to see; everything else goes back.
-        const bool quantidadeRecusada = c.caixa.startsWith(QLatin1String("Quantidade"));
-        if (quantidadeRecusada) {
-            EXPECT_NE(t.t("txtQuantidade"), QStringLiteral("1,000"));
-        } else {
-            EXPECT_EQ(t.t("txtQuantidade"), QStringLiteral("1,000"));
-        }
+        // A quantity is typed for one item: refused or sold, the next item starts from one unit.
+        EXPECT_EQ(t.t("txtQuantidade"), QStringLiteral("1,000"));
         EXPECT_FALSE(t.v.aguardeVisivel());
         EXPECT_TRUE(t.v.controle(QStringLiteral("txtCodigo")).habilitado);
     }

@@ -52,6 +52,79 @@ TEST(JanelasTeclas, FinalizadoraComTeclasReais) {
     EXPECT_EQ(t.a.g.PagamentosCupom, QStringList{"06|32,10|32,10"});
 }
 
+// A tender beyond what the form allows is refused at the dialog, on every technology, before the
+// device is asked: cash up to the change limit over what is due, any other form up to what is
+// due. A zero amount says why on NFC-e as on the printers.
+class LimitesPagamento : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LimitesPagamento, AbsurdoRecusadoNaJanela) {
+    const QString tecnologia = QString::fromLatin1(GetParam());
+    TerminalVenda t(GetParam(), dispositivo(tecnologia));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    t.teclas.RoteiroTeste1(); // 32,10
+    ASSERT_EQ(textoBrasil(g.SubTotalCupom), "32,10");
+    auto janelaDe = [&](const char* codigo, EstadoFinalizadora& estado) {
+        g.CodigoFinalizadora = QString::fromLatin1(codigo);
+        auto logica = std::make_unique<FinalizadoraLogica>(t.a.ctx, t.tela, estado);
+        logica->Form_Load();
+        return logica;
+    };
+    auto digitaNaJanela = [](frmFinalizadora& janela, const char* teclas) {
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        QTest::keyRelease(janela.windowHandle(), Qt::Key_F1); // the payment key comes up in the dialog
+        for (const char* c = teclas; *c; ++c)
+            QTest::keyClick(janela.windowHandle(), *c);
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Return);
+    };
+    auto valorDe = [](frmFinalizadora& janela) { return janela.findChild<QLineEdit*>(QStringLiteral("txtValor")); };
+
+    // 999.999,99 in cash: the most it takes is what is due and the change limit (1.000,00).
+    {
+        EstadoFinalizadora estado;
+        auto logica = janelaDe("01", estado);
+        frmFinalizadora janela(*logica);
+        digitaNaJanela(janela, "99999999");
+        EXPECT_TRUE(janela.isVisible()) << "the limit keeps it open";
+        EXPECT_EQ(t.a.msg.textos().value(0), "O valor limite é: R$ 1.032,10");
+        EXPECT_EQ(valorDe(janela)->text(), "1.032,10");
+        janela.close();
+    }
+    // A cheque gives no change.
+    t.a.msg.caixas.clear();
+    {
+        EstadoFinalizadora estado;
+        auto logica = janelaDe("02", estado);
+        frmFinalizadora janela(*logica);
+        digitaNaJanela(janela, "5000");
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_EQ(t.a.msg.textos().value(0), "O valor limite é: R$ 32,10");
+        janela.close();
+    }
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_FinalizadoraXCupom").isEmpty());
+    EXPECT_TRUE(g.ValorPago.zero());
+    EXPECT_TRUE(g.PagamentosCupom.isEmpty());
+
+    // Zero: one box that says why, and nothing recorded.
+    t.a.msg.caixas.clear();
+    {
+        EstadoFinalizadora estado;
+        auto logica = janelaDe("01", estado);
+        frmFinalizadora janela(*logica);
+        digitaNaJanela(janela, "0");
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_EQ(t.a.msg.textos(), QStringList{"Valor não pode ser zero\nOu Cupom Fiscal não está Aberto"});
+    }
+    EXPECT_TRUE(t.linhas("SELECT * FROM Tb_FinalizadoraXCupom").isEmpty());
+
+    // Within the limit the sale closes with its change.
+    t.paga(g.TeclaF1, QStringLiteral("100000"));
+    EXPECT_EQ(t.troco, (QStringList{"32,10", "1.000,00", "967,90"})) << t.a.msg.textos().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, LimitesPagamento, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"));
+
 TEST(JanelasTeclas, TrocoFechaComTeclaDeCaractere) {
     TerminalVenda t("NFC-e", nfce());
     t.a.g.SubTotalCupom = Dinheiro::centavos(3210);

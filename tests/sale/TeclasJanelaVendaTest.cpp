@@ -7,6 +7,7 @@
 #include "base/Instalacao.h"
 #include "base/Variaveis_Globais.h"
 #include "device/DriverECF.h"
+#include "products/EdicaoProduto.h"
 #include "sale/Vendedor.h"
 #include "sale/ui/frmVendaItem.h"
 #include "support/VendaTeste.h"
@@ -111,6 +112,90 @@ TEST(TeclasJanelaVenda, SemVendedorATelaContinuaRecebendoTeclas) {
     j.vende("2");
     EXPECT_EQ(g.QuantidadeItens, 2);
     EXPECT_EQ(j.itens().size(), 2);
+}
+
+// Amounts no box or device holds whole are refused with one box before anything is recorded,
+// and the next item starts from one unit: a quantity past the device's at the multiplier, an
+// item total past the item box's at Enter.
+TEST(TeclasJanelaVenda, QuantidadeEValoresAbsurdosSaoRecusadosAntesDoCupom) {
+    JanelaTeclado j;
+    EstadoGlobal& g = j.a.g;
+    VendaItem& v = j.tela->logica();
+    j.digita("99999999*");
+    EXPECT_EQ(j.a.msg.textos(), QStringList{"Quantidade acima do limite de 9.999,999!"});
+    EXPECT_EQ(v.texto(QStringLiteral("txtQuantidade")), "1,000");
+    j.vende("1");
+    ASSERT_EQ(g.QuantidadeItens, 1) << j.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(j.itens()[0].value(QStringLiteral("QD")).toDouble(), 1.0);
+
+    // 9.999 x 5.000,00: the item total would not fit its box (nor the device's field).
+    executaSql(j.a.pasta.banco(), QStringLiteral("UPDATE PRODUTOS SET PRECO = 5000 WHERE CODIGO = 3"));
+    EXPECT_TRUE(j.a.form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")));
+    j.a.msg.caixas.clear();
+    j.digita("9999*");
+    EXPECT_EQ(v.texto(QStringLiteral("txtQuantidade")), "9999,000");
+    j.vende("3");
+    EXPECT_EQ(j.a.msg.textos(), QStringList{"Total do item acima do limite de R$ 9.999.999,99!"});
+    EXPECT_EQ(g.QuantidadeItens, 1);
+    EXPECT_EQ(j.itens().size(), 1);
+    EXPECT_EQ(v.texto(QStringLiteral("txtQuantidade")), "1,000");
+    EXPECT_EQ(j.tela->focusWidget(), j.codigo);
+    // Every box shows its whole value.
+    j.tecla(Qt::Key_Backspace);
+    j.vende("3");
+    EXPECT_EQ(g.QuantidadeItens, 2);
+    EXPECT_EQ(v.texto(QStringLiteral("txtSubTotal")), "5.002,00");
+}
+
+// A product the editor saves on an NFC-e terminal sells; one that lacks a column the note needs
+// is refused at the scan, naming it, before any receipt opens.
+TEST(TeclasJanelaVenda, ProdutoDoEditorVendeEOIncompletoERecusadoNaLeitura) {
+    JanelaTeclado j;
+    EstadoGlobal& g = j.a.g;
+    g.CodigoRegimeTributario = 1;
+    // The editor as a manager fills it, in a shop with no supplier registered.
+    EdicaoProduto e(j.a.ctx);
+    e.Form_Activate(QStringLiteral("9"));
+    e.txtDescricao = QStringLiteral("MACARRAO ESPAGUETE 500G");
+    e.txtAbreviacao = QStringLiteral("MACARRAO 500G");
+    e.txtST = QStringLiteral("01");
+    e.txtDEP = QStringLiteral("1");
+    e.txtUnitario = QStringLiteral("4,99");
+    e.TxtUN = QStringLiteral("UN");
+    e.Txt_CST = QStringLiteral("102");
+    e.Text1 = QStringLiteral("1102");
+    e.Txt_UN_Entrada = QStringLiteral("UN");
+    e.Txt_QD_Embalagem = QStringLiteral("1");
+    e.cmdOK_Click();
+    EXPECT_EQ(j.a.msg.textos(), QStringList{"Entre com o código NCM do Produto (8 dígitos)"});
+    e.Txt_NCM = QStringLiteral("19021900");
+    j.a.msg.caixas.clear();
+    e.cmdOK_Click();
+    EXPECT_EQ(j.a.msg.textos(), QStringList{"Produto 9 gravado!"});
+    const auto linha = linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT CFOP_ECF, CFOP_ENTRADA, Origem, CST, CST_PIS, "
+                                                                     "CST_Cofins FROM PRODUTOS WHERE CODIGO = 9"));
+    ASSERT_EQ(linha.size(), 1);
+    EXPECT_EQ(linha[0].value(QStringLiteral("CFOP_ECF")).toString(), "5102");
+    EXPECT_EQ(linha[0].value(QStringLiteral("CFOP_ENTRADA")).toString(), "1102");
+    EXPECT_EQ(linha[0].value(QStringLiteral("ORIGEM")).toString(), "0");
+    EXPECT_EQ(linha[0].value(QStringLiteral("CST_PIS")).toString(), "49");
+
+    produtoVenda(j.a.pasta.banco(), 8, QStringLiteral("SEM NCM"), QStringLiteral("01"),
+                 {{QStringLiteral("ABREVIACAO"), QStringLiteral("SEM NCM")}, {QStringLiteral("Cod_NCM"), QVariant()},
+                  {QStringLiteral("CST_PIS"), QString()}});
+    EXPECT_TRUE(j.a.form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")));
+    j.a.msg.caixas.clear();
+    j.vende("8");
+    EXPECT_EQ(j.a.msg.textos(),
+              QStringList{"Cadastro do Produto Incompleto!\r\nFalta: NCM (Cod_NCM), CST do PIS (CST_PIS)"});
+    EXPECT_EQ(contaLinhas(j.a.pasta.banco(), QStringLiteral("Tb_Cupom")), 0) << "no receipt opened";
+
+    j.a.msg.caixas.clear();
+    j.tecla(Qt::Key_Backspace);
+    j.vende("9");
+    EXPECT_TRUE(j.a.msg.textos().isEmpty()) << j.a.msg.textos().join(u'|').toStdString();
+    ASSERT_EQ(g.QuantidadeItens, 1);
+    EXPECT_EQ(j.itens()[0].value(QStringLiteral("CFOP_ECF")).toString(), "5102");
 }
 
 // The line clicked is the one key I cancels; E, which NFC-e cannot do, says so.

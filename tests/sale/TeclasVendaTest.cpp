@@ -372,15 +372,19 @@ TEST(Finalizadora, EscZeroENaoNumero) {
     EXPECT_TRUE(p.t.a.g.ValorPago.zero());
     EXPECT_TRUE(p.t.a.g.PagamentosCupom.isEmpty());
 
-    // Every digit deleted leaves 0,00; Enter on it does nothing in NFC-e mode.
+    // Every digit deleted leaves 0,00; Enter on it says why nothing is paid, in NFC-e mode as on
+    // the printers, and closes.
     auto z = p.abre("01");
     digita(*z, QStringLiteral("\b\b\b\b\b\b"));
     EXPECT_EQ(z->txtValor(), "0,00");
     z->Form_KeyDown(Enter);
-    EXPECT_FALSE(z->fechado());
-    EXPECT_TRUE(p.t.a.msg.caixas.isEmpty());
+    EXPECT_TRUE(z->fechado());
+    EXPECT_EQ(p.t.a.msg.textos(), QStringList{"Valor não pode ser zero\nOu Cupom Fiscal não está Aberto"});
+    EXPECT_TRUE(p.t.a.g.PagamentosCupom.isEmpty());
+    p.t.a.msg.caixas.clear();
 
     // A pasted text that is no number.
+    z = p.abre("01");
     z->txtValor_Mudou(QStringLiteral("12a"));
     z->Form_KeyDown(Enter);
     EXPECT_EQ(p.t.a.msg.textos(), QStringList{"Digite somente valores sem ',' ou '.'"});

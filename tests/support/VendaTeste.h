@@ -47,12 +47,26 @@ inline void executaSql(const QSqlDatabase& db, const QString& sql, const QVarian
     ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
+// A sellable product: the printers' columns and the note's fiscal ones (a product the editor
+// saves has them all); `extra` adds or replaces columns.
 inline void produtoVenda(const QSqlDatabase& db, qint64 codigo, const QString& descricao, const QString& st,
                          const QVariantMap& extra = {}) {
     QStringList cols{QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("ST"), QStringLiteral("UN"),
                      QStringLiteral("DEP"), QStringLiteral("IAT"), QStringLiteral("IPPT"), QStringLiteral("PRECO")};
     QVariantList vals{codigo, descricao, st, QStringLiteral("KG"), 1, QStringLiteral("A"), QStringLiteral("T"), 1.37};
+    QVariantMap resto{{QStringLiteral("Cod_NCM"), QStringLiteral("10063021")}, {QStringLiteral("CFOP_ECF"), QStringLiteral("5102")},
+                      {QStringLiteral("Origem"), QStringLiteral("0")},         {QStringLiteral("CST"), QStringLiteral("102")},
+                      {QStringLiteral("CST_PIS"), QStringLiteral("49")},       {QStringLiteral("CST_Cofins"), QStringLiteral("49")}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+        qsizetype i = cols.size() - 1;
+        while (i >= 0 && cols[i].compare(it.key(), Qt::CaseInsensitive) != 0)
+            --i;
+        if (i >= 0)
+            vals[i] = it.value();
+        else
+            resto.insert(it.key(), it.value());
+    }
+    for (auto it = resto.cbegin(); it != resto.cend(); ++it) {
         cols << it.key();
         vals << it.value();
     }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -91,11 +92,9 @@ Frm_Manutencao::Frm_Manutencao(ManutencaoEstoque& logica, QWidget* pai)
     setTabOrder(Cmd_Confirma, Cmd_Sair);
     setFixedSize(qMax(px(8250), sizeHint().width()), qMax(px(4275), sizeHint().height()));
 
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& t) {
-        Text1->setText(CaixaValor(t, 2, m_logica.Text1));
-        Text1->setCursorPosition(int(Text1->text().size()));
-        m_logica.Text1 = Text1->text();
-    });
+    // The movement is a quantity typed as it reads ("50" is fifty units, "1,5" one and a half).
+    Text1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}(,[0-9]{0,3})?")), Text1));
+    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& t) { m_logica.Text1 = t; });
     connect(Opt_Entrada, &QRadioButton::toggled, this, [this](bool marcado) {
         if (!m_refletindo)
             m_logica.Opt_Entrada = marcado;

@@ -80,6 +80,13 @@ void valor(QLineEdit* c, int casas) {
     });
 }
 
+// A quantity is typed as it reads: "50" is fifty, "1,5" one and a half (at most `casas`
+// decimals); Tab into the box selects it, so the typing replaces what it showed.
+void quantidade(QLineEdit* c, int casas) {
+    c->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,9}(,[0-9]{0,%1})?").arg(casas)), c));
+}
+
 void poeTexto(QLineEdit* c, const QString& t) {
     if (c->text() != t)
         c->setText(t);
@@ -131,7 +138,7 @@ frmProdutoEdit::frmProdutoEdit(EdicaoProduto& logica, const QString& tag, QWidge
     Txt_UN_Entrada = caixa(compra, "Txt_UN_Entrada", 6, Qt::AlignHCenter);
     maiusculas(Txt_UN_Entrada);
     Txt_QD_Embalagem = caixa(compra, "Txt_QD_Embalagem", 0, Qt::AlignRight);
-    valor(Txt_QD_Embalagem, 5);
+    quantidade(Txt_QD_Embalagem, 5);
     Combo4 = lista(compra, "Combo4",
                    {QStringLiteral("MERCADORIA PARA REVENDA"), QStringLiteral("MATERIA-PRIMA"),
                     QStringLiteral("EMBALAGEM"), QStringLiteral("PRODUTO EM PRECESSO"), QStringLiteral("PRODUTO ACABADO"),
@@ -251,7 +258,7 @@ frmProdutoEdit::frmProdutoEdit(EdicaoProduto& logica, const QString& tag, QWidge
     Txt_Ret_Est->setFrameShape(QFrame::Panel);
     Txt_Ret_Est->setFrameShadow(QFrame::Sunken);
     Txt_Estoque_Ideal = caixa(quantidades, "Txt_Estoque_Ideal", 0, Qt::AlignRight);
-    valor(Txt_Estoque_Ideal, 2);
+    quantidade(Txt_Estoque_Ideal, 2);
     auto* gq = new QGridLayout(quantidades);
     gq->addWidget(rotulo(quantidades, "Estoque:"), 0, 0);
     gq->addWidget(Txt_Ret_Est, 0, 1);
