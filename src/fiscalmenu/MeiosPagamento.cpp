@@ -41,14 +41,16 @@ QString moeda(qint64 centavos) { return QStringLiteral("R$ ") + textoBrasil(Dinh
 
 QString ajusta(const QString& texto, int largura) { return texto.leftJustified(largura, QLatin1Char(' '), true); }
 
-// The rows of the period in one database, by date then key. Nothing when it could not be read.
-std::optional<QList<LinhaMeioPagamento>> lerLinhas(QSqlDatabase db, const QDate& inicio, const QDate& fim,
-                                                   ErroBanco* erro) {
+// This device's rows of the period in one database, by date then key. Nothing when they could
+// not be read.
+std::optional<QList<LinhaMeioPagamento>> lerLinhas(QSqlDatabase db, const QString& serie, const QDate& inicio,
+                                                   const QDate& fim, ErroBanco* erro) {
     QSqlQuery q(db);
     const QString data = Banco::comoData(db, QStringLiteral("Data"));
-    q.prepare(QStringLiteral("SELECT Finalizadora, Valor, Data FROM Tb_Finalizadoras WHERE %1 BETWEEN :i AND :f "
-                             "ORDER BY %1, ID_Finalizadora")
+    q.prepare(QStringLiteral("SELECT Finalizadora, Valor, Data, NFiscal, Z FROM Tb_Finalizadoras "
+                             "WHERE TRIM(NFiscal) = :s AND %1 BETWEEN :i AND :f ORDER BY %1, ID_Finalizadora")
                   .arg(data));
+    q.bindValue(QStringLiteral(":s"), serie);
     q.bindValue(QStringLiteral(":i"), inicio);
     q.bindValue(QStringLiteral(":f"), fim);
     if (!q.exec()) {
@@ -60,7 +62,8 @@ std::optional<QList<LinhaMeioPagamento>> lerLinhas(QSqlDatabase db, const QDate&
         const QVariant d = q.value(2);
         const QDate dia = d.metaType().id() == QMetaType::QDate ? d.toDate()
                                                                  : QDate::fromString(d.toString().left(10), Qt::ISODate);
-        linhas.append({q.value(0).toString(), Exato::doBanco(q.value(1), 2), dia});
+        linhas.append({q.value(0).toString(), Exato::doBanco(q.value(1), 2), dia, q.value(3).toString().trimmed(),
+                       q.value(4).toString().trimmed()});
     }
     return linhas;
 }
@@ -75,7 +78,8 @@ void falhaBanco(Contexto& ctx, const ErroBanco& e) {
     ctx.msg->erro(QStringLiteral("Erro ao ler os meios de pagamento!\r\n") + e.descricao, ctx.g->TituloSistema);
 }
 
-// Server rows (closed days) first, then the local ones not yet uploaded, merged by date.
+// This device's server rows (closed days) first, then its local ones not yet uploaded, merged by
+// date.
 std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDate& inicio, const QDate& fim) {
     ErroBanco e;
     QSqlDatabase local = bancoLocal(ctx, &e);
@@ -83,7 +87,8 @@ std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDat
         falhaBanco(ctx, e);
         return std::nullopt;
     }
-    auto locais = lerLinhas(local, inicio, fim, &e);
+    const QString serie = ctx.g->NumeroSerieECF.trimmed();
+    auto locais = lerLinhas(local, serie, inicio, fim, &e);
     if (!locais) {
         falhaBanco(ctx, e);
         return std::nullopt;
@@ -94,7 +99,7 @@ std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDat
         QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &es);
         std::optional<QList<LinhaMeioPagamento>> remotas;
         if (servidor.isOpen())
-            remotas = lerLinhas(servidor, inicio, fim, &es);
+            remotas = lerLinhas(servidor, serie, inicio, fim, &es);
         if (remotas) {
             linhas = *remotas;
         } else {
@@ -103,7 +108,11 @@ std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDat
                 ctx, QStringLiteral("Servidor não responde: o relatório mostra só os totais deste caixa e pode estar incompleto."));
         }
     }
-    linhas.append(*locais);
+    // A set the day upload left on both sides (the server committed, the local delete did not
+    // happen) counts once.
+    for (const LinhaMeioPagamento& l : *locais)
+        if (std::none_of(linhas.cbegin(), linhas.cend(), [&l](const LinhaMeioPagamento& s) { return s.mesmaChave(l); }))
+            linhas.append(l);
     std::stable_sort(linhas.begin(), linhas.end(),
                      [](const LinhaMeioPagamento& a, const LinhaMeioPagamento& b) { return a.data < b.data; });
     return linhas;
