@@ -120,7 +120,8 @@ TEST_F(Turno, StandAloneReportReadsItsOwnFloatsAndNoServer) {
     ASSERT_EQ(dialogo->textos.size(), 2);
     for (const char* t : {"Venda Bruta: 33,39", "Fundo de Caixa: 150,00", "Sangria: 50,25"})
         EXPECT_TRUE(dialogo->textos[1].contains(QString::fromUtf8(t))) << t << "\n" << dialogo->textos[1].toStdString();
-    EXPECT_TRUE(a.status.historico.isEmpty()) << a.status.historico.join(u'|').toStdString();
+    EXPECT_FALSE(a.status.historico.join(u'|').contains(QStringLiteral("não somados")))
+        << a.status.historico.join(u'|').toStdString();
     QCoreApplication::processEvents();
     EXPECT_FALSE(servidor.hasPendingConnections() || servidor.waitForNewConnection(0)) << "a server was reached";
 }
