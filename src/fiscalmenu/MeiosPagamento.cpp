@@ -41,9 +41,18 @@ QString moeda(qint64 centavos) { return QStringLiteral("R$ ") + textoBrasil(Dinh
 
 QString ajusta(const QString& texto, int largura) { return texto.leftJustified(largura, QLatin1Char(' '), true); }
 
+// A row with its key: the device's serial (NFiscal), the reduction or turn, the form.
+struct LinhaLida {
+    LinhaMeioPagamento linha;
+    QString serie, z;
+    bool mesmaChave(const LinhaLida& o) const {
+        return serie == o.serie && z == o.z && linha.finalizadora == o.linha.finalizadora;
+    }
+};
+
 // This device's rows of the period in one database, by date then key. Nothing when they could
 // not be read.
-std::optional<QList<LinhaMeioPagamento>> lerLinhas(QSqlDatabase db, const QString& serie, const QDate& inicio,
+std::optional<QList<LinhaLida>> lerLinhas(QSqlDatabase db, const QString& serie, const QDate& inicio,
                                                    const QDate& fim, ErroBanco* erro) {
     QSqlQuery q(db);
     const QString data = Banco::comoData(db, QStringLiteral("Data"));
@@ -57,12 +66,12 @@ std::optional<QList<LinhaMeioPagamento>> lerLinhas(QSqlDatabase db, const QStrin
         *erro = Banco::erroDe(q.lastError());
         return std::nullopt;
     }
-    QList<LinhaMeioPagamento> linhas;
+    QList<LinhaLida> linhas;
     while (q.next()) {
         const QVariant d = q.value(2);
         const QDate dia = d.metaType().id() == QMetaType::QDate ? d.toDate()
                                                                  : QDate::fromString(d.toString().left(10), Qt::ISODate);
-        linhas.append({q.value(0).toString(), Exato::doBanco(q.value(1), 2), dia, q.value(3).toString().trimmed(),
+        linhas.append({{q.value(0).toString(), Exato::doBanco(q.value(1), 2), dia}, q.value(3).toString().trimmed(),
                        q.value(4).toString().trimmed()});
     }
     return linhas;
@@ -93,15 +102,15 @@ std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDat
         falhaBanco(ctx, e);
         return std::nullopt;
     }
-    QList<LinhaMeioPagamento> linhas;
+    QList<LinhaLida> lidas;
     if (!ctx.g->ServidorBD.host.trimmed().isEmpty()) {
         ErroBanco es;
         QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &es);
-        std::optional<QList<LinhaMeioPagamento>> remotas;
+        std::optional<QList<LinhaLida>> remotas;
         if (servidor.isOpen())
             remotas = lerLinhas(servidor, serie, inicio, fim, &es);
         if (remotas) {
-            linhas = *remotas;
+            lidas = *remotas;
         } else {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Meios de pagamento sem o servidor: %1").arg(es.descricao));
             Funcoes_Genericas::MostraMensagem(
@@ -110,9 +119,12 @@ std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDat
     }
     // A set the day upload left on both sides (the server committed, the local delete did not
     // happen) counts once.
-    for (const LinhaMeioPagamento& l : *locais)
-        if (std::none_of(linhas.cbegin(), linhas.cend(), [&l](const LinhaMeioPagamento& s) { return s.mesmaChave(l); }))
-            linhas.append(l);
+    for (const LinhaLida& l : *locais)
+        if (std::none_of(lidas.cbegin(), lidas.cend(), [&l](const LinhaLida& r) { return r.mesmaChave(l); }))
+            lidas.append(l);
+    QList<LinhaMeioPagamento> linhas;
+    for (const LinhaLida& l : std::as_const(lidas))
+        linhas.append(l.linha);
     std::stable_sort(linhas.begin(), linhas.end(),
                      [](const LinhaMeioPagamento& a, const LinhaMeioPagamento& b) { return a.data < b.data; });
     return linhas;

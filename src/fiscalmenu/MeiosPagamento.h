@@ -25,12 +25,6 @@ struct LinhaMeioPagamento {
     QString finalizadora;
     qint64 centavos = 0;
     QDate data;
-    QString serie; // the device's serial (NFiscal)
-    QString z;     // the reduction or turn the row belongs to
-    // One row of a device, reduction and form, wherever it is read.
-    bool mesmaChave(const LinhaMeioPagamento& o) const {
-        return serie == o.serie && z == o.z && finalizadora == o.finalizadora;
-    }
 };
 
 // The report's lines, without line ends, for rows already in order.
