@@ -43,11 +43,13 @@ protected:
         a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     }
 
+    // Each day is a reduction of its own, as the printer counts them.
     void linha(const QSqlDatabase& db, const char* nome, const char* valor, const QDate& data) {
         executaSql(db,
                    QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
-                                  "VALUES (?, 'CUPOM FISCAL', ?, ?, 'SERIE0000000000001', '000001')"),
-                   {QString::fromUtf8(nome), QLatin1String(valor), data});
+                                  "VALUES (?, 'CUPOM FISCAL', ?, ?, 'SERIE0000000000001', ?)"),
+                   {QString::fromUtf8(nome), QLatin1String(valor), data,
+                    QStringLiteral("%1").arg(data.day(), 6, 10, QLatin1Char('0'))});
     }
     // Half the rows uploaded by an earlier day end, half still here; and rows on both sides of
     // the period.
