@@ -278,7 +278,8 @@ TEST(CancelaUltimoCupom, NCRGuardaCOOECCFCadaUmNaSuaColuna) {
     EXPECT_EQ(cupons[1]["CCF"].toLongLong(), contadores.ccf);
     ASSERT_EQ(CI::Finalizadora(v.a.ctx, "2,00", "01", true).toString(), "OK");
     ASSERT_EQ(CI::FechaCupom(v.a.ctx, false), "OK");
-    v.a.g.IPServidor.clear();
+    v.a.g.IPServidor.clear(); // no address: the ping cannot answer
+    v.a.g.StatusServidor = 11010;
     EXPECT_EQ(CI::CancelaUltimoCupom(v.a.ctx), "OK") << v.a.msg.textos().join(u'|').toStdString();
     EXPECT_EQ(linhasVenda(v.a.pasta.banco(), QStringLiteral("SELECT Status FROM Tb_Cupom ORDER BY Cod_Cupom"))
                   .value(1)["STATUS"].toInt(),
