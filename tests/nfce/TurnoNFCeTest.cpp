@@ -115,6 +115,9 @@ TEST_F(Turno, StandAloneReportReadsItsOwnFloatsAndNoServer) {
         ASSERT_TRUE(FG::GravaMovimentoCaixa(a.ctx));
     }
     a.status.historico.clear();
+    // Only the report's own reach counts here.
+    while (servidor.waitForNewConnection(0))
+        delete servidor.nextPendingConnection();
     const auto lido = FG::ImprimeFechamentoTurno(a.ctx);
     ASSERT_EQ(lido.leitura, FG::FechamentoLido::Leitura::Lida);
     ASSERT_EQ(dialogo->textos.size(), 2);
