@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace lumivo::teste {
 namespace {
