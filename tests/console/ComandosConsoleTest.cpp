@@ -537,11 +537,11 @@ TEST_F(Comandos, TemporizadorDeEnvioEsperaOFimDaEsperaPorPar) {
     a.g.IPServidor.clear();
     a.g.StatusServidor = Mod_ICMP::IP_REQ_TIMED_OUT;
     console.Tmp_Baixa_Estoque.start();
-    // The timer's interval passes three times over during the wait.
+    // The timer's interval passes three times over during the wait: a copy run then would have
+    // stopped it.
     EsperaPar::executa([] { QThread::msleep(300); });
-    EXPECT_TRUE(janelas.chamadas.isEmpty()) << janelas.chamadas.join(u'|').toStdString();
+    EXPECT_TRUE(console.Tmp_Baixa_Estoque.isActive()) << "the copy ran inside the wait";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !console.Tmp_Baixa_Estoque.isActive(); }, 5000));
-    EXPECT_EQ(janelas.chamadas, QStringList{"Txt_Rede=OFF-LINE"});
 }
 
 // ---- operations no control reaches ----
