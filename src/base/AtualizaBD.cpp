@@ -4,6 +4,7 @@
 #include "base/Mod_ICMP.h"
 #include "base/ParametrosBD.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -430,6 +431,73 @@ bool formaFiscal(QSqlDatabase db, bool servidor) {
     return ok && t.commit();
 }
 
+// ---- the day row's turn money exact (Tb_Z.Venda_Liquida and Cancelamento) ----
+
+const char* const ColunasDiaExatas[] = {"Venda_Liquida", "Cancelamento"};
+
+// The declared type of a column as the database keeps it, in lower case; empty when it has none.
+QString tipoColuna(const QSqlDatabase& db, const QString& tabela, const QString& coluna, bool servidor) {
+    QSqlQuery q(db);
+    q.prepare(servidor ? QStringLiteral("SELECT data_type FROM information_schema.columns WHERE table_schema = "
+                                        "current_schema() AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)")
+                       : QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = lower(?)"));
+    q.addBindValue(tabela);
+    q.addBindValue(coluna);
+    return q.exec() && q.next() ? q.value(0).toString().trimmed().toLower() : QString();
+}
+
+bool diaInexato(const QSqlDatabase& db, bool servidor) {
+    for (const char* c : ColunasDiaExatas)
+        if (tipoColuna(db, QStringLiteral("Tb_Z"), QLatin1String(c), servidor) == QLatin1String("double precision"))
+            return true;
+    return false;
+}
+
+// Files and servers made when these two were binary fractions get them as NUMERIC(15,2), the
+// stored amounts rounded to the cent. Asked of the database at each connect: one catalogue read
+// once done. SQLite changes no column type in place: the table is made again under its own
+// declaration with the new types, its rows and indexes copied, all in one transaction.
+bool diaExato(QSqlDatabase db, bool servidor) {
+    if (!diaInexato(db, servidor))
+        return true;
+    Transacao t(db);
+    bool ok = true;
+    if (servidor) {
+        for (const char* c : ColunasDiaExatas)
+            ok = ok && executar(db, QStringLiteral("ALTER TABLE Tb_Z ALTER COLUMN %1 TYPE NUMERIC(15,2) USING "
+                                                   "round(%1::numeric, 2)")
+                                        .arg(QLatin1String(c)));
+        return ok && t.commit();
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'tb_z'")) || !q.next())
+        return false;
+    QString tabela = q.value(0).toString();
+    QStringList indices;
+    if (!q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = 'tb_z' "
+                               "AND sql IS NOT NULL")))
+        return false;
+    while (q.next())
+        indices << q.value(0).toString();
+    q.finish();
+    tabela.replace(QRegularExpression(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\"?Tb_Z\"?"),
+                                      QRegularExpression::CaseInsensitiveOption),
+                   QStringLiteral("CREATE TABLE Tb_Z_Exato"));
+    for (const char* c : ColunasDiaExatas)
+        tabela.replace(QRegularExpression(QStringLiteral("\\b(%1)\\s+DOUBLE\\s+PRECISION").arg(QLatin1String(c)),
+                                          QRegularExpression::CaseInsensitiveOption),
+                       QStringLiteral("\\1 NUMERIC(15,2)"));
+    ok = tabela.startsWith(QLatin1String("CREATE TABLE Tb_Z_Exato")) && executar(db, tabela) &&
+         executar(db, QStringLiteral("INSERT INTO Tb_Z_Exato SELECT * FROM Tb_Z")) &&
+         executar(db, QStringLiteral("UPDATE Tb_Z_Exato SET Venda_Liquida = round(Venda_Liquida, 2), "
+                                     "Cancelamento = round(Cancelamento, 2)")) &&
+         executar(db, QStringLiteral("DROP TABLE Tb_Z")) &&
+         executar(db, QStringLiteral("ALTER TABLE Tb_Z_Exato RENAME TO Tb_Z"));
+    for (const QString& i : std::as_const(indices))
+        ok = ok && executar(db, i);
+    return ok && t.commit();
+}
+
 const QString NomeConexaoServidor = QStringLiteral("atualizacao-servidor");
 
 QSqlDatabase abreServidor(const ServidorConfig& s) {
@@ -482,6 +550,7 @@ Passo colunasContador(const QSqlDatabase& db) {
 void atualizaServidor(QSqlDatabase db) {
     criaColunaVersao(db, true);
     (void)colunasContador(db);
+    (void)diaExato(db, true);
     const int versao = VersaoDados(db);
     if (versao >= VersaoAtualDados)
         return;
@@ -615,6 +684,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaEntrada(db);
             (void)colunasCompraProdutos(db);
             (void)colunasContador(db);
+            (void)diaExato(db, false);
             criaTabelasNF2(db);
         }
     }

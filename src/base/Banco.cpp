@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QCoreApplication>
+#include <QThread>
 
 #include <condition_variable>
 #include <map>
@@ -50,6 +51,7 @@ public:
     static constexpr int PaginasDeReserva = 10000;
 
     void iniciar(const QString& conexao, const QString& arquivo) {
+        std::lock_guard mapa(m_mapa);
         if (m_trabalhos.count(conexao))
             return;
         auto t = std::make_unique<Trabalho>();
@@ -59,6 +61,7 @@ public:
     }
 
     void commitFeito(const QString& conexao) {
+        std::lock_guard mapa(m_mapa);
         const auto it = m_trabalhos.find(conexao);
         if (it == m_trabalhos.end())
             return;
@@ -74,6 +77,7 @@ public:
 
     // Before the connection closes: the last connection to go folds the log into the file.
     void parar(const QString& conexao) {
+        std::lock_guard mapa(m_mapa);
         const auto it = m_trabalhos.find(conexao);
         if (it == m_trabalhos.end())
             return;
@@ -82,6 +86,7 @@ public:
     }
 
     void pararTodos() {
+        std::lock_guard mapa(m_mapa);
         for (auto& [nome, w] : m_trabalhos)
             encerra(*w);
         m_trabalhos.clear();
@@ -132,8 +137,24 @@ private:
         QSqlDatabase::removeDatabase(nome);
     }
 
+    // A commit off the window thread (the server copy's worker) reads the map too.
+    std::mutex m_mapa;
     std::map<QString, std::unique_ptr<Trabalho>> m_trabalhos; // by the local connection's name
 };
+
+bool foraDaLinhaPrincipal() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
+
+// A connection belongs to the thread that opened it: off the application's thread a source has
+// a connection of that thread's own, under its own name.
+QString nomeNaLinha(const FonteDados& fonte) {
+    QString nome = fonte.nomeConexao();
+    if (!nome.isEmpty() && foraDaLinhaPrincipal())
+        nome += QStringLiteral("@linha-%1").arg(quintptr(QThread::currentThreadId()));
+    return nome;
+}
 
 } // namespace
 
@@ -220,7 +241,7 @@ bool executar(QSqlQuery& q, const QString& sql, const Parametros& binds, ErroBan
 QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
     if (erro)
         *erro = {};
-    const QString nome = fonte.nomeConexao();
+    const QString nome = nomeNaLinha(fonte);
     if (nome.isEmpty()) {
         if (erro)
             *erro = {-1, QStringLiteral("Conexão não definida"), {}};
@@ -270,7 +291,8 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
         // The sale reads products by code from tables of up to millions of rows: 16 MB of pages
         // keep the code index in memory (the default 2 MB makes each scan go to the disk).
         q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
-        if (fonte.tipo != TipoConexao::LocalODBC) {
+        // The window thread's connection keeps the checkpoints; a worker's comes and goes.
+        if (fonte.tipo != TipoConexao::LocalODBC && !foraDaLinhaPrincipal()) {
             q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(Checkpoints::PaginasDeReserva));
             Checkpoints::instancia().iniciar(nome, fonte.arquivo());
         }
@@ -279,7 +301,7 @@ QSqlDatabase conexao(const FonteDados& fonte, ErroBanco* erro) {
 }
 
 void fechar(const FonteDados& fonte) {
-    const QString nome = fonte.nomeConexao();
+    const QString nome = nomeNaLinha(fonte);
     if (nome.isEmpty() || !QSqlDatabase::contains(nome))
         return;
     Checkpoints::instancia().parar(nome);
@@ -459,9 +481,9 @@ struct TransacaoAberta {
     int profundidade = 0;
     bool desfazer = false;
 };
-// Open transactions by connection; the program has one thread.
+// Open transactions by connection, per thread: a connection is used by its own thread only.
 QHash<QString, TransacaoAberta>& transacoesAbertas() {
-    static QHash<QString, TransacaoAberta> abertas;
+    static thread_local QHash<QString, TransacaoAberta> abertas;
     return abertas;
 }
 } // namespace

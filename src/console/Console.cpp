@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include "base/EsperaPar.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
@@ -204,6 +205,10 @@ bool Console::Form_KeyDown(int tecla) {
 }
 
 void Console::Tmp_Baixa_Estoque_Timer() {
+    // Inside a wait on a peer (an NFC-e on its way to the authority) a copy would hold the screen
+    // on the server too: the timer stays on and fires again after the wait.
+    if (EsperaPar::esperando())
+        return;
     Tmp_Baixa_Estoque.stop();
     if (m_ctx.g->ModoRede)
         Sintegra::Sincroniza_Rede(m_ctx);

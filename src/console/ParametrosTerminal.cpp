@@ -254,7 +254,7 @@ bool FrmParametrosLogica::abaNFCeVisivel() const { return m_ctx.g->TecnologiaECF
 
 bool FrmParametrosLogica::horarioVeraoHabilitado() const {
     const Console* c = m_ctx.console;
-    return !(c && c->painel().txtStatus == QLatin1String(">>> NÃO INICIALIZADA <<<"));
+    return !(c && c->painel().txtStatus == QStringLiteral(">>> NÃO INICIALIZADA <<<"));
 }
 
 // ---- network-tab guard ----

@@ -270,6 +270,11 @@ bool ContadorCupomFiscal(Contexto& ctx) {
         g.RetornoECF = informacaoDaruma(ctx, QStringLiteral("30"), 6);
         return contador(g.RetornoDLL, g.ContadorCCF);
     }
+    if (eh(ctx, "NCR")) {
+        // Reading "38": restarts-of-day, COO, CCF, GNF, CRO.
+        const auto ccf = respostaNCR(ctx, "38", 3);
+        return ccf && contador(*ccf, g.ContadorCCF);
+    }
     if (eh(ctx, "NFC-e")) {
         Cursor& c = ctx.form2->Ado_Parametros;
         g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_ECF");

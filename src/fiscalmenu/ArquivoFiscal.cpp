@@ -15,6 +15,7 @@
 #include <limits>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace lumivo::ArquivoFiscal {
@@ -395,6 +396,18 @@ bool moverArquivo(const QString& de, const QString& para) {
     return true;
 }
 
+// The folder of `arquivo` to disk: a rename is an entry of its folder, and until the folder is
+// synced a power cut may bring back the old file, or none, under the final name.
+bool sincronizaPasta(const QString& arquivo) {
+    const std::filesystem::path pasta = caminhoSistema(arquivo).parent_path();
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // A new, empty file of a name of its own in `pasta`, for a file about to be named `nome` there.
 std::unique_ptr<QTemporaryFile> temporarioEm(const QString& pasta, const QString& nome) {
     auto t = std::make_unique<QTemporaryFile>(QDir(pasta).filePath(QLatin1Char('.') + nome + QStringLiteral(".XXXXXX")));
@@ -557,7 +570,7 @@ bool moverParaFinal(const QString& origem, const QString& caminhoFinal) {
     std::error_code ec;
     std::filesystem::rename(caminhoSistema(nomeTemp), caminhoSistema(caminhoFinal), ec);
     if (!ec)
-        return true;
+        return sincronizaPasta(caminhoFinal);
     // The final name refused it: the file goes back to where it was found.
     if (!moverArquivo(nomeTemp, origem))
         return false; // both moves refused: the file stays under the temporary name, not lost
@@ -724,7 +737,7 @@ bool EscritorArquivoFiscal::concluir(Contexto* ctx, Assinatura assinatura) {
         return falhar(QStringLiteral("Erro de execução!"));
     std::error_code ec;
     std::filesystem::rename(caminhoSistema(temp), caminhoSistema(m_final), ec);
-    if (ec)
+    if (ec || !sincronizaPasta(m_final))
         return falhar(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_final)));
     m_arquivo.reset();
     return true;

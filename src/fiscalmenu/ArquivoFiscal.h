@@ -22,7 +22,8 @@
 // characters, are written as "?".
 //
 // The file is written under a temporary name in its final folder, rows streamed line by line,
-// signed there (EAD) when asked, and renamed over the final name only when complete and signed.
+// signed there (EAD) when asked, and renamed over the final name only when complete, synced and
+// signed; the folder is synced after the rename, so the new name survives a power cut.
 // Any failure, or a writer dropped before concluir(), removes the temporary file and leaves an
 // earlier file of the final name as it was.
 //

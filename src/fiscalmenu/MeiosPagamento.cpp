@@ -41,26 +41,38 @@ QString moeda(qint64 centavos) { return QStringLiteral("R$ ") + textoBrasil(Dinh
 
 QString ajusta(const QString& texto, int largura) { return texto.leftJustified(largura, QLatin1Char(' '), true); }
 
-// The rows of the period in one database, by date then key. Nothing when it could not be read.
-std::optional<QList<LinhaMeioPagamento>> lerLinhas(QSqlDatabase db, const QDate& inicio, const QDate& fim,
-                                                   ErroBanco* erro) {
+// A row with its key: the device's serial (NFiscal), the reduction or turn, the form.
+struct LinhaLida {
+    LinhaMeioPagamento linha;
+    QString serie, z;
+    bool mesmaChave(const LinhaLida& o) const {
+        return serie == o.serie && z == o.z && linha.finalizadora == o.linha.finalizadora;
+    }
+};
+
+// This device's rows of the period in one database, by date then key. Nothing when they could
+// not be read.
+std::optional<QList<LinhaLida>> lerLinhas(QSqlDatabase db, const QString& serie, const QDate& inicio,
+                                                   const QDate& fim, ErroBanco* erro) {
     QSqlQuery q(db);
     const QString data = Banco::comoData(db, QStringLiteral("Data"));
-    q.prepare(QStringLiteral("SELECT Finalizadora, Valor, Data FROM Tb_Finalizadoras WHERE %1 BETWEEN :i AND :f "
-                             "ORDER BY %1, ID_Finalizadora")
+    q.prepare(QStringLiteral("SELECT Finalizadora, Valor, Data, NFiscal, Z FROM Tb_Finalizadoras "
+                             "WHERE TRIM(NFiscal) = :s AND %1 BETWEEN :i AND :f ORDER BY %1, ID_Finalizadora")
                   .arg(data));
+    q.bindValue(QStringLiteral(":s"), serie);
     q.bindValue(QStringLiteral(":i"), inicio);
     q.bindValue(QStringLiteral(":f"), fim);
     if (!q.exec()) {
         *erro = Banco::erroDe(q.lastError());
         return std::nullopt;
     }
-    QList<LinhaMeioPagamento> linhas;
+    QList<LinhaLida> linhas;
     while (q.next()) {
         const QVariant d = q.value(2);
         const QDate dia = d.metaType().id() == QMetaType::QDate ? d.toDate()
                                                                  : QDate::fromString(d.toString().left(10), Qt::ISODate);
-        linhas.append({q.value(0).toString(), Exato::doBanco(q.value(1), 2), dia});
+        linhas.append({{q.value(0).toString(), Exato::doBanco(q.value(1), 2), dia}, q.value(3).toString().trimmed(),
+                       q.value(4).toString().trimmed()});
     }
     return linhas;
 }
@@ -75,7 +87,8 @@ void falhaBanco(Contexto& ctx, const ErroBanco& e) {
     ctx.msg->erro(QStringLiteral("Erro ao ler os meios de pagamento!\r\n") + e.descricao, ctx.g->TituloSistema);
 }
 
-// Server rows (closed days) first, then the local ones not yet uploaded, merged by date.
+// This device's server rows (closed days) first, then its local ones not yet uploaded, merged by
+// date.
 std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDate& inicio, const QDate& fim) {
     ErroBanco e;
     QSqlDatabase local = bancoLocal(ctx, &e);
@@ -83,27 +96,35 @@ std::optional<QList<LinhaMeioPagamento>> linhasPeriodo(Contexto& ctx, const QDat
         falhaBanco(ctx, e);
         return std::nullopt;
     }
-    auto locais = lerLinhas(local, inicio, fim, &e);
+    const QString serie = ctx.g->NumeroSerieECF.trimmed();
+    auto locais = lerLinhas(local, serie, inicio, fim, &e);
     if (!locais) {
         falhaBanco(ctx, e);
         return std::nullopt;
     }
-    QList<LinhaMeioPagamento> linhas;
+    QList<LinhaLida> lidas;
     if (!ctx.g->ServidorBD.host.trimmed().isEmpty()) {
         ErroBanco es;
         QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &es);
-        std::optional<QList<LinhaMeioPagamento>> remotas;
+        std::optional<QList<LinhaLida>> remotas;
         if (servidor.isOpen())
-            remotas = lerLinhas(servidor, inicio, fim, &es);
+            remotas = lerLinhas(servidor, serie, inicio, fim, &es);
         if (remotas) {
-            linhas = *remotas;
+            lidas = *remotas;
         } else {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Meios de pagamento sem o servidor: %1").arg(es.descricao));
             Funcoes_Genericas::MostraMensagem(
                 ctx, QStringLiteral("Servidor não responde: o relatório mostra só os totais deste caixa e pode estar incompleto."));
         }
     }
-    linhas.append(*locais);
+    // A set the day upload left on both sides (the server committed, the local delete did not
+    // happen) counts once.
+    for (const LinhaLida& l : *locais)
+        if (std::none_of(lidas.cbegin(), lidas.cend(), [&l](const LinhaLida& r) { return r.mesmaChave(l); }))
+            lidas.append(l);
+    QList<LinhaMeioPagamento> linhas;
+    for (const LinhaLida& l : std::as_const(lidas))
+        linhas.append(l.linha);
     std::stable_sort(linhas.begin(), linhas.end(),
                      [](const LinhaMeioPagamento& a, const LinhaMeioPagamento& b) { return a.data < b.data; });
     return linhas;

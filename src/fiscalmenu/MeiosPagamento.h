@@ -4,10 +4,11 @@
 // MeiosDePagamento.txt in the program folder, printed in a management report, recorded as a
 // non-fiscal document "RG" and deleted.
 //
-// The rows are where the day upload left them: the server's table holds the closed reductions
-// and turns, the local file the set not yet uploaded. Both are read, in date order; a server
-// that does not answer leaves the local rows, and the status line says the report may lack the
-// uploaded ones.
+// The rows are this device's (its serial in NFiscal), where the day upload left them: the
+// server's table holds every device's closed reductions and turns, the local file the set not
+// yet uploaded. Both are read, in date order, a row of one serial, reduction and form counting
+// once; a server that does not answer leaves the local rows, and the status line says the report
+// may lack the uploaded ones.
 
 #include <QDate>
 #include <QList>

@@ -56,14 +56,21 @@ QString ncr(Contexto& ctx, const QString& comando) {
 
 // The COO and CCF of the receipt about to be cancelled, as they were recorded: on Yanco the
 // local count of its receipts (a receipt the printer holds open and the count has not seen is
-// counted now), on NCR the COO standing for the CCF.
-void identificaCupom(Contexto& ctx, Sintegra::CupomSerial qual) {
-    if (eh(ctx, "YANCO") || eh(ctx, "NCR")) {
-        Sintegra::IdentificaCupomSerial(ctx, qual);
-        return;
-    }
+// counted now), on NCR the printer's counters. A serial printer's reading that failed gives its
+// reason: the rows of another receipt must not be marked cancelled.
+std::optional<QString> identificaCupom(Contexto& ctx, Sintegra::CupomSerial qual) {
+    if (eh(ctx, "YANCO") || eh(ctx, "NCR"))
+        return Sintegra::IdentificaCupomSerial(ctx, qual);
     (void)NumeroCupom(ctx);
     (void)ContadorCupomFiscal(ctx);
+    return std::nullopt;
+}
+
+// A cancellation whose receipt could not be identified is not sent: the printer and the rows
+// stay as they are.
+QString naoIdentificado(Contexto& ctx, const QString& motivo) {
+    caixaCritica(ctx, QStringLiteral("Cupom não cancelado: ") + motivo);
+    return QStringLiteral("Erro");
 }
 
 // The item the device took off is taken off the receipt's rows too.
@@ -159,7 +166,8 @@ QString CancelaUltimoCupom(Contexto& ctx, const RotinasVenda&) {
     if (!eh(ctx, "YANCO") && !eh(ctx, "NCR") && !eh(ctx, "BEMATECH") && !eh(ctx, "DARUMA"))
         return {};
     (void)SubTotal(ctx);
-    identificaCupom(ctx, Sintegra::CupomSerial::Ultimo);
+    if (const auto motivo = identificaCupom(ctx, Sintegra::CupomSerial::Ultimo))
+        return naoIdentificado(ctx, *motivo);
     QString r;
     bool aceito = false;
     if (eh(ctx, "YANCO")) {
@@ -218,7 +226,9 @@ QString CancelaCupomAtual(Contexto& ctx, const RotinasVenda& rotinas) {
     }
 
     (void)SubTotal(ctx);
-    identificaCupom(ctx, fiscalYanco ? Sintegra::CupomSerial::Aberto : Sintegra::CupomSerial::Ultimo);
+    if (const auto motivo =
+            identificaCupom(ctx, fiscalYanco ? Sintegra::CupomSerial::Aberto : Sintegra::CupomSerial::Ultimo))
+        return naoIdentificado(ctx, *motivo);
     (void)PAF::Grava_Total_Cupom(ctx);
 
     QString r;

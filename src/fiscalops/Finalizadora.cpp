@@ -125,8 +125,17 @@ qint64 valorLimite(Contexto& ctx, qint64 digitado) {
 
 bool TemPagamentoNaoGravado(const Contexto& ctx) { return naoGravadoDoCupom(ctx).has_value(); }
 
-QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo, bool totalizaPrimeiro) {
+std::optional<PagamentoPendente> PagamentoNaoGravado(const Contexto& ctx) {
+    const auto n = naoGravadoDoCupom(ctx);
+    if (!n)
+        return std::nullopt;
+    return PagamentoPendente{n->codigo, n->centavos};
+}
+
+QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigoPedido, bool totalizaPrimeiro) {
     EstadoGlobal& g = *ctx.g;
+    // A copy: callers pass CodigoFinalizadora itself, which the pending row's retry changes.
+    const QString codigo = codigoPedido;
     // The device already holds a payment of this receipt that the file lacks: its row comes
     // first, and a retry of that payment sends nothing again (no second card transaction).
     if (const auto pendente = naoGravadoDoCupom(ctx)) {

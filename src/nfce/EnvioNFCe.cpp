@@ -277,7 +277,7 @@ EmissaoNFCe conclui(Contexto& ctx, const Desfecho& d) {
     if (classe == Classe::Indefinida)
         return conclui(ctx, Desfecho{Desfecho::Tipo::Indefinida, d.cStat, d.motivo, d.resposta, d.motivo});
     ctx.msg->erro(QStringLiteral("NFC-e não Autorizada!\n") + d.motivo, Atencao);
-    if (d.motivo.trimmed() != QLatin1String("Rejeição: Duplicidade de NF-e"))
+    if (d.motivo.trimmed() != QStringLiteral("Rejeição: Duplicidade de NF-e"))
         ctx.msg->erro(QStringLiteral("Erro: ") + d.motivo, Atencao);
     trataRejeicaoComCaixa(ctx, classe == Classe::RejeicaoDevolve,
                           classe == Classe::Denegada ? d.motivo.trimmed() : QString());

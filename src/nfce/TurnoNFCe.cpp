@@ -60,10 +60,35 @@ struct MovimentosServidor {
     qint64 fundo = 0, sangria = 0;
 };
 
+// A stand-alone terminal's floats and withdrawals of this turn: its own file holds them, with the
+// turn in Z. Nothing when the file cannot be read.
+std::optional<MovimentosServidor> somaMovimentosLocais(Contexto& ctx) {
+    const EstadoGlobal& g = *ctx.g;
+    bool ok = false;
+    const int turno = g.NumeroReducao.trimmed().toInt(&ok);
+    ErroBanco e;
+    QSqlDatabase db = BancoLocalCaixa(ctx, &e);
+    Sql s(db);
+    if (!db.isOpen() ||
+        !s.rodar(QStringLiteral("SELECT Denominacao, SUM(Valor) FROM Tb_NFiscal WHERE TRIM(N_Fiscal) = ? AND Z = ? "
+                                "AND Denominacao IN ('01', '02') GROUP BY Denominacao"),
+                 {g.NumeroSerieECF.trimmed(), ok ? QVariant(turno) : QVariant(QMetaType(QMetaType::Int))})) {
+        GravaLog(ctx, QStringLiteral("Relatório do turno sem Fundo de Caixa e Sangria: ") +
+                          (db.isOpen() ? s.erro() : e).descricao);
+        return std::nullopt;
+    }
+    MovimentosServidor m;
+    while (s.q().next())
+        (s.q().value(0).toString() == QLatin1String("02") ? m.fundo : m.sangria) = Exato::doBanco(s.q().value(1), 2);
+    return m;
+}
+
 // The floats and withdrawals the server holds for this device and turn; nothing when it does
-// not answer.
+// not answer. A stand-alone terminal reaches for no server: its own file answers.
 std::optional<MovimentosServidor> somaMovimentosServidor(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
+    if (!g.ModoRede)
+        return somaMovimentosLocais(ctx);
     Mod_ICMP::VerificaServidor(ctx);
     if (g.StatusServidor != Mod_ICMP::IP_SUCCESS)
         return std::nullopt;
@@ -172,7 +197,8 @@ FechamentoLido ImprimeFechamentoTurno(Contexto& ctx) {
 
     const auto movimentos = somaMovimentosServidor(ctx);
     if (!movimentos)
-        MostraMensagem(ctx, QStringLiteral("Servidor não respondeu: Fundo de Caixa e Sangria não somados"));
+        MostraMensagem(ctx, g.ModoRede ? QStringLiteral("Servidor não respondeu: Fundo de Caixa e Sangria não somados")
+                                       : QStringLiteral("Fundo de Caixa e Sangria não somados"));
     const MovimentosServidor m = movimentos.value_or(MovimentosServidor{});
 
     d.cabecalho = MontaCabecalhoCaixa(ctx, g.TituloOperacaoCaixa, agora(ctx));

@@ -8,6 +8,7 @@
 #include "device/Comandos_Impressora.h"
 #include "device/DriverECF.h"
 #include "fiscalops/OperacoesFiscais.h"
+#include "fiscalops/PagamentoNaoGravado.h"
 #include "sale/CupomTela.h"
 #include "sale/MovimentoCaixa.h"
 #include "sale/VendaItem.h"
@@ -262,6 +263,9 @@ void FinalizadoraLogica::Enter() {
     g.ValorTEFCentavos = QString::number(valor->emCentavos());
     g.ValorFinalizadora = texto;
 
+    // A payment the device took before and the file refused is recorded by this call first.
+    const auto pendente = Comandos_Impressora::PagamentoNaoGravado(m_ctx);
+    const QString codigoPedido = codigo.trimmed();
     QVariant resposta;
     {
         LimiteNoDriver limite(m_ctx, [this] { return valorLimiteFinalizadora(); });
@@ -270,15 +274,44 @@ void FinalizadoraLogica::Enter() {
     if (resposta.toString() != QLatin1String("OK"))
         return;
 
-    m_tela.AdicionaLinhasCupom(LinhasPagamento(m_nome, g.SimboloMoeda, g.SubTotalCupom, *valor, g.ValorPago.zero()));
+    // The screen shows what was recorded: the earlier payment with its own amount, standing for
+    // the one asked when it is of the same form (nothing was sent again then).
+    Dinheiro pago = *valor;
+    QString textoPago = texto;
+    QString limitePago; // what the dialog allows, asked after the line as ever
+    if (pendente) {
+        const Dinheiro gravado = Dinheiro::centavos(pendente->centavos);
+        if (pendente->codigo == codigoPedido) {
+            pago = gravado;
+            textoPago = limitePago = textoBrasil(gravado);
+        } else {
+            mostraPagamento(nomeDaForma(pendente->codigo), pendente->codigo, gravado, textoBrasil(gravado),
+                            textoBrasil(gravado));
+        }
+    }
+    mostraPagamento(m_nome, g.CodigoFinalizadora, pago, textoPago, limitePago);
+    fecha();
+}
 
+QString FinalizadoraLogica::nomeDaForma(const QString& codigo) const {
+    const EstadoGlobal& g = *m_ctx.g;
+    bool ok = false;
+    const int n = codigo.toInt(&ok);
+    if (n == 1)
+        return QStringLiteral("DINHEIRO");
+    return ok && n >= 1 && n <= int(g.FormasPagamento.size()) ? g.FormasPagamento[size_t(n - 1)].trimmed() : codigo;
+}
+
+void FinalizadoraLogica::mostraPagamento(const QString& nome, const QString& codigo, Dinheiro valor, const QString& texto,
+                                         const QString& registrado) {
+    EstadoGlobal& g = *m_ctx.g;
+    m_tela.AdicionaLinhasCupom(LinhasPagamento(nome, g.SimboloMoeda, g.SubTotalCupom, valor, g.ValorPago.zero()));
     if (g.OperacaoAceitaECF == 1) {
-        g.PagamentosCupom << g.CodigoFinalizadora + u'|' + texto + u'|' + valorLimiteFinalizadora();
+        g.PagamentosCupom << codigo + u'|' + texto + u'|' + (registrado.isEmpty() ? valorLimiteFinalizadora() : registrado);
         g.QtdPagamentosCupom = static_cast<int>(g.PagamentosCupom.size());
-        g.ValorPago += *valor;
+        g.ValorPago += valor;
         m_estado.FinalizadoraAceita = true;
     }
-    fecha();
 }
 
 void FinalizadoraLogica::fecha() {

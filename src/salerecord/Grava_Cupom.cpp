@@ -39,7 +39,7 @@ QString motivoLeitura(const QString& resposta) {
 // must not take the previous receipt's counter.
 //
 // Yanco: the CCF is the local count of the printer's fiscal receipts (ContadorCCF.h), moved on
-// as `qual` tells. NCR: the COO stands for the CCF it does not report.
+// as `qual` tells. NCR: the CCF as the printer counts it (reading "38").
 std::optional<QString> identificaCupomSerial(Contexto& ctx, Sintegra::CupomSerial qual) {
     EstadoGlobal& g = *ctx.g;
     const QDateTime agora = ctx.relogio->agora();
@@ -73,9 +73,8 @@ std::optional<QString> identificaCupomSerial(Contexto& ctx, Sintegra::CupomSeria
     }
     if (!ctx.MSComm1)
         return QStringLiteral("Impressora não responde");
-    if (!Comandos_Impressora::NumeroCupom(ctx))
+    if (!Comandos_Impressora::NumeroCupom(ctx) || !Comandos_Impressora::ContadorCupomFiscal(ctx))
         return QStringLiteral("Problemas de Comunicação");
-    g.ContadorCCF = g.NumeroCOO.toString().toDouble();
     const QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("33"), 2, 1, true);
     const QDateTime dh = QDateTime::fromString(r.left(12), QStringLiteral("ddMMyyHHmmss"));
     if (dh.isValid()) {
@@ -135,7 +134,7 @@ qint64 percentual(qint64 base, qint64 centesimosPorcento) {
 
 namespace Sintegra {
 
-void IdentificaCupomSerial(Contexto& ctx, CupomSerial qual) { (void)identificaCupomSerial(ctx, qual); }
+std::optional<QString> IdentificaCupomSerial(Contexto& ctx, CupomSerial qual) { return identificaCupomSerial(ctx, qual); }
 
 bool Grava_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;

@@ -7,6 +7,10 @@
 
 #include "device/ContadorCCF.h"
 
+#include <QString>
+
+#include <optional>
+
 namespace lumivo {
 
 struct Contexto;
@@ -17,14 +21,15 @@ namespace Sintegra {
 // and adds the row on the sale screen's receipt cursor; its key goes to CodigoCupom. On Yanco
 // and NCR the COO is the parameter block's operation counter (Yanco) or the counter of "30"
 // (NCR), and the date and time come from the printer's clock reading; the Yanco CCF is the
-// local count of the printer's receipts (ContadorCCF.h), on NCR the COO stands for the CCF.
+// local count of the printer's receipts (ContadorCCF.h), the NCR one the printer's own counter.
 [[nodiscard]] bool Grava_Cupom(Contexto& ctx);
 
 // Yanco and NCR: the COO and CCF of a receipt on the printer (NumeroCOO, ContadorCCF), with the
 // printer's date and time. `qual` tells the Yanco count what the receipt is (ContadorCCF.h):
 // one the printer holds open is counted when the count has not seen it, the last document is
-// looked up only.
-void IdentificaCupomSerial(Contexto& ctx, CupomSerial qual);
+// looked up only. A counter reading that failed gives its reason, and the counters are then not
+// the receipt's.
+[[nodiscard]] std::optional<QString> IdentificaCupomSerial(Contexto& ctx, CupomSerial qual);
 
 // The discount or surcharge on the subtotal just accepted (DescontoSubTotalTexto, of the kind
 // TipoDescontoSubTotal), each with its own money value: a value is its own amount; a

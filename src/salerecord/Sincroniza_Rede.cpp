@@ -2,6 +2,7 @@
 
 #include "base/Banco.h"
 #include "base/Contexto.h"
+#include "base/EsperaPar.h"
 #include "base/Exato.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
@@ -12,7 +13,10 @@
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/PedidosCupom.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QThread>
+#include <atomic>
 #include <optional>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,6 +99,7 @@ struct Execucao {
     QSqlDatabase servidor;
     std::optional<Transacao> localAberta;
     int pendentesLocais = 0;
+    QStringList mensagens; // for the console's status line, shown by the window thread
 
     void registra(const QString& texto) { Funcoes_Genericas::GravaLog(ctx, texto); }
 
@@ -344,7 +349,7 @@ struct Execucao {
                                              "com outro conteúdo (%2). O cupom local foi mantido.")
                                   .arg(c.descricao(), diferenca);
         registra(texto);
-        Funcoes_Genericas::MostraMensagem(ctx, texto);
+        mensagens << texto;
         return false;
     }
 
@@ -479,7 +484,25 @@ struct Execucao {
     }
 };
 
-bool g_emExecucao = false;
+std::atomic<bool> g_emExecucao{false};
+
+struct FontesDaCopia {
+    FonteDados local, servidor;
+};
+
+// The run's own connections on a worker (the window waiting meanwhile), closed when the run
+// ends, however it ends: a worker may end, and its connections would be left behind it. On the
+// window thread itself they are the program's, and stay.
+struct ConexoesDaCopia {
+    const FontesDaCopia& fontes;
+    ~ConexoesDaCopia() {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            return;
+        Banco::fechar(fontes.local);
+        Banco::fechar(fontes.servidor);
+    }
+};
 
 } // namespace
 
@@ -507,9 +530,8 @@ void Sincroniza_Rede(Contexto& ctx) {
 }
 
 void Sincroniza_Rede(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
-    if (g_emExecucao)
+    if (g_emExecucao.exchange(true))
         return;
-    g_emExecucao = true;
     struct Fim {
         ~Fim() { g_emExecucao = false; }
     } fim;
@@ -526,20 +548,31 @@ void Sincroniza_Rede(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
     if (d && d->Txt_Rede)
         d->Txt_Rede(QStringLiteral("ON-LINE"));
 
-    ErroBanco e;
-    QSqlDatabase local = ctx.form2->BD_Geral.banco(&e);
-    if (!local.isOpen()) {
-        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Cópia das vendas para o servidor: arquivo local não aberto: ") +
-                                             e.descricao);
-        return;
-    }
-    QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &e);
-    if (!servidor.isOpen()) {
-        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Cópia das vendas para o servidor: servidor não conectado: ") +
-                                             e.descricao);
-        return;
-    }
-    Execucao{ctx, local, servidor, std::nullopt, 0}.rodar();
+    // The server's connect and every statement of the run go to a worker while the window
+    // waits with its events running (a silent server held the sale screen up to the connect
+    // limit); the worker has connections of its own to both databases.
+    const FontesDaCopia fontes{ctx.form2->BD_Geral.fonte(), FonteDados::doServidor(ctx.g->ServidorBD)};
+    const QStringList mensagens = EsperaPar::aguarda([&ctx, &fontes] {
+        const ConexoesDaCopia fecha{fontes};
+        ErroBanco e;
+        QSqlDatabase local = Banco::conexao(fontes.local, &e);
+        if (!local.isOpen()) {
+            Funcoes_Genericas::GravaLog(
+                ctx, QStringLiteral("Cópia das vendas para o servidor: arquivo local não aberto: ") + e.descricao);
+            return QStringList();
+        }
+        QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &e);
+        if (!servidor.isOpen()) {
+            Funcoes_Genericas::GravaLog(
+                ctx, QStringLiteral("Cópia das vendas para o servidor: servidor não conectado: ") + e.descricao);
+            return QStringList();
+        }
+        Execucao execucao{ctx, local, servidor, std::nullopt, 0, {}};
+        execucao.rodar();
+        return execucao.mensagens;
+    });
+    for (const QString& m : mensagens)
+        Funcoes_Genericas::MostraMensagem(ctx, m);
 }
 
 } // namespace lumivo::Sintegra

@@ -118,4 +118,67 @@ TEST(FormaFiscalAtualizacao, ServerRowsColumnsAndOneTotalizerPerSlot) {
         << "a second row of the same device, reduction and slot";
 }
 
+// The day row's turn money as an earlier version declared it (binary fractions) becomes exact
+// NUMERIC(15,2) on both databases, its rows kept and rounded to the cent; a fresh database
+// already has it.
+void turnosInexatos(const QSqlDatabase& db) {
+    sql(db, QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, VB, Venda_Liquida, Cancelamento, Movimento) VALUES "
+                           "('000057', 'NFCE1', 0.1, 0.1, 0.05, 1)"));
+    sql(db, QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, VB, Venda_Liquida, Cancelamento, Movimento) VALUES "
+                           "('000058', 'NFCE1', 0.2, 0.2, 0.25, 1)"));
+}
+
+TEST(FormaFiscalAtualizacao, TurnoExatoNoArquivoLocal) {
+    AmbienteTeste a;
+    const QSqlDatabase db = a.pasta.banco();
+    const QString tipos = QStringLiteral("SELECT name, type FROM pragma_table_info('Tb_Z') WHERE name IN "
+                                         "('Venda_Liquida', 'Cancelamento') ORDER BY name");
+    const QStringList exatos{QStringLiteral("Cancelamento|NUMERIC(15,2)"), QStringLiteral("Venda_Liquida|NUMERIC(15,2)")};
+    EXPECT_EQ(linhasSql(db, tipos), exatos) << "a fresh file";
+    // The table as an earlier version made it, with an index of its own.
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Tb_Z'")) && q.next());
+    const QString antiga = q.value(0).toString().replace(QStringLiteral("NUMERIC(15,2),\n    Cancelamento NUMERIC(15,2)"),
+                                                         QStringLiteral("DOUBLE PRECISION,\n    Cancelamento DOUBLE PRECISION"));
+    q.finish();
+    ASSERT_TRUE(antiga.contains(QStringLiteral("Cancelamento DOUBLE PRECISION")));
+    sql(db, QStringLiteral("DROP TABLE Tb_Z"));
+    sql(db, antiga);
+    sql(db, QStringLiteral("CREATE INDEX IX_Z_Teste ON Tb_Z (Serie_IF, Z)"));
+    turnosInexatos(db);
+    sql(db, QStringLiteral("UPDATE Tb_Z SET Venda_Liquida = Venda_Liquida + 0.2 WHERE Z = '000057'"));
+
+    FG::AtualizaBDLocal(a.ctx);
+    EXPECT_EQ(linhasSql(db, tipos), exatos);
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT Z, Venda_Liquida, Cancelamento, Movimento FROM Tb_Z ORDER BY Z")),
+              (QStringList{QStringLiteral("000057|0.3|0.05|1"), QStringLiteral("000058|0.2|0.25|1")}));
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tb_Z'")),
+              QStringList{QStringLiteral("IX_Z_Teste")});
+    // A later run finds nothing to do.
+    FG::AtualizaBDLocal(a.ctx);
+    EXPECT_EQ(linhasSql(db, tipos), exatos);
+}
+
+TEST(FormaFiscalAtualizacao, TurnoExatoNoServidor) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor srv;
+    ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
+    const QSqlDatabase db = srv.banco();
+    const QString soma = QStringLiteral("SELECT SUM(Venda_Liquida)::text, SUM(Cancelamento)::text FROM Tb_Z");
+    turnosInexatos(db);
+    EXPECT_EQ(linhasSql(db, soma), QStringList{QStringLiteral("0.30|0.30")}) << "a fresh server";
+    sql(db, QStringLiteral("DELETE FROM Tb_Z"));
+    for (const char* c : {"Venda_Liquida", "Cancelamento"})
+        sql(db, QStringLiteral("ALTER TABLE Tb_Z ALTER COLUMN %1 TYPE DOUBLE PRECISION").arg(QLatin1String(c)));
+    turnosInexatos(db);
+
+    AmbienteTeste a;
+    a.g.ServidorBD = srv.config();
+    FG::AtualizaBDServidor(a.ctx);
+    EXPECT_EQ(linhasSql(db, soma), QStringList{QStringLiteral("0.30|0.30")});
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT DISTINCT data_type FROM information_schema.columns WHERE "
+                                           "table_name = 'tb_z' AND column_name IN ('venda_liquida', 'cancelamento')")),
+              QStringList{QStringLiteral("numeric")});
+}
+
 } // namespace

@@ -1,9 +1,12 @@
 // The console's commands: what each refuses, asks and does, with the boxes it shows.
 
+#include "base/EsperaPar.h"
+#include "base/Mod_ICMP.h"
 #include "ConsoleTeste.h"
 
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 namespace lumivo::teste {
 namespace {
@@ -525,6 +528,20 @@ TEST_F(Comandos, TemporizadorDeEnvioDisparaUmaVez) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !console.Tmp_Baixa_Estoque.isActive(); }, 2000));
         EXPECT_EQ(console.Tmp_Baixa_Estoque.interval(), 100);
     }
+}
+
+// The copy waits while the window thread waits on a peer (an NFC-e being sent): the timer
+// fires it after the wait, not inside it.
+TEST_F(Comandos, TemporizadorDeEnvioEsperaOFimDaEsperaPorPar) {
+    a.g.ModoRede = true;
+    a.g.IPServidor.clear();
+    a.g.StatusServidor = Mod_ICMP::IP_REQ_TIMED_OUT;
+    console.Tmp_Baixa_Estoque.start();
+    // The timer's interval passes three times over during the wait: a copy run then would have
+    // stopped it.
+    EsperaPar::executa([] { QThread::msleep(300); });
+    EXPECT_TRUE(console.Tmp_Baixa_Estoque.isActive()) << "the copy ran inside the wait";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !console.Tmp_Baixa_Estoque.isActive(); }, 5000));
 }
 
 // ---- operations no control reaches ----

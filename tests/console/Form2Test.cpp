@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QSet>
+#include <QWindow>
 
 namespace lumivo::teste {
 namespace {
@@ -153,6 +154,27 @@ TEST_F(Form2Janela, CaixaRedeNaoMudaPorCliqueNemTecla) {
     EXPECT_TRUE(rede->isChecked());
     QTest::keyClick(rede, Qt::Key_Space);
     EXPECT_TRUE(rede->isChecked());
+}
+
+// A keyboard user on the "Rede" box leaves it with Tab or Shift+Tab; Space still ticks nothing.
+TEST_F(Form2Janela, TabEShiftTabSaemDaCaixaRede) {
+    a.g.ModoRede = true;
+    auto* rede = controle<QCheckBox>("chkRede");
+    rede->setChecked(true);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWindow* w = form->windowHandle();
+    for (const auto& [tecla, modificador] : {std::pair{Qt::Key_Tab, Qt::NoModifier},
+                                             std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(tecla);
+        rede->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), rede);
+        QTest::keyClick(w, Qt::Key_Space);
+        EXPECT_TRUE(rede->isChecked());
+        QTest::keyClick(w, tecla, modificador);
+        EXPECT_NE(QApplication::focusWidget(), rede);
+        EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->window() == form.get());
+    }
 }
 
 // Pictures of the console with its buttons enabled and locked (scripts/screenshot-console-botoes.sh).

@@ -2,6 +2,7 @@
 // dialog's controls and back unchanged, refused values leave every row as it was, a failed save
 // writes nothing, and the maintenance buttons ask before they act.
 
+#include "console/Console.h"
 #include "console/ParametrosTerminal.h"
 #include "console/ui/frmParametro.h"
 #include "base/Arq_INI.h"
@@ -379,6 +380,21 @@ TEST_F(ParametrosTerminal, HorarioDeVeraoPorTecnologia) {
     a.g.TecnologiaECF = "DARUMA";
     EXPECT_FALSE(l.cmd_Horaio_Ver_Click());
     EXPECT_EQ(chamadas.size(), 1);
+}
+
+// The daylight-saving button waits for a printer the console has initialised.
+TEST_F(ParametrosTerminal, HorarioDeVeraoSoComImpressoraInicializada) {
+    Console console(a.ctx);
+    a.ctx.console = &console;
+    frmParametro dlg(a.ctx);
+    preparar(dlg.logica());
+    EXPECT_TRUE(dlg.Form_Load());
+    auto* botao = dlg.findChild<QWidget*>(QStringLiteral("cmd_Horaio_Ver"));
+    ASSERT_TRUE(botao);
+    EXPECT_FALSE(botao->isEnabled()) << "the console still shows \">>> NÃO INICIALIZADA <<<\"";
+    console.painelEditavel().txtStatus = QStringLiteral("Inicializada");
+    EXPECT_TRUE(dlg.logica().horarioVeraoHabilitado());
+    a.ctx.console = nullptr;
 }
 
 TEST_F(ParametrosTerminal, CorrigirTEFRecusaPendenteConfirmaERegistra) {

@@ -5,6 +5,23 @@
 #include "fiscalmenu/ChaveEadTeste.h"
 #include "support/Fixtures.h"
 
+#include <dlfcn.h>
+#include <functional>
+#include <sys/stat.h>
+
+// Every folder synced while a test watches, with what its final file then held: the program's
+// own fsync calls pass through here to the system's.
+std::function<void(const QString& pasta)> g_pastaSincronizada;
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const auto sistema = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat st{};
+    if (g_pastaSincronizada && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        g_pastaSincronizada(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget());
+    return sistema(fd);
+}
+
 namespace {
 
 using namespace lumivo;
@@ -295,6 +312,35 @@ TEST(EscritorArquivoFiscal, ArquivoCompletoSoNoFim) {
     EXPECT_TRUE(bytes.startsWith("X1000000CAFE"));
     EXPECT_EQ(p.conteudo(), QStringList{QStringLiteral("ARQUIVO.TXT")});
     EXPECT_TRUE(QFileInfo(p.final()).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+// The new name reaches the disk: the folder is synced after the rename, by the writer and by the
+// move of a finished work file alike.
+TEST(EscritorArquivoFiscal, PastaSincronizadaDepoisDoNomeFinal) {
+    PastaArquivo p;
+    gravarArquivo(p.final(), "ANTERIOR\r\n");
+    const QString pasta = QFileInfo(p.dir.path()).canonicalFilePath();
+    QList<QByteArray> vistos;
+    g_pastaSincronizada = [&](const QString& sincronizada) {
+        if (sincronizada == pasta)
+            vistos << lerArquivo(p.final());
+    };
+    const std::unique_ptr<void, void (*)(void*)> fim(&vistos, [](void*) { g_pastaSincronizada = nullptr; });
+    {
+        EscritorArquivoFiscal arq(p.final(), Codificacao::Ascii);
+        ASSERT_TRUE(arq.abrir());
+        ASSERT_TRUE(arq.escrever(kLayoutTeste, valoresTeste()));
+        ASSERT_TRUE(arq.concluir(nullptr, Assinatura::Nenhuma)) << arq.erro().toStdString();
+    }
+    ASSERT_FALSE(vistos.isEmpty()) << "the folder was never synced";
+    EXPECT_TRUE(vistos.last().startsWith("X1000042")) << vistos.last().toStdString();
+
+    vistos.clear();
+    const QString trabalho = p.dir.filePath(QStringLiteral("trabalho.txt"));
+    gravarArquivo(trabalho, "NOVO\r\n");
+    ASSERT_TRUE(moverParaFinal(trabalho, p.final()));
+    ASSERT_FALSE(vistos.isEmpty()) << "the folder was never synced";
+    EXPECT_EQ(vistos.last(), QByteArray("NOVO\r\n"));
 }
 
 TEST(EscritorArquivoFiscal, FalhaNoMeioMantemArquivoAnterior) {

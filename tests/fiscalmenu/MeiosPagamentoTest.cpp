@@ -43,11 +43,13 @@ protected:
         a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     }
 
+    // Each day is a reduction of its own, as the printer counts them.
     void linha(const QSqlDatabase& db, const char* nome, const char* valor, const QDate& data) {
         executaSql(db,
                    QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
-                                  "VALUES (?, 'CUPOM FISCAL', ?, ?, 'SERIE0000000000001', '000001')"),
-                   {QString::fromUtf8(nome), QLatin1String(valor), data});
+                                  "VALUES (?, 'CUPOM FISCAL', ?, ?, 'SERIE0000000000001', ?)"),
+                   {QString::fromUtf8(nome), QLatin1String(valor), data,
+                    QStringLiteral("%1").arg(data.day(), 6, 10, QLatin1Char('0'))});
     }
     // Half the rows uploaded by an earlier day end, half still here; and rows on both sides of
     // the period.
@@ -219,6 +221,38 @@ TEST_F(MeiosPagamento, SilentServerGivesTheLocalRowsAndSaysSo) {
     EXPECT_TRUE(a.status.historico.join(u'|').contains(QStringLiteral("incompleto"))) << a.status.historico.join(u'|').toStdString();
 }
 
+// The server holds every device's days: only this printer's rows are its report, and a set the
+// day upload left on both sides counts once.
+TEST_F(MeiosPagamento, OnlyThisDevicesRowsEachOnce) {
+    auto linhaDe = [](const QSqlDatabase& db, const char* nome, const char* tipo, const char* valor, const char* serie,
+                      const char* z) {
+        executaSql(db,
+                   QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {QLatin1String(nome), QLatin1String(tipo), QLatin1String(valor), QDate(2026, 12, 15),
+                    QLatin1String(serie), QLatin1String(z)});
+    };
+    const QSqlDatabase s = srv->banco();
+    linhaDe(s, "Dinheiro", "CUPOM FISCAL", "10.00", "SERIE0000000000001", "000001");
+    linhaDe(s, "Dinheiro", "CUPOM FISCAL", "500.00", "OUTRAECF0000000002", "000001");
+    linhaDe(s, "CANCELAMENTO", "NFC-e", "77.00", "NFCE00000000000003", "000001");
+    linhaDe(s, "Dinheiro", "NFC-e", "40.00", "NFCE00000000000003", "000001");
+    // Uploaded and still here: the same set on both sides.
+    linhaDe(s, "CHEQUE", "CUPOM FISCAL", "3.00", "SERIE0000000000001", "000001");
+    linhaDe(a.pasta.banco(), "CHEQUE", "CUPOM FISCAL", "3.00", "SERIE0000000000001", "000001");
+    linhaDe(a.pasta.banco(), "Dinheiro", "CUPOM FISCAL", "1.00", "SERIE0000000000001", "000002");
+    configurar(QStringLiteral("2026-12-16T10:00:00"), QStringLiteral("[Falhas]\nDesligada=1\n"));
+    usarBematech();
+    imprime();
+    const QStringList texto = QString::fromLatin1(conteudo()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(juntaMeios(texto.mid(0, 3)), juntaMeios({"Dinheiro      CUPOM FISCAL R$ 10,00  15/12/2026",
+                                                       "CHEQUE        CUPOM FISCAL R$ 3,00  15/12/2026",
+                                                       "Dinheiro      CUPOM FISCAL R$ 1,00  15/12/2026"}));
+    EXPECT_EQ(juntaMeios(texto.mid(texto.size() - 2)),
+              juntaMeios({"Dinheiro              R$ 11,00                ", "CHEQUE                R$ 3,00                 "}));
+    EXPECT_FALSE(texto.join(u'\n').contains(QStringLiteral("CANCELAMENTO")));
+}
+
 // More forms in a period than a printer has slots (a changed programming, NFC-e turns): each
 // still gets its total line, in first-seen order.
 TEST(MeiosPagamentoLinhas, EveryFormOfThePeriodGetsItsTotal) {
@@ -304,6 +338,40 @@ TEST_F(PeriodoMeios, GrossSalesGateTheTotals) {
         const auto rel = relatorios(bematech ? "BemaFI32" : "Daruma32");
         ASSERT_FALSE(rel.isEmpty());
         EXPECT_TRUE(rel.last().contains(QStringLiteral("Dinheiro      CUPOM FISCAL R$ 12,50  16/12/2026")));
+    }
+}
+
+// A cash sale of 33,39 paid with 50,00: the printer gave 16,61 back, and the report counts the
+// 33,39 received, never the tender.
+TEST_F(PeriodoMeios, ChangeIsNotMoneyReceived) {
+    for (const char* tecnologia : {"BEMATECH", "DARUMA"}) {
+        SCOPED_TRACE(tecnologia);
+        const bool bematech = QLatin1String(tecnologia) == QLatin1String("BEMATECH");
+        executaSql(a.pasta.banco(), QStringLiteral("DELETE FROM Tb_Finalizadoras"));
+        bematech ? usarBematech() : usarDaruma();
+        abreDia();
+        if (bematech) {
+            ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+            ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "33,39", "1,000", "0", "0", "01", "UN"), 1);
+            ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
+            ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000005000"), 1);
+            ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+        } else {
+            ASSERT_EQ(dar->Daruma_FI_AbreCupom(""), 1);
+            ASSERT_EQ(dar->Daruma_FI_VendeItem("1", "ARROZ", "FF", "I", "1,000", 2, "33,39", "$", "0"), 1);
+            ASSERT_EQ(dar->Daruma_FI_IniciaFechamentoCupom("D", "$", "0"), 1);
+            ASSERT_EQ(dar->Daruma_FI_EfetuaFormaPagamento("Dinheiro", "50,00"), 1);
+            ASSERT_EQ(dar->Daruma_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+        }
+        Frm_PeriodoLogica p(a.ctx);
+        p.aguarde = [](bool) {};
+        a.msg.caixas.clear();
+        EXPECT_TRUE(p.valida_dados(QStringLiteral("16122026"), QStringLiteral("16122026")));
+        EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
+        const auto rel = relatorios(bematech ? "BemaFI32" : "Daruma32");
+        ASSERT_FALSE(rel.isEmpty());
+        EXPECT_TRUE(rel.last().contains(QStringLiteral("Dinheiro      CUPOM FISCAL R$ 33,39  16/12/2026")))
+            << juntaMeios(rel.last());
     }
 }
 

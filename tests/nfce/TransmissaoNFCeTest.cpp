@@ -156,6 +156,9 @@ TEST_F(TransmissaoNFCe, ForcedAnswersGiveRowsFilesBoxesCounterAndPayments) {
          {"NFC-e não Autorizada!\n" + r539, "Erro: " + r539}},
         {"218", "NFeAutorizacao4 * 218", EmissaoNFCe::NaoEmitida, false, nullptr, false, false, 0,
          {"NFC-e não Autorizada!\n" + r218, "Erro: " + r218}},
+        // A refusal for duplicity is told once.
+        {"duplicidade", "NFeAutorizacao4 * 218 # Rejeição: Duplicidade de NF-e", EmissaoNFCe::NaoEmitida, false,
+         nullptr, false, false, 0, {"NFC-e não Autorizada!\nRejeição: Duplicidade de NF-e"}},
         {"110", "NFeAutorizacao4 * 110", EmissaoNFCe::NaoEmitida, false, "Uso Denegado", false, false, 0,
          {"NFC-e não Autorizada!\n" + den, "Erro: " + den}},
         // 204 with no note held: consulted (217), the same bytes sent once more and authorised.

@@ -11,6 +11,8 @@
 #include "nfce/VerificaTurno.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace lumivo::teste {
 namespace {
@@ -37,6 +39,7 @@ protected:
 };
 
 TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
+    a.g.ModoRede = true;
     ASSERT_EQ(abrir(), "OK");
     EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
     // One row for cancellations, one per named payment form, in code order; the blank slot has none.
@@ -90,6 +93,41 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
                            "FROM Tb_Z WHERE Cod_Z = 57"),
               QStringList({"000031|000230|100|100|20|80|22:15:30|2026-12-16"}));
     EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"58"});
+}
+
+// A stand-alone terminal reaches for no server, not even one configured and last seen answering:
+// the turn's floats and withdrawals come from its own file.
+TEST_F(Turno, StandAloneReportReadsItsOwnFloatsAndNoServer) {
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    a.g.ModoRede = false;
+    a.g.IPServidor = QStringLiteral("127.0.0.1");
+    a.g.ServidorBD.host = QStringLiteral("127.0.0.1");
+    a.g.ServidorBD.porta = servidor.serverPort();
+    a.g.StatusServidor = Mod_ICMP::IP_SUCCESS;
+    ASSERT_EQ(abrir(), "OK");
+    pagamentos({"01|50,00|33,39"});
+    (void)CI::NumeroReducoes(a.ctx);
+    a.g.DataECF = QStringLiteral("16/12/2026");
+    a.g.HoraECF = QStringLiteral("11:00:00");
+    for (const auto& [tipo, valor] : {std::pair{"02", 150.0}, std::pair{"01", 40.25}, std::pair{"01", 10.0}}) {
+        a.g.TipoOperacaoNaoFiscal = QLatin1String(tipo);
+        a.g.ValorOperacaoNaoFiscal = valor;
+        ASSERT_TRUE(FG::GravaMovimentoCaixa(a.ctx));
+    }
+    a.status.historico.clear();
+    // Only the report's own reach counts here.
+    while (servidor.waitForNewConnection(0))
+        delete servidor.nextPendingConnection();
+    const auto lido = FG::ImprimeFechamentoTurno(a.ctx);
+    ASSERT_EQ(lido.leitura, FG::FechamentoLido::Leitura::Lida);
+    ASSERT_EQ(dialogo->textos.size(), 2);
+    for (const char* t : {"Venda Bruta: 33,39", "Fundo de Caixa: 150,00", "Sangria: 50,25"})
+        EXPECT_TRUE(dialogo->textos[1].contains(QString::fromUtf8(t))) << t << "\n" << dialogo->textos[1].toStdString();
+    EXPECT_FALSE(a.status.historico.join(u'|').contains(QStringLiteral("não somados")))
+        << a.status.historico.join(u'|').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(servidor.hasPendingConnections() || servidor.waitForNewConnection(0)) << "a server was reached";
 }
 
 // A closed turn whose upload did not finish is not reported done and does not read as open; the

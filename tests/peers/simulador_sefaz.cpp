@@ -18,7 +18,7 @@
 // 591 otherwise) and the approximate-tax total must be the sum of its items' (685).
 //
 // forcados.txt, read again at every request, one rule a line: "<Service|*> <number|*> <action>
-// [times]". The number is the note's nNF (taken from the key for queries and events, nNFIni for
+// [times] [# xMotivo]" (after " # ", the text a decided note's xMotivo takes instead of its code's). The number is the note's nNF (taken from the key for queries and events, nNFIni for
 // voidings); with `times` the rule serves that many requests and then no more. Actions: a cStat
 // (100, 150, 103, 105, 110, 301, 302, 204, 539, 217, 135, 155, 573, 102, 241, 107, 108, ...);
 // "atraso" (process, never answer); "perdida" (the note never arrives: nothing kept, no answer);
@@ -62,7 +62,7 @@
 namespace {
 
 struct Regra {
-    QString servico, numero, acao;
+    QString servico, numero, acao, motivo;
     int vezes = -1; // -1: always
     QString linha;
 };
@@ -297,20 +297,24 @@ private:
             return r;
         for (const QByteArray& linha : f.readAll().split('\n')) {
             const QString texto = QString::fromUtf8(linha).simplified();
-            const QStringList c = texto.split(' ', Qt::SkipEmptyParts);
+            const qsizetype marca = texto.indexOf(QStringLiteral(" # "));
+            const QStringList c = texto.left(marca).split(' ', Qt::SkipEmptyParts);
+            const QString motivoForcado = marca < 0 ? QString() : texto.mid(marca + 3);
             if (c.size() == 3 || c.size() == 4)
-                r.append({c[0], c[1], c[2], c.size() == 4 ? c[3].toInt() : -1, texto});
+                r.append({c[0], c[1], c[2], motivoForcado, c.size() == 4 ? c[3].toInt() : -1, texto});
         }
         return r;
     }
 
     QString forcado(const QString& servico, const QString& numero) {
         const QString n = numero.isEmpty() ? QString() : QString::number(numero.toLongLong());
+        m_motivoForcado.clear();
         for (const Regra& r : regras())
             if ((r.servico == "*" || r.servico == servico) && (r.numero == "*" || r.numero == n)) {
                 if (r.vezes >= 0 && m_usos[r.linha] >= r.vezes)
                     continue;
                 ++m_usos[r.linha];
+                m_motivoForcado = r.motivo;
                 QFile servidas(m_pasta + "/forcadas.txt");
                 if (servidas.open(QIODevice::Append))
                     servidas.write((servico + ' ' + n + ' ' + r.acao + '\n').toUtf8());
@@ -472,7 +476,7 @@ private:
                 c = !forcadoCodigo.isEmpty() && forcadoCodigo[0].isDigit() ? forcadoCodigo : "100";
         }
         if (texto.isEmpty())
-            texto = motivo(c);
+            texto = m_motivoForcado.isEmpty() ? motivo(c) : m_motivoForcado;
         QString nProt;
         if (autorizado(c) || denegado(c)) {
             nProt = protocolo();
@@ -650,6 +654,7 @@ private:
     std::map<QString, Nota> m_notas;
     QHash<QString, QByteArray> m_lotes;
     QHash<QString, int> m_usos;
+    QString m_motivoForcado; // of the rule the last forced answer came from
     bool m_iniciouXmlSec = false;
     xmlSecKeysMngrPtr m_chaves = nullptr;
 };

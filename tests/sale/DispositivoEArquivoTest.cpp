@@ -132,12 +132,9 @@ TEST_P(DispositivoEArquivo, CupomQueOArquivoRecusaECanceladoNoDispositivo) {
         const ecfvirtual::Cupom c = cupomDoDispositivoDispArq(t, tecnologia());
         EXPECT_EQ(c.estado, ecfvirtual::EstadoCupom::Fechado);
         EXPECT_EQ(c.total(), 200);
-        // The cancelled receipt kept its CCF on the device; the row has the next, as printed
-        // (NCR reports no CCF: its COO stands for it).
-        if (tecnologia() != QLatin1String("NCR")) {
-            EXPECT_EQ(c.ccf, 2);
-            EXPECT_EQ(cupons[0]["CCF"].toLongLong(), c.ccf);
-        }
+        // The cancelled receipt kept its CCF on the device; the row has the next, as printed.
+        EXPECT_EQ(c.ccf, 2);
+        EXPECT_EQ(cupons[0]["CCF"].toLongLong(), c.ccf);
     }
 }
 
@@ -173,6 +170,34 @@ TEST_P(DispositivoEArquivo, PagamentoDaVendaRetomadaComAChaveDoCupom) {
     }
     EXPECT_EQ(pagamentos[0]["PAGO"].toLongLong(), pagamentos[0]["CUPOM"].toString().trimmed().toLongLong());
     EXPECT_DOUBLE_EQ(pagamentos[0]["VALOR_LIQUIDO"].toDouble(), 2.0);
+}
+
+// The device took a payment whose row the file refused; the retry records it as the device took
+// it, and the screen shows that amount, not the one typed for the retry.
+TEST_P(DispositivoEArquivo, PagamentoRetomadoMostraOValorGravado) {
+    TerminalVenda t(GetParam(), dispositivo(tecnologia()));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    const QSqlDatabase db = t.a.pasta.banco();
+    vende(t, 7001);
+    vende(t, 7002);
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    executaSql(db, QStringLiteral("CREATE TRIGGER pagamento_disco_cheio BEFORE INSERT ON Tb_FinalizadoraXCupom "
+                                  "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    t.paga(g.TeclaF1, QStringLiteral("50"));
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    EXPECT_TRUE(g.ValorPago.zero());
+    executaSql(db, QStringLiteral("DROP TRIGGER pagamento_disco_cheio"));
+    t.a.msg.caixas.clear();
+    t.paga(g.TeclaF1, QStringLiteral("30"));
+    EXPECT_EQ(g.ValorPago, Dinheiro::centavos(50)) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(t.cupomTela().last().endsWith(QStringLiteral("0,50"))) << t.cupomTela().last().toStdString();
+    const auto linhas = t.linhas("SELECT Valor FROM Tb_FinalizadoraXCupom");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_DOUBLE_EQ(linhas[0]["VALOR"].toDouble(), 0.5);
+    if (!ehNFCeDispArq(tecnologia())) {
+        EXPECT_EQ(cupomDoDispositivoDispArq(t, tecnologia()).pago(), 50);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, DispositivoEArquivo,

@@ -6,6 +6,8 @@
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/ReplicacaoTeste.h"
 
+#include <QTimer>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -135,20 +137,32 @@ TEST_F(SincronizaRede, SemRespostaAoPingSoMostraOffLine) {
         EXPECT_EQ(contaLinhas(local(), QString::fromLatin1(tabela)), 1) << tabela;
 }
 
+// A silent loopback port: it takes the connection and never answers (a hung server).
+struct PortaSilenciosa {
+    PortaSilenciosa() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&endereco), tamanho) == 0 && ::listen(fd, 4) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+            porta = ntohs(endereco.sin_port);
+    }
+    ~PortaSilenciosa() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd = -1;
+    int porta = 0;
+};
+
 TEST_F(SincronizaRede, PingRespondeMasOServidorNaoAtendeNadaSePerde) {
     gravaCupomLocal(local(), CupomTeste{});
-    // A silent loopback port: it takes the connection and never answers (a hung server).
-    const int silenciosa = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(silenciosa, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    ASSERT_EQ(::bind(silenciosa, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
-    ASSERT_EQ(::listen(silenciosa, 4), 0);
-    ASSERT_EQ(::getsockname(silenciosa, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    std::optional<PortaSilenciosa> silenciosa(std::in_place);
+    ASSERT_GT(silenciosa->porta, 0);
     // Closed: a port where nothing listens refuses at once.
-    for (int porta : {static_cast<int>(ntohs(endereco.sin_port)), 1}) {
+    for (int porta : {silenciosa->porta, 1}) {
         t->a.g.ServidorBD.porta = porta;
         t->a.g.ServidorBD.timeoutSegundos = 1;
         t->copia();
@@ -156,8 +170,28 @@ TEST_F(SincronizaRede, PingRespondeMasOServidorNaoAtendeNadaSePerde) {
         EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1) << porta;
         EXPECT_EQ(contaLinhas(local(), QStringLiteral("Movimento")), 1) << porta;
     }
-    ::close(silenciosa);
+    silenciosa.reset();
     EXPECT_EQ(t->log().count(QStringLiteral("servidor não conectado")), 2) << t->log().toStdString();
+}
+
+// While a silent server makes the copy wait its connect limit, the window thread goes on: its
+// timers run (the screen repaints), and nothing is lost.
+TEST_F(SincronizaRede, ServidorSilenciosoNaoParaAJanela) {
+    gravaCupomLocal(local(), CupomTeste{});
+    PortaSilenciosa silenciosa;
+    ASSERT_GT(silenciosa.porta, 0);
+    t->a.g.ServidorBD.porta = silenciosa.porta;
+    t->a.g.ServidorBD.timeoutSegundos = 1;
+    int batidas = 0;
+    QTimer relogio;
+    relogio.setInterval(10);
+    QObject::connect(&relogio, &QTimer::timeout, [&batidas] { ++batidas; });
+    relogio.start();
+    t->copia();
+    relogio.stop();
+    EXPECT_GT(batidas, 0) << "the window thread stood still while the server was silent";
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1);
+    EXPECT_TRUE(t->log().contains(QStringLiteral("servidor não conectado"))) << t->log().toStdString();
 }
 
 TEST_F(SincronizaRede, VariosCuponsVaoEmOrdemCadaUmComSeusItens) {

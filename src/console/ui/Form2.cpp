@@ -350,9 +350,11 @@ bool Form2::eventFilter(QObject* alvo, QEvent* evento) {
         m_ativacao.Form_Activate();
     if (evento->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(alvo, evento);
-    // Keys on the "Rede" box are dropped: it only shows the network mode.
-    if (alvo == m_chkRede)
-        return true;
+    // The "Rede" box only shows the network mode: no key ticks it, and Tab and Shift+Tab leave it.
+    if (alvo == m_chkRede) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        return tecla != Qt::Key_Tab && tecla != Qt::Key_Backtab;
+    }
     auto* w = qobject_cast<QWidget*>(alvo);
     if (w && w->window() == this && w != this)
         return m_console.Form_KeyDown(static_cast<QKeyEvent*>(evento)->key());
