@@ -19,11 +19,11 @@ namespace lumivo {
 
 namespace {
 
-const QString Zero = QStringLiteral("0,00");
+const QString ZeroNota = QStringLiteral("0,00");
 const QString Normal = QStringLiteral("NORMAL");
 const QString Cancelada = QStringLiteral("CANCELADA");
 const QString CondicaoNota = QStringLiteral("NF = :nf AND CNPJ = :cnpj");
-constexpr int DigitosValorMax = 13;
+constexpr int DigitosValorMaxNota = 13;
 
 QString soDigitos(const QString& t) {
     QString r;
@@ -46,7 +46,7 @@ QString digitosData(const QDate& d) { return d.isValid() ? d.toString(QStringLit
 
 // A stored amount with two decimals and grouping; Null as "0,00".
 QString valorGravado(const QVariant& v) {
-    return v.isNull() ? Zero : textoDecimalBrasil(Exato::doBanco(v, 2), 2, true);
+    return v.isNull() ? ZeroNota : textoDecimalBrasil(Exato::doBanco(v, 2), 2, true);
 }
 
 QString moeda(Dinheiro d) { return QStringLiteral("R$ ") + textoBrasil(d); }
@@ -318,7 +318,7 @@ void NotaEntrada::MostraNF() {
     const QDate entrada = dataDe(r.value(QStringLiteral("Data_Entrada")));
     dataEntrada = entrada.isValid() ? digitosData(entrada) : dataEmissao;
     const QVariant vs = r.value(QStringLiteral("Valor_Seguro"));
-    seguro = vs.isNull() ? Zero : textoDecimalBrasil(Exato::doBanco(vs, 2), 2, false);
+    seguro = vs.isNull() ? ZeroNota : textoDecimalBrasil(Exato::doBanco(vs, 2), 2, false);
 
     if (leItens()) {
         if (itens().vazio()) {
@@ -519,20 +519,20 @@ bool NotaEntrada::leTipoStatus(QSqlDatabase& db, QString& tipoGravado, QString& 
 
 QString NotaEntrada::teclaValor(const QString& texto, bool selecionado, QChar tecla) {
     if (tecla.isDigit() && tecla.unicode() < 128) {
-        const auto r = CalculadoraValor(texto, selecionado, tecla, DigitosValorMax);
+        const auto r = CalculadoraValor(texto, selecionado, tecla, DigitosValorMaxNota);
         if (!r)
             return texto;
         return textoBrasil(dinheiroBrasil(*r).value_or(Dinheiro{}));
     }
     if (tecla == QChar(u'\b')) {
         if (selecionado)
-            return Zero;
+            return ZeroNota;
         QString d = soDigitos(texto);
         d.chop(1);
         return textoBrasil(Dinheiro::centavos(digitosInteiro(d).value_or(0)));
     }
     if (tecla == QChar(0x7f))
-        return selecionado ? Zero : texto;
+        return selecionado ? ZeroNota : texto;
     return texto;
 }
 
@@ -544,8 +544,8 @@ void NotaEntrada::Totaliza_NF() {
 
 void NotaEntrada::FormataDadosComplementares() {
     for (QString* c : {&baseICMS, &valorICMS, &baseST, &valorST, &valorFrete, &seguro, &desconto, &outras, &ipi, &totalNota})
-        *c = Zero;
-    totalProdutos = Zero;
+        *c = ZeroNota;
+    totalProdutos = ZeroNota;
 }
 
 void NotaEntrada::Limpa_Pedido() {
@@ -900,12 +900,12 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
     totalProdutos = moeda(*soma);
     baseICMS = textoBrasil(*soma);
     totalNota = textoBrasil(valor(ipi) + *soma);
-    desconto = Zero;
-    baseST = Zero;
-    valorST = Zero;
-    valorFrete = Zero;
+    desconto = ZeroNota;
+    baseST = ZeroNota;
+    valorST = ZeroNota;
+    valorFrete = ZeroNota;
     if (soma->zero())
-        valorICMS = Zero;
+        valorICMS = ZeroNota;
 }
 
 } // namespace lumivo

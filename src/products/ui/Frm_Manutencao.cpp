@@ -19,7 +19,7 @@ namespace lumivo {
 
 namespace {
 
-int px(int twips) { return twips / 15; }
+int pxManutencao(int twips) { return twips / 15; }
 
 QLabel* valor(QWidget* pai, const char* nome) {
     auto* l = new QLabel(pai);
@@ -89,7 +89,7 @@ Frm_Manutencao::Frm_Manutencao(ManutencaoEstoque& logica, QWidget* pai)
     setTabOrder(Opt_Saida, Text1);
     setTabOrder(Text1, Cmd_Confirma);
     setTabOrder(Cmd_Confirma, Cmd_Sair);
-    setFixedSize(qMax(px(8250), sizeHint().width()), qMax(px(4275), sizeHint().height()));
+    setFixedSize(qMax(pxManutencao(8250), sizeHint().width()), qMax(pxManutencao(4275), sizeHint().height()));
 
     connect(Text1, &QLineEdit::textEdited, this, [this](const QString& t) {
         Text1->setText(CaixaValor(t, 2, m_logica.Text1));
