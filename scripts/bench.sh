@@ -122,14 +122,6 @@ for programa in programas:
         # Its finished rows still print, below a row that says it stopped.
         linhas.append((programa, "-", "-", "-", "-", "MISS (" + (falha or "nenhum resultado") + ")"))
         perdeu = True
-    feitos = {b.get("run_name", b.get("name")) for b in runs}
-    try:
-        with open(os.path.join(pasta, programa + ".lista")) as f:
-            for nome in (l.strip() for l in f):
-                if nome and nome not in feitos:
-                    linhas.append((nome, "-", "-", "-", "-", "MISS (não rodou: o programa parou antes)"))
-    except OSError:
-        pass
     for b in runs:
         if b.get("aggregate_name", "median") != "median":
             continue
@@ -160,6 +152,16 @@ for programa in programas:
             veredito = "ok"
         perdeu = perdeu or veredito == "MISS"
         linhas.append((nome, mediana, p99, memoria, "; ".join(alvos), veredito))
+
+    # The benchmarks a program that stopped never ran.
+    feitos = {b.get("run_name", b.get("name")) for b in runs}
+    try:
+        with open(os.path.join(pasta, programa + ".lista")) as f:
+            for nome in (l.strip() for l in f):
+                if nome and nome not in feitos:
+                    linhas.append((nome, "-", "-", "-", "-", "MISS (não rodou: o programa parou antes)"))
+    except OSError:
+        pass
 
 cab = ("benchmark", "median", "p99", "memory", "target", "verdict")
 larg = [max(len(str(l[i])) for l in linhas + [cab]) for i in range(len(cab))]
