@@ -96,7 +96,8 @@ inline QString codigoBarrasSql(const QString& i) {
     for (int k = 0; k < 12; ++k, potencia *= 10)
         soma += QStringLiteral(" + ") + corpo + QStringLiteral(" / ") + QString::number(potencia) +
                 QStringLiteral(" % 10 * ") + QString::number(k % 2 == 0 ? 3 : 1);
-    return QStringLiteral("(") + corpo + QStringLiteral(" * 10 + (10 - (") + soma + QStringLiteral(") % 10) % 10)");
+    return QStringLiteral("(") + corpo + QStringLiteral(" * 10 + (10 - (") + soma +
+           QStringLiteral(") % 10) % 10)");
 }
 
 // The NFC-e pseudo-device's row and `produtos` products at 1,37 a kilo, in one transaction: product

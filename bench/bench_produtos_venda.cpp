@@ -106,7 +106,8 @@ void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& m
         auto escaneia = [&](auto continua) {
             for (int i = 0; i < Consultas && continua(); ++i) {
                 sorteio = sorteio * 6364136223846793005ULL + 1442695040888963407ULL;
-                QString codigo = QString::number(bench::codigoBarras(1 + static_cast<qint64>((sorteio >> 33) % produtos)));
+                QString codigo =
+                    QString::number(bench::codigoBarras(1 + static_cast<qint64>((sorteio >> 33) % produtos)));
                 QElapsedTimer c;
                 c.start();
                 if (!item.MostraProduto(codigo))

@@ -87,24 +87,29 @@ struct Terminal : bench::TerminalServidor {
                                 "Hora_Fim, Valor) VALUES (?, 'MP-4000 TH FI', '03', ?, ?, 'CC', ?, '12:00:00', 10)"),
                  {serie, QStringLiteral("%1").arg(cupons + n, 6, 10, QLatin1Char('0')), n, dia});
         for (const char* f : {"Dinheiro", "Cheque", "Cartao"})
-            roda(QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) VALUES "
-                                "(?, 'CF', 9000, ?, ?, ?)"),
+            roda(QStringLiteral(
+                     "INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) VALUES "
+                     "(?, 'CF', 9000, ?, ?, ?)"),
                  {QLatin1String(f), dia, serie, z});
         const QList<std::pair<const char*, const char*>> slots{
             {"1800", "T01"}, {"1200", "T02"}, {"0700", "T03"}, {"2500", "T04"}, {"0500", "S05"},
-            {"F", "FT"},     {"I", "IT"},     {"N", "NT"},     {"FS", "FS"},   {"IS", "IS"},
+            {"F", "FT"},     {"I", "IT"},     {"N", "NT"},     {"FS", "FS"},    {"IS", "IS"},
             {"NS", "NS"},    {"CANC", "CT"},  {"DESC", "DT"}};
         for (const auto& [stIf, tpSt] : slots)
-            roda(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) VALUES "
+            roda(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, "
+                                "Usuario, Z) VALUES "
                                 "(?, ?, ?, 100, ?, 'MP-4000 TH FI', 'A', '03', ?)"),
                  {dia, serie, QLatin1String(stIf), QLatin1String(tpSt), z});
         for (const char* tot : {"DS", "AT", "AS", "Can-S", "OPNF"})
-            roda(QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, MF, "
-                                "Modelo, Usuario) VALUES (?, ?, ?, ?, 0, ?, 'A', 'MP-4000 TH FI', '03')"),
+            roda(QStringLiteral(
+                     "INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, MF, "
+                     "Modelo, Usuario) VALUES (?, ?, ?, ?, 0, ?, 'A', 'MP-4000 TH FI', '03')"),
                  {serie, dia, dia, QLatin1String(tot), z});
-        roda(QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT_Inicial, VB, "
-                            "GT, Movimento) VALUES (?, ?, ?, ?, '0005', '000001', ?, '000001', 0, 27400, 27400, 0)"),
-             {z, serie, dia, dia, FormaFiscal::contador(cupons + 21)});
+        roda(
+            QStringLiteral(
+                "INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT_Inicial, VB, "
+                "GT, Movimento) VALUES (?, ?, ?, ?, '0005', '000001', ?, '000001', 0, 27400, 27400, 0)"),
+            {z, serie, dia, dia, FormaFiscal::contador(cupons + 21)});
         if (!t.commit())
             qFatal("dia não gravado");
     }
@@ -132,11 +137,15 @@ void copiaVendas(benchmark::State& state, int cupons, int itens, double alvoMs) 
     state.counters["alvo_tempo"] = alvoMs;
 }
 
-void BM_CopiaUmaVendaDe10Itens(benchmark::State& state) { copiaVendas(state, 1, 10, 20); }
+void BM_CopiaUmaVendaDe10Itens(benchmark::State& state) {
+    copiaVendas(state, 1, 10, 20);
+}
 BENCHMARK(BM_CopiaUmaVendaDe10Itens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 1,000 receipts queued while the server was away, copied once it answers.
-void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) { copiaVendas(state, 1000, 3, 5000); }
+void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) {
+    copiaVendas(state, 1000, 3, 5000);
+}
 BENCHMARK(BM_Copia1000CuponsDepoisDaQueda)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A stand-alone terminal's day of 2,000 receipts uploaded at its Z reduction.

@@ -30,7 +30,9 @@ const QString kOK = QStringLiteral("OK");
 const QString kSeparador = QString(44, QLatin1Char('-')) + QStringLiteral("\r\n");
 constexpr int kLargura = 48;
 
-bool ehMenu(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
+bool ehMenu(const Contexto& ctx, const char* tecnologia) {
+    return ctx.g->TecnologiaECF == QLatin1String(tecnologia);
+}
 
 // The text followed by 48 blanks, cut at 48: every line of the report but the separator.
 QString linha48(const QString& texto) { return QString(texto + QString(kLargura, QLatin1Char(' '))).left(kLargura); }

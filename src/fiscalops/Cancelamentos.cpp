@@ -101,7 +101,8 @@ QString CancelaItemGenerico(Contexto& ctx, qint16 numero, const QString& descric
     EstadoGlobal& g = *ctx.g;
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yancoCancelamento(ctx, QStringLiteral("35") + QString::number(numero).rightJustified(3, u'0') + descricao);
+        r = yancoCancelamento(ctx, QStringLiteral("35") + QString::number(numero).rightJustified(3, u'0') +
+                                       descricao);
     } else if (eh(ctx, "NCR")) {
         QString t = tributo;
         if (t.size() == 3) {

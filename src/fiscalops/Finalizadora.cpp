@@ -22,7 +22,9 @@ using namespace driver;
 
 namespace {
 
-QString zerosFinalizadora(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
+QString zerosFinalizadora(qint64 v, int largura) {
+    return QString::number(v).rightJustified(largura, u'0');
+}
 
 bool codigoIgual(const QString& codigo, int n) {
     bool ok = false;
@@ -150,7 +152,8 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
     if (eh(ctx, "YANCO")) {
         resultado = QStringLiteral("OK");
         if (entregaTEF(ctx, codigo, centavos, false) == Entrega::Nenhuma) {
-            const QString comando = QStringLiteral("15") + g.CodigoFinalizadora + zerosFinalizadora(centavos * 10, 13);
+            const QString comando =
+                QStringLiteral("15") + g.CodigoFinalizadora + zerosFinalizadora(centavos * 10, 13);
             resultado = ctx.MSComm1 ? Funcoes_Genericas::EnviaComandoYanco(g, *ctx.MSComm1,
                                                                            Funcoes_Genericas::MontaPacoteYanco(g, comando),
                                                                            10, 1, false)

@@ -20,8 +20,12 @@ namespace {
 const QString AliquotaNaoCadastrada = QStringLiteral("Alíquota Não Cadastrada na Impressora Fiscal!");
 const QString ImpressoraDesligada = QStringLiteral("Impressora desligada ou cabo de comunicação desconectado");
 
-QString preencheItem(const QString& s, int largura) { return s.leftJustified(largura, u' ', true); }
-QString zerosItem(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
+QString preencheItem(const QString& s, int largura) {
+    return s.leftJustified(largura, u' ', true);
+}
+QString zerosItem(qint64 v, int largura) {
+    return QString::number(v).rightJustified(largura, u'0');
+}
 
 // The slot a situation below 14 names has a rate in the settings.
 bool slotTemTaxa(const EstadoGlobal& g, int situacao) {
@@ -290,8 +294,9 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
     if (yanco) {
         if (!ctx.MSComm1)
             return QStringLiteral("Impressora não responde");
-        const QString comando = QStringLiteral("14") + zerosItem(*cod, 13) + preencheItem(descricao, 30) + zerosItem(*p, 9) +
-                                zerosItem(*q, 7) + zerosItem(Exato::arredonda(*tot, 2, 3), 12) + situacao2 + tresDigitos;
+        const QString comando = QStringLiteral("14") + zerosItem(*cod, 13) + preencheItem(descricao, 30) +
+                                zerosItem(*p, 9) + zerosItem(*q, 7) +
+                                zerosItem(Exato::arredonda(*tot, 2, 3), 12) + situacao2 + tresDigitos;
         resposta = Funcoes_Genericas::EnviaComandoYanco(g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(g, comando),
                                                         10, 1, false);
         entrega = {zerosItem(*cod, 13), zerosItem(*q, 7), zerosItem(*p, 9)};
@@ -323,8 +328,9 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
             }
         }
         if (resposta == QLatin1String("OK")) {
-            const QString comando = QStringLiteral("11") + zerosItem(*cod, 14) + u'\\' + preencheItem(descricao, 20) + u'\\' +
-                                    qtd + u'\\' + precoUnitario + u'\\' + QString::number(*tot) + u'\\' + st;
+            const QString comando = QStringLiteral("11") + zerosItem(*cod, 14) + u'\\' +
+                                    preencheItem(descricao, 20) + u'\\' + qtd + u'\\' + precoUnitario +
+                                    u'\\' + QString::number(*tot) + u'\\' + st;
             resposta = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
             if (resposta == QLatin1String("OK"))
                 resposta = statusSerial(ctx, 3);

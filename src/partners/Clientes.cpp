@@ -41,7 +41,8 @@ bool RepositorioClientes::buscaPorDocumento(const QString& documento) {
     m_aberto = false;
     if (!conecta())
         return false;
-    if (!m_cursor.abrirTabela(TabelaClientes, QStringLiteral("CPF = :cpf"), {{QStringLiteral(":cpf"), documento}}, Chave))
+    if (!m_cursor.abrirTabela(TabelaClientes, QStringLiteral("CPF = :cpf"),
+                              {{QStringLiteral(":cpf"), documento}}, Chave))
         return falha(m_cursor.erro(), false);
     m_aberto = true;
     m_cursor.primeiro();

@@ -136,7 +136,8 @@ bool EdicaoCliente::GravaCliente() {
     if (m_modo == Altera) {
         bool ok = false;
         const qint64 chave = codigo.trimmed().toLongLong(&ok);
-        if (!ok || !m_bd.abrirTabela(TabelaEdicao, QStringLiteral("ID_CODIGO = :c"), {{QStringLiteral(":c"), chave}}))
+        if (!ok || !m_bd.abrirTabela(TabelaEdicao, QStringLiteral("ID_CODIGO = :c"),
+                                     {{QStringLiteral(":c"), chave}}))
             return false;
         m_bd.primeiro();
         if (m_bd.eof())
@@ -176,7 +177,8 @@ void EdicaoCliente::btExcluir_Click() {
         return;
     bool ok = false;
     const qint64 chave = codigo.trimmed().toLongLong(&ok);
-    if (!ok || !m_bd.abrirTabela(TabelaEdicao, QStringLiteral("ID_CODIGO = :c"), {{QStringLiteral(":c"), chave}})) {
+    if (!ok ||
+        !m_bd.abrirTabela(TabelaEdicao, QStringLiteral("ID_CODIGO = :c"), {{QStringLiteral(":c"), chave}})) {
         m_ctx.msg->mostrar({QString(), QStringLiteral("Erro ao Gravar Dados"), Icone::Nenhum, Botoes::Ok, 1});
         return;
     }

@@ -43,7 +43,9 @@ namespace {
 
 const QString SemServidorTexto = QStringLiteral("PDV sem comunicação com o Servidor de Banco de Dados!");
 
-bool digitosTodosIguais(const QString& d) { return !d.isEmpty() && d.count(d.at(0)) == d.size(); }
+bool digitosTodosIguais(const QString& d) {
+    return !d.isEmpty() && d.count(d.at(0)) == d.size();
+}
 
 } // namespace
 

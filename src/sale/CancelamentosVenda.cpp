@@ -15,7 +15,9 @@ namespace {
 const QString TituloCancelaVenda = QStringLiteral("CANCELA VENDA");
 const QString ItemNaoCancelado = QStringLiteral("Erro!\r\nItem não pode ser Cancelado!");
 
-bool ehCancelamento(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
+bool ehCancelamento(const Contexto& ctx, const char* tecnologia) {
+    return ctx.g->TecnologiaECF == QLatin1String(tecnologia);
+}
 
 } // namespace
 

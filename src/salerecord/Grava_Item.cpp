@@ -13,7 +13,9 @@ using namespace GravacaoVenda;
 
 namespace {
 
-bool ehItem(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
+bool ehItem(const EstadoGlobal& g, const char* t) {
+    return g.TecnologiaECF == QLatin1String(t);
+}
 
 // The product row: Form2.BD's current row when it is the product sold, else the local one.
 // Columns are read in place, by name in any case: copying the whole row costs more than the

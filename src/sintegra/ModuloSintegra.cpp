@@ -72,7 +72,8 @@ std::optional<PeriodoSintegra> ModuloSintegra::periodo() {
     const QString mes = Text1.trimmed();
     const QString ano = Text2.trimmed();
     const int m = soDigitosModulo(mes) && mes.size() <= 2 ? mes.toInt() : 0;
-    const QDate inicio = soDigitosModulo(ano) && ano.size() == 4 && m >= 1 && m <= 12 ? QDate(ano.toInt(), m, 1) : QDate();
+    const QDate inicio =
+        soDigitosModulo(ano) && ano.size() == 4 && m >= 1 && m <= 12 ? QDate(ano.toInt(), m, 1) : QDate();
     if (!inicio.isValid()) {
         m_ctx.msg->erro(QStringLiteral("Período Invalido"), QStringLiteral("ILVO PAF-ECF"));
         Text1.clear();

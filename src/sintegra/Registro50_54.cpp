@@ -233,12 +233,13 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
     e.mostraProgresso(QStringLiteral("Registro 50"));
     const QString modelo = QStringLiteral("01");
     return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
-        const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro isento,
-                               const QString& aliquota, const char* situacao) {
-            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos50(n.cnpj), n.ie, n.data, n.uf, modelo,
-                                                  QString(), n.nf, digitos50(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
-                                                  total, base, icms, isento, Dinheiro(), aliquota,
-                                                  QString::fromLatin1(situacao)}))
+        const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms,
+                               Dinheiro isento, const QString& aliquota, const char* situacao) {
+            if (!e.arquivo.escrever(kRegistro50,
+                                    {QStringLiteral("50"), digitos50(n.cnpj), n.ie, n.data, n.uf, modelo,
+                                     QString(), n.nf, digitos50(cfop),
+                                     n.proprio ? QStringLiteral("P") : QStringLiteral("T"), total, base, icms,
+                                     isento, Dinheiro(), aliquota, QString::fromLatin1(situacao)}))
                 return false;
             e.contadores.mais(50);
             return true;
@@ -290,19 +291,19 @@ ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
         }
         qint64 numero = 0;
         for (const Item& i : n.itens) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos50(n.cnpj), modelo, QString(), n.nf,
-                                                  digitos50(i.cfop),
-                                                  std::monostate{}, ++numero, i.codigo, i.quantidade, i.total,
-                                                  i.desconto, i.base, i.baseSt, i.ipi, i.aliquota}))
+            if (!e.arquivo.escrever(kRegistro54,
+                                    {QStringLiteral("54"), digitos50(n.cnpj), modelo, QString(), n.nf,
+                                     digitos50(i.cfop), std::monostate{}, ++numero, i.codigo, i.quantidade,
+                                     i.total, i.desconto, i.base, i.baseSt, i.ipi, i.aliquota}))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             e.contadores.mais(54);
         }
         if (n.frete > Dinheiro()) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos50(n.cnpj), modelo, QString(), n.nf,
-                                                  digitos50(n.cfop),
-                                                  std::monostate{}, qint64{991}, QString(), std::monostate{},
-                                                  std::monostate{}, n.frete, std::monostate{}, std::monostate{},
-                                                  std::monostate{}, std::monostate{}}))
+            if (!e.arquivo.escrever(kRegistro54,
+                                    {QStringLiteral("54"), digitos50(n.cnpj), modelo, QString(), n.nf,
+                                     digitos50(n.cfop), std::monostate{}, qint64{991}, QString(),
+                                     std::monostate{}, std::monostate{}, n.frete, std::monostate{},
+                                     std::monostate{}, std::monostate{}, std::monostate{}}))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             e.contadores.mais(54);
         }

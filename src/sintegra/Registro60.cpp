@@ -333,9 +333,10 @@ bool Escritor60::registro60M(const DiaFiscal& d) {
     return escrever(kRegistro60M,
                     {QStringLiteral("60"), QStringLiteral("M"), d.dia, d.serie20,
                      cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), kModelo,
-                     contador(z.value(QStringLiteral("COO_INI"))), contador(z.value(QStringLiteral("COO_Fin"))),
-                     contador(z.value(QStringLiteral("Z"))), contador(z.value(QStringLiteral("CRO"))),
-                     dinheiro60(z.value(QStringLiteral("VB"))), dinheiro60(z.value(QStringLiteral("GT"))), QString()});
+                     contador(z.value(QStringLiteral("COO_INI"))),
+                     contador(z.value(QStringLiteral("COO_Fin"))), contador(z.value(QStringLiteral("Z"))),
+                     contador(z.value(QStringLiteral("CRO"))), dinheiro60(z.value(QStringLiteral("VB"))),
+                     dinheiro60(z.value(QStringLiteral("GT"))), QString()});
 }
 
 bool Escritor60::registro60A(const DiaFiscal& d) {

@@ -62,8 +62,9 @@ bool leResposta(Contexto& ctx, const QString& pastaResp, Cancelada& c) {
 std::optional<QString> textoAviso(const Cancelada& c) {
     const bool rede = !c.rede.isEmpty(), nsu = !c.nsu.isEmpty(), valor = !c.valor.isEmpty();
     if (rede && nsu && valor)
-        return QStringLiteral("Cancelada a Transação:") + kCRLFPendente + QStringLiteral("Rede: ") + c.rede + kCRLFPendente +
-               QStringLiteral("NSU: ") + c.nsu + kCRLFPendente + QStringLiteral("Valor: ") + c.valor;
+        return QStringLiteral("Cancelada a Transação:") + kCRLFPendente + QStringLiteral("Rede: ") + c.rede +
+               kCRLFPendente + QStringLiteral("NSU: ") + c.nsu + kCRLFPendente + QStringLiteral("Valor: ") +
+               c.valor;
     if (!nsu && !valor)
         return QStringLiteral("Rede: ") + c.rede;
     if (nsu && !valor)

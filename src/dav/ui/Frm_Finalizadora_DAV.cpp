@@ -87,7 +87,8 @@ Frm_Finalizadora_DAV::Frm_Finalizadora_DAV(FinalizacaoDAV& logica, QWidget* pai)
     legenda(QStringLiteral("Label17"), QStringLiteral("Valor Total do Pedido:"), 120, 1440);
     Lbl_Total = valor(QStringLiteral("Lbl_Total"), twipsFinalizadora(5430, 1440, 4095, 615));
     legenda(QStringLiteral("Label16"), QStringLiteral("Forma de Pagamento:"), 210, 2160);
-    Lbl_FormaPagamento = valor(QStringLiteral("Lbl_FormaPagamento"), twipsFinalizadora(5190, 2160, 4335, 615));
+    Lbl_FormaPagamento =
+        valor(QStringLiteral("Lbl_FormaPagamento"), twipsFinalizadora(5190, 2160, 4335, 615));
     legenda(QStringLiteral("Label15"), QStringLiteral("Valor Pago:"), 2505, 2880);
     Txt_ValorPago = new QLineEdit(painel);
     Txt_ValorPago->setObjectName(QStringLiteral("Txt_ValorPago"));

@@ -19,7 +19,9 @@ namespace lumivo {
 
 namespace {
 
-int pxManutencao(int twips) { return twips / 15; }
+int pxManutencao(int twips) {
+    return twips / 15;
+}
 
 QLabel* valor(QWidget* pai, const char* nome) {
     auto* l = new QLabel(pai);

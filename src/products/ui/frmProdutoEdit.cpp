@@ -26,7 +26,9 @@ namespace lumivo {
 
 namespace {
 
-int pxEdicao(int twips) { return twips / 15; }
+int pxEdicao(int twips) {
+    return twips / 15;
+}
 
 QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, Qt::Alignment a = Qt::AlignLeft) {
     auto* c = new QLineEdit(pai);
