@@ -1,11 +1,13 @@
 // What a cashier feels on every scan: one product read by its barcode through the sale's
-// named cursor. The lookup must stay flat as the product table grows.
+// named cursor, each to a barcode drawn at random among the table's. The lookup must stay flat as
+// the product table grows; the target is on the 99th percentile of the lookups.
 #include "base/Banco.h"
 #include "CaminhosCompilacao.h"
 #include "SuporteBench.h"
 #include "base/Cursor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -17,7 +19,7 @@ using namespace lumivo;
 
 namespace {
 
-constexpr qint64 PrimeiroCodigo = 7890000000000; // EAN-13 range of the fake catalogue
+using bench::codigoBarras;
 
 const QString ConsultaProduto = QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = :CODIGO");
 
@@ -37,7 +39,7 @@ bool preencher(const FonteDados& fonte, int linhas) {
                                   "Preco_Atacado, QD, UN, IAT, IPPT, Cod_NCM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return false;
     for (int i = 0; i < linhas; ++i) {
-        q.bindValue(0, PrimeiroCodigo + i);
+        q.bindValue(0, codigoBarras(i + 1));
         q.bindValue(1, QStringLiteral("PRODUTO DE TESTE %1").arg(i));
         q.bindValue(2, QStringLiteral("PROD %1").arg(i));
         q.bindValue(3, QStringLiteral("T1"));
@@ -78,18 +80,24 @@ void ProdutoPorCodigo(benchmark::State& state) {
     Cursor bd(QStringLiteral("BD"));
     bd.apontar(b.fonte);
     std::mt19937 gerador(20261216);
-    std::uniform_int_distribution<int> sorteio(0, linhas - 1);
+    std::uniform_int_distribution<int> sorteio(1, linhas);
+    std::vector<double> us;
     for (auto _ : state) {
-        const qint64 codigo = PrimeiroCodigo + sorteio(gerador);
+        const qint64 codigo = codigoBarras(sorteio(gerador));
+        QElapsedTimer t;
+        t.start();
         if (!bd.abrir(ConsultaProduto, {{QStringLiteral(":CODIGO"), codigo}}) || bd.contagem() != 1) {
             state.SkipWithError("produto não encontrado");
             break;
         }
         benchmark::DoNotOptimize(bd.texto(QStringLiteral("DESCRICAO")));
         benchmark::DoNotOptimize(bd.campo(QStringLiteral("PRECO")));
+        us.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
     }
     state.counters["linhas"] = linhas;
-    state.counters["alvo_tempo"] = 50; // µs a lookup
+    state.counters["p50_consulta_us"] = bench::percentil(us, 50);
+    state.counters["p99_consulta_us"] = bench::percentil(us, 99);
+    state.counters["alvo_p99_consulta_us"] = 50;
 }
 BENCHMARK(ProdutoPorCodigo)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -103,9 +111,9 @@ void CodigoInexistente(benchmark::State& state) {
     }
     Cursor bd(QStringLiteral("BD"));
     bd.apontar(b.fonte);
-    qint64 codigo = PrimeiroCodigo + linhas;
+    qint64 i = linhas;
     for (auto _ : state) {
-        if (!bd.abrir(ConsultaProduto, {{QStringLiteral(":CODIGO"), ++codigo}}) || !bd.vazio()) {
+        if (!bd.abrir(ConsultaProduto, {{QStringLiteral(":CODIGO"), codigoBarras(++i)}}) || !bd.vazio()) {
             state.SkipWithError("consulta falhou");
             break;
         }

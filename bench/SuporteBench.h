@@ -73,8 +73,36 @@ struct TerminalLocal {
 // The first product code of produtosNFCe; product i (from 1) is PrimeiroCodigo + i.
 inline constexpr qint64 PrimeiroCodigo = 7890000000000LL;
 
-// The NFC-e pseudo-device's row and `produtos` products at 1,37 a kilo, in one transaction.
-inline void produtosNFCe(const QString& pasta, int produtos) {
+// Product i's barcode (i from 1): an EAN-13 of the prefix 789 with its check digit, the products
+// spread over the prefix's whole range as a shop's barcodes are, not one after the other (no two
+// of the first 10^9 products share one).
+inline constexpr qint64 EspalhaCodigo = 914744123; // prime to 10: i -> i * it mod 10^9 is one to one
+
+inline qint64 codigoBarras(qint64 i) {
+    const qint64 corpo = 789000000000LL + (i * EspalhaCodigo) % 1000000000LL;
+    int soma = 0;
+    qint64 resto = corpo;
+    for (int k = 0; k < 12; ++k, resto /= 10)
+        soma += static_cast<int>(resto % 10) * (k % 2 == 0 ? 3 : 1);
+    return corpo * 10 + (10 - soma % 10) % 10;
+}
+
+// The same as an SQL expression of the integer `i` (SQLite and PostgreSQL alike).
+inline QString codigoBarrasSql(const QString& i) {
+    const QString corpo = QStringLiteral("(789000000000 + (CAST(") + i + QStringLiteral(" AS BIGINT) * ") +
+                          QString::number(EspalhaCodigo) + QStringLiteral(") % 1000000000)");
+    QString soma = QStringLiteral("0");
+    qint64 potencia = 1;
+    for (int k = 0; k < 12; ++k, potencia *= 10)
+        soma += QStringLiteral(" + ") + corpo + QStringLiteral(" / ") + QString::number(potencia) +
+                QStringLiteral(" % 10 * ") + QString::number(k % 2 == 0 ? 3 : 1);
+    return QStringLiteral("(") + corpo + QStringLiteral(" * 10 + (10 - (") + soma +
+           QStringLiteral(") % 10) % 10)");
+}
+
+// The NFC-e pseudo-device's row and `produtos` products at 1,37 a kilo, in one transaction: product
+// i's code is PrimeiroCodigo + i, or its barcode (codigoBarras) when `barras`.
+inline void produtosNFCe(const QString& pasta, int produtos, bool barras = false) {
     QSqlDatabase db = Banco::conexao(FonteDados::local(pasta));
     Transacao t(db);
     QSqlQuery q(db);
@@ -82,7 +110,7 @@ inline void produtosNFCe(const QString& pasta, int produtos) {
     q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP) "
                              "VALUES (:c, :d, :d, 1.37, 'KG', '01', 1)"));
     for (int i = 1; i <= produtos; ++i) {
-        q.bindValue(QStringLiteral(":c"), PrimeiroCodigo + i);
+        q.bindValue(QStringLiteral(":c"), barras ? codigoBarras(i) : PrimeiroCodigo + i);
         q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
         if (!q.exec())
             qFatal("produto não gravado");

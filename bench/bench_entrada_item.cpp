@@ -3,8 +3,10 @@
 // movement) and the line on the on-screen receipt. Run over lists of 10,000, 100,000 and
 // 1,000,000 products: the lookup must not grow with the list. Reports the median and the 99th
 // percentile per scan, and those of the lookup alone; the second argument 0 leaves out the disk
-// sync at each commit, to show the disk's share. The list is read into memory once (as the screen does); its load and the
-// first search's index are set-up, not timed.
+// sync at each commit, to show the disk's share. The codes are barcodes drawn at random among the
+// list's. The list is loaded as the sale screen loads it, and its table read into memory by the
+// worker before the first scan: that load is set-up, not timed, and every timed lookup is one of
+// the table's.
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
@@ -27,25 +29,24 @@ using namespace lumivo;
 
 namespace {
 
-using bench::PrimeiroCodigo;
+using bench::codigoBarras;
 using bench::percentil;
 
 constexpr int ItensPorCupom = 200;
 
 struct Terminal : bench::TerminalLocal {
     explicit Terminal(int produtos) : total(produtos) {
-        bench::produtosNFCe(dir.path(), produtos);
+        bench::produtosNFCe(dir.path(), produtos, true);
         ctx.status = &status;
         bench::vendaNFCe(ctx, dir.path());
         g.VendaLiberada = 1;
-        if (!form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")))
-            qFatal("lista de produtos");
+        g.ModoRede = false;
         tela = std::make_unique<VendaItem>(ctx);
         item = std::make_unique<ItemVenda>(ctx, *tela);
+        tela->btAtualiza_Click();
+        if (!form2.produtosVenda.aguardarTabela(std::chrono::minutes(5)))
+            qFatal("tabela de produtos não carregada");
         novoCupom();
-        // The first search indexes the list.
-        QString primeiro = QString::number(PrimeiroCodigo + 1);
-        (void)item->MostraProduto(primeiro);
     }
     void novoCupom() {
         bench::novoCupomNFCe(g, dir.path());
@@ -54,7 +55,7 @@ struct Terminal : bench::TerminalLocal {
     }
     bool escanear() {
         ++itens;
-        const qint64 codigo = PrimeiroCodigo + 1 + sorteio.bounded(total);
+        const qint64 codigo = codigoBarras(1 + sorteio.bounded(total));
         tela->definirTexto(QStringLiteral("txtCodigo"), QString::number(codigo));
         const int antes = g.QuantidadeItens;
         (void)item->TeclaEnter();
@@ -97,7 +98,7 @@ void BM_EscaneiaItem(benchmark::State& state) {
     // The lookup alone, outside the timed loop: what must stay flat as the list grows.
     std::vector<double> busca;
     for (int i = 0; i < 1000; ++i) {
-        QString codigo = QString::number(PrimeiroCodigo + 1 + c.sorteio.bounded(c.total));
+        QString codigo = QString::number(codigoBarras(1 + c.sorteio.bounded(c.total)));
         QElapsedTimer t;
         t.start();
         (void)c.item->MostraProduto(codigo);
@@ -105,6 +106,8 @@ void BM_EscaneiaItem(benchmark::State& state) {
     }
     state.counters["busca_p50_us"] = percentil(busca, 50);
     state.counters["busca_p99_us"] = percentil(busca, 99);
+    if (!c.form2.produtosVenda.tabelaPronta())
+        state.SkipWithError("a busca não leu a tabela em memória");
     state.counters["produtos"] = static_cast<double>(state.range(0));
     state.counters["sincroniza"] = static_cast<double>(state.range(1));
     if (c.msg.caixas)

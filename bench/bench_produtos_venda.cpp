@@ -2,9 +2,10 @@
 // ready (the load the screen runs, Ctrl+P) and the lookup of each scanned barcode, at 10,000 and
 // 1,000,000 products, on a stand-alone terminal (the local file) and on a network terminal (the
 // server's products joined with their departments). The screen is ready at once; a worker then
-// reads the list into its packed table, and the scans are timed once that table is ready. The
-// memory is the process's peak resident set from the moment the screen's source is loaded to the
-// last scan, the table included.
+// reads the list into its packed table. The scans (barcodes drawn at random among the table's) are
+// timed once that table is ready, and, in rows of their own ("NaCarga"), while the worker still
+// reads it: those take the indexed read of the database. The memory is the process's peak
+// resident set from the moment the screen's source is loaded to the last scan, the table included.
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mod_ICMP.h"
@@ -46,7 +47,8 @@ double picoMemoriaMB() {
     return 0;
 }
 
-// Products PrimeiroCodigo + 1 .. + n, made by the database itself (nothing held by this process).
+// Products 1 .. n with their barcodes (bench::codigoBarras), made by the database itself (nothing
+// held by this process).
 bool produtosLocais(QSqlDatabase db, int n) {
     QSqlQuery q(db);
     return q.exec(
@@ -54,10 +56,10 @@ bool produtosLocais(QSqlDatabase db, int n) {
             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
             "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, Preco_Atacado, UN, ST, DEP, IAT, "
             "IPPT, Cod_NCM, "
-            "Referencia) SELECT %2 + i, 'PRODUTO DE TESTE ' || i, 'PROD ' || i, 1 + (i % 5000) / 100.0, "
+            "Referencia) SELECT %2, 'PRODUTO DE TESTE ' || i, 'PROD ' || i, 1 + (i % 5000) / 100.0, "
             "0.9 + (i % 5000) / 100.0, 'UN', '01', 1, 'A', 'T', '19059090', 'REF' || (i % 1000) FROM s")
             .arg(n)
-            .arg(bench::PrimeiroCodigo));
+            .arg(bench::codigoBarrasSql(QStringLiteral("i"))));
 }
 
 bool produtosServidor(QSqlDatabase db, int n) {
@@ -67,20 +69,21 @@ bool produtosServidor(QSqlDatabase db, int n) {
            q.exec(QStringLiteral(
                       "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, Preco_Atacado, UN, ST, "
                       "DEP, IAT, IPPT, Cod_NCM, "
-                      "Referencia) SELECT %2 + i, 'PRODUTO DE TESTE ' || i, 'PROD ' || i, 1 + (i % 5000) / "
+                      "Referencia) SELECT %2, 'PRODUTO DE TESTE ' || i, 'PROD ' || i, 1 + (i % 5000) / "
                       "100.0, "
                       "0.9 + (i % 5000) / 100.0, 'UN', '01', 1, 'A', 'T', '19059090', 'REF' || (i % 1000) "
                       "FROM generate_series(1, %1) AS i")
                       .arg(n)
-                      .arg(bench::PrimeiroCodigo)) &&
+                      .arg(bench::codigoBarrasSql(QStringLiteral("i")))) &&
            q.exec(QStringLiteral("ANALYZE PRODUTOS"));
 }
 
 // The median lookup at the smallest table of each mode, for the flatness of the largest.
 std::map<QString, double> medianaMenor;
 
-// Loads the screen's product source and scans `Consultas` codes spread over the table.
-void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& modo) {
+// Loads the screen's product source and scans `Consultas` barcodes drawn among the table's: once
+// its table is ready, or (`naCarga`) while the worker still reads it, up to the moment it is ready.
+void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& modo, bool naCarga) {
     VendaItem tela(ctx);
     tela.op.VerificaServidor = [](Contexto& c) { c.g->StatusServidor = Mod_ICMP::IP_SUCCESS; };
     ItemVenda item(ctx, tela);
@@ -94,28 +97,37 @@ void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& m
         QElapsedTimer t;
         t.start();
         tela.btAtualiza_Click();
-        QString primeiro = QString::number(bench::PrimeiroCodigo + 1);
+        QString primeiro = QString::number(bench::codigoBarras(1));
         if (!item.MostraProduto(primeiro)) {
             state.SkipWithError("primeiro produto não encontrado");
             return;
         }
         pronta.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        auto escaneia = [&](auto continua) {
+            for (int i = 0; i < Consultas && continua(); ++i) {
+                sorteio = sorteio * 6364136223846793005ULL + 1442695040888963407ULL;
+                QString codigo =
+                    QString::number(bench::codigoBarras(1 + static_cast<qint64>((sorteio >> 33) % produtos)));
+                QElapsedTimer c;
+                c.start();
+                if (!item.MostraProduto(codigo))
+                    return false;
+                consultas.push_back(static_cast<double>(c.nsecsElapsed()) / 1e3);
+            }
+            return true;
+        };
+        if (naCarga && !escaneia([&] { return !ctx.form2->produtosVenda.tabelaPronta(); })) {
+            state.SkipWithError("produto não encontrado");
+            return;
+        }
         if (!ctx.form2->produtosVenda.aguardarTabela(std::chrono::minutes(5))) {
             state.SkipWithError("tabela de produtos não carregada");
             return;
         }
         tabela.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        for (int i = 0; i < Consultas; ++i) {
-            sorteio = sorteio * 6364136223846793005ULL + 1442695040888963407ULL;
-            QString codigo =
-                QString::number(bench::PrimeiroCodigo + 1 + static_cast<qint64>((sorteio >> 33) % produtos));
-            QElapsedTimer c;
-            c.start();
-            if (!item.MostraProduto(codigo)) {
-                state.SkipWithError("produto não encontrado");
-                return;
-            }
-            consultas.push_back(static_cast<double>(c.nsecsElapsed()) / 1e3);
+        if (!naCarga && !escaneia([] { return true; })) {
+            state.SkipWithError("produto não encontrado");
+            return;
         }
         memoria = std::max(memoria, picoMemoriaMB());
     }
@@ -124,14 +136,16 @@ void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& m
     state.counters["tabela_pronta_ms"] = bench::percentil(tabela, 50);
     state.counters["p50_consulta_us"] = bench::percentil(consultas, 50);
     state.counters["p99_consulta_us"] = bench::percentil(consultas, 99);
+    state.counters["consultas"] = static_cast<double>(consultas.size());
     state.counters["memoria_MB"] = memoria;
     state.counters["alvo_pronta_ms"] = 1000;
     state.counters["alvo_p99_consulta_us"] = 50;
     state.counters["alvo_memoria_MB"] = 300;
     const double p50 = bench::percentil(consultas, 50);
-    if (produtos == 10'000)
+    // The flatness is that of the table's lookups.
+    if (!naCarga && produtos == 10'000)
         medianaMenor[modo] = p50;
-    else if (medianaMenor.count(modo) && medianaMenor[modo] > 0) {
+    else if (!naCarga && medianaMenor.count(modo) && medianaMenor[modo] > 0) {
         state.counters["razao_consulta_1M_10k"] = p50 / medianaMenor[modo];
         state.counters["alvo_razao_consulta_1M_10k"] = 1.5;
     }
@@ -148,11 +162,11 @@ void BM_ProdutosVenda_Sozinho(benchmark::State& state) {
     }
     Banco::fecharTodas();
     t.g.ModoRede = false;
-    mede(state, t.ctx, produtos, QStringLiteral("sozinho"));
+    mede(state, t.ctx, produtos, QStringLiteral("sozinho"), state.range(1) != 0);
 }
 BENCHMARK(BM_ProdutosVenda_Sozinho)
-    ->Arg(10'000)
-    ->Arg(1'000'000)
+    ->ArgNames({"produtos", "naCarga"})
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
@@ -163,9 +177,13 @@ void BM_ProdutosVenda_Rede(benchmark::State& state) {
         state.SkipWithError("produtos não gravados no servidor");
         return;
     }
-    mede(state, t.ctx, produtos, QStringLiteral("rede"));
+    mede(state, t.ctx, produtos, QStringLiteral("rede"), state.range(1) != 0);
 }
-BENCHMARK(BM_ProdutosVenda_Rede)->Arg(10'000)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProdutosVenda_Rede)
+    ->ArgNames({"produtos", "naCarga"})
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

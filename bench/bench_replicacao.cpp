@@ -4,6 +4,7 @@
 // PostgreSQL server of scripts/test.sh; each run uses a throw-away database.
 #include "TerminalServidorBench.h"
 #include "base/Banco.h"
+#include "base/FormaFiscal.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "salerecord/Sincroniza_Rede.h"
 
@@ -57,7 +58,8 @@ struct Terminal : bench::TerminalServidor {
             qFatal("vendas não gravadas");
     }
     // A stand-alone day closed by its reduction: the payments of `cupons` receipts, the day's
-    // sums of 400 products, a few non-fiscal documents and the reduction's totals.
+    // sums of 400 products, a few non-fiscal documents and the reduction's totals, one row per
+    // totalizer slot of the printer (five rates and the other eight) as the Z capture writes them.
     void diaFechado(int cupons) {
         QSqlDatabase db = local();
         Transacao t(db);
@@ -71,7 +73,7 @@ struct Terminal : bench::TerminalServidor {
         };
         const QString serie = QStringLiteral("SERIE0000000000001");
         const QDate dia(2026, 12, 16);
-        ++proximoZ;
+        const QString z = FormaFiscal::contador(++proximoZ);
         for (int k = 1; k <= cupons; ++k)
             roda(QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, Data, "
                                 "Modelo, MF, Usuario) VALUES (?, ?, ?, 'Dinheiro', 13.7, ?, 'MP-4000 TH FI', 'A', '03')"),
@@ -85,20 +87,29 @@ struct Terminal : bench::TerminalServidor {
                                 "Hora_Fim, Valor) VALUES (?, 'MP-4000 TH FI', '03', ?, ?, 'CC', ?, '12:00:00', 10)"),
                  {serie, QStringLiteral("%1").arg(cupons + n, 6, 10, QLatin1Char('0')), n, dia});
         for (const char* f : {"Dinheiro", "Cheque", "Cartao"})
-            roda(QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) VALUES "
-                                "(?, 'CF', 9000, ?, ?, ?)"),
-                 {QLatin1String(f), dia, serie, QString::number(proximoZ)});
-        for (int a = 1; a <= 13; ++a)
-            roda(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) VALUES "
-                                "(?, ?, '1800', 100, 'T01', 'MP-4000 TH FI', 'A', '03', ?)"),
-                 {dia, serie, QString::number(proximoZ)});
+            roda(QStringLiteral(
+                     "INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) VALUES "
+                     "(?, 'CF', 9000, ?, ?, ?)"),
+                 {QLatin1String(f), dia, serie, z});
+        const QList<std::pair<const char*, const char*>> slots{
+            {"1800", "T01"}, {"1200", "T02"}, {"0700", "T03"}, {"2500", "T04"}, {"0500", "S05"},
+            {"F", "FT"},     {"I", "IT"},     {"N", "NT"},     {"FS", "FS"},    {"IS", "IS"},
+            {"NS", "NS"},    {"CANC", "CT"},  {"DESC", "DT"}};
+        for (const auto& [stIf, tpSt] : slots)
+            roda(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, "
+                                "Usuario, Z) VALUES "
+                                "(?, ?, ?, 100, ?, 'MP-4000 TH FI', 'A', '03', ?)"),
+                 {dia, serie, QLatin1String(stIf), QLatin1String(tpSt), z});
         for (const char* tot : {"DS", "AT", "AS", "Can-S", "OPNF"})
-            roda(QStringLiteral("INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, MF, "
-                                "Modelo, Usuario) VALUES (?, ?, ?, ?, 0, ?, 'A', 'MP-4000 TH FI', '03')"),
-                 {serie, dia, dia, QLatin1String(tot), QString::number(proximoZ)});
-        roda(QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT_Inicial, VB, "
-                            "GT, Movimento) VALUES (?, ?, ?, ?, '0005', '000001', ?, '001', 0, 27400, 27400, 0)"),
-             {QString::number(proximoZ), serie, dia, dia, QStringLiteral("%1").arg(cupons + 21, 6, 10, QLatin1Char('0'))});
+            roda(QStringLiteral(
+                     "INSERT INTO Tb_Totalizadores (NFiscal, Data_Mov, Data_Z, Totalizador, Valor, Z, MF, "
+                     "Modelo, Usuario) VALUES (?, ?, ?, ?, 0, ?, 'A', 'MP-4000 TH FI', '03')"),
+                 {serie, dia, dia, QLatin1String(tot), z});
+        roda(
+            QStringLiteral(
+                "INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, GT_Inicial, VB, "
+                "GT, Movimento) VALUES (?, ?, ?, ?, '0005', '000001', ?, '000001', 0, 27400, 27400, 0)"),
+            {z, serie, dia, dia, FormaFiscal::contador(cupons + 21)});
         if (!t.commit())
             qFatal("dia não gravado");
     }
@@ -107,23 +118,34 @@ struct Terminal : bench::TerminalServidor {
 };
 
 // Each iteration copies `cupons` closed receipts of `itens` items, written while the clock stood.
-void copiaVendas(benchmark::State& state, int cupons, int itens) {
+// A copy that leaves receipts behind ends the run at once: a skipped run must not pause the clock.
+void copiaVendas(benchmark::State& state, int cupons, int itens, double alvoMs) {
     Terminal t;
     for (auto _ : state) {
         state.PauseTiming();
         t.vendas(cupons, itens);
         state.ResumeTiming();
         Sintegra::Sincroniza_Rede(t.ctx, t.sonda);
+        state.PauseTiming();
+        const bool copiados = t.servidorCupons() == static_cast<int>(t.proximoCCF);
+        state.ResumeTiming();
+        if (!copiados) {
+            state.SkipWithError("receipts not copied once each");
+            break;
+        }
     }
-    if (t.servidorCupons() != static_cast<int>(t.proximoCCF))
-        state.SkipWithError("receipts not copied once each");
+    state.counters["alvo_tempo"] = alvoMs;
 }
 
-void BM_CopiaUmaVendaDe10Itens(benchmark::State& state) { copiaVendas(state, 1, 10); }
+void BM_CopiaUmaVendaDe10Itens(benchmark::State& state) {
+    copiaVendas(state, 1, 10, 20);
+}
 BENCHMARK(BM_CopiaUmaVendaDe10Itens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 1,000 receipts queued while the server was away, copied once it answers.
-void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) { copiaVendas(state, 1000, 3); }
+void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) {
+    copiaVendas(state, 1000, 3, 5000);
+}
 BENCHMARK(BM_Copia1000CuponsDepoisDaQueda)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A stand-alone terminal's day of 2,000 receipts uploaded at its Z reduction.
@@ -136,8 +158,10 @@ void BM_EnviaDiaDe2000Cupons(benchmark::State& state) {
         state.PauseTiming();
         t.diaFechado(2000);
         state.ResumeTiming();
-        if (!PAF::Atualiza_Servidor_Reducao_Z(t.ctx))
+        if (!PAF::Atualiza_Servidor_Reducao_Z(t.ctx)) {
             state.SkipWithError("day not uploaded");
+            break;
+        }
     }
     QSqlQuery q(t.servidor());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Tb_Z")) || !q.next() || q.value(0).toInt() != t.proximoZ)

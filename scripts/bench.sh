@@ -8,6 +8,11 @@
 # times each step itself, else the median wall time; p99 its counter starting with "p99", memory
 # its counter "memoria_MB". Medians are over LUMIVO_BENCH_REPETICOES repetitions (3 by default).
 #
+# A benchmark that fails (an error it reports, or a program that stops) is a row that says so; the
+# rows of the others still print, and the script then exits non-zero. Each program's output (its
+# JSON and console text) is kept in the folder the script names at the end (LUMIVO_BENCH_SAIDA, by
+# default build/bench-saida/<date and time>).
+#
 #   bash scripts/bench.sh                  every benchmark
 #   bash scripts/bench.sh 'nfce|Cursor'    the benchmark programs whose name matches
 # Pin it as the other scripts: taskset -c 2-7 bash scripts/bench.sh
@@ -28,25 +33,33 @@ if [ "${#PROGRAMAS[@]}" -eq 0 ]; then
   exit 1
 fi
 
-LUMIVO_ALVOS="${PROGRAMAS[*]}" bash scripts/build.sh
+# Other builds compile the benchmarks without optimisation (bench/CMakeLists.txt): here they get
+# the build type's flags.
+if [ -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -B "$BUILD_DIR" -DLUMIVO_BENCH_OTIMIZADO=ON >/dev/null
+fi
+LUMIVO_ALVOS="${PROGRAMAS[*]}" bash scripts/build.sh -DLUMIVO_BENCH_OTIMIZADO=ON
 
-SAIDA="$(mktemp -d /tmp/lumivo-bench.XXXXXX)"
+SAIDA="${LUMIVO_BENCH_SAIDA:-$BUILD_DIR/bench-saida/$(date +%Y%m%d-%H%M%S)}"
+mkdir -p "$SAIDA"
+SAIDA="$(cd "$SAIDA" && pwd)"
 source scripts/servidor-pg.sh
-parar() {
-  para_servidores
-  rm -rf "$SAIDA"
-}
-trap parar EXIT INT TERM
+trap para_servidores EXIT INT TERM
 inicia_servidor_principal
 export QT_QPA_PLATFORM=offscreen
 
 FALHAS=0
 for nome in "${PROGRAMAS[@]}"; do
   echo "== $nome" >&2
-  if ! "$RAIZ/$BUILD_DIR/bench/$nome" --benchmark_repetitions="$REPETICOES" \
-      --benchmark_report_aggregates_only=true --benchmark_out="$SAIDA/$nome.json" \
-      --benchmark_out_format=json >"$SAIDA/$nome.txt" 2>&1; then
-    echo "$nome falhou:" >&2
+  codigo=0
+  "$RAIZ/$BUILD_DIR/bench/$nome" --benchmark_repetitions="$REPETICOES" \
+    --benchmark_report_aggregates_only=true --benchmark_out="$SAIDA/$nome.json" \
+    --benchmark_out_format=json >"$SAIDA/$nome.txt" 2>&1 || codigo=$?
+  echo "$codigo" >"$SAIDA/$nome.codigo"
+  if [ "$codigo" -ne 0 ]; then
+    echo "$nome falhou (código $codigo):" >&2
+    # Its benchmarks that never ran get rows of their own.
+    "$RAIZ/$BUILD_DIR/bench/$nome" --benchmark_list_tests >"$SAIDA/$nome.lista" 2>/dev/null || true
     tail -n 20 "$SAIDA/$nome.txt" >&2
     FALHAS=1
   fi
@@ -62,15 +75,54 @@ linhas, perdeu = [], False
 def numero(v):
     return f"{v:.3g}" if abs(v) < 1000 else f"{v:.0f}"
 
+def lidos(arquivo):
+    """The runs of a program's JSON; of a program that stopped halfway, the runs it finished."""
+    if not os.path.exists(arquivo):
+        return []
+    with open(arquivo, encoding="utf-8", errors="replace") as f:
+        texto = f.read()
+    try:
+        return json.loads(texto).get("benchmarks", [])
+    except ValueError:
+        pass
+    inicio = texto.find('"benchmarks"')
+    inicio = texto.find("[", inicio) + 1 if inicio >= 0 else -1
+    runs, leitor = [], json.JSONDecoder()
+    while inicio > 0:
+        while inicio < len(texto) and texto[inicio] in " \t\r\n,":
+            inicio += 1
+        try:
+            b, inicio = leitor.raw_decode(texto, inicio)
+        except ValueError:
+            break
+        runs.append(b)
+    return runs
+
+def motivo(programa):
+    """Why a program stopped: its exit status and the last line it wrote."""
+    try:
+        with open(os.path.join(pasta, programa + ".codigo")) as f:
+            codigo = int(f.read().strip() or 0)
+    except (OSError, ValueError):
+        codigo = None
+    try:
+        with open(os.path.join(pasta, programa + ".txt"), encoding="utf-8", errors="replace") as f:
+            ultima = next((l.strip() for l in reversed(f.read().splitlines()) if l.strip()), "")
+    except OSError:
+        ultima = ""
+    if codigo == 0:
+        return None
+    rotulo = "não rodou" if codigo is None else f"saiu com {codigo}" if codigo < 128 else f"abortou, sinal {codigo - 128}"
+    return f"{rotulo}: {ultima[:100]}" if ultima else rotulo
+
 for programa in programas:
-    arquivo = os.path.join(pasta, programa + ".json")
-    if not os.path.exists(arquivo) or os.path.getsize(arquivo) == 0:
-        linhas.append((programa, "-", "-", "-", "-", "MISS (não rodou)"))
+    runs = lidos(os.path.join(pasta, programa + ".json"))
+    falha = motivo(programa)
+    if falha or not runs:
+        # Its finished rows still print, below a row that says it stopped.
+        linhas.append((programa, "-", "-", "-", "-", "MISS (" + (falha or "nenhum resultado") + ")"))
         perdeu = True
-        continue
-    with open(arquivo) as f:
-        dados = json.load(f)
-    for b in dados.get("benchmarks", []):
+    for b in runs:
         if b.get("aggregate_name", "median") != "median":
             continue
         nome = b.get("run_name", b["name"])
@@ -101,10 +153,21 @@ for programa in programas:
         perdeu = perdeu or veredito == "MISS"
         linhas.append((nome, mediana, p99, memoria, "; ".join(alvos), veredito))
 
+    # The benchmarks a program that stopped never ran.
+    feitos = {b.get("run_name", b.get("name")) for b in runs}
+    try:
+        with open(os.path.join(pasta, programa + ".lista")) as f:
+            for nome in (l.strip() for l in f):
+                if nome and nome not in feitos:
+                    linhas.append((nome, "-", "-", "-", "-", "MISS (não rodou: o programa parou antes)"))
+    except OSError:
+        pass
+
 cab = ("benchmark", "median", "p99", "memory", "target", "verdict")
 larg = [max(len(str(l[i])) for l in linhas + [cab]) for i in range(len(cab))]
 for l in [cab, tuple("-" * n for n in larg)] + linhas:
     print("  ".join(str(c).ljust(n) for c, n in zip(l, larg)).rstrip())
 sys.exit(1 if perdeu else 0)
 PY
+echo "Saídas de cada benchmark: $SAIDA"
 exit "$FALHAS"

@@ -8,7 +8,11 @@ TIPO="${LUMIVO_BUILD_TYPE:-RelWithDebInfo}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$TIPO" "$@"
 fi
-# Several builds may share the machine: hold back new jobs while the load is high.
 ALVOS=()
 for alvo in ${LUMIVO_ALVOS:-}; do ALVOS+=(--target "$alvo"); done
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${ALVOS[@]}" -- -l "$(( $(nproc) + 2 ))"
+# Several builds may share the machine: hold back new jobs while the load is high. Not in CI: the
+# load is the whole machine's, and CI's cores are its own (nproc counts only those), so on a
+# busy machine the limit would leave it one job at a time.
+LIMITE=(-l "$(( $(nproc) + 2 ))")
+if [ "${CI:-}" = true ]; then LIMITE=(); fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${ALVOS[@]}" -- "${LIMITE[@]}"

@@ -20,7 +20,7 @@ namespace lumivo::Sintegra {
 
 namespace {
 
-const QString kPendente = QStringLiteral("Redução Z pendente: ");
+const QString kPendenteRetorno = QStringLiteral("Redução Z pendente: ");
 
 // Record 60M: the reduction's day. 60A: one totalizer of it (Convênio ICMS 57/95 layout).
 struct Registro60M {
@@ -126,7 +126,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
     (void)Comandos_Impressora::RetornoAliquotas(ctx);
     const auto z = digitos(g.NumeroReducao);
     if (!z)
-        return kPendente + QStringLiteral("contador de reduções não lido");
+        return kPendenteRetorno + QStringLiteral("contador de reduções não lido");
     g.NumeroReducao = QStringLiteral("%1").arg(*z, 6, 10, QLatin1Char('0'));
     const QString serie = g.NumeroSerieECF;
 
@@ -134,7 +134,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
     const Parametros daReducao{{QStringLiteral(":serie"), serie}, {QStringLiteral(":z"), FormaFiscal::contador(*z)}};
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Serie_IF = :serie AND Z = :z");
     if (!bd.abrir(g.SQL_Texto, daReducao))
-        return kPendente + bd.erro().descricao;
+        return kPendenteRetorno + bd.erro().descricao;
     if (bd.vazio())
         return {};
 
@@ -152,17 +152,17 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
         (void)Comandos_Impressora::RegistrosTipo60(ctx);
     }
     if (!QFileInfo::exists(retorno))
-        return kPendente + QStringLiteral("arquivo de retorno da impressora não encontrado");
+        return kPendenteRetorno + QStringLiteral("arquivo de retorno da impressora não encontrado");
 
     bool lido = false;
     const QStringList linhas = linhasDoArquivo(retorno, &lido);
     if (!lido)
-        return kPendente + QStringLiteral("arquivo de retorno da impressora não lido");
+        return kPendenteRetorno + QStringLiteral("arquivo de retorno da impressora não lido");
     QString erro;
     const auto reducoes = leRegistros(linhas, &erro);
     // A file that does not read stays where it is, for the next start of day and for support.
     if (!reducoes)
-        return kPendente + erro;
+        return kPendenteRetorno + erro;
 
     QSqlDatabase db = bd.banco();
     Transacao t(db);
@@ -175,7 +175,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
         q.addBindValue(serie);
         q.addBindValue(FormaFiscal::contador(*z));
         if (!q.exec())
-            return kPendente + q.lastError().text();
+            return kPendenteRetorno + q.lastError().text();
         if (!q.next() || q.value(1).toDate() != r.m.data)
             continue;
         const QVariant codigo = q.value(0);
@@ -186,7 +186,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
                                               r.m.data, codigo})
             q.addBindValue(v);
         if (!q.exec())
-            return kPendente + q.lastError().text();
+            return kPendenteRetorno + q.lastError().text();
         fechou = true;
         for (const Registro60A& a : r.a) {
             q.prepare(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
@@ -196,14 +196,14 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
                               g.MFAdicional.trimmed(), usuarioECF(g.NumeroUsuarioECF), g.NumeroReducao})
                 q.addBindValue(v);
             if (!q.exec())
-                return kPendente + q.lastError().text();
+                return kPendenteRetorno + q.lastError().text();
         }
     }
     // The file is the only source of this reduction's records: it goes only once they are in.
     if (!fechou)
-        return kPendente + QStringLiteral("registro 60M não confere com o dia aberto");
+        return kPendenteRetorno + QStringLiteral("registro 60M não confere com o dia aberto");
     if (!t.commit())
-        return kPendente + db.lastError().text();
+        return kPendenteRetorno + db.lastError().text();
     QFile::remove(retorno);
     return {};
 }

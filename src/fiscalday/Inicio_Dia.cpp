@@ -29,7 +29,7 @@ void status(Contexto& ctx, const QString& texto) {
 
 bool eh(const EstadoGlobal& g, const char* tecnologia) { return g.TecnologiaECF == QLatin1String(tecnologia); }
 
-bool serieLida(const QString& serie) {
+bool serieLidaInicio(const QString& serie) {
     const QString s = serie.trimmed();
     return !s.isEmpty() && s != QLatin1String("Erro");
 }
@@ -62,12 +62,12 @@ QString leContadores(Contexto& ctx, LeituraDia& l) {
     (void)Comandos_Impressora::NumeroCaixa(ctx);
     const bool gtLido = Comandos_Impressora::GrandeTotal(ctx);
     (void)Comandos_Impressora::RetornaCRO(ctx);
-    if (!serieLida(g.NumeroSerieECF))
+    if (!serieLidaInicio(g.NumeroSerieECF))
         (void)Comandos_Impressora::NumeroSerie(ctx);
     if (g.NumeroSerieECF == QLatin1String("Erro"))
         (void)Comandos_Impressora::NumeroSerie(ctx);
 
-    if (!serieLida(g.NumeroSerieECF))
+    if (!serieLidaInicio(g.NumeroSerieECF))
         return kNaoGravado + QStringLiteral("número de série do ECF não lido");
     const auto z = digitos(g.NumeroReducao);
     if (!z)

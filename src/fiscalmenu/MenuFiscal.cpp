@@ -30,7 +30,9 @@ const QString kOK = QStringLiteral("OK");
 const QString kSeparador = QString(44, QLatin1Char('-')) + QStringLiteral("\r\n");
 constexpr int kLargura = 48;
 
-bool eh(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
+bool ehMenu(const Contexto& ctx, const char* tecnologia) {
+    return ctx.g->TecnologiaECF == QLatin1String(tecnologia);
+}
 
 // The text followed by 48 blanks, cut at 48: every line of the report but the separator.
 QString linha48(const QString& texto) { return QString(texto + QString(kLargura, QLatin1Char(' '))).left(kLargura); }
@@ -143,10 +145,10 @@ void Frm_MenuFiscalLogica::OpcaoIndisponivel() {
 bool Frm_MenuFiscalLogica::impressoraLigada() {
     EstadoGlobal& g = *m_ctx.g;
     DriverECF* d = m_ctx.driverECF;
-    if (eh(m_ctx, "BEMATECH")) {
+    if (ehMenu(m_ctx, "BEMATECH")) {
         BibliotecaBematech* b = d ? d->bematech : nullptr;
         g.RetornoECF = b && b->Bematech_FI_VerificaImpressoraLigada ? b->Bematech_FI_VerificaImpressoraLigada() : 0;
-    } else if (eh(m_ctx, "DARUMA")) {
+    } else if (ehMenu(m_ctx, "DARUMA")) {
         BibliotecaDaruma* b = d ? d->daruma : nullptr;
         g.RetornoECF = b && b->Daruma_FI_VerificaImpressoraLigada ? b->Daruma_FI_VerificaImpressoraLigada() : 0;
     }
@@ -160,7 +162,7 @@ bool Frm_MenuFiscalLogica::impressoraLigada() {
 
 bool Frm_MenuFiscalLogica::cupomAberto() {
     (void)CI::StatusCupom(m_ctx);
-    return m_ctx.g->EstadoCupom != (eh(m_ctx, "DARUMA") ? 0 : 1);
+    return m_ctx.g->EstadoCupom != (ehMenu(m_ctx, "DARUMA") ? 0 : 1);
 }
 
 void Frm_MenuFiscalLogica::Command1_Click() {
@@ -350,7 +352,7 @@ void Frm_MenuFiscalLogica::identificacao() {
         AguardeOn();
         (void)CI::VerificaImpressora(m_ctx);
         bool aberto = true;
-        if (eh(m_ctx, "BEMATECH") || eh(m_ctx, "DARUMA")) {
+        if (ehMenu(m_ctx, "BEMATECH") || ehMenu(m_ctx, "DARUMA")) {
             aberto = CI::AbreRelatorioGerencial(m_ctx, QStringLiteral("03"), QStringLiteral("IDENT DO PAF-ECF"));
             // A report the printer would not open prints nothing: said so on either printer.
             if (!aberto) {

@@ -35,7 +35,7 @@ qint64 emCentavos(const T& v) {
         return v.unidades();
 }
 
-QString yanco(Contexto& ctx, const QString& comando) {
+QString yancoCancelamento(Contexto& ctx, const QString& comando) {
     if (!ctx.MSComm1)
         return QStringLiteral("Impressora não responde");
     return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
@@ -90,7 +90,7 @@ QString CancelaItemAnterior(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yanco(ctx, QStringLiteral("1A"));
+        r = yancoCancelamento(ctx, QStringLiteral("1A"));
     } else if (eh(ctx, "NCR")) {
         r = ncr(ctx, QStringLiteral("15") + QString::number(emCentavos(g.ValorUltimoItem)));
     } else if (eh(ctx, "BEMATECH")) {
@@ -108,7 +108,8 @@ QString CancelaItemGenerico(Contexto& ctx, qint16 numero, const QString& descric
     EstadoGlobal& g = *ctx.g;
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yanco(ctx, QStringLiteral("35") + QString::number(numero).rightJustified(3, u'0') + descricao);
+        r = yancoCancelamento(ctx, QStringLiteral("35") + QString::number(numero).rightJustified(3, u'0') +
+                                       descricao);
     } else if (eh(ctx, "NCR")) {
         QString t = tributo;
         if (t.size() == 3) {
@@ -171,7 +172,7 @@ QString CancelaUltimoCupom(Contexto& ctx, const RotinasVenda&) {
     QString r;
     bool aceito = false;
     if (eh(ctx, "YANCO")) {
-        r = yanco(ctx, QStringLiteral("1E"));
+        r = yancoCancelamento(ctx, QStringLiteral("1E"));
         aceito = r == OK;
     } else if (eh(ctx, "NCR")) {
         r = ncr(ctx, QStringLiteral("02") + g.TotalUltimoCupom);
@@ -234,7 +235,7 @@ QString CancelaCupomAtual(Contexto& ctx, const RotinasVenda& rotinas) {
     QString r;
     bool aceito = false;
     if (eh(ctx, "YANCO")) {
-        r = yanco(ctx, QStringLiteral("1D"));
+        r = yancoCancelamento(ctx, QStringLiteral("1D"));
         aceito = r == OK;
     } else if (eh(ctx, "NCR")) {
         r = ncr(ctx, QStringLiteral("18"));

@@ -29,7 +29,7 @@ QString camposYanco(const QString& valor, int tipo, int digitosValor, bool acres
     return campoValor + campoPercentual + QString::number((acrescimo ? 2 : 0) + (percentual ? 1 : 0));
 }
 
-QString yanco(Contexto& ctx, const QString& comando) {
+QString yancoDesconto(Contexto& ctx, const QString& comando) {
     if (!ctx.MSComm1)
         return QStringLiteral("Impressora não responde");
     return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
@@ -73,7 +73,7 @@ QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo) {
     (void)SubTotal(ctx);
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yanco(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, true));
+        r = yancoDesconto(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, true));
     } else if (eh(ctx, "NCR")) {
         // The NCR command takes money: a percentage goes as its value on the subtotal.
         const qint64 c = tipo == 0 ? Exato::ler(valor, 2).value_or(0) : percentualDoSubTotal(g, valor);
@@ -119,7 +119,7 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
     QString r;
     QString registrado = valor;
     if (eh(ctx, "YANCO")) {
-        r = yanco(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, false));
+        r = yancoDesconto(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, false));
     } else if (eh(ctx, "NCR")) {
         r = ncr(ctx, QStringLiteral("13") + QString::number(dinheiro), 4);
     } else if (eh(ctx, "BEMATECH")) {
@@ -155,7 +155,7 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
 
 QString DescontoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
-        return yanco(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false));
+        return yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false));
     if (eh(ctx, "NCR"))
         return ncr(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
     // Bematech, Daruma and NFC-e have no discount on an item: nothing is sent.
@@ -164,7 +164,7 @@ QString DescontoItem(Contexto& ctx, const QString& valor, int tipo) {
 
 QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
-        return yanco(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true));
+        return yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true));
     if (eh(ctx, "NCR"))
         return ncr(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
     return {};

@@ -23,8 +23,12 @@ namespace {
 const QString AliquotaNaoCadastrada = QStringLiteral("Alíquota Não Cadastrada na Impressora Fiscal!");
 const QString ImpressoraDesligada = QStringLiteral("Impressora desligada ou cabo de comunicação desconectado");
 
-QString preenche(const QString& s, int largura) { return s.leftJustified(largura, u' ', true); }
-QString zeros(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
+QString preencheItem(const QString& s, int largura) {
+    return s.leftJustified(largura, u' ', true);
+}
+QString zerosItem(qint64 v, int largura) {
+    return QString::number(v).rightJustified(largura, u'0');
+}
 
 // The slot a situation below 14 names has a rate in the settings.
 bool slotTemTaxa(const EstadoGlobal& g, int situacao) {
@@ -200,7 +204,7 @@ bool abreSeFechado(Contexto& ctx) {
     return true;
 }
 
-struct Entrega {
+struct EntregaItem {
     QString codigo, quantidade, preco;
 };
 
@@ -240,12 +244,12 @@ std::optional<bool> abreCupom(Contexto& ctx, bool& avisado) {
         QString documento, nome, endereco;
         const auto& c = g.ClienteCupom;
         if (!c[0].trimmed().isEmpty() || !c[1].trimmed().isEmpty() || !c[2].trimmed().isEmpty()) {
-            documento = preenche(c[0], 29);
-            nome = preenche(c[1], 30);
+            documento = preencheItem(c[0], 29);
+            nome = preencheItem(c[1], 30);
             QStringList partes;
             for (int i : {2, 3, 5, 6})
                 partes << c[static_cast<size_t>(i)].trimmed();
-            endereco = preenche(partes.join(u' '), 80);
+            endereco = preencheItem(partes.join(u' '), 80);
         }
         (void)DataHoraImpressora(ctx);
         const QByteArray d = documento.toLatin1(), n = nome.toLatin1(), e = endereco.toLatin1();
@@ -257,7 +261,7 @@ std::optional<bool> abreCupom(Contexto& ctx, bool& avisado) {
         return gravaCupomOuCancela(ctx);
     }
     if (darumaT) {
-        const QByteArray cabecalho = preenche(g.ClienteCupom[0], 29).toLatin1();
+        const QByteArray cabecalho = preencheItem(g.ClienteCupom[0], 29).toLatin1();
         const int r = chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_AbreCupom, cabecalho.constData());
         (void)DataHoraImpressora(ctx);
         if (r != 1)
@@ -313,15 +317,16 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
     const QString situacao2 = QString::number(sit).rightJustified(2, u'0');
 
     QString resposta;
-    Entrega entrega{codigo, quantidade, precoUnitario};
+    EntregaItem entrega{codigo, quantidade, precoUnitario};
     if (yanco) {
         if (!ctx.MSComm1)
             return QStringLiteral("Impressora não responde");
-        const QString comando = QStringLiteral("14") + zeros(*cod, 13) + preenche(descricao, 30) + zeros(*p, 9) +
-                                zeros(*q, 7) + zeros(Exato::arredonda(*tot, 2, 3), 12) + situacao2 + tresDigitos;
+        const QString comando = QStringLiteral("14") + zerosItem(*cod, 13) + preencheItem(descricao, 30) +
+                                zerosItem(*p, 9) + zerosItem(*q, 7) +
+                                zerosItem(Exato::arredonda(*tot, 2, 3), 12) + situacao2 + tresDigitos;
         resposta = Funcoes_Genericas::EnviaComandoYanco(g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(g, comando),
                                                         10, 1, false);
-        entrega = {zeros(*cod, 13), zeros(*q, 7), zeros(*p, 9)};
+        entrega = {zerosItem(*cod, 13), zerosItem(*q, 7), zerosItem(*p, 9)};
     } else if (ncr) {
         g.EstadoCupom = 0;
         if (!ctx.MSComm1)
@@ -350,13 +355,14 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
             }
         }
         if (resposta == QLatin1String("OK")) {
-            const QString comando = QStringLiteral("11") + zeros(*cod, 14) + u'\\' + preenche(descricao, 20) + u'\\' +
-                                    qtd + u'\\' + precoUnitario + u'\\' + QString::number(*tot) + u'\\' + st;
+            const QString comando = QStringLiteral("11") + zerosItem(*cod, 14) + u'\\' +
+                                    preencheItem(descricao, 20) + u'\\' + qtd + u'\\' + precoUnitario +
+                                    u'\\' + QString::number(*tot) + u'\\' + st;
             resposta = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
             if (resposta == QLatin1String("OK"))
                 resposta = statusSerial(ctx, 3);
         }
-        entrega = {zeros(*cod, 14), qtd, precoUnitario};
+        entrega = {zerosItem(*cod, 14), qtd, precoUnitario};
     } else if (bematech) {
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_VerificaImpressoraLigada);
         if (g.RetornoECF.toInt() != 1) {
@@ -380,13 +386,13 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
             return {};
         if (!abreSeFechado(ctx))
             return {};
-        const QByteArray c = zeros(*cod, 14).toLatin1(), d = descricao.toLatin1(),
+        const QByteArray c = zerosItem(*cod, 14).toLatin1(), d = descricao.toLatin1(),
                          s = situacaoImpressora(situacao2).toLatin1(), pr = Exato::texto(*p, 3).toLatin1(),
                          qt = Exato::texto(*q, 3).toLatin1(), un = g.UnidadeProduto.toLatin1();
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_VendeItemDepartamento, c.constData(),
                               d.constData(), s.constData(), pr.constData(), qt.constData(), "0", "0", "01",
                               un.constData());
-        entrega = {zeros(*cod, 14), zeros(*q, 7), zeros(*p, 8)};
+        entrega = {zerosItem(*cod, 14), zerosItem(*q, 7), zerosItem(*p, 8)};
         resposta = QStringLiteral("OK");
         if (g.RetornoECF.toInt() != 1) {
             resposta = QStringLiteral("Erro de Comunicação com o ECF!");
@@ -455,9 +461,9 @@ QString IdentificaConsumidor(Contexto& ctx, const QString& documento, const QStr
                              const QString& linha7) {
     if (!ctx.MSComm1)
         return QStringLiteral("Impressora não responde");
-    QString comando = QStringLiteral("31") + preenche(documento, 30);
+    QString comando = QStringLiteral("31") + preencheItem(documento, 30);
     for (const QString* l : {&nome, &linha3, &linha4, &linha5, &linha6, &linha7})
-        comando += preenche(*l, 42);
+        comando += preencheItem(*l, 42);
     return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
                                                 10, 1, false);
 }

@@ -71,7 +71,9 @@ QByteArray semDeclaracao(const QByteArray& xml) {
 
 QByteArray escapa(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
 
-[[noreturn]] void falha(const QString& descricao) { throw ErroComponenteNFCe(descricao); }
+[[noreturn]] void falhaServico(const QString& descricao) {
+    throw ErroComponenteNFCe(descricao);
+}
 
 QString chaveDaNota(const QByteArray& nota) {
     const qsizetype p = nota.indexOf("Id=\"NFe");
@@ -84,15 +86,18 @@ QString chaveDaNota(const QByteArray& nota) {
 
 void spdNFe::LoadConfig(const QString& arquivo) {
     if (!QFileInfo::exists(arquivo))
-        falha(QStringLiteral("Arquivo de configuração do componente NFC-e não encontrado: %1").arg(arquivo));
+        falhaServico(
+            QStringLiteral("Arquivo de configuração do componente NFC-e não encontrado: %1").arg(arquivo));
     const QString nfce = QStringLiteral("NFCE");
     auto ler = [&](const char* chave) { return Arq_INI::ler(arquivo, nfce, QLatin1String(chave)).trimmed(); };
 
     const QString tipo = ler("TipoCertificado");
     if (!tipo.isEmpty() && tipo.compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
-        falha(QStringLiteral("Tipo de certificado \"%1\" não suportado: o componente NFC-e usa apenas certificado "
-                             "A1 em arquivo PKCS#12 (TipoCertificado=File).")
-                  .arg(tipo));
+        falhaServico(
+            QStringLiteral(
+                "Tipo de certificado \"%1\" não suportado: o componente NFC-e usa apenas certificado "
+                "A1 em arquivo PKCS#12 (TipoCertificado=File).")
+                .arg(tipo));
 
     ConfigServicosNFCe c = Servicos;
     c.arquivoConfig = arquivo;
@@ -151,11 +156,12 @@ struct Chamada {
 Chamada preparar(const spdNFe& c, const QString& senha) {
     const ConfigServicosNFCe& s = c.Servicos;
     if (s.arquivoConfig.isEmpty())
-        falha(QStringLiteral("Componente NFC-e sem configuração: execute LoadConfig antes de acessar a SEFAZ."));
+        falhaServico(QStringLiteral(
+            "Componente NFC-e sem configuração: execute LoadConfig antes de acessar a SEFAZ."));
     const QString lista = c.Ambiente() == TpAmbProducao ? s.arquivoServidoresProd : s.arquivoServidoresHom;
     LeituraServidores l = LeServidores(lista, s.uf);
     if (!l.servidores)
-        falha(l.erro);
+        falhaServico(l.erro);
     Chamada ch;
     ch.servidores = *l.servidores;
     ch.transporte.certificado = c.ArquivoCertificado();
@@ -164,7 +170,8 @@ Chamada preparar(const spdNFe& c, const QString& senha) {
     ch.transporte.tempoLimiteMs = s.tempoLimiteMs;
     ch.transporte.tempoConexaoMs = s.tempoConexaoMs;
     if (ch.transporte.certificado.isEmpty() || !QFileInfo::exists(ch.transporte.certificado))
-        falha(QStringLiteral("Certificado digital não encontrado: \"%1\".").arg(c.NomeCertificado.trimmed()));
+        falhaServico(
+            QStringLiteral("Certificado digital não encontrado: \"%1\".").arg(c.NomeCertificado.trimmed()));
     return ch;
 }
 
@@ -218,8 +225,9 @@ QString spdNFe::ConsultaNota(const QString& chave) {
          p = respostaTexto.indexOf(QLatin1String("<chNFe>"), p + 1)) {
         const QString achada = respostaTexto.mid(p + 7, respostaTexto.indexOf(QLatin1Char('<'), p + 7) - p - 7).trimmed();
         if (achada != k)
-            falha(QStringLiteral("Resposta da SEFAZ para outra chave de acesso (%1) na consulta da NFC-e %2.")
-                      .arg(achada, k));
+            falhaServico(
+                QStringLiteral("Resposta da SEFAZ para outra chave de acesso (%1) na consulta da NFC-e %2.")
+                    .arg(achada, k));
     }
     return respostaTexto;
 }
@@ -251,7 +259,7 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
     const QByteArray nota = semDeclaracao(xml.toUtf8());
     const QString chave = chaveDaNota(nota);
     if (chave.size() != 44)
-        falha(QStringLiteral("XML sem chave de acesso da NFC-e: nada foi enviado."));
+        falhaServico(QStringLiteral("XML sem chave de acesso da NFC-e: nada foi enviado."));
     const QString tpAmbNota = texto(elemento(nota, "ide"), "tpAmb");
     if (tpAmbNota != QString::number(Ambiente()))
         throw ErroComunicacaoNFCe(
@@ -343,8 +351,10 @@ QString spdNFe::InutilizaNumeracao(const QString& /*id*/, const QString& ano, co
     const qlonglong nFim = final_.trimmed().toLongLong(&okFim);
     if (cUF.isEmpty() || a.size() != 2 || c.size() != 14 || !okSerie || !okIni || !okFim || nIni < 1 || nFim < nIni ||
         nSerie < 0 || nSerie > 999 || nFim > 999999999)
-        falha(QStringLiteral("Dados da inutilização inválidos (UF %1, ano %2, CNPJ %3, série %4, números %5 a %6).")
-                  .arg(Servicos.uf, ano, cnpj, serie, inicial, final_));
+        falhaServico(
+            QStringLiteral(
+                "Dados da inutilização inválidos (UF %1, ano %2, CNPJ %3, série %4, números %5 a %6).")
+                .arg(Servicos.uf, ano, cnpj, serie, inicial, final_));
     const Chamada ch = preparar(*this, m_senha);
     const QString id = QStringLiteral("ID") + cUF + a + c + m.rightJustified(2, QLatin1Char('0')) +
                        QString::number(nSerie).rightJustified(3, QLatin1Char('0')) +
@@ -369,8 +379,8 @@ QString spdNFe::InutilizaNumeracao(const QString& /*id*/, const QString& ano, co
     for (const auto& [campo, esperado] : campos) {
         const QString v = texto(grupo, campo);
         if ((voidado || !v.isEmpty()) && v != esperado)
-            falha(QStringLiteral("Resposta da SEFAZ para outra faixa de numeração (%1 %2, pedido %3).")
-                      .arg(QLatin1String(campo), v, esperado));
+            falhaServico(QStringLiteral("Resposta da SEFAZ para outra faixa de numeração (%1 %2, pedido %3).")
+                             .arg(QLatin1String(campo), v, esperado));
     }
     return QString::fromUtf8(resposta);
 }
@@ -381,7 +391,7 @@ void spdNFe::CancelarNFeEvento(const QString& chave, const QString& protocolo, c
     resposta.clear();
     const QString k = chave.trimmed();
     if (k.size() != 44 || digitos(k) != k)
-        falha(QStringLiteral("Chave de acesso inválida para o cancelamento: \"%1\".").arg(chave));
+        falhaServico(QStringLiteral("Chave de acesso inválida para o cancelamento: \"%1\".").arg(chave));
     if (fuso.trimmed().isEmpty())
         fuso = QStringLiteral("-03:00");
     const int seq = sequencia < 1 ? 1 : sequencia;
@@ -406,11 +416,13 @@ void spdNFe::CancelarNFeEvento(const QString& chave, const QString& protocolo, c
         const QString chaveRet = texto(ret, "chNFe");
         const QString tipoRet = texto(ret, "tpEvento");
         if ((!chaveRet.isEmpty() && chaveRet != k) || (!tipoRet.isEmpty() && tipoRet != QLatin1String(tpEvento)))
-            falha(QStringLiteral("Resposta da SEFAZ para outro evento (chave %1, evento %2) no cancelamento da NFC-e %3.")
-                      .arg(chaveRet, tipoRet, k));
+            falhaServico(
+                QStringLiteral(
+                    "Resposta da SEFAZ para outro evento (chave %1, evento %2) no cancelamento da NFC-e %3.")
+                    .arg(chaveRet, tipoRet, k));
         const QString cStat = texto(ret, "cStat");
         if ((cStat == QLatin1String("135") || cStat == QLatin1String("155")) && chaveRet != k)
-            falha(QStringLiteral("Resposta da SEFAZ sem a chave da NFC-e %1 no cancelamento.").arg(k));
+            falhaServico(QStringLiteral("Resposta da SEFAZ sem a chave da NFC-e %1 no cancelamento.").arg(k));
     }
     resposta = QString::fromUtf8(r);
 }

@@ -13,16 +13,16 @@ namespace {
 
 const QString Todas = QStringLiteral("TODAS");
 const QString Autorizado = QStringLiteral("Autorizado o uso da NF-e");
-const QString Cancelada = QStringLiteral("CANCELADA");
-const QString Contingencia = QStringLiteral("CONTINGENCIA");
+const QString CanceladaConsulta = QStringLiteral("CANCELADA");
+const QString ContingenciaConsulta = QStringLiteral("CONTINGENCIA");
 const QString ZeroMoeda = QStringLiteral("R$ 0,00");
 
 // The stored state each choice lists; "TODAS" lists every one.
 QString estadoDe(const QString& tipo) {
     static const QHash<QString, QString> estados{
         {QStringLiteral("AUTORIZADAS NA SEFAZ"), Autorizado},
-        {QStringLiteral("CANCELADAS  NA SEFAZ"), Cancelada},
-        {QStringLiteral("EMISSÃO CONTINGENCIA"), Contingencia},
+        {QStringLiteral("CANCELADAS  NA SEFAZ"), CanceladaConsulta},
+        {QStringLiteral("EMISSÃO CONTINGENCIA"), ContingenciaConsulta},
         {QStringLiteral("INUTILIZADAS"), QStringLiteral("INUTILIZADA")},
     };
     return estados.value(tipo);
@@ -163,8 +163,8 @@ bool ConsultasNFCe::calculaTotais(Dinheiro* bruta) {
                        "SUM(CASE WHEN Ocorrencia = :contingencia THEN Valor_Total_NFCe END) AS Contingencia "
                        "FROM Tb_Cupom WHERE ") +
         condicao(db, binds, m_estado);
-    binds[QStringLiteral(":cancelada")] = Cancelada;
-    binds[QStringLiteral(":contingencia")] = Contingencia;
+    binds[QStringLiteral(":cancelada")] = CanceladaConsulta;
+    binds[QStringLiteral(":contingencia")] = ContingenciaConsulta;
     if (!Ado_Totais_NFCe.abrir(sql, binds) || Ado_Totais_NFCe.eof())
         return false;
     auto valor = [&](const char* coluna) {
@@ -172,9 +172,9 @@ bool ConsultasNFCe::calculaTotais(Dinheiro* bruta) {
     };
     const bool todas = m_estado.isEmpty();
     const Dinheiro b = valor("Bruta");
-    const Dinheiro c = todas || m_estado == Cancelada ? valor("Cancelada") : Dinheiro();
+    const Dinheiro c = todas || m_estado == CanceladaConsulta ? valor("Cancelada") : Dinheiro();
     const Dinheiro d = valor("Desconto");
-    const Dinheiro k = todas || m_estado == Contingencia ? valor("Contingencia") : Dinheiro();
+    const Dinheiro k = todas || m_estado == ContingenciaConsulta ? valor("Contingencia") : Dinheiro();
     const Dinheiro l = b - c - d;
     auto mostra = [](Dinheiro v) { return v.zero() ? ZeroMoeda : TextoMoeda(v); };
     m_bruta = mostra(b);
@@ -276,7 +276,7 @@ void ConsultasNFCe::Cmd_Cancelamentos_Click() {
 void ConsultasNFCe::Cmd_Contingencia_Click() {
     if (semResultado())
         return;
-    filtra([](const QVariantMap& l) { return textoDe(l, "Ocorrencia") == Contingencia; });
+    filtra([](const QVariantMap& l) { return textoDe(l, "Ocorrencia") == ContingenciaConsulta; });
 }
 
 void ConsultasNFCe::Cmd_Venda_liquida_Click() {

@@ -16,7 +16,7 @@ namespace lumivo {
 
 namespace {
 
-const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+const QString kFormatoDataResumo = QStringLiteral("dd/MM/yyyy");
 
 QString valorTela(Dinheiro d) { return textoBrasil(d); }
 Dinheiro valorDe(const QString& t) { return dinheiroBrasil(t).value_or(Dinheiro()); }
@@ -98,7 +98,7 @@ void ResumoDiario::Abre_Dados() { valoresHabilitados = true; }
 
 void ResumoDiario::Mostra_Dados(const LinhaTb61& l) {
     m_cod = l.cod;
-    MaskEdBox1 = l.dia.toString(kFormatoData);
+    MaskEdBox1 = l.dia.toString(kFormatoDataResumo);
     Text1 = numeroSeisDigitos(QString::number(l.nfIni));
     Text2 = numeroSeisDigitos(QString::number(l.nfFim));
     Combo1 = l.cf.trimmed();
@@ -108,7 +108,7 @@ void ResumoDiario::Mostra_Dados(const LinhaTb61& l) {
 
 void ResumoDiario::MaskEdBox1_LostFocus() {
     if (MaskEdBox1 == QLatin1String(MascaraVazia))
-        MaskEdBox1 = m_ctx.relogio->agora().date().toString(kFormatoData);
+        MaskEdBox1 = m_ctx.relogio->agora().date().toString(kFormatoDataResumo);
 }
 
 void ResumoDiario::Text6_GotFocus() {
@@ -155,7 +155,7 @@ bool ResumoDiario::ValidaDados() {
 }
 
 void ResumoDiario::Command1_Click() {
-    if (!QDate::fromString(MaskEdBox1, kFormatoData).isValid()) {
+    if (!QDate::fromString(MaskEdBox1, kFormatoDataResumo).isValid()) {
         m_ctx.msg->erro(QStringLiteral("Data Incorreta!"), m_ctx.g->TituloSistema);
         MaskEdBox1 = QString::fromLatin1(MascaraVazia);
         foco = QStringLiteral("MaskEdBox1");
@@ -183,7 +183,7 @@ bool ResumoDiario::GRAVA_DADOS() {
     q.prepare(m_edicao ? QStringLiteral("UPDATE Tb_61 SET ") + colunas + QStringLiteral(" WHERE Cod_61 = :cod")
                        : QStringLiteral("INSERT INTO Tb_61 (Data_Mov, NF_Ini, NF_Fim, CF, Total, BC, ST, Valor_ICMS, "
                                         "IFF, Outras) VALUES (:d, :i, :f, :cf, :t, :bc, :st, :icms, :iff, :o)"));
-    q.bindValue(QStringLiteral(":d"), QDate::fromString(MaskEdBox1, kFormatoData));
+    q.bindValue(QStringLiteral(":d"), QDate::fromString(MaskEdBox1, kFormatoDataResumo));
     q.bindValue(QStringLiteral(":i"), digitosInteiro(Text1.trimmed()).value_or(0));
     q.bindValue(QStringLiteral(":f"), digitosInteiro(Text2.trimmed()).value_or(0));
     q.bindValue(QStringLiteral(":cf"), Combo1.trimmed());
@@ -235,7 +235,7 @@ bool ResumoDiario::Command4_Click() const { return m_edicao; }
 // ---- Frm_Consulta_Consumidor ----
 
 ConsultaNF2::ConsultaNF2(Contexto& ctx) : m_ctx(ctx) {
-    const auto data = [](const QVariant& v) { return v.toDate().toString(kFormatoData); };
+    const auto data = [](const QVariant& v) { return v.toDate().toString(kFormatoDataResumo); };
     // "#0.00" with the Brazilian decimal comma.
     const auto valor = [](const QVariant& v) { return textoBrasil(Dinheiro::centavos(Exato::doBanco(v, 2)), false); };
     const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;

@@ -6,7 +6,7 @@ namespace lumivo {
 
 namespace {
 
-const QString Tabela = QStringLiteral("CLIENTES");
+const QString TabelaClientes = QStringLiteral("CLIENTES");
 const QString Chave = QStringLiteral("ID_CODIGO");
 
 // A state code as the table keeps it: a whole number, or none for any other text.
@@ -41,7 +41,8 @@ bool RepositorioClientes::buscaPorDocumento(const QString& documento) {
     m_aberto = false;
     if (!conecta())
         return false;
-    if (!m_cursor.abrirTabela(Tabela, QStringLiteral("CPF = :cpf"), {{QStringLiteral(":cpf"), documento}}, Chave))
+    if (!m_cursor.abrirTabela(TabelaClientes, QStringLiteral("CPF = :cpf"),
+                              {{QStringLiteral(":cpf"), documento}}, Chave))
         return falha(m_cursor.erro(), false);
     m_aberto = true;
     m_cursor.primeiro();
@@ -64,7 +65,7 @@ bool RepositorioClientes::abreVazio() {
         return true;
     if (!conecta())
         return false;
-    if (!m_cursor.abrirTabela(Tabela, QStringLiteral("1 = 0")))
+    if (!m_cursor.abrirTabela(TabelaClientes, QStringLiteral("1 = 0")))
         return falha(m_cursor.erro(), false);
     m_aberto = true;
     return true;

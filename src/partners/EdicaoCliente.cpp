@@ -9,7 +9,7 @@ namespace lumivo {
 
 namespace {
 
-const QString Tabela = QStringLiteral("CLIENTES");
+const QString TabelaEdicao = QStringLiteral("CLIENTES");
 const QString Novo = QStringLiteral("Novo");
 const QString Altera = QStringLiteral("Altera");
 
@@ -136,13 +136,14 @@ bool EdicaoCliente::GravaCliente() {
     if (m_modo == Altera) {
         bool ok = false;
         const qint64 chave = codigo.trimmed().toLongLong(&ok);
-        if (!ok || !m_bd.abrirTabela(Tabela, QStringLiteral("ID_CODIGO = :c"), {{QStringLiteral(":c"), chave}}))
+        if (!ok || !m_bd.abrirTabela(TabelaEdicao, QStringLiteral("ID_CODIGO = :c"),
+                                     {{QStringLiteral(":c"), chave}}))
             return false;
         m_bd.primeiro();
         if (m_bd.eof())
             return false;
     } else {
-        if (!m_bd.abrirTabela(Tabela, QStringLiteral("1 = 0")))
+        if (!m_bd.abrirTabela(TabelaEdicao, QStringLiteral("1 = 0")))
             return false;
         m_bd.novo();
     }
@@ -176,7 +177,8 @@ void EdicaoCliente::btExcluir_Click() {
         return;
     bool ok = false;
     const qint64 chave = codigo.trimmed().toLongLong(&ok);
-    if (!ok || !m_bd.abrirTabela(Tabela, QStringLiteral("ID_CODIGO = :c"), {{QStringLiteral(":c"), chave}})) {
+    if (!ok ||
+        !m_bd.abrirTabela(TabelaEdicao, QStringLiteral("ID_CODIGO = :c"), {{QStringLiteral(":c"), chave}})) {
         m_ctx.msg->mostrar({QString(), QStringLiteral("Erro ao Gravar Dados"), Icone::Nenhum, Botoes::Ok, 1});
         return;
     }

@@ -43,7 +43,9 @@ namespace {
 
 const QString SemServidorTexto = QStringLiteral("PDV sem comunicação com o Servidor de Banco de Dados!");
 
-bool digitosIguais(const QString& d) { return !d.isEmpty() && d.count(d.at(0)) == d.size(); }
+bool digitosTodosIguais(const QString& d) {
+    return !d.isEmpty() && d.count(d.at(0)) == d.size();
+}
 
 } // namespace
 
@@ -253,7 +255,7 @@ bool IdentificacaoCliente::ValidaDocumento() {
     const QString& titulo = m_ctx.g->TituloSistema;
     if (m_tipo == QLatin1String("CNPJ")) {
         // Fourteen equal digits pass the check digits but are no company.
-        if (!Funcoes_Genericas::ValidaCNPJ(m_documento) || digitosIguais(m_documento)) {
+        if (!Funcoes_Genericas::ValidaCNPJ(m_documento) || digitosTodosIguais(m_documento)) {
             m_ctx.msg->erro(QStringLiteral("CPF / CNPJ  Inválido!"), titulo);
             return false;
         }

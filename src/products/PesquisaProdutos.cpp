@@ -14,9 +14,9 @@ namespace lumivo {
 
 namespace {
 
-const QString RotinaCarga = QStringLiteral("frmMostraProdutos_onLoad()");
-const QString RotinaPesquisa = QStringLiteral("frmMostraProdutos_Command1_Click()");
-const QString RotinaPesquisaProduto = QStringLiteral("frmMostraProdutos_PesquisaProduto()");
+const QString RotinaCargaDaPesquisa = QStringLiteral("frmMostraProdutos_onLoad()");
+const QString RotinaPesquisaDaPesquisa = QStringLiteral("frmMostraProdutos_Command1_Click()");
+const QString RotinaPesquisaProdutoDaPesquisa = QStringLiteral("frmMostraProdutos_PesquisaProduto()");
 const QString RotinaTeclas = QStringLiteral("frmMostraProdutos_txtProduto_KeyDown");
 
 // A code is a text of digits only, held as a 64-bit integer: at most 18 digits.
@@ -109,7 +109,7 @@ void PesquisaProdutos::Form_Load() {
 
     if (!g.ModoRede) {
         m_modo = Modo::Sozinho;
-        g.RotinaAtual = RotinaCarga;
+        g.RotinaAtual = RotinaCargaDaPesquisa;
         abrirLista(Produtos::ListaLocal(local), cadastrados);
         m_tipoPesq = 1;
         if (m_venda)
@@ -122,7 +122,7 @@ void PesquisaProdutos::Form_Load() {
     if (g.StatusServidor != Mod_ICMP::IP_SUCCESS) {
         m_modo = Modo::ForaDeLinha;
         g.FalhaCargaPesquisaProduto = 1;
-        g.RotinaAtual = RotinaCarga;
+        g.RotinaAtual = RotinaCargaDaPesquisa;
         abrirLista(Produtos::ListaLocal(local), cadastrados);
         m_tipoPesq = 1;
         if (m_venda)
@@ -132,7 +132,7 @@ void PesquisaProdutos::Form_Load() {
     }
 
     m_modo = Modo::EmLinha;
-    g.RotinaAtual = RotinaCarga;
+    g.RotinaAtual = RotinaCargaDaPesquisa;
     // After a load that found the server silent, the banner says the server is being reached
     // while its list loads (no busy count: the program never freezes on purpose).
     const bool aguardando = g.FalhaCargaPesquisaProduto == 1;
@@ -152,7 +152,7 @@ void PesquisaProdutos::Form_Load() {
 
 void PesquisaProdutos::Command1_Click() {
     EstadoGlobal& g = *m_ctx.g;
-    g.RotinaAtual = RotinaPesquisa;
+    g.RotinaAtual = RotinaPesquisaDaPesquisa;
     const QString texto = txtProduto;
     if (texto.isEmpty())
         return;
@@ -183,7 +183,7 @@ void PesquisaProdutos::Command1_Click() {
 
 bool PesquisaProdutos::PesquisaProduto(QString& wCod) {
     EstadoGlobal& g = *m_ctx.g;
-    g.RotinaAtual = RotinaPesquisaProduto;
+    g.RotinaAtual = RotinaPesquisaProdutoDaPesquisa;
     const QString texto = wCod.trimmed();
     if (texto.isEmpty())
         return false;

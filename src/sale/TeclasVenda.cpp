@@ -21,7 +21,7 @@ namespace lumivo {
 
 namespace {
 
-const QString CaixaCodigo = QStringLiteral("txtCodigo");
+const QString CaixaCodigoTeclas = QStringLiteral("txtCodigo");
 
 // The keys with a fixed number in the handler.
 constexpr int TeclaB = 66, TeclaG = 71, TeclaO = 79, TeclaR = 82, TeclaS = 83, TeclaT = 84;
@@ -103,9 +103,9 @@ bool TeclasVenda::subTotalZero() const {
 
 void TeclasVenda::FinalComum(int tecla) {
     m_tela.AguardeOff();
-    m_tela.definirHabilitado(CaixaCodigo, true);
+    m_tela.definirHabilitado(CaixaCodigoTeclas, true);
     if (m_tela.visivel() && m_tela.focar)
-        m_tela.focar(CaixaCodigo);
+        m_tela.focar(CaixaCodigoTeclas);
     if (tecla == TeclaB) {
         m_tela.AguardeOn();
         if (rotinas.LePesoBalanca)
@@ -190,7 +190,7 @@ void TeclasVenda::Form_KeyDown(int& tecla, int shift) {
         else
             mostra(janelas.frmMostraProdutos);
     } else if (tecla == g.TeclaEspaco) {
-        if (!m_tela.texto(CaixaCodigo).isEmpty()) {
+        if (!m_tela.texto(CaixaCodigoTeclas).isEmpty()) {
             tecla = 0;
         } else {
             if (!teclaEspaco(shift))

@@ -15,7 +15,7 @@ using namespace Sintegra;
 
 namespace {
 
-bool soDigitos(const QString& s) {
+bool soDigitosModulo(const QString& s) {
     for (const QChar c : s)
         if (c < u'0' || c > u'9')
             return false;
@@ -46,7 +46,7 @@ void ModuloSintegra::Text1_LostFocus() {
     const QString t = Text1.trimmed();
     if (t.isEmpty())
         Text1 = m_ctx.relogio->hoje().toString(QStringLiteral("MM"));
-    else if (soDigitos(t) && t.size() <= 2)
+    else if (soDigitosModulo(t) && t.size() <= 2)
         Text1 = t.rightJustified(2, u'0');
     mudou();
 }
@@ -71,8 +71,9 @@ OpcoesSintegra ModuloSintegra::opcoes() const {
 std::optional<PeriodoSintegra> ModuloSintegra::periodo() {
     const QString mes = Text1.trimmed();
     const QString ano = Text2.trimmed();
-    const int m = soDigitos(mes) && mes.size() <= 2 ? mes.toInt() : 0;
-    const QDate inicio = soDigitos(ano) && ano.size() == 4 && m >= 1 && m <= 12 ? QDate(ano.toInt(), m, 1) : QDate();
+    const int m = soDigitosModulo(mes) && mes.size() <= 2 ? mes.toInt() : 0;
+    const QDate inicio =
+        soDigitosModulo(ano) && ano.size() == 4 && m >= 1 && m <= 12 ? QDate(ano.toInt(), m, 1) : QDate();
     if (!inicio.isValid()) {
         m_ctx.msg->erro(QStringLiteral("Período Invalido"), QStringLiteral("ILVO PAF-ECF"));
         Text1.clear();

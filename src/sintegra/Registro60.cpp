@@ -58,7 +58,7 @@ Valor contador(const Linha& r, const char* c) {
 }
 
 // A money column in cents; Null as zeros.
-Valor dinheiro(const QVariant& v) {
+Valor dinheiro60(const QVariant& v) {
     if (v.isNull())
         return std::monostate{};
     return Dinheiro::centavos(Exato::doBanco(v, 2));
@@ -333,9 +333,10 @@ bool Escritor60::registro60M(const DiaFiscal& d) {
     return escrever(kRegistro60M,
                     {QStringLiteral("60"), QStringLiteral("M"), d.dia, d.serie20,
                      cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), kModelo,
-                     contador(z.value(QStringLiteral("COO_INI"))), contador(z.value(QStringLiteral("COO_Fin"))),
-                     contador(z.value(QStringLiteral("Z"))), contador(z.value(QStringLiteral("CRO"))),
-                     dinheiro(z.value(QStringLiteral("VB"))), dinheiro(z.value(QStringLiteral("GT"))), QString()});
+                     contador(z.value(QStringLiteral("COO_INI"))),
+                     contador(z.value(QStringLiteral("COO_Fin"))), contador(z.value(QStringLiteral("Z"))),
+                     contador(z.value(QStringLiteral("CRO"))), dinheiro60(z.value(QStringLiteral("VB"))),
+                     dinheiro60(z.value(QStringLiteral("GT"))), QString()});
 }
 
 bool Escritor60::registro60A(const DiaFiscal& d) {

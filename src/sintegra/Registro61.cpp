@@ -22,25 +22,25 @@ using ArquivoFiscal::EscritorArquivoFiscal;
 using ArquivoFiscal::LayoutRegistro;
 using ArquivoFiscal::Valor;
 using T = ArquivoFiscal::TipoCampo;
-constexpr auto X = ArquivoFiscal::Preenchimento::BrancosDireita;
-constexpr auto N = ArquivoFiscal::Preenchimento::ZerosEsquerda;
+constexpr auto X61 = ArquivoFiscal::Preenchimento::BrancosDireita;
+constexpr auto N61 = ArquivoFiscal::Preenchimento::ZerosEsquerda;
 
 const LayoutRegistro kR61{"61",
                           126,
-                          {{"tipo", 1, 2, T::Texto, X},
-                           {"brancos", 3, 28, T::Texto, X},
-                           {"data de emissão", 31, 8, T::Data, N},
-                           {"modelo", 39, 2, T::Texto, X},
-                           {"série e subsérie", 41, 5, T::Texto, X},
-                           {"número inicial", 46, 6, T::Contador, N},
-                           {"número final", 52, 6, T::Contador, N},
-                           {"valor total", 58, 13, T::Dinheiro, N},
-                           {"base de cálculo do ICMS", 71, 13, T::Dinheiro, N},
-                           {"valor do ICMS", 84, 12, T::Dinheiro, N},
-                           {"isenta ou não tributada", 96, 13, T::Dinheiro, N},
-                           {"outras", 109, 13, T::Dinheiro, N},
-                           {"alíquota", 122, 4, T::Contador, N},
-                           {"branco", 126, 1, T::Texto, X}}};
+                          {{"tipo", 1, 2, T::Texto, X61},
+                           {"brancos", 3, 28, T::Texto, X61},
+                           {"data de emissão", 31, 8, T::Data, N61},
+                           {"modelo", 39, 2, T::Texto, X61},
+                           {"série e subsérie", 41, 5, T::Texto, X61},
+                           {"número inicial", 46, 6, T::Contador, N61},
+                           {"número final", 52, 6, T::Contador, N61},
+                           {"valor total", 58, 13, T::Dinheiro, N61},
+                           {"base de cálculo do ICMS", 71, 13, T::Dinheiro, N61},
+                           {"valor do ICMS", 84, 12, T::Dinheiro, N61},
+                           {"isenta ou não tributada", 96, 13, T::Dinheiro, N61},
+                           {"outras", 109, 13, T::Dinheiro, N61},
+                           {"alíquota", 122, 4, T::Contador, N61},
+                           {"branco", 126, 1, T::Texto, X61}}};
 
 // The rates the system knows, in the order their rows are written; other rates follow, lowest first.
 const int kTaxasConhecidas[] = {3, 7, 12, 17, 25, 19};

@@ -22,10 +22,10 @@ using namespace ArquivoFiscal;
 namespace {
 
 using T = TipoCampo;
-constexpr auto X = Preenchimento::BrancosDireita;
-constexpr auto N = Preenchimento::ZerosEsquerda;
+constexpr auto X74 = Preenchimento::BrancosDireita;
+constexpr auto N74 = Preenchimento::ZerosEsquerda;
 
-QString codigoTexto(const QVariant& v) {
+QString codigoTexto74(const QVariant& v) {
     bool ok = false;
     const qint64 n = inteiroDe(v, &ok);
     return ok ? QString::number(n) : v.toString().trimmed();
@@ -33,7 +33,7 @@ QString codigoTexto(const QVariant& v) {
 
 ProdutoSintegra produtoDe(const QSqlQuery& q) {
     ProdutoSintegra p;
-    p.codigo = codigoTexto(q.value(QStringLiteral("CODIGO")));
+    p.codigo = codigoTexto74(q.value(QStringLiteral("CODIGO")));
     p.quantidade = Decimal::escalado(Exato::doBanco(q.value(QStringLiteral("QD")), 3), 3);
     p.preco = Decimal::escalado(Exato::doBanco(q.value(QStringLiteral("PRECO")), 2), 2);
     p.descricao = q.value(QStringLiteral("DESCRICAO")).toString();
@@ -58,7 +58,7 @@ QString semAliquota(const ProdutoSintegra& p, const QString& st) {
         .arg(p.codigo, st.trimmed());
 }
 
-ResultadoRegistros falhaBanco(const QString& detalhe) {
+ResultadoRegistros falhaBanco74(const QString& detalhe) {
     return ResultadoRegistros::falha(QStringLiteral("Erro ao ler os produtos: %1. Arquivo Sintegra não gerado.").arg(detalhe));
 }
 
@@ -66,30 +66,30 @@ ResultadoRegistros falhaBanco(const QString& detalhe) {
 
 const LayoutRegistro kRegistro74{"74",
                                  kComprimentoSintegra,
-                                 {{"tipo", 1, 2, T::Texto, X},
-                                  {"data do inventário", 3, 8, T::Data, N},
-                                  {"código do produto", 11, 14, T::Texto, X},
-                                  {"quantidade", 25, 13, T::Quantidade, N},
-                                  {"valor do produto", 38, 13, T::Dinheiro, N},
-                                  {"código de posse", 51, 1, T::Texto, X},
-                                  {"CNPJ do possuidor", 52, 14, T::Contador, N},
-                                  {"inscrição estadual do possuidor", 66, 14, T::Texto, X},
-                                  {"unidade da federação", 80, 2, T::Texto, X},
-                                  {"brancos", 82, 45, T::Texto, X}}};
+                                 {{"tipo", 1, 2, T::Texto, X74},
+                                  {"data do inventário", 3, 8, T::Data, N74},
+                                  {"código do produto", 11, 14, T::Texto, X74},
+                                  {"quantidade", 25, 13, T::Quantidade, N74},
+                                  {"valor do produto", 38, 13, T::Dinheiro, N74},
+                                  {"código de posse", 51, 1, T::Texto, X74},
+                                  {"CNPJ do possuidor", 52, 14, T::Contador, N74},
+                                  {"inscrição estadual do possuidor", 66, 14, T::Texto, X74},
+                                  {"unidade da federação", 80, 2, T::Texto, X74},
+                                  {"brancos", 82, 45, T::Texto, X74}}};
 
 const LayoutRegistro kRegistro75{"75",
                                  kComprimentoSintegra,
-                                 {{"tipo", 1, 2, T::Texto, X},
-                                  {"data inicial", 3, 8, T::Data, N},
-                                  {"data final", 11, 8, T::Data, N},
-                                  {"código do produto", 19, 14, T::Texto, X},
-                                  {"código NCM", 33, 8, T::Texto, X},
-                                  {"descrição", 41, 53, T::Texto, X},
-                                  {"unidade de medida", 94, 6, T::Texto, X},
-                                  {"alíquota do IPI", 100, 5, T::Contador, N},
-                                  {"alíquota do ICMS", 105, 4, T::Texto, X},
-                                  {"redução da base de cálculo", 109, 5, T::Contador, N},
-                                  {"base de cálculo do ICMS ST", 114, 13, T::Dinheiro, N}}};
+                                 {{"tipo", 1, 2, T::Texto, X74},
+                                  {"data inicial", 3, 8, T::Data, N74},
+                                  {"data final", 11, 8, T::Data, N74},
+                                  {"código do produto", 19, 14, T::Texto, X74},
+                                  {"código NCM", 33, 8, T::Texto, X74},
+                                  {"descrição", 41, 53, T::Texto, X74},
+                                  {"unidade de medida", 94, 6, T::Texto, X74},
+                                  {"alíquota do IPI", 100, 5, T::Contador, N74},
+                                  {"alíquota do ICMS", 105, 4, T::Texto, X74},
+                                  {"redução da base de cálculo", 109, 5, T::Contador, N74},
+                                  {"base de cálculo do ICMS ST", 114, 13, T::Dinheiro, N74}}};
 
 bool escreveRegistro74(EscritorArquivoFiscal& arq, const QDate& dataInventario, const ProdutoSintegra& p,
                        const QString& ufEmpresa) {
@@ -113,14 +113,14 @@ ResultadoRegistros Registro74::escrever(ExecucaoSintegra& e) {
     ErroBanco erro;
     QSqlDatabase db = Banco::conexao(fonteProdutos(e), &erro);
     if (!db.isOpen())
-        return falhaBanco(erro.descricao);
+        return falhaBanco74(erro.descricao);
     const QString uf = e.ctx.g->EmitenteUF;
     // Two passes over the table, each streamed: every 74, then every 75, in code order.
     for (const int tipo : {74, 75}) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT %1 FROM PRODUTOS ORDER BY CODIGO").arg(kColunasProduto)))
-            return falhaBanco(q.lastError().text());
+            return falhaBanco74(q.lastError().text());
         QString ultimoSt;
         std::optional<QString> ultimaTaxa;
         bool primeiro = true;
@@ -144,7 +144,7 @@ ResultadoRegistros Registro74::escrever(ExecucaoSintegra& e) {
             e.contadores.mais(tipo);
         }
         if (q.lastError().isValid())
-            return falhaBanco(q.lastError().text());
+            return falhaBanco74(q.lastError().text());
     }
     return ResultadoRegistros::sucesso();
 }
@@ -159,7 +159,7 @@ public:
     ResultadoRegistros rodar() {
         m_e.mostraProgresso(QStringLiteral("Registro 75"));
         if (!PAF::Limpa_Tb_75(m_e.ctx))
-            return falhaBanco(QStringLiteral("Tb_75"));
+            return falhaBanco74(QStringLiteral("Tb_75"));
         const ResultadoRegistros r = gerar();
         // Emptied on every way out: nothing of this run is listed by a later one.
         (void)PAF::Limpa_Tb_75(m_e.ctx);
@@ -211,7 +211,7 @@ private:
         ErroBanco erro;
         QSqlDatabase db = Banco::conexao(f, &erro);
         if (!db.isOpen()) {
-            falha(falhaBanco(erro.descricao).mensagem);
+            falha(falhaBanco74(erro.descricao).mensagem);
             return std::nullopt;
         }
         QSqlQuery q(db);
@@ -220,7 +220,7 @@ private:
         q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
         q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
         if (!q.exec()) {
-            falha(falhaBanco(q.lastError().text()).mensagem);
+            falha(falhaBanco74(q.lastError().text()).mensagem);
             return std::nullopt;
         }
         return q;
@@ -251,7 +251,7 @@ private:
                                  .arg(st.trimmed()));
             m_codigos.emplace(codigo, *taxa);
         }
-        return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
+        return !q.lastError().isValid() || falha(falhaBanco74(q.lastError().text()).mensagem);
     }
 
     // The codes of the items of the closed days, each with the tax code of its first item by day,
@@ -312,16 +312,16 @@ private:
             primeiros[codigo] = PrimeiroItem{0, item, q.value(1).toString()};
             datas[codigo] = data;
         }
-        return !q.lastError().isValid() || falha(falhaBanco(q.lastError().text()).mensagem);
+        return !q.lastError().isValid() || falha(falhaBanco74(q.lastError().text()).mensagem);
     }
 
     bool grava() {
         ErroBanco erro;
         QSqlDatabase db = Banco::conexao(PAF::FonteTb75(m_e.ctx), &erro);
         if (!db.isOpen())
-            return falha(falhaBanco(erro.descricao).mensagem);
+            return falha(falhaBanco74(erro.descricao).mensagem);
         if (!db.transaction())
-            return falha(falhaBanco(db.lastError().text()).mensagem);
+            return falha(falhaBanco74(db.lastError().text()).mensagem);
         QSqlQuery i(db);
         i.prepare(QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (?, ?)"));
         for (const auto& [codigo, st] : m_codigos) {
@@ -330,24 +330,24 @@ private:
             if (!i.exec()) {
                 const QString m = i.lastError().text();
                 db.rollback();
-                return falha(falhaBanco(m).mensagem);
+                return falha(falhaBanco74(m).mensagem);
             }
         }
-        return db.commit() || falha(falhaBanco(db.lastError().text()).mensagem);
+        return db.commit() || falha(falhaBanco74(db.lastError().text()).mensagem);
     }
 
     ResultadoRegistros escreve() {
         ErroBanco erro;
         QSqlDatabase tb75 = Banco::conexao(PAF::FonteTb75(m_e.ctx), &erro);
         if (!tb75.isOpen())
-            return falhaBanco(erro.descricao);
+            return falhaBanco74(erro.descricao);
         QSqlDatabase produtos = Banco::conexao(fonteProdutos(m_e), &erro);
         if (!produtos.isOpen())
-            return falhaBanco(erro.descricao);
+            return falhaBanco74(erro.descricao);
         QSqlQuery linhas(tb75);
         linhas.setForwardOnly(true);
         if (!linhas.exec(QStringLiteral("SELECT CODIGO, ST FROM Tb_75 ORDER BY CODIGO")))
-            return falhaBanco(linhas.lastError().text());
+            return falhaBanco74(linhas.lastError().text());
         QSqlQuery p(produtos);
         p.setForwardOnly(true);
         p.prepare(QStringLiteral("SELECT %1 FROM PRODUTOS WHERE CODIGO = ?").arg(kColunasProduto));
@@ -355,7 +355,7 @@ private:
             const qint64 codigo = linhas.value(0).toLongLong();
             p.addBindValue(codigo);
             if (!p.exec())
-                return falhaBanco(p.lastError().text());
+                return falhaBanco74(p.lastError().text());
             if (!p.next())
                 return ResultadoRegistros::falha(QStringLiteral("Produto Código: %1  Não Encontrado").arg(codigo));
             const ProdutoSintegra produto = produtoDe(p);
@@ -366,7 +366,7 @@ private:
             m_e.contadores.mais(75);
         }
         if (linhas.lastError().isValid())
-            return falhaBanco(linhas.lastError().text());
+            return falhaBanco74(linhas.lastError().text());
         return ResultadoRegistros::sucesso();
     }
 

@@ -14,8 +14,8 @@ namespace {
 
 using interno::Gerente;
 
-const QString kResposta = QStringLiteral("intpos.001");
-const QString kCRLF = QStringLiteral("\r\n");
+const QString kRespostaPendente = QStringLiteral("intpos.001");
+const QString kCRLFPendente = QStringLiteral("\r\n");
 
 // What the cancellation notice tells: network and NSU keep the line end they were read with.
 struct Cancelada {
@@ -40,7 +40,7 @@ QString reais(const QString& centavos) {
 // Reads the fields of the notice from a manager's response; a field found replaces the text
 // read before, a field absent leaves it.
 bool leResposta(Contexto& ctx, const QString& pastaResp, Cancelada& c) {
-    const QString arq = ArquivosTef::arquivo(ctx, pastaResp, kResposta);
+    const QString arq = ArquivosTef::arquivo(ctx, pastaResp, kRespostaPendente);
     if (arq.isEmpty() || !QFileInfo(arq).isFile())
         return false;
     const auto linhas = ArquivosTef::linhas(arq);
@@ -49,9 +49,9 @@ bool leResposta(Contexto& ctx, const QString& pastaResp, Cancelada& c) {
     for (const QByteArray& l : *linhas) {
         const QByteArray campo = l.left(3);
         if (campo == "010")
-            c.rede = ArquivosTef::valor(l) + kCRLF;
+            c.rede = ArquivosTef::valor(l) + kCRLFPendente;
         else if (campo == "012")
-            c.nsu = ArquivosTef::valor(l) + kCRLF;
+            c.nsu = ArquivosTef::valor(l) + kCRLFPendente;
         else if (campo == "003")
             c.valor = ArquivosTef::valor(l).isEmpty() ? QString() : reais(ArquivosTef::valor(l));
     }
@@ -62,12 +62,13 @@ bool leResposta(Contexto& ctx, const QString& pastaResp, Cancelada& c) {
 std::optional<QString> textoAviso(const Cancelada& c) {
     const bool rede = !c.rede.isEmpty(), nsu = !c.nsu.isEmpty(), valor = !c.valor.isEmpty();
     if (rede && nsu && valor)
-        return QStringLiteral("Cancelada a Transação:") + kCRLF + QStringLiteral("Rede: ") + c.rede + kCRLF +
-               QStringLiteral("NSU: ") + c.nsu + kCRLF + QStringLiteral("Valor: ") + c.valor;
+        return QStringLiteral("Cancelada a Transação:") + kCRLFPendente + QStringLiteral("Rede: ") + c.rede +
+               kCRLFPendente + QStringLiteral("NSU: ") + c.nsu + kCRLFPendente + QStringLiteral("Valor: ") +
+               c.valor;
     if (!nsu && !valor)
         return QStringLiteral("Rede: ") + c.rede;
     if (nsu && !valor)
-        return QStringLiteral("Rede: ") + c.rede + kCRLF + QStringLiteral("NSU: ") + c.nsu;
+        return QStringLiteral("Rede: ") + c.rede + kCRLFPendente + QStringLiteral("NSU: ") + c.nsu;
     return std::nullopt;
 }
 
@@ -75,8 +76,8 @@ std::optional<QString> textoAviso(const Cancelada& c) {
 // is the CNF of that answer's transaction. A stop between the confirmation and the manager's
 // acknowledgement leaves both behind.
 bool confirmada(Contexto& ctx) {
-    const QString copia = ctx.amb->caminhoWindows(kResposta);
-    const QString resposta = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kResposta);
+    const QString copia = ctx.amb->caminhoWindows(kRespostaPendente);
+    const QString resposta = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kRespostaPendente);
     if (resposta.isEmpty() || !QFileInfo(copia).isFile() || !QFileInfo(resposta).isFile())
         return false;
     const auto linhas = ArquivosTef::linhas(copia);
@@ -158,7 +159,7 @@ void Verifica_Pendente(Contexto& ctx) {
     std::optional<Gerente> pendente;
     for (Gerente gr : {Gerente::Padrao, Gerente::Hiper}) {
         if (!pendente && interno::habilitado(ctx, gr) &&
-            ArquivosTef::existe(ctx, interno::pastasDe(ctx, gr).resp, kResposta))
+            ArquivosTef::existe(ctx, interno::pastasDe(ctx, gr).resp, kRespostaPendente))
             pendente = gr;
     }
     if (!pendente)

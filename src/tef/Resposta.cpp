@@ -17,7 +17,7 @@ namespace lumivo::Tef {
 
 namespace {
 
-const QString kResposta = QStringLiteral("intpos.001");
+const QString kRespostaLida = QStringLiteral("intpos.001");
 
 bool um(const QVariant& v) { return v.toString().trimmed() == QLatin1String("1"); }
 
@@ -62,7 +62,7 @@ bool le(Contexto& ctx, bool& de001) {
     EstadoGlobal& g = *ctx.g;
     if (!algumHabilitado(g))
         return false;
-    const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, kResposta);
+    const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, kRespostaLida);
     if (arq.isEmpty() || !QFileInfo(arq).isFile())
         return false;
     const auto linhas = ArquivosTef::linhas(arq);
@@ -208,12 +208,12 @@ void leResposta(Contexto& ctx, const AcoesResposta& acoes) {
         const auto pedido = numeroId(g.IdentificacaoTEF.toString());
         if (!de001 || g.IdentificacaoRespostaTEF.trimmed().isEmpty() || !resposta || !pedido || *resposta != *pedido) {
             esvaziaCampos(g);
-            const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, kResposta);
+            const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, kRespostaLida);
             if (!arq.isEmpty() && QFileInfo(arq).isFile())
                 QFile::remove(arq);
             return;
         }
-    } else if (algumHabilitado(g) && ArquivosTef::existe(ctx, g.PastaRespTef, kResposta)) {
+    } else if (algumHabilitado(g) && ArquivosTef::existe(ctx, g.PastaRespTef, kRespostaLida)) {
         // Still being written by its manager: the next tick reads it whole.
         return;
     }

@@ -16,9 +16,9 @@ namespace {
 
 using interno::Gerente;
 
-const QString kResposta = QStringLiteral("intpos.001");
-const QString kStatus = QStringLiteral("intpos.sts");
-const QString kATV = QStringLiteral("ATV");
+const QString kRespostaTemporizador = QStringLiteral("intpos.001");
+const QString kStatusTemporizador = QStringLiteral("intpos.sts");
+const QString kATVTemporizador = QStringLiteral("ATV");
 
 constexpr Gerente kOrdem[] = {Gerente::Padrao, Gerente::TecBan, Gerente::Hiper};
 
@@ -51,32 +51,32 @@ QString chave(const Contexto& ctx, const QString& pastaResp) { return ArquivosTe
 // check found its acknowledgement (the timer then stops).
 bool checa(Contexto& ctx, Gerente gr, const QSet<QString>& tratadas) {
     const interno::Pastas p = interno::pastasDe(ctx, gr);
-    const QString resp = ArquivosTef::arquivo(ctx, p.resp, kResposta);
-    const QString sts = ArquivosTef::arquivo(ctx, p.resp, kStatus);
+    const QString resp = ArquivosTef::arquivo(ctx, p.resp, kRespostaTemporizador);
+    const QString sts = ArquivosTef::arquivo(ctx, p.resp, kStatusTemporizador);
     const bool temResposta = !resp.isEmpty() && QFileInfo(resp).isFile();
     const bool respostaTratada = temResposta && tratadas.contains(interno::identificacao(resp));
 
     QString ComandoConfirmadoTEF;
     if (gr != Gerente::Padrao && temResposta) {
         const QString c = comandoDe(resp);
-        if (c == kATV || (respostaTratada && !c.isEmpty()))
+        if (c == kATVTemporizador || (respostaTratada && !c.isEmpty()))
             ComandoConfirmadoTEF = c;
     }
     if (ComandoConfirmadoTEF.isEmpty()) {
         const QString c = comandoDe(sts);
         const QString id = interno::identificacao(sts);
-        if (!c.isEmpty() && c != kATV && (id.isEmpty() || tratadas.contains(id)))
+        if (!c.isEmpty() && c != kATVTemporizador && (id.isEmpty() || tratadas.contains(id)))
             ComandoConfirmadoTEF = c;
     }
     if (ComandoConfirmadoTEF.isEmpty())
         return false;
     // An activation's answer says nothing of the transaction: the check ends, nothing is cleared.
-    if (ComandoConfirmadoTEF == kATV)
+    if (ComandoConfirmadoTEF == kATVTemporizador)
         return true;
 
     if (respostaTratada)
         apaga(resp);
-    apaga(ctx.amb->caminhoWindows(kResposta));
+    apaga(ctx.amb->caminhoWindows(kRespostaTemporizador));
     apaga(ctx.amb->caminhoWindows(QStringLiteral("IMPRIME.TXT")));
     // The log copy goes with the dial-up manager's part of the check, whichever manager answered.
     if (interno::habilitado(ctx, Gerente::Padrao))
@@ -130,7 +130,7 @@ void Tmp_Checa_Retorno(Contexto& ctx, bool ligado) {
         return;
     if (ligado) {
         // The answer just handled: the one lying in the folder in use, and the one last read.
-        const QString resp = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kResposta);
+        const QString resp = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kRespostaTemporizador);
         if (!resp.isEmpty() && QFileInfo(resp).isFile())
             notaTratada(ctx, identificacao(resp));
         if (!ctx.g->IdentificacaoRespostaTEF.trimmed().isEmpty())

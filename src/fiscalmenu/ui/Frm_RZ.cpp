@@ -47,7 +47,7 @@ void preencher(QTableWidget* t, const QList<std::array<QString, 3>>& linhas) {
     t->resizeColumnsToContents();
 }
 
-QDateEdit* caixaData(QWidget* pai, const char* nome) {
+QDateEdit* caixaDataRZ(QWidget* pai, const char* nome) {
     auto* d = new QDateEdit(pai);
     d->setObjectName(QLatin1String(nome));
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -64,8 +64,8 @@ Frm_RZ::Frm_RZ(Contexto& ctx, QWidget* pai) : QDialog(pai), m_ctx(ctx), m_logica
 
     txtSerie = new QLineEdit(this);
     txtSerie->setObjectName(QStringLiteral("txtSerie"));
-    dtInicial = caixaData(this, "dtInicial");
-    dtFinal = caixaData(this, "dtFinal");
+    dtInicial = caixaDataRZ(this, "dtInicial");
+    dtFinal = caixaDataRZ(this, "dtFinal");
     cmdMostrar = new QPushButton(QStringLiteral("&Mostrar"), this);
     cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
     cmdMostrar->setAutoDefault(false);

@@ -16,7 +16,7 @@ namespace lumivo {
 namespace {
 
 // Twips of the layout at 96 dots per inch.
-int px(int twips) {
+int pxUN(int twips) {
     return twips / 15;
 }
 
@@ -29,7 +29,7 @@ Frm_UN::Frm_UN(CadastroUnidades& logica, QWidget* pai)
     setObjectName(QStringLiteral("Frm_UN"));
     setWindowTitle(QStringLiteral(" Cadastro Unidade de Médida"));
     setModal(true);
-    setFixedSize(px(8700), px(2685));
+    setFixedSize(pxUN(8700), pxUN(2685));
 
     Txt_Sigla = new QLineEdit(this);
     Txt_Sigla->setObjectName(QStringLiteral("Txt_Sigla"));

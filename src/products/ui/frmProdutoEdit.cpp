@@ -26,7 +26,9 @@ namespace lumivo {
 
 namespace {
 
-int px(int twips) { return twips / 15; }
+int pxEdicao(int twips) {
+    return twips / 15;
+}
 
 QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, Qt::Alignment a = Qt::AlignLeft) {
     auto* c = new QLineEdit(pai);
@@ -322,7 +324,7 @@ frmProdutoEdit::frmProdutoEdit(EdicaoProduto& logica, const QString& tag, QWidge
     for (QWidget* w : {static_cast<QWidget*>(cmdIPI), static_cast<QWidget*>(cmdTIPE), static_cast<QWidget*>(cmdGenero)})
         w->setFocusPolicy(Qt::NoFocus);
 
-    setFixedSize(qMax(px(13110), sizeHint().width()), qMax(px(6975), sizeHint().height()));
+    setFixedSize(qMax(pxEdicao(13110), sizeHint().width()), qMax(pxEdicao(6975), sizeHint().height()));
 
     mostraManutencao = [this](ManutencaoEstoque& m) {
         Frm_Manutencao janela(m, this);
