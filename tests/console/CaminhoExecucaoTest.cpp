@@ -138,8 +138,9 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     const QStringList esperadas{"T18,00", "T12,00", "T18,00", "F1", "I1"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(situacoes.linhas[i][0].toString(), esperadas[i]);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(situacoes.linhas[i][1].toString(), esperadas[i]) << "the rate table's slot";
+        }
     }
     const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, Valor_Liquido FROM Tb_Cupom"));
     ASSERT_TRUE(cupom.erro.isEmpty()) << cupom.erro.toStdString();
