@@ -27,7 +27,9 @@ EcfVirtual& ecf() {
         id.mfAdicional = QStringLiteral(" ");
         return id;
     }();
-    return impressora(kNome, padrao);
+    // The printer cuts each item's value to the cent (quantity times price), as the checkout
+    // records it; its subtotal is the sum of those values.
+    return impressora(kNome, padrao, true);
 }
 
 int resultado(Erro e) {

@@ -389,7 +389,7 @@ struct EcfVirtual::Impl {
             if (slot < 1 || slot > 16 || mem.aliquotas[slot - 1].centesimos == 0)
                 return Erro::AliquotaNaoProgramada;
         }
-        const qint64 bruto = totalItem(quantidade, preco);
+        const qint64 bruto = cfg.truncaItem ? totalItemTruncado(quantidade, preco) : totalItem(quantidade, preco);
         if (bruto <= 0 || desconto >= bruto)
             return Erro::ParametroInvalido;
         if (mem.cupom.itens.size() >= 999)

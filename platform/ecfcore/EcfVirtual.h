@@ -182,6 +182,8 @@ struct Configuracao {
     std::function<QDateTime()> relogio;
     // Factory identification of a new memory (settings keys override each field).
     Identificacao padrao;
+    // Item values cut to the cent, as a truncating printer does, instead of rounded half up.
+    bool truncaItem = false;
 };
 
 class EcfVirtual {
@@ -291,5 +293,7 @@ std::optional<qint64> lerValor(const QString& texto, int casas);
 QString digitos(qint64 valor, int largura);
 // Item total in cents from thousandths × thousandths, rounded half up.
 qint64 totalItem(qint64 quantidade, qint64 precoUnitario);
+// The same cut to the cent.
+qint64 totalItemTruncado(qint64 quantidade, qint64 precoUnitario);
 
 } // namespace ecfvirtual

@@ -41,13 +41,14 @@ QString pastaImpressora() {
     return pasta.isEmpty() ? pastaDestaBiblioteca() : QString::fromLocal8Bit(pasta);
 }
 
-EcfVirtual& impressora(const QString& nome, const Identificacao& padrao) {
+EcfVirtual& impressora(const QString& nome, const Identificacao& padrao, bool truncaItem) {
     auto& ecf = unica();
     if (!ecf) {
         Configuracao cfg;
         cfg.pasta = pastaImpressora();
         cfg.nome = nome;
         cfg.padrao = padrao;
+        cfg.truncaItem = truncaItem;
         ecf = std::make_unique<EcfVirtual>(cfg);
     }
     return *ecf;

@@ -15,8 +15,8 @@
 namespace ecfvirtual {
 
 // The printer of this library: created at the first call, its files in the folder the library
-// was loaded from (or LUMIVO_ECF_PASTA when set).
-EcfVirtual& impressora(const QString& nome, const Identificacao& padrao);
+// was loaded from (or LUMIVO_ECF_PASTA when set). `truncaItem`: item values cut to the cent.
+EcfVirtual& impressora(const QString& nome, const Identificacao& padrao, bool truncaItem = false);
 
 // Where "C:\" lands: set by the program through the library's configuration call, else the
 // variable LUMIVO_RAIZ_WINDOWS, else <library folder>/C.

@@ -140,4 +140,6 @@ qint64 totalItem(qint64 quantidade, qint64 precoUnitario) {
     return (p + 5000) / 10000;
 }
 
+qint64 totalItemTruncado(qint64 quantidade, qint64 precoUnitario) { return quantidade * precoUnitario / 10000; }
+
 } // namespace ecfvirtual

@@ -262,6 +262,15 @@ Passo criaEntrada(const QSqlDatabase& db) {
     return cabecalho == Passo::Feito || itens == Passo::Feito ? Passo::Feito : Passo::Dispensado;
 }
 
+// The invoice summary and check queries page their lists by day and row key
+// (db/local/370_entrada_ordem.sql).
+void criaIndicesEntrada(const QSqlDatabase& db) {
+    if (!Banco::tabelaExiste(db, QStringLiteral("Tb_Entrada")))
+        return;
+    (void)executar(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Entrada_TipoData ON Tb_Entrada (Tipo, Data)"));
+    (void)executar(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Entrada_CNPJData ON Tb_Entrada (CNPJ, Data)"));
+}
+
 // The purchase item lookup by supplier code (db/produtos/012_produtos_compra.sql), on both engines.
 constexpr const char* kIndiceCodigoFornecedor = "CREATE INDEX IF NOT EXISTS IX_Produtos_CodigoForn ON PRODUTOS (CODIGO_FORN)";
 
@@ -682,6 +691,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);
             (void)criaEntrada(db);
+            criaIndicesEntrada(db);
             (void)colunasCompraProdutos(db);
             (void)colunasContador(db);
             (void)diaExato(db, false);

@@ -5,6 +5,7 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
+#include "purchases/NotasPaginadas.h"
 #include "purchases/PeriodoEntrada.h"
 
 #include <QDate>
@@ -35,9 +36,17 @@ bool rodarConfere(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, cons
     return Banco::executar(q, sql, binds, erro);
 }
 
+QStringList linhaConfere(const ListaPaginada& l, int i) {
+    QStringList linha{l.valor(i, QStringLiteral("NF")).toString(), l.valor(i, QStringLiteral("CNPJ")).toString(),
+                      dataConfere(l.valor(i, QStringLiteral("Data")))};
+    for (const char* campo : {"Valor_NF", "b_Calculo", "V_ICMS", "b_CalculoIF", "IF", "IPI", "Frete"})
+        linha << numeroConfere(l.valor(i, QLatin1String(campo)), 2);
+    return linha;
+}
+
 } // namespace
 
-ConfereNF::ConfereNF(Contexto& ctx) : m_ctx(ctx) {}
+ConfereNF::ConfereNF(Contexto& ctx, int porPagina) : m_ctx(ctx), m_lista(porPagina) {}
 
 QStringList ConfereNF::colunasNotas() {
     return {QStringLiteral("NF"),        QStringLiteral("CNPJ Fornecedor"), QStringLiteral("Data NF"),
@@ -57,32 +66,36 @@ QStringList ConfereNF::colunasItens() {
 
 void ConfereNF::Command1_Click() {
     m_ctx.g->RotinaAtual = QStringLiteral("Frm_Conf_NF.Command1_Click");
-    const QSqlDatabase db = Banco::conexao(PeriodoEntrada::fonteCompras(m_ctx));
-    QSqlQuery q(db);
-    ErroBanco erro;
-    if (!rodarConfere(q, db,
-                      QStringLiteral("SELECT NF, CNPJ, Data, Valor_NF, b_Calculo, V_ICMS, b_CalculoIF, IF, IPI, Frete "
-                                     "FROM Tb_Entrada WHERE CNPJ = :cnpj ORDER BY Data, NF, ID_Entrada"),
-                      {{QStringLiteral(":cnpj"), cnpj.trimmed()}}, erro)) {
-        Funcoes_Genericas::MostraErroBD(m_ctx, erro);
+    // By day and row key, a page at a time: the supplier's index by day serves it.
+    ConsultaLista c;
+    c.fonte = PeriodoEntrada::fonteCompras(m_ctx);
+    c.colunas = QStringLiteral("NF, CNPJ, Data, Valor_NF, b_Calculo, V_ICMS, b_CalculoIF, IF, IPI, Frete");
+    c.origem = QStringLiteral("Tb_Entrada");
+    c.filtro = QStringLiteral("CNPJ = :cnpj");
+    c.binds = {{QStringLiteral(":cnpj"), cnpj.trimmed()}};
+    c.ordem = QStringLiteral("Data");
+    c.chave = QStringLiteral("ID_Entrada");
+    m_lista.definirConsulta(c);
+    notas.clear();
+    m_escolhida.reset();
+    if (!m_lista.primeira()) {
+        Funcoes_Genericas::MostraErroBD(m_ctx, m_lista.erro());
         return;
     }
-    notas.clear();
-    m_notas.clear();
-    m_escolhida.reset();
-    while (q.next()) {
-        m_notas.append({q.value(0).toLongLong(), q.value(1).toString()});
-        QStringList linha{q.value(0).toString(), q.value(1).toString(), dataConfere(q.value(2))};
-        for (int i = 3; i <= 9; ++i)
-            linha << numeroConfere(q.value(i), 2);
-        notas.append(linha);
-    }
+    copiaNotas(m_lista, notas, linhaConfere);
+}
+
+void ConfereNF::maisNotas() {
+    m_ctx.g->RotinaAtual = QStringLiteral("Frm_Conf_NF.DataGrid1_Scroll");
+    if (!paginaSeguinte(m_lista, notas, linhaConfere))
+        Funcoes_Genericas::MostraErroBD(m_ctx, m_lista.erro());
 }
 
 void ConfereNF::DataGrid1_Click(int linha) {
-    if (linha < 0 || linha >= m_notas.size())
+    if (linha < 0 || linha >= m_lista.linhas())
         return;
-    m_escolhida = m_notas[linha];
+    m_escolhida = Nota{m_lista.valor(linha, QStringLiteral("NF")).toLongLong(),
+                       m_lista.valor(linha, QStringLiteral("CNPJ")).toString()};
     (void)leItens();
 }
 

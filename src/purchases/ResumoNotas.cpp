@@ -8,6 +8,7 @@
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "purchases/NotaEntrada.h"
+#include "purchases/NotasPaginadas.h"
 #include "purchases/PeriodoEntrada.h"
 
 #include <QSqlError>
@@ -29,9 +30,26 @@ bool rodarResumo(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, const
     return Banco::executar(q, sql, binds, erro);
 }
 
+QString dataResumo(const QVariant& d) {
+    QDate data = d.toDate();
+    if (!data.isValid())
+        data = QDate::fromString(d.toString().left(10), Qt::ISODate);
+    return data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString numeroResumo(const QVariant& v) { return textoDecimalBrasil(Exato::doBanco(v, 2), 2, false); }
+
+QStringList linhaResumo(const ListaPaginada& l, int i) {
+    const auto v = [&](const char* campo) { return l.valor(i, QLatin1String(campo)); };
+    return {v("NF").toString(),      v("CNPJ").toString(),        dataResumo(v("Data")), numeroResumo(v("V_ICMS")),
+            numeroResumo(v("IPI")), numeroResumo(v("Valor_NF")), v("Status").toString()};
+}
+
 } // namespace
 
-ResumoNotas::ResumoNotas(Contexto& ctx) : m_ctx(ctx) { totalEntrada = totalSaidas = saldo = ZeroResumo; }
+ResumoNotas::ResumoNotas(Contexto& ctx, int porPagina) : m_ctx(ctx), m_notas(porPagina) {
+    totalEntrada = totalSaidas = saldo = ZeroResumo;
+}
 
 QStringList ResumoNotas::tipos() { return NotaEntrada::tipos(); }
 
@@ -62,27 +80,23 @@ void ResumoNotas::Cmd_Ok_Click() {
     const QString dataNota = Banco::comoData(compras, QStringLiteral("Data"));
     ErroBanco erro;
 
-    // Every invoice of the type in the period, whatever its status.
-    QSqlQuery l(compras);
-    if (!rodarResumo(l, compras,
-                     QStringLiteral("SELECT NF, CNPJ, Data, V_ICMS, IPI, Valor_NF, Status FROM Tb_Entrada WHERE %1 BETWEEN "
-                                    ":de AND :ate AND Tipo = :t ORDER BY %1, NF, ID_Entrada")
-                         .arg(dataNota),
-                     periodo, erro)) {
-        Funcoes_Genericas::MostraErroBD(m_ctx, erro);
+    // Every invoice of the type in the period, whatever its status, by day and row key: a page now,
+    // the next ones as the grid scrolls (the type's index by day serves it).
+    ConsultaLista c;
+    c.fonte = PeriodoEntrada::fonteCompras(m_ctx);
+    c.colunas = QStringLiteral("NF, CNPJ, Data, V_ICMS, IPI, Valor_NF, Status");
+    c.origem = QStringLiteral("Tb_Entrada");
+    c.filtro = dataNota + QStringLiteral(" BETWEEN :de AND :ate AND Tipo = :t");
+    c.binds = periodo;
+    c.ordem = QStringLiteral("Data");
+    c.chave = QStringLiteral("ID_Entrada");
+    m_notas.definirConsulta(c);
+    notas.clear();
+    if (!m_notas.primeira()) {
+        Funcoes_Genericas::MostraErroBD(m_ctx, m_notas.erro());
         return;
     }
-    notas.clear();
-    while (l.next()) {
-        const QVariant d = l.value(2);
-        QDate data = d.toDate();
-        if (!data.isValid())
-            data = QDate::fromString(d.toString().left(10), Qt::ISODate);
-        notas.append({l.value(0).toString(), l.value(1).toString(), data.toString(QStringLiteral("dd/MM/yyyy")),
-                      textoDecimalBrasil(Exato::doBanco(l.value(3), 2), 2, false),
-                      textoDecimalBrasil(Exato::doBanco(l.value(4), 2), 2, false),
-                      textoDecimalBrasil(Exato::doBanco(l.value(5), 2), 2, false), l.value(6).toString()});
-    }
+    copiaNotas(m_notas, notas, linhaResumo);
 
     // The NORMAL invoices' total.
     QSqlQuery s(compras);
@@ -137,6 +151,12 @@ void ResumoNotas::Cmd_Ok_Click() {
     if (t == TipoNotaEntrada::Entrada && !notas.isEmpty())
         saldo = valorResumo(m_saldo);
     foco = Controle::DataInicial;
+}
+
+void ResumoNotas::maisNotas() {
+    m_ctx.g->RotinaAtual = QStringLiteral("Frm_NF.DataGrid1_Scroll");
+    if (!paginaSeguinte(m_notas, notas, linhaResumo))
+        Funcoes_Genericas::MostraErroBD(m_ctx, m_notas.erro());
 }
 
 } // namespace lumivo

@@ -290,6 +290,21 @@ TEST_F(PastaImpressora, CountersSurviveAReloadOfTheLibrary) {
     EXPECT_EQ(ler(b->Bematech_FI_GrandeTotal, 19).left(18), QStringLiteral("000000000000000300"));
 }
 
+// The printer cuts each item's value to the cent, as the checkout records a Bematech item: 1,500
+// x 1,370 is 2,05, never 2,06; the subtotal, after an item is cancelled too, is the sum of the
+// live items' values.
+TEST_F(PastaImpressora, BematechCutsItemValuesAndItsSubtotalFollowsCancellations) {
+    auto b = bematech();
+    ASSERT_EQ(b->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+    for (const char* codigo : {"1", "2", "3"})
+        ASSERT_EQ(b->Bematech_FI_VendeItemDepartamento(codigo, "PRODUTO", "01", "1,370", "1,500", "0", "0", "01", "KG"), 1);
+    EXPECT_EQ(ler(b->Bematech_FI_SubTotal, 15).left(14), QStringLiteral("00000000000615"));
+    ASSERT_EQ(b->Bematech_FI_CancelaItemGenerico("002"), 1);
+    EXPECT_EQ(ler(b->Bematech_FI_SubTotal, 15).left(14), QStringLiteral("00000000000410"));
+    ASSERT_EQ(b->Bematech_FI_IniciaFechamentoCupomMFD("D", "%", "0000", "0000"), 1);
+    EXPECT_EQ(ler(b->Bematech_FI_SubTotal, 15).left(14), QStringLiteral("00000000000410"));
+}
+
 TEST_F(PastaImpressora, RefusedCallsChangeNothing) {
     auto b = bematech();
     ASSERT_EQ(b->Bematech_FI_AbreCupomMFD("", "", ""), 1);

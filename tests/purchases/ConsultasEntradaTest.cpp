@@ -257,5 +257,52 @@ TEST_F(ConsultasEntradaTeste, ConfereNFListaSomaENaoGrava) {
     EXPECT_EQ(ItemEntrada::Truncar(*Decimal::deTexto(QStringLiteral("-1.234")), 2), *Decimal::deTexto(QStringLiteral("-1.24")));
 }
 
+// Both invoice lists past one page: a page is read at the search, the next ones on request, and
+// every invoice shows once, by day and then as entered, a day's invoices split across pages.
+TEST_F(ConsultasEntradaTeste, ListasDeNotasLidasPorPagina) {
+    const QList<QPair<const char*, const char*>> entradas{{"31", "03"}, {"30", "02"}, {"32", "02"}, {"33", "05"},
+                                                          {"34", "02"}, {"35", "05"}, {"36", "03"}, {"37", "05"}};
+    for (const auto& [numero, dia] : entradas)
+        nota(FornecedorConsultaA, QString::fromLatin1(numero), TipoNotaEntrada::Entrada,
+             QString::fromLatin1(dia) + QStringLiteral("122026"), QStringLiteral("1,0000"), QStringLiteral("1,000000"),
+             QStringLiteral("1,00"));
+    // Another supplier's invoice: in the summary, not in A's check.
+    nota(FornecedorConsultaB, QStringLiteral("38"), TipoNotaEntrada::Entrada, QStringLiteral("04122026"),
+         QStringLiteral("1,0000"), QStringLiteral("1,000000"), QStringLiteral("1,00"));
+    a.msg.caixas.clear();
+    const auto numeros = [](const QList<QStringList>& linhas) {
+        QStringList r;
+        for (const QStringList& l : linhas)
+            r << l.value(0);
+        return r;
+    };
+
+    ResumoNotas r(a.ctx, 3);
+    r.dataInicial = QStringLiteral("01122026");
+    r.dataFinal = QStringLiteral("31122026");
+    r.tipo = TipoNotaEntrada::Entrada;
+    r.Cmd_Ok_Click();
+    EXPECT_EQ(numeros(r.notas), (QStringList{"30", "32", "34"}));
+    EXPECT_EQ(r.totalEntrada, QStringLiteral("9,00")); // the totals count every invoice, read or not
+    for (int pedidos = 0; r.haMaisNotas() && pedidos < 10; ++pedidos)
+        r.maisNotas();
+    EXPECT_FALSE(r.haMaisNotas());
+    EXPECT_EQ(numeros(r.notas), (QStringList{"30", "32", "34", "31", "36", "38", "33", "35", "37"}));
+    EXPECT_EQ(r.notas[5], (QStringList{"38", FornecedorConsultaB, "04/12/2026", "0,00", "0,00", "1,00", "NORMAL"}));
+
+    ConfereNF c(a.ctx, 3);
+    c.cnpj = FornecedorConsultaA;
+    c.Command1_Click();
+    EXPECT_EQ(numeros(c.notas), (QStringList{"30", "32", "34"}));
+    for (int pedidos = 0; c.haMaisNotas() && pedidos < 10; ++pedidos)
+        c.maisNotas();
+    EXPECT_EQ(numeros(c.notas), (QStringList{"30", "32", "34", "31", "36", "33", "35", "37"}));
+    // A row of a later page chooses its own invoice.
+    c.DataGrid1_Click(6);
+    ASSERT_EQ(c.itens.size(), 1);
+    EXPECT_EQ(c.itens[0].value(0), QStringLiteral("35"));
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace lumivo::teste

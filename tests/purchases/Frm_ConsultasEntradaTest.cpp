@@ -5,6 +5,7 @@
 #include "partners/ui/Frm_Cliente_Temporario.h"
 #include "products/RepositorioProdutos.h"
 #include "purchases/ui/Frm_ConsultasEntrada.h"
+#include "LojaCompras.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -155,6 +156,58 @@ TEST(Frm_ConsultasEntradaJanela, ConfereNFPorTeclas) {
     janela.Command1->click();
     EXPECT_EQ(janela.DataGrid1->rowCount(), 0);
     EXPECT_TRUE(a.msg.caixas.isEmpty());
+}
+
+// A supplier's invoices past one page: the grid reads only the pages it can show, and the next
+// ones as the operator moves down it with the arrow key; every invoice shows once, by day and then
+// as entered (not by number).
+TEST(Frm_ConsultasEntradaJanela, ConfereNFLePaginasAoDescer) {
+    AmbienteTeste a;
+    ASSERT_NO_FATAL_FAILURE(lojaCompras(a));
+    produtoConsultaEntrada(a);
+    QStringList esperadas;
+    for (int i = 0; i < 24; ++i) {
+        const QString numero = QString::number(500 + (i * 7) % 24);
+        notaCompras(a, FornecedorComprasA, numero, TipoNotaEntrada::Entrada,
+                    QString::number(1 + i / 3).rightJustified(2, u'0') + QStringLiteral("122026"), 123, QStringLiteral("1,0000"),
+                    QStringLiteral("1,000000"), QStringLiteral("1,00"));
+        esperadas << numero;
+    }
+    a.msg.caixas.clear();
+    ConfereNF logica(a.ctx, 4);
+    Frm_Conf_NF janela(logica);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    ASSERT_EQ(QApplication::focusWidget(), janela.MaskEdBox1);
+    digitaConsultaEntrada(janela, FornecedorComprasA);
+    QTest::keyClick(janela.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), janela.Command1);
+    QTest::keyClick(janela.windowHandle(), Qt::Key_Space);
+    const auto listados = [&janela] {
+        QStringList r;
+        for (int i = 0; i < janela.DataGrid1->rowCount(); ++i)
+            r << janela.DataGrid1->item(i, 0)->text();
+        return r;
+    };
+    // The grid asks for pages until its last row is out of view, and no further.
+    for (int volta = 0; volta < 50; ++volta)
+        QApplication::processEvents();
+    const int lidas = janela.DataGrid1->rowCount();
+    EXPECT_GT(lidas, 0);
+    EXPECT_LT(lidas, 24);
+    EXPECT_EQ(lidas % 4, 0);
+    EXPECT_EQ(listados(), esperadas.mid(0, lidas));
+
+    QTest::keyClick(janela.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), janela.DataGrid1);
+    for (int tecla = 0; tecla < 30; ++tecla) {
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Down);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(listados(), esperadas);
+    EXPECT_EQ(janela.DataGrid1->currentRow(), 23);
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
 }
 
 } // namespace

@@ -181,10 +181,9 @@ TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMet
             for (const QVariantMap& i : itens)
                 soma += qRound64(i["VALOR_LIQUIDO"].toDouble() * 100);
             EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), soma);
-            // The subtotal the device reported at the payment stays with the closed receipt (no
-            // discounts here: never below the net); an NFC-e killed before its note still has 0.
-            const qint64 subTotal = qRound64(c["SUBTOTAL"].toDouble() * 100);
-            EXPECT_TRUE(subTotal >= soma || subTotal == 0) << subTotal;
+            // The subtotal the printer reported at the payment stays with the closed receipt: with
+            // no discount it is the net of its live items, a cancelled item out of both.
+            EXPECT_EQ(qRound64(c["SUBTOTAL"].toDouble() * 100), soma);
         }
         for (qint64 k : std::as_const(fechados))
             EXPECT_FALSE(linhasVenda(db, QStringLiteral("SELECT Valor_Liquido FROM Tb_Cupom WHERE Cod_Cupom = %1").arg(k))

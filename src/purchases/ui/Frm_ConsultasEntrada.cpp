@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,26 @@ void selecionaAoEntrar(QObject* alvo, QEvent* evento) {
         return;
     if (auto* e = qobject_cast<QLineEdit*>(alvo))
         QTimer::singleShot(0, e, [e] { e->selectAll(); });
+}
+
+// The grid's last row is in view (scrolled to the end, or rows that do not fill it).
+bool ultimaLinhaVisivel(const QTableWidget* grade) {
+    const int n = grade->rowCount();
+    return n > 0 && grade->rowViewportPosition(n - 1) + grade->rowHeight(n - 1) <= grade->viewport()->height();
+}
+
+// Invoice lists are read a page at a time: whenever the grid shows its last row and the list has
+// more, the next page is read and its rows added (the current row and the scroll stay). Rows
+// added that still leave the last one in view ask again once laid out.
+void paginaAoFim(QTableWidget* grade, QWidget* dono, const std::function<bool()>& haMais,
+                 const std::function<void()>& mais) {
+    const auto verifica = [grade, haMais, mais] {
+        if (grade->isVisible() && haMais() && ultimaLinhaVisivel(grade))
+            mais();
+    };
+    QObject::connect(grade->verticalScrollBar(), &QScrollBar::valueChanged, dono, verifica);
+    for (const auto sinal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(grade->model(), sinal, dono, [dono, verifica] { QTimer::singleShot(0, dono, verifica); });
 }
 
 } // namespace
@@ -159,6 +180,11 @@ bool Frm_Extrato_Prod::eventFilter(QObject* alvo, QEvent* evento) {
 
 // ---- the invoice summary ----
 
+namespace {
+// ICMS, IPI and the invoice value.
+bool direitaResumo(int coluna) { return coluna >= 3 && coluna <= 5; }
+} // namespace
+
 Frm_NF::Frm_NF(ResumoNotas& logica, QWidget* pai) : QDialog(pai), m_logica(logica) {
     setObjectName(QStringLiteral("Frm_NF"));
     setWindowTitle(m_logica.legenda());
@@ -228,6 +254,10 @@ Frm_NF::Frm_NF(ResumoNotas& logica, QWidget* pai) : QDialog(pai), m_logica(logic
         m_logica.foco = ResumoNotas::Controle::Nenhum;
     });
     connect(Cmd_Sair, &QPushButton::clicked, this, &QDialog::accept);
+    paginaAoFim(DataGrid1, this, [this] { return m_logica.haMaisNotas(); }, [this] {
+        m_logica.maisNotas();
+        preencheConsulta(DataGrid1, m_logica.notas, direitaResumo);
+    });
     mostra();
     resize(sizeHint().expandedTo(QSize(720, 460)));
     CentralizaJanela(*this);
@@ -239,7 +269,7 @@ void Frm_NF::mostra() {
         Cmb_Tipo->setCurrentIndex(Cmb_Tipo->findText(m_logica.tipo));
     Msk_Dt_Inicial->defineDigitos(m_logica.dataInicial);
     Msk_Dt_Final->defineDigitos(m_logica.dataFinal);
-    preencheConsulta(DataGrid1, m_logica.notas, [](int j) { return j >= 3 && j <= 5; });
+    preencheConsulta(DataGrid1, m_logica.notas, direitaResumo);
     Lbl_Ret_Entrada->setText(m_logica.totalEntrada);
     Lbl_Ret_Saidas->setText(m_logica.totalSaidas);
     Lbl_Ret_Saldo->setText(m_logica.saldo);
@@ -316,6 +346,10 @@ Frm_Conf_NF::Frm_Conf_NF(ConfereNF& logica, QWidget* pai) : QDialog(pai), m_logi
     connect(DataGrid1, &QTableWidget::cellClicked, this, [this](int linha, int) {
         m_logica.DataGrid1_Click(linha);
         mostra();
+    });
+    paginaAoFim(DataGrid1, this, [this] { return m_logica.haMaisNotas(); }, [this] {
+        m_logica.maisNotas();
+        preencheConsulta(DataGrid1, m_logica.notas);
     });
     connect(Command3, &QPushButton::clicked, this, [this] { m_logica.Command3_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] {
