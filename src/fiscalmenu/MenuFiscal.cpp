@@ -362,17 +362,20 @@ void Frm_MenuFiscalLogica::identificacao() {
             }
         }
         if (CI::VerificaImpressora(m_ctx) != kOK) {
+            // Every way out closes the report it opened, so the next receipt can open.
             if (!m_ctx.msg->pergunta(QStringLiteral("Impressora não responde.\rTentar imprimir novamente ?"),
                                      QStringLiteral("Atenção"), 1)) {
+                PAF::FechaRelatorioGerencial(m_ctx, aberto);
                 termina();
                 return;
             }
             if (CI::VerificaImpressora(m_ctx) != kOK) {
                 m_ctx.msg->mostrar({g.TituloSistema, QStringLiteral("ERRO! ECF não responde !"), Icone::Nenhum, Botoes::Ok, 1});
+                PAF::FechaRelatorioGerencial(m_ctx, aberto);
                 termina();
                 return;
             }
-            (void)CI::FechaComprovanteNaoFiscalVinculado(m_ctx);
+            PAF::FechaRelatorioGerencial(m_ctx, aberto);
             termina();
             continue; // the whole report again, from its first check
         }
@@ -391,15 +394,9 @@ void Frm_MenuFiscalLogica::identificacao() {
         imprime(linha48(QStringLiteral("ECF(S) LIBERADO(S) NESTE PAF-ECF: ")));
         imprime(linha48(g.NumeroSerieECF));
 
-        (void)CI::FechaComprovanteNaoFiscalVinculado(m_ctx);
-        Funcoes_Genericas::LiberaConsoleImpressao(m_ctx);
         // Only a report the printer opened and closed is a document of its own.
-        if (aberto && CI::FechouNaoFiscal(m_ctx)) {
-            (void)CI::NumeroCupom(m_ctx);
-            g.TipoDocumentoNaoFiscal = 1;
-            (void)PAF::Grava_Documento_Nao_Fiscal(m_ctx);
-        }
-        AguardeOff();
+        PAF::FechaRelatorioGerencial(m_ctx, aberto);
+        termina();
         return;
     }
 }

@@ -318,19 +318,21 @@ TEST_P(MenuFiscalPorMarca, IdentificacaoNaBobinaEGravadaComoRG) {
 
 INSTANTIATE_TEST_SUITE_P(Marcas, MenuFiscalPorMarca, ::testing::Values("BEMATECH", "DARUMA"));
 
-// The printer falls silent after the report opened: the question, and every answer ends the wait.
+// The printer falls silent after the report opened: the question, and every answer ends the wait
+// with the report closed (the next receipt opens) and every report the printer counted recorded.
 struct CasoRetentativaMenu {
     const char* nome;
     const char* falhas; // Bematech_FI_VerificaImpressoraLigada: the 4th call (or the 4th and 5th) silent
     Resposta resposta;
     bool segundaCaixa;      // "ERRO! ECF não responde !"
     int relatoriosCompletos;
+    int relatoriosEmitidos; // the "RG" rows
 };
 
 const CasoRetentativaMenu kRetentativasMenu[] = {
-    {"nao", "0,1,3", Resposta::Nao, false, 0},
-    {"simEResponde", "0,1,3", Resposta::Sim, false, 1},
-    {"simEContinuaCalada", "0,2,3", Resposta::Sim, true, 0},
+    {"nao", "0,1,3", Resposta::Nao, false, 0, 1},
+    {"simEResponde", "0,1,3", Resposta::Sim, false, 1, 2},
+    {"simEContinuaCalada", "0,2,3", Resposta::Sim, true, 0, 1},
 };
 
 class MenuFiscalRetentativa : public MenuFiscal, public ::testing::WithParamInterface<CasoRetentativaMenu> {};
@@ -362,7 +364,9 @@ TEST_P(MenuFiscalRetentativa, IdentificacaoPerguntaETerminaSempreOAguarde) {
         ASSERT_EQ(rel.size(), 2) << "the first report closed empty, the second printed whole";
         EXPECT_EQ(juntaMenu(rel[1].mid(rel[1].size() - identificacaoEsperada().size())), juntaMenu(identificacaoEsperada()));
     }
-    EXPECT_EQ(linhasRGMenu().size(), c.relatoriosCompletos);
+    EXPECT_EQ(relatoriosMenu("BemaFI32").size(), c.relatoriosEmitidos);
+    EXPECT_EQ(linhasRGMenu().size(), c.relatoriosEmitidos);
+    EXPECT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1) << "the report left open blocks the next receipt";
 }
 
 INSTANTIATE_TEST_SUITE_P(Respostas, MenuFiscalRetentativa, ::testing::ValuesIn(kRetentativasMenu),
