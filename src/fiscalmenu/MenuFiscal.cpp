@@ -104,24 +104,6 @@ Frm_MenuFiscalLogica::Frm_MenuFiscalLogica(Contexto& ctx, JanelasMenuFiscal* jan
     m_habilitado.insert(QStringLiteral("Command12"), false);
 }
 
-void Frm_MenuFiscalLogica::Form_Load() {
-    const QString atual = m_ctx.form2 ? m_ctx.form2->BD.sql() : QString();
-    if (atual == QLatin1String("select * from produtos order by codigo") ||
-        atual == QLatin1String("select * from clientes order by id_codigo"))
-        m_fonteMantida = atual;
-    else
-        m_fonteMantida = QStringLiteral("select * from produtos");
-}
-
-void Frm_MenuFiscalLogica::Form_Unload() {
-    if (!m_ctx.form2)
-        return;
-    Cursor& bd = m_ctx.form2->BD;
-    if (!bd.abrir(m_fonteMantida))
-        Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Menu Fiscal: Form2.BD não reaberto (%1): %2")
-                                               .arg(m_fonteMantida, bd.erro().descricao));
-}
-
 void Frm_MenuFiscalLogica::AguardeOn() {
     m_aguardando = true;
     for (auto it = m_habilitado.begin(); it != m_habilitado.end(); ++it)
