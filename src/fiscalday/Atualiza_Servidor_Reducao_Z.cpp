@@ -1,6 +1,7 @@
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 
 #include "base/Banco.h"
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
@@ -289,15 +290,26 @@ bool Atualiza_Servidor_Pendentes(Contexto& ctx) {
         return false;
     }
     const int pendentes = est.contagem();
-    for (int i = 0; i < pendentes; ++i) {
+    QStringList enviados;
+    bool ok = true;
+    for (int i = 0; i < pendentes && ok; ++i) {
         est.irPara(i);
         const QDate dia = est.campo(QStringLiteral("Data_Mov")).toDate();
         if (dia.isValid())
             g.DataMovimentoECF = dia.toString(QStringLiteral("dd/MM/yyyy"));
-        if (!Atualiza_Servidor_Reducao_Z(ctx))
-            return false;
+        ok = Atualiza_Servidor_Reducao_Z(ctx);
+        if (ok && dia.isValid())
+            enviados << g.DataMovimentoECF;
     }
-    return true;
+    // A day that reaches the server only now gets its Movimento por ECF file, as the day uploaded
+    // at its own Z does; the writer reads the day from DataMovimentoECF.
+    const QString ultimo = g.DataMovimentoECF;
+    for (const QString& dia : enviados) {
+        g.DataMovimentoECF = dia;
+        Funcoes_Genericas::GeraMovimentoECFServidor(ctx);
+    }
+    g.DataMovimentoECF = ultimo;
+    return ok;
 }
 
 } // namespace lumivo::PAF

@@ -20,20 +20,28 @@ struct LinhaEcf {
     QString codigo;
 };
 
-// The Tb_ECF rows of a till number in one database; nothing when it cannot be read.
+// The till number as a number: "1", "01" and "0001" are the same till.
+bool mesmoCaixa(const QString& gravado, const QString& pedido) {
+    bool ok1 = false, ok2 = false;
+    const qlonglong a = gravado.trimmed().toLongLong(&ok1);
+    const qlonglong b = pedido.trimmed().toLongLong(&ok2);
+    return ok1 && ok2 ? a == b : gravado.trimmed() == pedido.trimmed();
+}
+
+// The Tb_ECF rows of a till number in one database; nothing when it cannot be read. The table
+// holds a row per printer, so the till is matched here, as a number, whatever width it was kept in.
 std::optional<std::vector<LinhaEcf>> ecfsDoCaixa(const FonteDados& f, const QString& cx) {
     ErroBanco e;
     QSqlDatabase db = Banco::conexao(f, &e);
     if (!db.isOpen() && !db.open())
         return std::nullopt;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Serie_IF, CodNacECF FROM Tb_ECF WHERE CX = :cx ORDER BY ID_ECF"));
-    q.bindValue(QStringLiteral(":cx"), cx);
-    if (!q.exec())
+    if (!q.exec(QStringLiteral("SELECT Serie_IF, CodNacECF, CX FROM Tb_ECF ORDER BY ID_ECF")))
         return std::nullopt;
     std::vector<LinhaEcf> l;
     while (q.next())
-        l.push_back({q.value(0).toString().trimmed(), q.value(1).toString()});
+        if (mesmoCaixa(q.value(2).toString(), cx))
+            l.push_back({q.value(0).toString().trimmed(), q.value(1).toString()});
     return l;
 }
 

@@ -187,7 +187,8 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
 
 // ---- frmMemoriaFiscal -------------------------------------------------------------------------
 
-void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>& item) {
+void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>& item,
+                                       const std::function<bool()>& parar) {
     Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("Aguarde..."));
     if (eh(m_ctx, "BEMATECH")) {
         // The library keeps the reading in its file; a file of an earlier reading must not pass
@@ -205,7 +206,8 @@ void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>
     QString resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, 0);
     item(resposta);
     if (eh(m_ctx, "YANCO")) {
-        while (resposta.startsWith(QLatin1String("00"))) {
+        for (int bloco = 1; bloco <= kBlocosYanco && resposta.startsWith(QLatin1String("00")) && !(parar && parar());
+             ++bloco) {
             resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, 1);
             item(resposta);
         }

@@ -84,8 +84,10 @@ public:
     explicit frmMemoriaFiscalLogica(Contexto& ctx) : m_ctx(ctx) {}
 
     // Reads the whole memory, handing each item to `item` as it comes (the window lists it and
-    // lets events run, so it stays painted through a read of thousands of exchanges).
-    void Form_Load(const std::function<void(const QString& item)>& item);
+    // lets events run, so it stays painted through a read of thousands of exchanges). A Yanco
+    // read also ends after kBlocosYanco blocks, or when `parar` answers true (Esc): a printer
+    // that keeps answering would otherwise hold the console for ever.
+    void Form_Load(const std::function<void(const QString& item)>& item, const std::function<bool()>& parar = {});
 
     // Saves the items as <TecnologiaECF>.MF in the program folder (ISO-8859-1, CR LF), all or
     // nothing, and shows the success or failure box. True when saved.
@@ -94,6 +96,8 @@ public:
 
     // The most blocks an NCR memory has after block 0.
     static constexpr int kBlocosNCR = 2730;
+    // The most blocks a Yanco read takes after block 0.
+    static constexpr int kBlocosYanco = 2730;
 
 private:
     Contexto& m_ctx;

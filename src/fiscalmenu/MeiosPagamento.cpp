@@ -240,20 +240,15 @@ void Imprime_Meios_Pagamento(Contexto& ctx, const QDate& inicio, const QDate& fi
         }
         if (!ctx.msg->pergunta(kNaoResponde, QStringLiteral("Atenção"), 1) || !impressoraOk(ctx))
             break;
-        // The report starts again whole, in a report of its own.
-        (void)CI::FechaComprovanteNaoFiscalVinculado(ctx);
+        // The report starts again whole, in a report of its own; the first is a document too.
+        FechaRelatorioGerencial(ctx, aberto);
         aberto = abreRelatorio(ctx);
         i = 0;
     }
-    (void)CI::FechaComprovanteNaoFiscalVinculado(ctx);
+    // Only a report the printer opened and closed is a document of its own.
+    FechaRelatorioGerencial(ctx, aberto);
     // Opening the report took the console; it is given back whatever the printing did.
     Funcoes_Genericas::LiberaConsoleImpressao(ctx);
-    // Only a report the printer opened and closed is a document of its own.
-    if (aberto && CI::FechouNaoFiscal(ctx)) {
-        (void)CI::NumeroCupom(ctx);
-        g.TipoDocumentoNaoFiscal = 1;
-        (void)Grava_Documento_Nao_Fiscal(ctx);
-    }
     QFile::remove(caminho);
 }
 

@@ -106,24 +106,6 @@ Frm_MenuFiscalLogica::Frm_MenuFiscalLogica(Contexto& ctx, JanelasMenuFiscal* jan
     m_habilitado.insert(QStringLiteral("Command12"), false);
 }
 
-void Frm_MenuFiscalLogica::Form_Load() {
-    const QString atual = m_ctx.form2 ? m_ctx.form2->BD.sql() : QString();
-    if (atual == QLatin1String("select * from produtos order by codigo") ||
-        atual == QLatin1String("select * from clientes order by id_codigo"))
-        m_fonteMantida = atual;
-    else
-        m_fonteMantida = QStringLiteral("select * from produtos");
-}
-
-void Frm_MenuFiscalLogica::Form_Unload() {
-    if (!m_ctx.form2)
-        return;
-    Cursor& bd = m_ctx.form2->BD;
-    if (!bd.abrir(m_fonteMantida))
-        Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Menu Fiscal: Form2.BD não reaberto (%1): %2")
-                                               .arg(m_fonteMantida, bd.erro().descricao));
-}
-
 void Frm_MenuFiscalLogica::AguardeOn() {
     m_aguardando = true;
     for (auto it = m_habilitado.begin(); it != m_habilitado.end(); ++it)
@@ -364,17 +346,20 @@ void Frm_MenuFiscalLogica::identificacao() {
             }
         }
         if (CI::VerificaImpressora(m_ctx) != kOK) {
+            // Every way out closes the report it opened, so the next receipt can open.
             if (!m_ctx.msg->pergunta(QStringLiteral("Impressora não responde.\rTentar imprimir novamente ?"),
                                      QStringLiteral("Atenção"), 1)) {
+                PAF::FechaRelatorioGerencial(m_ctx, aberto);
                 termina();
                 return;
             }
             if (CI::VerificaImpressora(m_ctx) != kOK) {
                 m_ctx.msg->mostrar({g.TituloSistema, QStringLiteral("ERRO! ECF não responde !"), Icone::Nenhum, Botoes::Ok, 1});
+                PAF::FechaRelatorioGerencial(m_ctx, aberto);
                 termina();
                 return;
             }
-            (void)CI::FechaComprovanteNaoFiscalVinculado(m_ctx);
+            PAF::FechaRelatorioGerencial(m_ctx, aberto);
             termina();
             continue; // the whole report again, from its first check
         }
@@ -393,15 +378,9 @@ void Frm_MenuFiscalLogica::identificacao() {
         imprime(linha48(QStringLiteral("ECF(S) LIBERADO(S) NESTE PAF-ECF: ")));
         imprime(linha48(g.NumeroSerieECF));
 
-        (void)CI::FechaComprovanteNaoFiscalVinculado(m_ctx);
-        Funcoes_Genericas::LiberaConsoleImpressao(m_ctx);
         // Only a report the printer opened and closed is a document of its own.
-        if (aberto && CI::FechouNaoFiscal(m_ctx)) {
-            (void)CI::NumeroCupom(m_ctx);
-            g.TipoDocumentoNaoFiscal = 1;
-            (void)PAF::Grava_Documento_Nao_Fiscal(m_ctx);
-        }
-        AguardeOff();
+        PAF::FechaRelatorioGerencial(m_ctx, aberto);
+        termina();
         return;
     }
 }

@@ -72,11 +72,6 @@ public:
     bool habilitado(const QString& nome) const { return m_habilitado.value(nome, false); }
     bool aguardando() const { return m_aguardando; }
     const QStringList& List1() const { return m_lista; }
-    // The record source Form2.BD gets back at the unload.
-    const QString& fonteMantida() const { return m_fonteMantida; }
-
-    void Form_Load();
-    void Form_Unload();
 
     void Command1_Click();  // "L&X"
     void Command2_Click();  // "LMF&C"
@@ -121,7 +116,6 @@ private:
     bool m_aguardando = false;
     bool m_ocupado = false;
     QStringList m_lista;
-    QString m_fonteMantida;
     QString m_arquivoAtual, m_digestAtual;
 };
 

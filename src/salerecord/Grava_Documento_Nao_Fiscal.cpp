@@ -42,4 +42,13 @@ bool Grava_Documento_Nao_Fiscal(Contexto& ctx) {
     return true;
 }
 
+void FechaRelatorioGerencial(Contexto& ctx, bool aberto) {
+    (void)Comandos_Impressora::FechaComprovanteNaoFiscalVinculado(ctx);
+    if (!aberto || !Comandos_Impressora::FechouNaoFiscal(ctx))
+        return;
+    (void)Comandos_Impressora::NumeroCupom(ctx);
+    ctx.g->TipoDocumentoNaoFiscal = 1;
+    (void)Grava_Documento_Nao_Fiscal(ctx);
+}
+
 } // namespace lumivo::PAF

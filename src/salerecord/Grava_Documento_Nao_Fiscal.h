@@ -16,5 +16,9 @@ namespace PAF {
 // when the database refused; nothing is then written.
 [[nodiscard]] bool Grava_Documento_Nao_Fiscal(Contexto& ctx);
 
+// Closes the management report in course and, when one was opened and the printer closed it,
+// adds its "RG" row: the printer counted it (COO, GNF, GRG) whether or not anything was printed.
+void FechaRelatorioGerencial(Contexto& ctx, bool aberto);
+
 } // namespace PAF
 } // namespace lumivo

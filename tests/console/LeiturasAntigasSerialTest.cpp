@@ -152,6 +152,32 @@ TEST_F(LeiturasYanco, FirstAnswerNotBeginningWithTheOkCodeGivesOneItem) {
     }
 }
 
+// A printer that never ends the reading: Esc stops it at the next block and the window stays
+// with what was read; left alone, the read ends after the most blocks a memory has.
+TEST_F(LeiturasYanco, EndlessMemoryStopsOnEscOrAtTheLimit) {
+    sim->roteiro = [](const QByteArray& c) -> std::optional<QByteArray> {
+        return c == "2D0" || c == "2D1" ? std::optional<QByteArray>("00000105012600000000012345") : std::nullopt;
+    };
+    {
+        frmMemoriaFiscal janela(amb.ctx);
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        janela.aCadaItem = [&](int itens) {
+            if (itens == 5)
+                QTest::keyClick(janela.windowHandle(), Qt::Key_Escape);
+        };
+        janela.ler();
+        EXPECT_EQ(itensLista(janela, "list1").size(), 5);
+        EXPECT_TRUE(janela.isVisible()) << "Esc stops the read, not the window";
+        EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("Command2"))->isEnabled());
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(janela.isVisible());
+    }
+    frmMemoriaFiscal janela(amb.ctx);
+    janela.ler();
+    EXPECT_EQ(itensLista(janela, "list1").size(), frmMemoriaFiscalLogica::kBlocosYanco + 1);
+}
+
 TEST_F(LeiturasYanco, ParametersWindowShowsTheGoldenParameterBlock) {
     const QByteArray bloco = goldenLeituras("ParametrosYanco.txt");
     ASSERT_EQ(bloco.size(), 763);

@@ -1,6 +1,7 @@
 // The upload of the closed fiscal days: a real if.db and a throw-away database on the test
 // script's PostgreSQL server.
 
+#include "base/ConectaBancos.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "salerecord/ReplicacaoTeste.h"
 #include "support/LinhasBanco.h"
@@ -295,9 +296,16 @@ TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
     dia(QStringLiteral("4"), QStringLiteral("000001"), QStringLiteral("000001"), QDate(2026, 12, 13), 1);
     dia(QStringLiteral("7"), QStringLiteral("000021"), QVariant(QMetaType(QMetaType::QString)), QDate(2026, 12, 16));
     a.g.DataMovimentoECF = QStringLiteral("01/01/2026");
+    // Each day uploaded now gets its Movimento por ECF file, written for that day.
+    QStringList movimentos;
+    PAF::definirGeradorMovimentoECF([&](Contexto& ctx) { movimentos << ctx.g->DataMovimentoECF; });
+    struct Desfaz {
+        ~Desfaz() { PAF::definirGeradorMovimentoECF({}); }
+    } desfaz;
     ASSERT_TRUE(PAF::Atualiza_Servidor_Pendentes(a.ctx));
     EXPECT_EQ(a.status.historico.count(QStringLiteral("Caixa Fechado")), 2);
     EXPECT_EQ(a.g.DataMovimentoECF, "15/12/2026");
+    EXPECT_EQ(movimentos, (QStringList{QStringLiteral("14/12/2026"), QStringLiteral("15/12/2026")}));
     // The first run took every closed day, the one marked 1 included.
     EXPECT_EQ(conta(servidor(), QStringLiteral("Tb_Z")), 3);
     EXPECT_EQ(conta(servidor(), QStringLiteral("Tb_Envio_Dia")), 1);
@@ -308,6 +316,7 @@ TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
     ASSERT_TRUE(PAF::Atualiza_Servidor_Pendentes(a.ctx));
     EXPECT_TRUE(a.status.historico.isEmpty());
     EXPECT_EQ(a.g.DataMovimentoECF, "15/12/2026");
+    EXPECT_EQ(movimentos.size(), 2);
 }
 
 // A stand-alone terminal uploads to the configured server as well; a server that is not there

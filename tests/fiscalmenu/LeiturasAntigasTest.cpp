@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +204,27 @@ TEST_F(LeiturasAntigasBiblioteca, DarumaPrintsTheRangeThroughTheLibrary) {
     }
     EXPECT_EQ(chamadasDaruma().count(QStringLiteral("Daruma_FI_LeituraMemoriaFiscalData(\"01/02/2024\", \"31/12/2024\")")), 2)
         << chamadasDaruma().toStdString();
+}
+
+// A second Enter typed while the memory prints (the notice lets events run) prints nothing more.
+TEST_F(LeiturasAntigasBiblioteca, SecondEnterDuringThePrintIsDropped) {
+    daruma();
+    frmImpMF janela(a.ctx);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QWindow* w = janela.windowHandle();
+    for (const char* t : {"1", "2", "24", "31", "12", "24"}) {
+        for (const char* c = t; *c; ++c)
+            QTest::keyClick(w, *c);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), janela.findChild<QPushButton*>(QStringLiteral("btOK")));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QTest::keyClick(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chamadasDaruma().count(QStringLiteral("Daruma_FI_LeituraMemoriaFiscalData(")), 1)
+        << chamadasDaruma().toStdString();
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
 }
 
 // ---- frmImpMF: the dates ----------------------------------------------------------------------

@@ -538,10 +538,16 @@ public:
     Resposta mostrar(const Caixa& caixa) override {
         if (botao)
             okHabilitado << botao->isEnabled();
+        if (aguarde)
+            aguardeComBoxesOff << (aguarde->isVisible() && !faixa->isEnabled());
         return MensagensRoteiro::mostrar(caixa);
     }
     QPushButton* botao = nullptr;
     QList<bool> okHabilitado;
+    // The wait box shown and the range box off at each box the run shows.
+    QWidget* aguarde = nullptr;
+    QWidget* faixa = nullptr;
+    QList<bool> aguardeComBoxesOff;
 };
 
 TEST_F(LeiturasMenuFiscal, JanelaLeituraTeclasFocoEBotaoOcupado) {
@@ -613,6 +619,8 @@ TEST_F(LeiturasMenuFiscal, JanelaMFDTeclasEFoco) {
         // "&OK" from the keyboard: whatever box the run shows, the button is off meanwhile.
         MensagensComBotao msg;
         msg.botao = f.findChild<QPushButton*>(QStringLiteral("Command1"));
+        msg.aguarde = f.findChild<QLineEdit*>(QStringLiteral("txtMsg"));
+        msg.faixa = text4;
         a->ctx.msg = &msg;
         QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
         QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
@@ -620,6 +628,8 @@ TEST_F(LeiturasMenuFiscal, JanelaMFDTeclasEFoco) {
         QTest::keyClick(f.windowHandle(), Qt::Key_Space);
         ASSERT_FALSE(msg.okHabilitado.isEmpty());
         EXPECT_FALSE(msg.okHabilitado.contains(true));
+        EXPECT_FALSE(msg.aguardeComBoxesOff.contains(false)) << "both families wait with the boxes off";
+        EXPECT_TRUE(msg.aguarde->isHidden() && text4->isEnabled());
         EXPECT_TRUE(msg.botao->isEnabled());
         a->ctx.msg = &a->msg;
         f.close();

@@ -164,7 +164,9 @@ TEST_F(MeiosPagamento, PrinterLostMidReportAsksAndRestartsFromTheFirstLine) {
     ASSERT_EQ(rel.size(), 2);
     EXPECT_EQ(juntaMeios(corpo(rel[0], 2)), juntaMeios(impressas().mid(0, 2)));
     EXPECT_EQ(juntaMeios(corpo(rel[1], impressas().size())), juntaMeios(impressas())) << "the whole report again, from line one";
-    EXPECT_EQ(linhasRG().size(), 1);
+    // The printer counted both reports: both are recorded.
+    EXPECT_EQ(linhasRG(), (QStringList{QStringLiteral("RG|000002|1|1|SERIE0000000000001"),
+                                       QStringLiteral("RG|000003|2|2|SERIE0000000000001")}));
     EXPECT_FALSE(QFile::exists(arquivo()));
 }
 

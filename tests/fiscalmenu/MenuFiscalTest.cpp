@@ -318,19 +318,21 @@ TEST_P(MenuFiscalPorMarca, IdentificacaoNaBobinaEGravadaComoRG) {
 
 INSTANTIATE_TEST_SUITE_P(Marcas, MenuFiscalPorMarca, ::testing::Values("BEMATECH", "DARUMA"));
 
-// The printer falls silent after the report opened: the question, and every answer ends the wait.
+// The printer falls silent after the report opened: the question, and every answer ends the wait
+// with the report closed (the next receipt opens) and every report the printer counted recorded.
 struct CasoRetentativaMenu {
     const char* nome;
     const char* falhas; // Bematech_FI_VerificaImpressoraLigada: the 4th call (or the 4th and 5th) silent
     Resposta resposta;
     bool segundaCaixa;      // "ERRO! ECF não responde !"
     int relatoriosCompletos;
+    int relatoriosEmitidos; // the "RG" rows
 };
 
 const CasoRetentativaMenu kRetentativasMenu[] = {
-    {"nao", "0,1,3", Resposta::Nao, false, 0},
-    {"simEResponde", "0,1,3", Resposta::Sim, false, 1},
-    {"simEContinuaCalada", "0,2,3", Resposta::Sim, true, 0},
+    {"nao", "0,1,3", Resposta::Nao, false, 0, 1},
+    {"simEResponde", "0,1,3", Resposta::Sim, false, 1, 2},
+    {"simEContinuaCalada", "0,2,3", Resposta::Sim, true, 0, 1},
 };
 
 class MenuFiscalRetentativa : public MenuFiscal, public ::testing::WithParamInterface<CasoRetentativaMenu> {};
@@ -362,7 +364,9 @@ TEST_P(MenuFiscalRetentativa, IdentificacaoPerguntaETerminaSempreOAguarde) {
         ASSERT_EQ(rel.size(), 2) << "the first report closed empty, the second printed whole";
         EXPECT_EQ(juntaMenu(rel[1].mid(rel[1].size() - identificacaoEsperada().size())), juntaMenu(identificacaoEsperada()));
     }
-    EXPECT_EQ(linhasRGMenu().size(), c.relatoriosCompletos);
+    EXPECT_EQ(relatoriosMenu("BemaFI32").size(), c.relatoriosEmitidos);
+    EXPECT_EQ(linhasRGMenu().size(), c.relatoriosEmitidos);
+    EXPECT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1) << "the report left open blocks the next receipt";
 }
 
 INSTANTIATE_TEST_SUITE_P(Respostas, MenuFiscalRetentativa, ::testing::ValuesIn(kRetentativasMenu),
@@ -387,19 +391,8 @@ TEST_P(MenuFiscalPorMarca, RelatorioRecusado) {
     EXPECT_TRUE(linhasRGMenu().isEmpty());
 }
 
-TEST_F(MenuFiscal, FonteDoBDMantidaEVendasDoPeriodoPelaCostura) {
+TEST_F(MenuFiscal, VendasDoPeriodoPelaCostura) {
     usarBematech();
-    for (const auto& [antes, depois] :
-         {std::pair{"select * from clientes order by id_codigo", "select * from clientes order by id_codigo"},
-          std::pair{"select * from produtos order by codigo", "select * from produtos order by codigo"},
-          std::pair{"SELECT * FROM PRODUTOS ORDER BY CODIGO", "select * from produtos"}}) {
-        ASSERT_TRUE(a.form2.BD.abrir(QLatin1String(antes)));
-        Frm_MenuFiscalLogica menu(a.ctx);
-        menu.Form_Load();
-        ASSERT_TRUE(a.form2.BD.abrir(QStringLiteral("SELECT * FROM Tb_NFiscal")));
-        menu.Form_Unload();
-        EXPECT_EQ(a.form2.BD.sql(), QLatin1String(depois));
-    }
     // The period-sales dialog belongs to a later folder: until it registers, the button opens
     // nothing and shows nothing; once registered, it is shown with TipoRelatorioFiscal 4.
     Frm_MenuFiscal janela(a.ctx);
@@ -416,9 +409,12 @@ TEST_F(MenuFiscal, FonteDoBDMantidaEVendasDoPeriodoPelaCostura) {
 }
 
 // Keys sent to the window as a keyboard does: Tab and Space, Escape ignored, the
-// banner and disabled buttons while a file is made, "&Sair" and the close box.
+// banner and disabled buttons while a file is made, "&Sair" and the close box; the sale's
+// product page is left as the menu found it, never reopened on the whole table.
 TEST_F(MenuFiscal, JanelaPeloTeclado) {
     usarBematech();
+    const QString paginaVenda = QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO LIMIT 20");
+    ASSERT_TRUE(a.form2.BD.abrir(paginaVenda));
     JanelasMenuRegistro janelas(a.g);
     {
         Frm_MenuFiscal f(a.ctx, nullptr, &janelas);
@@ -486,7 +482,7 @@ TEST_F(MenuFiscal, JanelaPeloTeclado) {
         QTest::keyClick(f.windowHandle(), Qt::Key_Space);
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(a.g.ECFInicializado, 1);
-        EXPECT_EQ(a.form2.BD.sql(), QStringLiteral("select * from produtos"));
+        EXPECT_EQ(a.form2.BD.sql(), paginaVenda);
     }
     Frm_MenuFiscal f(a.ctx, nullptr, &janelas);
     f.show();

@@ -836,8 +836,7 @@ TEST(DtMovECF, GeraOArquivoDoCaixaComADataDeHoje) {
     d.Text1 = QStringLiteral("1");
     d.Text1_LostFocus();
     EXPECT_EQ(d.Text1, QStringLiteral("0001"));
-    // The till's row holds "001": the lookup asks for "0001" and finds none, so the row is set so.
-    executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ECF SET CX = '0001'"));
+    // The till's row holds "001": the lookup asks for "0001" and finds it, as a number.
     d.Command1_Click();
     const QString caminho = m.a.pasta.arquivo(QStringLiteral("0601011010001123456715122026.TXT"));
     ASSERT_TRUE(QFile::exists(caminho)) << m.a.status.texto().toStdString();
@@ -847,6 +846,24 @@ TEST(DtMovECF, GeraOArquivoDoCaixaComADataDeHoje) {
     EXPECT_FALSE(d.aguardando);
     EXPECT_EQ(semEad(lerArquivo(caminho)).mid(310 + 2), kDourado.mid(310 + 2));
     EXPECT_EQ(m.a.g.NumeroSerieECF, kSerieMov);
+}
+
+// The till found as a number whatever width its registration kept ("1", "01", "0001").
+TEST(DtMovECF, CaixaComparadoComoNumero) {
+    for (const char* gravado : {"1", "01", "0001"}) {
+        SCOPED_TRACE(gravado);
+        DialogoAmbiente m;
+        executaSql(m.a.pasta.banco(), QStringLiteral("DELETE FROM Tb_ECF"));
+        linhaEcf(m.a.pasta.banco(), kSerieMov, QString::fromLatin1(gravado), QStringLiteral("060101"));
+        linhaEcf(m.a.pasta.banco(), QStringLiteral("OUTRASERIE000000001"), QStringLiteral("10"), QStringLiteral("060101"));
+        Dt_MovECF d(m.a.ctx);
+        d.Text2 = QStringLiteral("01122026");
+        d.Text3 = QStringLiteral("02122026");
+        d.Text1 = QStringLiteral("1");
+        d.Text1_LostFocus();
+        d.Command1_Click();
+        EXPECT_FALSE(m.a.msg.textos().contains(QStringLiteral("ECF não Autorizado no Sistema !"))) << m.a.msg.textos().join(" | ").toStdString();
+    }
 }
 
 TEST(DtMovECF, SairPergunta) {

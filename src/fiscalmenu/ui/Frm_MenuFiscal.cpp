@@ -128,7 +128,6 @@ Frm_MenuFiscal::Frm_MenuFiscal(Contexto& ctx, QWidget* pai, JanelasMenuFiscal* j
 
     m_logica.aoMudar = [this] { reflete(); };
     m_logica.fechar = [this] { accept(); };
-    m_logica.Form_Load();
     reflete();
 }
 
@@ -144,14 +143,6 @@ void Frm_MenuFiscal::definirVendaPeriodo(std::function<void(Contexto&, QWidget*)
     vendaPeriodo() = std::move(mostrarDialogo);
 }
 
-void Frm_MenuFiscal::done(int resultado) {
-    // "&Sair" and the close box alike give Form2.BD its record source back, once.
-    if (!m_descarregado) {
-        m_descarregado = true;
-        m_logica.Form_Unload();
-    }
-    QDialog::done(resultado);
-}
 
 void Frm_MenuFiscal::keyPressEvent(QKeyEvent* evento) {
     // The menu has no cancel button: Escape does not close it.

@@ -34,8 +34,6 @@ public:
     // it (TipoRelatorioFiscal is 4 when it is called). Unset: the button opens nothing.
     static void definirVendaPeriodo(std::function<void(Contexto&, QWidget*)> mostrarDialogo);
 
-    void done(int resultado) override;
-
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
 
@@ -44,7 +42,6 @@ private:
 
     std::unique_ptr<JanelasMenuFiscal> m_janelasProprias;
     Frm_MenuFiscalLogica m_logica;
-    bool m_descarregado = false;
     QLabel* Label1 = nullptr;
     QLineEdit* txtMsg = nullptr;
     QListWidget* List1 = nullptr;

@@ -346,9 +346,8 @@ void Frm_Tp_Fiscal2::Command1_Click() {
     if (!o.livre())
         return;
     BotaoOcupado b(Command1);
-    // The MP-2000 window shows its wait box during the range check too.
-    if (m_logica.familia() == FamiliaMFD::MP2000)
-        AguardeOn();
+    // Both windows show the wait box, with the boxes off, for the whole run.
+    AguardeOn();
     const ResultadoMFD r = m_logica.executar({Option5->isChecked(), Text4->text(), Text5->text()});
     Text4->setText(r.inicial);
     Text5->setText(r.final_);

@@ -1,5 +1,6 @@
 #include "fiscalmenu/ui/frmImpMF.h"
 
+#include "base/Ocupado.h"
 #include "base/Utilidades.h"
 #include "fiscalmenu/ui/frmMostraParametros.h"
 
@@ -100,6 +101,10 @@ bool frmImpMF::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void frmImpMF::btOK_Click() {
+    // The notice lets events run: an Enter typed meanwhile must not print the memory again.
+    Ocupado o(m_ocupado);
+    if (!o.livre())
+        return;
     QLineEdit* caixas[] = {d1, m1, a1, d2, m2, a2};
     std::array<QString, 6> textos;
     for (size_t i = 0; i < textos.size(); ++i)

@@ -32,6 +32,7 @@ private:
     QLineEdit *d1 = nullptr, *m1 = nullptr, *a1 = nullptr, *d2 = nullptr, *m2 = nullptr, *a2 = nullptr;
     QPushButton *btOK = nullptr, *Command1 = nullptr;
     QLabel* msg = nullptr;
+    bool m_ocupado = false;
 };
 
 } // namespace lumivo

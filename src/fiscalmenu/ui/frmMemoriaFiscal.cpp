@@ -42,14 +42,17 @@ frmMemoriaFiscal::frmMemoriaFiscal(Contexto& ctx, QWidget* pai) : QDialog(pai), 
 
 void frmMemoriaFiscal::ler() {
     m_lendo = true;
+    m_pararPedido = false;
     Command2->setEnabled(false);
     Command1->setEnabled(false);
-    m_logica.Form_Load([this](const QString& item) {
-        list1->addItem(item);
-        if (aCadaItem)
-            aCadaItem(list1->count());
-        Funcoes_Genericas::DeixaEventos();
-    });
+    m_logica.Form_Load(
+        [this](const QString& item) {
+            list1->addItem(item);
+            if (aCadaItem)
+                aCadaItem(list1->count());
+            Funcoes_Genericas::DeixaEventos();
+        },
+        [this] { return m_pararPedido; });
     m_lendo = false;
     Command2->setEnabled(true);
     Command1->setEnabled(true);
@@ -58,9 +61,12 @@ void frmMemoriaFiscal::ler() {
 
 void frmMemoriaFiscal::reject() {
     // Esc or the window's close while the printer is still answering would leave the read
-    // running under a closed window: it waits for the end.
-    if (m_lendo)
+    // running under a closed window: it asks the read to stop (a read that can stop does so at
+    // its next block) and the window stays with what was read.
+    if (m_lendo) {
+        m_pararPedido = true;
         return;
+    }
     QDialog::reject();
 }
 

@@ -36,6 +36,7 @@ private:
     QListWidget* list1 = nullptr;
     QPushButton *Command2 = nullptr, *Command1 = nullptr;
     bool m_lendo = false;
+    bool m_pararPedido = false;
 };
 
 } // namespace lumivo
