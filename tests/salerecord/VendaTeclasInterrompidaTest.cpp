@@ -184,7 +184,7 @@ protected:
     }
 
     // Closed receipts, here and on the server, are whole (four items of 1,00, one payment,
-    // subtotal back to 0); the server holds each receipt once; what the screen showed is kept.
+    // the subtotal of the close); the server holds each receipt once; what the screen showed is kept.
     // A kill between the server's commit and the local removal leaves a receipt in both: the
     // next copy only removes it here.
     void confere(const Saida& saida) {
@@ -208,8 +208,12 @@ protected:
             fechadosAqui.insert(c["CCF"].toLongLong());
             EXPECT_DOUBLE_EQ(c["VALOR_LIQUIDO"].toDouble(), 4.0);
             EXPECT_DOUBLE_EQ(c["ITENS"].toDouble(), 4.0);
-            // The subtotal the close recorded; an NFC-e killed before its note still has 0.
-            EXPECT_TRUE(c["SUBTOTAL"].toDouble() == 0 || c["SUBTOTAL"].toDouble() == 4.0) << c["SUBTOTAL"].toDouble();
+            // The subtotal the close recorded: a printer's at the payment; an NFC-e's once its note
+            // is issued, so one killed before its note still has 0.
+            if (nfce())
+                EXPECT_TRUE(c["SUBTOTAL"].toDouble() == 0 || c["SUBTOTAL"].toDouble() == 4.0) << c["SUBTOTAL"].toDouble();
+            else
+                EXPECT_DOUBLE_EQ(c["SUBTOTAL"].toDouble(), 4.0);
             EXPECT_EQ(c["PAGAMENTOS"].toInt(), 1);
         }
 
