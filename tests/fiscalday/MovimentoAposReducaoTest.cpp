@@ -86,8 +86,11 @@ protected:
     void conferir() {
         const QByteArray arquivo = ead::lerArquivo(caminho());
         ASSERT_FALSE(arquivo.isEmpty()) << a.status.historico.join(" | ").toStdString();
-        EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Registro Gerado com Sucesso!  \r\n") +
-                                              QDir::toNativeSeparators(caminho())});
+        // The file's box, then the Z's own confirmation.
+        EXPECT_EQ(a.msg.textos(),
+                  (QStringList{QStringLiteral("Registro Gerado com Sucesso!  \r\n") + QDir::toNativeSeparators(caminho()),
+                               QStringLiteral("Redução Z emitida.\nDia fiscal gravado (Tb_Z).\nO dia fiscal está "
+                                              "encerrado: novas vendas somente no próximo dia.")}));
         EXPECT_EQ(leiauteR::conferirLeiaute(arquivo), "");
         EXPECT_EQ(ead::conferirAssinatura(arquivo, ead::chave()), "");
         EXPECT_EQ(arquivo.count("\r\nR02"), 1);

@@ -77,11 +77,13 @@ TEST_P(VendeItem, AbreOCupomEGravaCadaItemAceito) {
     EXPECT_DOUBLE_EQ(dia[0]["VAL_LIQ"].toDouble(), 4);
     EXPECT_DOUBLE_EQ(dia[2]["VAL_LIQ"].toDouble(), 3.699);
     EXPECT_EQ(a.g.SubTotalCupom, Dinheiro::centavos(1219));
-    // The device's own subtotal, in reais on every technology (the printers round the weighed
-    // item to 3,70 on their side; NFC-e: the hidden sale screen).
+    // The device's own subtotal, in reais on every technology (the Bematech cuts the weighed item
+    // to 3,69 as the checkout records it, the other printers round it to 3,70 on their side;
+    // NFC-e: the hidden sale screen).
     a.g.SubTotalECF = -1;
     (void)CI::SubTotal(a.ctx);
-    EXPECT_DOUBLE_EQ(a.g.SubTotalECF, GetParam().tecnologia == std::string("NFC-e") ? 0 : 12.20);
+    const std::string tecnologia = GetParam().tecnologia;
+    EXPECT_DOUBLE_EQ(a.g.SubTotalECF, tecnologia == "NFC-e" ? 0 : tecnologia == "BEMATECH" ? 12.19 : 12.20);
     EXPECT_TRUE(disp->impresso().contains(GetParam().marcaTomate)) << disp->impresso().toStdString();
 
     // A slot with no rate: refused by the driver (printers that check) or by the device.

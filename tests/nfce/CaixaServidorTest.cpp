@@ -26,6 +26,8 @@ protected:
         LUMIVO_EXIGE_SERVIDOR();
         srv = std::make_unique<BancoServidor>();
         ASSERT_TRUE(srv->ok()) << srv->erro().toStdString();
+        // A terminal in network mode: a stand-alone one never reaches for the server.
+        a.g.ModoRede = true;
         a.g.ServidorBD = srv->config();
         responde();
     }

@@ -566,7 +566,7 @@ TEST_F(NotaEntradaTeste, ArquivoAntigoRecebeAsTabelasDeEntrada) {
     };
     const QStringList cabecalho = esquema(QStringLiteral("Tb_Entrada"));
     const QStringList itens = esquema(QStringLiteral("Tb_EntradaXItem"));
-    ASSERT_EQ(cabecalho.size(), 27); // the key, the 25 header columns, one index
+    ASSERT_EQ(cabecalho.size(), 29); // the key, the 25 header columns, three indexes
     ASSERT_EQ(itens.size(), 32); // the key, the 28 columns the item window writes, Indice_BC, two indexes
     consultaNota(db(), QStringLiteral("DROP TABLE Tb_Entrada"));
     consultaNota(db(), QStringLiteral("DROP TABLE Tb_EntradaXItem"));

@@ -62,8 +62,8 @@ TEST_F(QuedaItemEntrada, ConsultaComOServidorParadoMostraOErroEVoltaComEle) {
     EXPECT_TRUE(a.msg.caixas[0].texto.contains(QStringLiteral("Frm_Entrada_Produto.Cmd_Confirma_Prod_Click")))
         << a.msg.caixas[0].texto.toStdString();
     EXPECT_TRUE(i.correspondencias.isEmpty());
-    EXPECT_EQ(i.produto, 90);
-    EXPECT_EQ(i.descricao, QStringLiteral("AGUA MINERAL"));
+    // A failed lookup leaves no product standing: nothing can be saved on the earlier one.
+    EXPECT_FALSE(i.produto);
 
     volta();
     a.msg.caixas.clear();

@@ -58,7 +58,10 @@ TEST_F(QuedaMovimento, ServidorParadoDepoisDoEnvioNaoDeixaArquivo) {
     QFile log(Funcoes_Genericas::arquivoLog(a.pasta.caminho(), a.relogio.hoje()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains(QStringLiteral("Servidor não respondeu")));
-    EXPECT_TRUE(a.msg.textos().isEmpty()) << a.msg.textos().join(" | ").toStdString();
+    // No box about the server: only the Z's own confirmation (the day is recorded here and goes
+    // up with the next upload).
+    EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("Redução Z emitida.\nDia fiscal gravado (Tb_Z).\nO dia fiscal está "
+                                                         "encerrado: novas vendas somente no próximo dia.")});
     // The day end went on.
     EXPECT_TRUE(a.status.historico.contains(QStringLiteral("Pode Sair do Programa... Obrigado!")));
 }

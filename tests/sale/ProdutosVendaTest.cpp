@@ -81,7 +81,8 @@ TEST(ProdutosVenda, RedeSegueARegraDeRecargaQuandoOServidorMuda) {
         executaSql(s,
                    QStringLiteral(
                        "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, ST, UN, DEP, IAT, IPPT, PRECO, "
-                       "CFOP_ECF, Cod_NCM) VALUES (?, ?, ?, '01', 'UN', 1, 'A', 'T', ?, '5102', '10063021')"),
+                       "CFOP_ECF, Cod_NCM, Origem, CST, CST_PIS, CST_Cofins) "
+                       "VALUES (?, ?, ?, '01', 'UN', 1, 'A', 'T', ?, '5102', '10063021', '0', '102', '49', '49')"),
                    {codigo, QString::fromLatin1(descricao), QString::fromLatin1(descricao), preco});
     };
     produto(8001, "ARROZ SERVIDOR", 10.0);

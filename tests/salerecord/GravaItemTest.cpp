@@ -196,6 +196,8 @@ TEST_F(GravaItem, ColunasDoProduto) {
                   {QStringLiteral("CFOP_ECF"), QStringLiteral("5102")},
                   {QStringLiteral("Aliquota_ICMS"), 18}});
     ASSERT_TRUE(vender(QStringLiteral("55"), QStringLiteral("1,000"), QStringLiteral("9,99"), QStringLiteral("02")));
+    // A product of an older file, whose PIS code was never filled.
+    executaSql(db(), QStringLiteral("UPDATE PRODUTOS SET CST_PIS = NULL WHERE CODIGO = 789"));
     ASSERT_TRUE(vender(QStringLiteral("789"), QStringLiteral("1,000"), QStringLiteral("1,37"), QStringLiteral("04")));
     const auto i = linhasVenda(db(), QStringLiteral("SELECT * FROM Tb_ItemXCupom ORDER BY Id_Item"));
     ASSERT_EQ(i.size(), 2);
