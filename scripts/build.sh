@@ -13,6 +13,8 @@ for alvo in ${LUMIVO_ALVOS:-}; do ALVOS+=(--target "$alvo"); done
 # Several builds may share the machine: hold back new jobs while the load is high. Not in CI: the
 # load is the whole machine's, and CI's cores are its own (nproc counts only those), so on a
 # busy machine the limit would leave it one job at a time.
-LIMITE=(-l "$(( $(nproc) + 2 ))")
+# LUMIVO_JOBS chooses how many jobs the build runs (every core when unset).
+JOBS="${LUMIVO_JOBS:-$(nproc)}"
+LIMITE=(-l "$(( JOBS + 2 ))")
 if [ "${CI:-}" = true ]; then LIMITE=(); fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${ALVOS[@]}" -- "${LIMITE[@]}"
+cmake --build "$BUILD_DIR" --parallel "$JOBS" "${ALVOS[@]}" -- "${LIMITE[@]}"
