@@ -257,6 +257,37 @@ TEST(CancelaUltimoCupom, ForaDoArFicaNaFilaUmaVez) {
     EXPECT_EQ(linhasVenda(db, QStringLiteral("SELECT * FROM Tb_Cancela_CF")).size(), 1);
 }
 
+// The NCR reports both counters ("30" the COO, "38" the CCF): each goes to its own column, and
+// the last receipt is found by them when it is cancelled.
+TEST(CancelaUltimoCupom, NCRGuardaCOOECCFCadaUmNaSuaColuna) {
+    Venda v("NCR", ncr());
+    auto& sim = static_cast<SerialVenda<pares::SimuladorNCR>&>(*v.disp).sim();
+    ASSERT_EQ(CI::Finalizadora(v.a.ctx, "24,50", "01", true).toString(), "OK");
+    ASSERT_EQ(CI::FechaCupom(v.a.ctx, false), "OK");
+    ASSERT_EQ(CI::LeituraX(v.a.ctx), "OK") << "a document that moves the COO and not the CCF";
+    // The sale screen's clearing between two receipts.
+    v.a.g.ValorPago = Dinheiro();
+    v.a.g.CupomAberto = false;
+    ASSERT_EQ(CI::VendeItem(v.a.ctx, "1", "ARROZ", "1,000", "2,00", "2,00", "01", "0"), "OK");
+    const auto cupons = linhasVenda(v.a.pasta.banco(), QStringLiteral("SELECT COO, CCF FROM Tb_Cupom ORDER BY Cod_Cupom"));
+    ASSERT_EQ(cupons.size(), 2);
+    const auto contadores = [&sim] {
+        const auto trava = sim.travar();
+        return sim.nucleo().contadores();
+    }();
+    EXPECT_NE(contadores.coo, contadores.ccf);
+    EXPECT_EQ(cupons[1]["COO"].toString().trimmed().toInt(), contadores.coo);
+    EXPECT_EQ(cupons[1]["CCF"].toLongLong(), contadores.ccf);
+    ASSERT_EQ(CI::Finalizadora(v.a.ctx, "2,00", "01", true).toString(), "OK");
+    ASSERT_EQ(CI::FechaCupom(v.a.ctx, false), "OK");
+    v.a.g.IPServidor.clear(); // no address: the ping cannot answer
+    v.a.g.StatusServidor = 11010;
+    EXPECT_EQ(CI::CancelaUltimoCupom(v.a.ctx), "OK") << v.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhasVenda(v.a.pasta.banco(), QStringLiteral("SELECT Status FROM Tb_Cupom ORDER BY Cod_Cupom"))
+                  .value(1)["STATUS"].toInt(),
+              1);
+}
+
 // A serial printer whose counters cannot be read: the receipt cannot be told, so nothing is
 // cancelled, on the printer or in the rows, and the box says why.
 TEST(CancelaUltimoCupom, LeituraDeContadorQueFalhaNaoCancela) {
