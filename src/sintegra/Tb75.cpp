@@ -329,12 +329,13 @@ bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim, Mod_ICM
             return false;
         }
     }
-    std::vector<FonteDados> vendas;
-    if (g.ModoRede)
-        vendas.push_back(Funcoes_Genericas::FonteServidor(ctx));
-    vendas.push_back(local);
+    // The local sides first, the server last: a receipt copied up and deleted here while the
+    // sources are read is still seen on one side (a code read twice is staged once).
+    std::vector<FonteDados> vendas{local};
     if (g.ModoRede && !(Funcoes_Genericas::FontePastaDados(ctx) == local))
         vendas.push_back(Funcoes_Genericas::FontePastaDados(ctx));
+    if (g.ModoRede)
+        vendas.push_back(Funcoes_Genericas::FonteServidor(ctx));
     const FonteDados compras = g.ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : local;
     const FonteDados produtos = g.ModoRede ? Funcoes_Genericas::FonteServidor(ctx) : local;
     const FonteDados modelo2 = g.ModoRede ? Funcoes_Genericas::FonteServidor(ctx) : local;
