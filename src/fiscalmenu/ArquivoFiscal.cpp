@@ -756,6 +756,7 @@ void EscritorArquivoFiscal::descartar() {
 
 QString semPontuacao(const QString& s) {
     QString d;
+    d.reserve(s.size());
     for (const QChar c : s)
         if (c.isLetterOrNumber())
             d += c;

@@ -117,15 +117,6 @@ QString soDigitos(const QString& texto) {
     return d;
 }
 
-QString semPontuacao(const QString& texto) {
-    QString d;
-    d.reserve(texto.size());
-    for (const QChar c : texto)
-        if (c.isLetterOrNumber())
-            d += c;
-    return d;
-}
-
 QString serieSintegra(const QString& serie) {
     const QString s = serie.trimmed();
     return s.size() > 20 ? s.right(20) : s;

@@ -40,8 +40,8 @@ extern const ArquivoFiscal::LayoutRegistro kRegistro90;
 // Only the digits of a text typed with punctuation ("12.345.678/0001-90" -> "12345678000190").
 QString soDigitos(const QString& texto);
 // Letters and digits only: a registration typed with punctuation ("110.042.490.114" ->
-// "110042490114"; "ISENTO" stays).
-QString semPontuacao(const QString& texto);
+// "110042490114"; "ISENTO" stays); the fiscal files' one rule.
+using ArquivoFiscal::semPontuacao;
 // The ECF serial as the 60 records carry it: trimmed, its rightmost 20 characters.
 QString serieSintegra(const QString& serie);
 
