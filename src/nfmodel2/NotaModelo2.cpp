@@ -200,6 +200,9 @@ void NotaModelo2::Grava_NF() {
     Cmd_Produto_Habilitado = Cmd_Excluir_Produtos_Habilitado = true;
     Cmd_Finalizar_Habilitado = true;
     Cmd_Excluir_NF_Habilitado = false;
+    // The header is stored: the invoice can be cancelled as a shown one can, its day rows only
+    // ever counting it while it is valid.
+    Cmd_Cancelar_Habilitado = true;
     lerItens();
 }
 

@@ -256,6 +256,43 @@ TEST(Frm_NF2Janela, NotaCanceladaNaoRecebeItens) {
     EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(QD AS TEXT) FROM PRODUTOS")), QStringList{"10.000"});
 }
 
+// A new invoice is cancelled from the window that created it, from the keys: the items' stock
+// comes back, and recording it afterwards counts it nowhere.
+TEST(Frm_NF2Janela, NotaNovaCanceladaLogoAposCriada) {
+    LUMIVO_EXIGE_SERVIDOR();
+    JanelaNotaTeste t;
+    ASSERT_TRUE(t.s.ok()) << t.s.erro().toStdString();
+    NotaModelo2 logica(t.a.ctx);
+    ASSERT_TRUE(logica.Form_Load());
+    Frm_NF2 janela(logica);
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(janela));
+    EXPECT_FALSE(janela.Cmd_Cancelar->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(validaNotaJanela(janela, QStringLiteral("125")));
+    EXPECT_TRUE(janela.Cmd_Cancelar->isEnabled());
+    incluiItemJanela(janela, QStringLiteral("1"), QStringLiteral("2000"));
+    ASSERT_EQ(janela.DataGrid1->rowCount(), 1) << t.a.msg.textos().join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(ativaJanelaNF2(janela));
+    t.a.msg.caixas.clear();
+    t.a.msg.responder(Resposta::Sim);
+    // From "&Gravar NF" the tab passes the new invoice's "&Excluir NF" (off) to "&Cancelar NF".
+    janela.Cmd_Finalizar->setFocus();
+    tabsNota(janela.windowHandle());
+    ASSERT_EQ(QApplication::focusWidget(), janela.Cmd_Cancelar);
+    QTest::keyClick(janela.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Deseja Cancelar NF ?"});
+    EXPECT_EQ(janela.Label6->text(), QStringLiteral("CANCELADA"));
+    EXPECT_FALSE(janela.Cmd_Produto->isEnabled());
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT NF, STATUS FROM Tb_NF2")), QStringList{"125|1"});
+    EXPECT_EQ(
+        linhasSql(t.s.banco(), QStringLiteral("SELECT CAST(QD AS TEXT) FROM PRODUTOS WHERE CODIGO = 1")),
+        QStringList{"10.000"});
+
+    t.a.msg.caixas.clear();
+    janela.Cmd_Finalizar->click();
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"NF gravada com sucesso !"});
+    EXPECT_EQ(linhasSql(t.s.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_61")), QStringList{"0"});
+}
+
 // The header's boxes hold what their columns hold; the item keeps its product's unit; a discount
 // above the products total is refused at "&Gravar NF" and nothing is recorded.
 TEST(Frm_NF2Janela, CaixasUnidadeEDescontoAcimaDoTotal) {
