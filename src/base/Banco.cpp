@@ -1,6 +1,7 @@
 #include "base/Banco.h"
 #include "base/BancoDatas.h"
 
+#include <QDate>
 #include <QDir>
 #include <QHash>
 #include <QFile>
@@ -349,6 +350,13 @@ QString comoData(const QSqlDatabase& db, const QString& coluna) {
     // SQLite keeps a bound QDate as "yyyy-MM-dd" text; date() brings a stored date and time to
     // the same form. PostgreSQL casts a DATE to itself and cuts a timestamp to its day.
     return ehPostgres(db) ? QStringLiteral("CAST(%1 AS DATE)").arg(coluna) : QStringLiteral("date(%1)").arg(coluna);
+}
+
+QString dataExibida(const QVariant& valor) {
+    QDate d = valor.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(valor.toString().left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString limitar(const QString& sql, int linhas) {

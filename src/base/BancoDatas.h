@@ -5,10 +5,15 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace lumivo::Banco {
 
 // The column as a date for comparisons: "CAST(Data AS DATE)" on PostgreSQL, "date(Data)" on SQLite.
 QString comoData(const QSqlDatabase& db, const QString& coluna);
+
+// A date column's value as a list shows it, "dd/MM/yyyy", whichever engine read it (a date, or
+// SQLite's "yyyy-MM-dd" text with or without a time); empty when it holds no date.
+QString dataExibida(const QVariant& valor);
 
 } // namespace lumivo::Banco

@@ -1,5 +1,6 @@
 #include "purchases/ConfereNF.h"
 
+#include "base/BancoDatas.h"
 #include "base/Contexto.h"
 #include "base/ErroConfiguracao.h"
 #include "base/Exato.h"
@@ -21,13 +22,6 @@ QString numeroConfere(const QVariant& v, int casas) {
     return v.isNull() ? QString() : textoDecimalBrasil(Exato::doBanco(v, casas), casas, false);
 }
 
-QString dataConfere(const QVariant& v) {
-    QDate d = v.toDate();
-    if (!d.isValid())
-        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 bool rodarConfere(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, const QVariantMap& binds, ErroBanco& erro) {
     if (!db.isOpen()) {
         erro = Banco::erroDe(db.lastError());
@@ -37,8 +31,9 @@ bool rodarConfere(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, cons
 }
 
 QStringList linhaConfere(const ListaPaginada& l, int i) {
-    QStringList linha{l.valor(i, QStringLiteral("NF")).toString(), l.valor(i, QStringLiteral("CNPJ")).toString(),
-                      dataConfere(l.valor(i, QStringLiteral("Data")))};
+    QStringList linha{l.valor(i, QStringLiteral("NF")).toString(),
+                      l.valor(i, QStringLiteral("CNPJ")).toString(),
+                      Banco::dataExibida(l.valor(i, QStringLiteral("Data")))};
     for (const char* campo : {"Valor_NF", "b_Calculo", "V_ICMS", "b_CalculoIF", "IF", "IPI", "Frete"})
         linha << numeroConfere(l.valor(i, QLatin1String(campo)), 2);
     return linha;

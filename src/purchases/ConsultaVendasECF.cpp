@@ -18,13 +18,6 @@ namespace {
 
 const QString ZeroVendas = QStringLiteral("0,00");
 
-QString dataVendas(const QVariant& v) {
-    QDate d = v.toDate();
-    if (!d.isValid())
-        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 QString dinheiroVendas(const QVariant& v) { return textoDecimalBrasil(Exato::doBanco(v, 2), 2, false); }
 
 } // namespace
@@ -32,7 +25,7 @@ QString dinheiroVendas(const QVariant& v) { return textoDecimalBrasil(Exato::doB
 ConsultaVendasECF::ConsultaVendasECF(Contexto& ctx, int porPagina) : m_ctx(ctx), m_cupons(porPagina) {
     Lbl_VB = Lbl_VL = Lbl_Desc = ZeroVendas;
     const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
-    m_cupons.definirColunas({{QStringLiteral("DATA"), QStringLiteral("Data"), dataVendas},
+    m_cupons.definirColunas({{QStringLiteral("DATA"), QStringLiteral("Data"), Banco::dataExibida},
                              {QStringLiteral("CX"), QStringLiteral("CX"), {}},
                              {QStringLiteral("COO"), QStringLiteral("COO"), {}},
                              {QStringLiteral("Total Cupom"), QStringLiteral("SubTotal"), dinheiroVendas, direita},

@@ -30,19 +30,13 @@ bool rodarResumo(QSqlQuery& q, const QSqlDatabase& db, const QString& sql, const
     return Banco::executar(q, sql, binds, erro);
 }
 
-QString dataResumo(const QVariant& d) {
-    QDate data = d.toDate();
-    if (!data.isValid())
-        data = QDate::fromString(d.toString().left(10), Qt::ISODate);
-    return data.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 QString numeroResumo(const QVariant& v) { return textoDecimalBrasil(Exato::doBanco(v, 2), 2, false); }
 
 QStringList linhaResumo(const ListaPaginada& l, int i) {
     const auto v = [&](const char* campo) { return l.valor(i, QLatin1String(campo)); };
-    return {v("NF").toString(),      v("CNPJ").toString(),        dataResumo(v("Data")), numeroResumo(v("V_ICMS")),
-            numeroResumo(v("IPI")), numeroResumo(v("Valor_NF")), v("Status").toString()};
+    return {v("NF").toString(),        v("CNPJ").toString(),   Banco::dataExibida(v("Data")),
+            numeroResumo(v("V_ICMS")), numeroResumo(v("IPI")), numeroResumo(v("Valor_NF")),
+            v("Status").toString()};
 }
 
 } // namespace
