@@ -222,6 +222,21 @@ Passo criaPedidosCupom(const QSqlDatabase& db) {
                                       "Ordem INTEGER NOT NULL, PRIMARY KEY (Cod_Cupom, ID_Prevenda))")});
 }
 
+// A file made before an order's left-out items were kept for its billed mark gets their table
+// (db/local/381_pedido_item_fora.sql).
+Passo criaItensForaPedido(const QSqlDatabase& db) {
+    return criaTabela(
+        db, QStringLiteral("Tb_PedidoItemFora"),
+        {QStringLiteral(
+            "CREATE TABLE Tb_PedidoItemFora (ID_Prevenda BIGINT NOT NULL, ID_Item BIGINT NOT NULL, "
+            "PRIMARY KEY (ID_Prevenda, ID_Item))")});
+}
+
+// A server made before the billing till was kept on the order (db/server/380_prevenda_faturamento.sql).
+Passo colunaSerieFaturamento(const QSqlDatabase& db) {
+    return adicionaColuna(db, {"Tb_Prevenda", "Serie_Faturamento", "VARCHAR(21)"});
+}
+
 // A file made before purchase units were registered gets their table with the schema script's
 // columns and its unique sigla index, both or neither, so the registration's refusal of a
 // repeated sigla holds on an upgraded file too.
@@ -559,6 +574,7 @@ Passo colunasContador(const QSqlDatabase& db) {
 void atualizaServidor(QSqlDatabase db) {
     criaColunaVersao(db, true);
     (void)colunasContador(db);
+    (void)colunaSerieFaturamento(db);
     (void)diaExato(db, true);
     const int versao = VersaoDados(db);
     if (versao >= VersaoAtualDados)
@@ -687,6 +703,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaFilaBaixaPrevenda(db);
             (void)colunaCancelaDia(db);
             (void)criaPedidosCupom(db);
+            (void)criaItensForaPedido(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);

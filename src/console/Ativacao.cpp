@@ -19,6 +19,7 @@
 #include "fiscalops/OperacoesFiscais.h"
 #include "nfce/VerificaTurno.h"
 #include "sale/RecuperaNFCe.h"
+#include "salerecord/PedidosCupom.h"
 #include "tef/Tef_Pendente.h"
 
 #include <QFileInfo>
@@ -108,6 +109,7 @@ OperacoesAtivacao OperacoesAtivacao::padrao() {
     o.SubTotal = Comandos_Impressora::SubTotal;
     o.CancelaCupomAtual = Comandos_Impressora::CancelaCupomAtual;
     o.RecuperaNFCe = [](Contexto& c) { return Funcoes_Genericas::RecuperaNFCe(c); };
+    o.RetomaPedidos = PedidosCupom::RetomaNaPartida;
     o.NumeroSubstituicoesProprietario = Comandos_Impressora::NumeroSubstituicoesProprietario;
     o.Atualiza_Servidor_Reducao_Z = PAF::Atualiza_Servidor_Reducao_Z;
     o.Inicio_Dia = Sintegra::Inicio_Dia;
@@ -365,6 +367,8 @@ bool Ativacao::InicializaImpressora() {
 
     if (cupomAberto())
         recuperaCupom();
+    if (op.RetomaPedidos)
+        op.RetomaPedidos(m_ctx);
 
     m_console.HabilitaMenus(true);
     if (g.StatusCupomECF == QLatin1String("1") && g.DiaNaoIniciado == 1)

@@ -30,6 +30,9 @@ struct OperacoesAtivacao {
     std::function<bool(Contexto&)> Calcula_MD5;
     std::function<QString(Contexto&)> SubTotal, CancelaCupomAtual;
     std::function<bool(Contexto&)> RecuperaNFCe;
+    // The orders of receipts the till no longer has on screen, settled after the receipt left in
+    // progress was resumed or cancelled.
+    std::function<void(Contexto&)> RetomaPedidos;
     std::function<bool(Contexto&)> NumeroSubstituicoesProprietario;
     std::function<void(Contexto&)> Atualiza_Servidor_Reducao_Z;
     // Day or turn.

@@ -28,7 +28,7 @@ QDate dataDaCaixa(const QString& texto) { return QDate::fromString(texto.trimmed
 // One order item as billing needs it, exact: quantity and written-off stock in thousandths,
 // prices in cents, the net value in millionths.
 struct ItemPedido {
-    qint64 codigo = 0;
+    qint64 id = 0, codigo = 0;
     qint64 qd = 0, valorUnitario = 0, descontoItem = 0, totalItem = 0, estoqueBaixado = 0;
 };
 
@@ -244,8 +244,9 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
     // The items, read and checked before anything is taken: a failure leaves no state behind.
     Cursor itens(QStringLiteral("Frm_Consulta_Pedido.Ado_PedidoItem"));
     itens.apontar(Funcoes_Genericas::FonteServidor(m_ctx));
-    if (!itens.abrir(QStringLiteral("SELECT Codigo, QD, Valor_Unitario, Desconto_Item, Total_Item, Estoque_Baixado "
-                                    "FROM Tb_PrevendaXItem WHERE ID_Prevenda = :pedido ORDER BY ID"),
+    if (!itens.abrir(QStringLiteral(
+                         "SELECT ID, Codigo, QD, Valor_Unitario, Desconto_Item, Total_Item, Estoque_Baixado "
+                         "FROM Tb_PrevendaXItem WHERE ID_Prevenda = :pedido ORDER BY ID"),
                      {{QStringLiteral(":pedido"), pedido}})) {
         falhaBanco(motivoBanco(rotina, itens));
         return false;
@@ -260,7 +261,8 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
             completos = false;
             break;
         }
-        lidos << ItemPedido{codigo.toLongLong(),
+        lidos << ItemPedido{itens.campo(QStringLiteral("ID")).toLongLong(),
+                            codigo.toLongLong(),
                             Exato::doBanco(qd, 3),
                             Exato::doBanco(preco, 2),
                             Exato::doBanco(itens.campo(QStringLiteral("Desconto_Item")), 2),
@@ -273,15 +275,19 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
     }
 
     // The order taken for billing, only while it is still open: from here on no other billing
-    // takes it, until this receipt closes (billed) or does not (open again).
-    const int marcados = c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :faturando, Emissao = 0, "
-                                                   "NDocumento = :documento, Data_Emissao = :hoje "
-                                                   "WHERE ID_Prevenda = :pedido AND Status = :aberto"),
-                                    {{QStringLiteral(":faturando"), PedidosCupom::EmFaturamento},
-                                     {QStringLiteral(":documento"), std::llround(g.ContadorCCF)},
-                                     {QStringLiteral(":hoje"), m_ctx.relogio->hoje()},
-                                     {QStringLiteral(":pedido"), pedido},
-                                     {QStringLiteral(":aberto"), PedidosCupom::Aberto}});
+    // takes it, until this receipt closes (billed) or does not (open again). It carries this
+    // till's name, so a start of this till after a stop finds it and no other till frees it.
+    const QString serie = PedidosCupom::Serie(g);
+    const int marcados =
+        c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :faturando, Emissao = 0, "
+                                  "NDocumento = :documento, Data_Emissao = :hoje, Serie_Faturamento = :serie "
+                                  "WHERE ID_Prevenda = :pedido AND Status = :aberto"),
+                   {{QStringLiteral(":faturando"), PedidosCupom::EmFaturamento},
+                    {QStringLiteral(":serie"), serie.isEmpty() ? QVariant() : QVariant(serie)},
+                    {QStringLiteral(":documento"), std::llround(g.ContadorCCF)},
+                    {QStringLiteral(":hoje"), m_ctx.relogio->hoje()},
+                    {QStringLiteral(":pedido"), pedido},
+                    {QStringLiteral(":aberto"), PedidosCupom::Aberto}});
     if (marcados < 0) {
         falhaBanco(motivoBanco(rotina, c));
         return false;
@@ -307,6 +313,7 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
     Cursor item(QStringLiteral("frmVendaItem.Ado_Item"));
     item.apontar(Funcoes_Genericas::FonteLocal(m_ctx));
     int vendidos = 0;
+    QList<qint64> fora;
     for (const ItemPedido& i : lidos) {
         g.CodigoItemPrevenda = QString::number(i.codigo);
         g.QuantidadeItemPrevenda = Exato::texto(i.qd, 3);
@@ -317,8 +324,10 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
         const bool vendido = m_tela.Venda_Pedido();
         // An item that was not written must not pass its flag to the next item typed.
         g.EstoqueJaMovimentado = 0;
-        if (!vendido)
+        if (!vendido) {
+            fora << i.id;
             continue;
+        }
         ++vendidos;
         // The row just written takes the order's discount, net value and written-off stock.
         const int linhas = item.executar(
@@ -338,16 +347,23 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
     if (vendidos == 0) {
         g.FaturandoPrevenda = faturandoAntes;
         g.CodigoPrevenda = pedidoAntes;
-        (void)c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :aberto WHERE ID_Prevenda = :pedido AND Status = :faturando"),
-                         {{QStringLiteral(":aberto"), PedidosCupom::Aberto},
-                          {QStringLiteral(":pedido"), pedido},
-                          {QStringLiteral(":faturando"), PedidosCupom::EmFaturamento}});
+        QSqlDatabase servidor = c.banco();
+        (void)PedidosCupom::DevolveNoServidor(servidor, pedido, serie);
         m_ctx.msg->erro(QStringLiteral("Pedido %1 não faturado: nenhum item entrou no cupom.").arg(pedido), g.TituloSistema);
         return false;
     }
     // The receipt's list of orders, which its close marks billed (the last order is also held in
     // CodigoPrevenda, so a list the file could not take still gets it marked).
-    const ErroBanco ep = local.isOpen() ? PedidosCupom::Acrescenta(local, g.CodigoCupom, pedido) : el;
+    // Its items left out with it, so that its billed mark gives back what they wrote off.
+    ErroBanco ep = el;
+    if (local.isOpen()) {
+        Transacao t(local);
+        ep = PedidosCupom::Acrescenta(local, g.CodigoCupom, pedido);
+        if (ep.ok())
+            ep = PedidosCupom::AcrescentaItensFora(local, pedido, fora);
+        if (ep.ok() && !t.commit())
+            ep = Banco::erroDe(local.lastError());
+    }
     if (!ep.ok())
         m_ctx.msg->erro(Funcoes_Genericas::TextoErroBD(ep, rotina), g.TituloSistema);
 

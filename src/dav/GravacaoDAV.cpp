@@ -392,6 +392,8 @@ std::optional<PedidoDAV> GravacaoDAV::GravaDAV(const DialogoDAV& dialogo) {
     // The order it billed is the one just recorded, open again: nothing to give back.
     ErroBanco el = PedidosCupom::Esquece(local, codCupom);
     if (el.ok())
+        el = PedidosCupom::EsqueceItensFora(local, pedidosCupom);
+    if (el.ok())
         el = Sintegra::Remove_Venda_Em_Andamento(local, codCupom);
     if (!el.ok()) {
         Sql c(local);

@@ -78,26 +78,16 @@ void PedidoVenda::BaixaPreVenda() {
         if (!db.isOpen())
             return QStringLiteral("Não foi possível conectar ao Servidor de Banco de Dados");
         Transacao t(db);
-        for (qint64 pedido : pedidos) {
-            // Once: an order already billed keeps its date and its bills their number.
-            const bool ok =
-                c.executar(QStringLiteral("UPDATE Tb_Prevenda SET Status = :faturado, Emissao = 0, Data_Emissao = :hoje "
-                                          "WHERE ID_Prevenda = :pedido AND Status <> :jafaturado"),
-                           {{QStringLiteral(":faturado"), PedidosCupom::Faturado},
-                            {QStringLiteral(":hoje"), m_ctx.relogio->hoje()},
-                            {QStringLiteral(":pedido"), pedido},
-                            {QStringLiteral(":jafaturado"), PedidosCupom::Faturado}}) >= 0 &&
-                c.executar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = :numero, Tipo = 1 "
-                                          "WHERE ID_Prevenda = :pedido AND COALESCE(Tipo, 0) = 0"),
-                           {{QStringLiteral(":numero"), numero}, {QStringLiteral(":pedido"), pedido}}) >= 0;
-            if (!ok) {
-                const QString motivo = c.erro().descricao;
-                t.rollback();
-                return motivo.isEmpty() ? QStringLiteral("transação não concluída") : motivo;
-            }
+        const ErroBanco e = PedidosCupom::MarcaFaturados(db, local, pedidos, numero, m_ctx.relogio->hoje());
+        if (!e.ok()) {
+            t.rollback();
+            return e.descricao.isEmpty() ? QStringLiteral("transação não concluída") : e.descricao;
         }
         if (!t.commit())
             return Banco::erroDe(db.lastError()).descricao;
+        // Given back with the mark: the left-out items are done with.
+        if (local.isOpen())
+            (void)PedidosCupom::EsqueceItensFora(local, pedidos);
         return {};
     };
     const QString motivo = marca();

@@ -156,8 +156,12 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
     // The orders billed into it, which its close marks billed; a receipt opened by a billing
     // holds its first order in its own row as well (all a list that cannot be read leaves).
     QList<qint64> pedidos = PedidosCupom::Lista(db, codigo);
-    if (pedidos.isEmpty() && pedidoAbertura > 0)
+    if (pedidos.isEmpty() && pedidoAbertura > 0) {
+        // A stop in its billing, before the list took it: listed now, so that a stop after the
+        // close still finds it to be marked.
         pedidos << pedidoAbertura;
+        (void)PedidosCupom::Acrescenta(db, codigo, pedidoAbertura);
+    }
 
     QSqlQuery itens(db);
     itens.prepare(QStringLiteral("SELECT Cod_Produto, Descricao, QD, Valor_Venda, Valor_Liquido, UN, Id_Item, Tp_ST "

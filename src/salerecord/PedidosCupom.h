@@ -6,17 +6,23 @@
 //
 // A give-back waits in the billed-mark queue (Tb_Prevenda_Baixa, document number 0) in the same
 // local transaction that removes or cancels the receipt; the copy to the server applies it when
-// the sale screen could not at once.
+// the sale screen could not at once. The server knows the till that holds an order being billed
+// (Serie_Faturamento, its device serial): only that till gives it back.
+//
+// Items of an order that did not reach the receipt are kept (Tb_PedidoItemFora) until the
+// order's billed mark, which gives back on the server what they had written off.
 
 #include "base/Banco.h"
 
 #include <QDate>
 #include <QList>
 #include <QVariant>
+#include <functional>
 
 namespace lumivo {
 
 struct Contexto;
+struct EstadoGlobal;
 
 namespace PedidosCupom {
 
@@ -36,6 +42,38 @@ ErroBanco Esquece(QSqlDatabase local, const QVariant& codCupom);
 // The receipt `codCupom` will not close: each of its orders queued to be given back and the list
 // forgotten, in the caller's transaction when there is one.
 ErroBanco Devolve(QSqlDatabase local, const QVariant& codCupom, const QDate& data);
+
+// The till's own name on the orders it bills: its device serial.
+QString Serie(const EstadoGlobal& g);
+
+// Order items `itens` (Tb_PrevendaXItem.ID) of order `pedido` did not reach the receipt billing it.
+ErroBanco AcrescentaItensFora(QSqlDatabase local, qint64 pedido, const QList<qint64>& itens);
+// The left-out items of `pedidos` forgotten, in the caller's transaction when there is one.
+ErroBanco EsqueceItensFora(QSqlDatabase local, const QList<qint64>& pedidos);
+
+// On `servidor`, in the caller's transaction: each of `pedidos` not yet billed is marked billed on
+// `data`, its bills take document number `numero`, and what its left-out items had written off
+// goes back to the stock (their Estoque_Baixado to 0). An order already billed is left as it is,
+// so marking twice gives nothing back twice.
+ErroBanco MarcaFaturados(QSqlDatabase servidor, QSqlDatabase local, const QList<qint64>& pedidos,
+                         qint64 numero, const QDate& data);
+// On `servidor`, in the caller's transaction: `pedido` open again, only while till `serie` holds it
+// being billed.
+ErroBanco DevolveNoServidor(QSqlDatabase servidor, qint64 pedido, const QString& serie);
+
+// Every queued mark applied on `servidor`, each in its own server transaction and taken off the
+// queue (with the order's left-out items) after its commit. False at the first mark the server
+// did not take (told to `registra`), which leaves it and the later ones queued.
+bool AplicaFila(QSqlDatabase servidor, QSqlDatabase local, const QString& serie,
+                const std::function<void(const QString&)>& registra);
+
+// The start, after the receipt left in progress was resumed or cancelled: the orders of receipts
+// the till no longer has on screen are settled. A closed receipt's orders are queued to be marked
+// billed with its number, a receipt that will not close gives its orders back; then, when the
+// server answers, every order this till holds being billed that no receipt of it bills any more
+// is given back (a stop before its receipt knew it), and the queue is applied. An order whose
+// receipt is on the screen stays being billed.
+void RetomaNaPartida(Contexto& ctx);
 
 // A mark for the server queued in the local file: billed by document `numero`, or given back
 // (NumeroDevolucao). A later mark of the same order takes the place of an earlier one.

@@ -231,6 +231,22 @@ struct Execucao {
         return true;
     }
 
+    ErroBanco marcaPedidosDoCupom(const CupomLocal& c) {
+        ErroBanco e;
+        const QList<qint64> pedidos = PedidosCupom::Lista(local, c.codigo, &e);
+        if (!e.ok() || pedidos.isEmpty())
+            return e;
+        QDate data = c.linha.value(QStringLiteral("Data")).toDate();
+        if (!data.isValid())
+            data = ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate();
+        if (c.status != 0)
+            return PedidosCupom::Devolve(local, c.codigo, data);
+        for (qint64 p : pedidos)
+            if (e = PedidosCupom::Enfileira(local, p, c.ccfServidor, data); !e.ok())
+                return e;
+        return PedidosCupom::Esquece(local, c.codigo);
+    }
+
     // One receipt: the server's transaction, then its local removal in the run's local
     // transaction. False after a failure (logged).
     bool copiaCupom(const CupomLocal& c) {
@@ -287,6 +303,10 @@ struct Execucao {
                 return falhaLocal(c, l.erro());
         if (!l.rodar(QStringLiteral("DELETE FROM Tb_Cupom WHERE Cod_Cupom = ?"), {c.codigo}))
             return falhaLocal(c, l.erro());
+        // Orders still listed against it (a stop between its close and their billed mark) are
+        // queued to be marked with its number before the receipt leaves the file.
+        if (const ErroBanco e = marcaPedidosDoCupom(c); !e.ok())
+            return falhaLocal(c, e);
         const QMap<qint64, qint64> movimento = movimentoDoCupom(c, itens);
         for (auto it = movimento.cbegin(); it != movimento.cend(); ++it) {
             if (!l.rodar(QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = ?"), {it.key()}))
@@ -407,55 +427,11 @@ struct Execucao {
         return e.ok() || erro(e);
     }
 
-    // A billed mark the close could not give: the order billed and its bills given the
-    // document's number in one server transaction; the queue row goes only after that commit.
-    // Marking again what is already marked changes nothing. A give-back (no document) opens the
-    // order again only while it is still being billed.
-    bool aplicaBaixaPedido(const QSqlRecord& fila) {
-        const qint64 pedido = fila.value(QStringLiteral("ID_Prevenda")).toLongLong();
-        const qint64 numero = fila.value(QStringLiteral("Numero")).toLongLong();
-        auto erro = [&](const ErroBanco& e) {
-            registra(QStringLiteral("Pedido %1 não baixado no servidor: %2 [%3]; mantido na fila.")
-                         .arg(pedido)
-                         .arg(e.descricao, e.fonte));
-            return false;
-        };
-        {
-            etapa("baixa-pedido");
-            Transacao ts(servidor);
-            Sql s(servidor);
-            const bool ok =
-                numero == PedidosCupom::NumeroDevolucao
-                    ? s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = ? WHERE ID_Prevenda = ? AND Status = ?"),
-                              {PedidosCupom::Aberto, pedido, PedidosCupom::EmFaturamento})
-                    : s.rodar(QStringLiteral("UPDATE Tb_Prevenda SET Status = ?, Emissao = 0, Data_Emissao = ? "
-                                             "WHERE ID_Prevenda = ? AND Status <> ?"),
-                              {PedidosCupom::Faturado, fila.value(QStringLiteral("Data")).toDate(), pedido,
-                               PedidosCupom::Faturado}) &&
-                          s.rodar(QStringLiteral("UPDATE Tb_Duplicatas_NFe SET NFe = ?, Tipo = 1 "
-                                                 "WHERE ID_Prevenda = ? AND COALESCE(Tipo, 0) = 0"),
-                                  {numero, pedido});
-            if (!ok)
-                return erro(s.erro());
-            if (!ts.commit())
-                return erro(Banco::erroDe(servidor.lastError()));
-        }
-        Sql l(local);
-        if (!l.rodar(QStringLiteral("DELETE FROM Tb_Prevenda_Baixa WHERE ID_Prevenda = ?"), {pedido}))
-            return erro(l.erro());
-        return true;
-    }
-
+    // The billed marks the close could not give, and the give-backs of receipts that did not
+    // close: each in its own server transaction, off the queue after its commit.
     void aplicaBaixasPedidos() {
-        Sql l(local);
-        if (!l.rodar(QStringLiteral("SELECT ID_Prevenda, Numero, Data FROM Tb_Prevenda_Baixa ORDER BY ID_Prevenda"))) {
-            registra(QStringLiteral("Cópia das vendas para o servidor: fila de pedidos a baixar não lida: ") +
-                     l.erro().descricao);
-            return;
-        }
-        for (const QSqlRecord& fila : l.linhas())
-            if (!aplicaBaixaPedido(fila))
-                return;
+        (void)PedidosCupom::AplicaFila(servidor, local, PedidosCupom::Serie(*ctx.g),
+                                       [this](const QString& texto) { registra(texto); });
     }
 
     void rodar() {

@@ -2,19 +2,23 @@
 // recorded from a sale on the screen through the finishing dialog (its stock written off there),
 // found and billed through the order search, the receipt closed or cancelled from the keys.
 // Two orders in one receipt, the same order twice, two checkouts; a cancelled receipt and a
-// cancelled item; a receipt resumed after a stop; the order's discount against what reached the
-// receipt; the customer of one sale against the next one.
+// cancelled item; a receipt resumed after a stop; a checkout stopped in a billing or between a
+// close and its billed mark; the order's discount against what reached the receipt; the customer
+// of one sale against the next one.
 
+#include "TerminalVenda.h"
 #include "dav/ConsultaPedido.h"
 #include "dav/FinalizacaoDAV.h"
 #include "dav/GravacaoDAV.h"
+#include "nfce/CancelaVendaNFCe.h"
 #include "sale/AjusteVenda.h"
 #include "sale/ClienteVenda.h"
 #include "sale/PedidoVenda.h"
 #include "sale/RecuperaNFCe.h"
 #include "sale/ui/TelaVendaPedido.h"
-#include "TerminalVenda.h"
+#include "salerecord/PedidosCupom.h"
 #include "salerecord/ReplicacaoTeste.h"
+#include "support/LinhasBanco.h"
 
 namespace lumivo::teste {
 namespace {
@@ -112,6 +116,27 @@ void servidorForaNaBaixa(CaixaLoja& c) {
         c.t.a.form2.Ado_Atualiza1.apontar(FonteDados::doServidor(fora));
         PedidoVenda(c.t.a.ctx, c.t.tela).BaixaPreVenda();
     };
+}
+
+// The program stops here, as a killed one: nothing after this point runs, and what was not
+// committed is lost.
+struct Queda {};
+
+// The start after a stop: the screen and the sale state as a fresh program has them; the local
+// file and the server keep what they committed.
+void reinicia(CaixaLoja& c) {
+    EstadoGlobal& g = c.t.a.g;
+    c.t.tela.IniciaCupomTela();
+    c.t.tela.LimpaTela();
+    c.t.tela.ForaPedido = {};
+    g.FaturandoPrevenda = 0;
+    g.CodigoPrevenda = 0;
+    g.ContadorCCF = 0;
+    g.QuantidadeItens = 0;
+    g.CodigoCupom = {};
+    g.CupomAberto = false;
+    g.CupomIniciado = 0;
+    g.CupomTotalizado = 0;
 }
 
 class DoisPedidosNumCupom : public ::testing::TestWithParam<bool> {};
@@ -297,6 +322,162 @@ TEST(FaturamentoPedidos, CupomRetomadoBaixaTodosOsPedidos) {
     EXPECT_EQ(c.status(a), 1);
     EXPECT_EQ(c.status(b), 1);
 }
+
+// Orders A, B and C; checkout 2 (its own device) bills C and keeps its receipt open. Checkout 1
+// bills A, then is killed while billing B (B already taken, its item not yet sold). Its next start
+// puts the receipt back on the screen, or cancels it: B (and A with the cancelled receipt) is
+// open again, C stays with checkout 2, whose own start keeps it. The resumed receipt closes with
+// A billed; B is billed by checkout 2.
+class PartidaDepoisDaQueda : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PartidaDepoisDaQueda, DevolveSoOsPedidosQueOCaixaSegura) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja um(servidor), dois(servidor);
+    ASSERT_TRUE(um.t.ok && dois.t.ok);
+    dois.t.a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000002");
+    const qint64 a = um.gravaPedido({{7001, "1"}});
+    const qint64 b = um.gravaPedido({{7002, "1"}});
+    const qint64 c = um.gravaPedido({{7003, "1"}});
+    ASSERT_TRUE(a > 0 && b > 0 && c > 0) << um.textos().toStdString();
+    ASSERT_TRUE(dois.fatura(c)) << dois.textos().toStdString();
+    ASSERT_TRUE(um.fatura(a)) << um.textos().toStdString();
+
+    const auto mostra = um.t.teclas.MostraProduto;
+    um.t.teclas.MostraProduto = [&mostra](QString& codigo) {
+        if (codigo.toLongLong() == 7002)
+            throw Queda{};
+        return mostra(codigo);
+    };
+    EXPECT_THROW(um.fatura(b), Queda);
+    um.t.teclas.MostraProduto = mostra;
+    ASSERT_EQ(um.status(b), 2);
+
+    reinicia(um);
+    const bool retoma = GetParam();
+    if (retoma)
+        ASSERT_TRUE(Funcoes_Genericas::RecuperaNFCe(um.t.a.ctx, um.t.tela)) << um.textos().toStdString();
+    else
+        ASSERT_TRUE(Funcoes_NFCe::Cancela_Venda_NFCe(um.t.a.ctx, [](Contexto&) {}).ok())
+            << um.textos().toStdString();
+    PedidosCupom::RetomaNaPartida(um.t.a.ctx);
+    EXPECT_EQ(um.status(a), retoma ? 2 : 0);
+    EXPECT_EQ(um.status(b), 0);
+    EXPECT_EQ(um.status(c), 2);
+    PedidosCupom::RetomaNaPartida(dois.t.a.ctx);
+    EXPECT_EQ(um.status(c), 2);
+    EXPECT_TRUE(um.t.linhas("SELECT * FROM Tb_Prevenda_Baixa").isEmpty());
+
+    if (retoma) {
+        um.t.paga(um.t.a.g.TeclaF1, QStringLiteral("100"));
+        ASSERT_TRUE(um.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << um.textos().toStdString();
+        EXPECT_EQ(um.status(a), 1);
+    }
+    dois.t.a.msg.caixas.clear();
+    ASSERT_TRUE(dois.fatura(b)) << dois.textos().toStdString();
+    dois.t.paga(dois.t.a.g.TeclaF1, QStringLiteral("500"));
+    ASSERT_TRUE(dois.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << dois.textos().toStdString();
+    EXPECT_EQ(um.status(b), 1);
+    EXPECT_EQ(um.status(c), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cupom, PartidaDepoisDaQueda, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "Retomado" : "Cancelado"); });
+
+// Orders A (3 of 7001) and B (2 of 7002 and 1 of 7004, all written off by their recording) billed
+// into one receipt after 7004 left the product list, and the receipt closed. B is marked billed
+// without 7004, whose 1 goes back to the stock with the mark, once. So too when the program is
+// killed after the note and before the billed mark: the next start marks both, at once or, with
+// the server away then, through the next copy; or the close's own copy had taken the receipt
+// already and marks them.
+struct CasoBaixaInterrompida {
+    const char* nome;
+    bool queda;        // killed between the close and the billed mark
+    bool copiaNoFecho; // the close's copy took the receipt before the kill
+    bool servidorFora; // the server away at the next start
+};
+
+class BaixaInterrompida : public ::testing::TestWithParam<CasoBaixaInterrompida> {};
+
+TEST_P(BaixaInterrompida, PedidosBaixadosUmaVezEItemForaVoltaAoEstoque) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const CasoBaixaInterrompida& caso = GetParam();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    for (int p : {7001, 7002, 7004})
+        estoqueInicial(c.srv(), p, QStringLiteral("10"));
+    const qint64 a = c.gravaPedido({{7001, "3"}});
+    const qint64 b = c.gravaPedido({{7002, "2"}, {7004, "1"}});
+    ASSERT_TRUE(a > 0 && b > 0) << c.textos().toStdString();
+    ASSERT_EQ(estoqueServidor(c.srv(), 7004), 9000);
+    executaSql(c.t.a.pasta.banco(), QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 7004"));
+    ASSERT_TRUE(c.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+    ASSERT_TRUE(c.fatura(a)) << c.textos().toStdString();
+    ASSERT_TRUE(c.fatura(b)) << c.textos().toStdString();
+    EXPECT_EQ(g.QuantidadeItens, 2);
+
+    if (caso.copiaNoFecho)
+        c.t.sincroniza = [](Contexto& ctx) {
+            SondaFixa sonda;
+            Sintegra::Sincroniza_Rede(ctx, sonda);
+        };
+    if (caso.queda)
+        c.t.teclas.rotinas.BaixaPreVenda = [] { throw Queda{}; };
+    c.t.a.msg.caixas.clear();
+    if (caso.queda)
+        EXPECT_THROW(c.t.paga(g.TeclaF1, QStringLiteral("500")), Queda);
+    else
+        c.t.paga(g.TeclaF1, QStringLiteral("500"));
+    ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("Emite_NFCe"))) << c.textos().toStdString();
+    c.t.sincroniza = {};
+
+    if (caso.queda) {
+        reinicia(c);
+        const ServidorConfig noAr = g.ServidorBD;
+        if (caso.servidorFora)
+            g.ServidorBD.porta = 1;
+        PedidosCupom::RetomaNaPartida(c.t.a.ctx);
+        g.ServidorBD = noAr;
+        if (caso.servidorFora) {
+            EXPECT_EQ(c.status(a), 2);
+            EXPECT_EQ(c.t.linhas("SELECT ID_Prevenda FROM Tb_Prevenda_Baixa WHERE Numero = 123").size(), 2);
+            SondaFixa sonda;
+            Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+        }
+    } else {
+        EXPECT_EQ(
+            c.t.a.msg.textos(),
+            QStringList{
+                QStringLiteral("Pedido %1, %2 baixado sem os itens fora da venda: 7004").arg(a).arg(b)});
+    }
+    // A second start and copy change nothing.
+    PedidosCupom::RetomaNaPartida(c.t.a.ctx);
+    SondaFixa sonda;
+    Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+
+    EXPECT_EQ(c.status(a), 1);
+    EXPECT_EQ(c.status(b), 1);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 7000);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7002), 8000);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7004), 10000);
+    EXPECT_EQ(linhasSql(c.srv(),
+                        QStringLiteral("SELECT Codigo, Estoque_Baixado FROM Tb_PrevendaXItem ORDER BY ID")),
+              (QStringList{"7001|3", "7002|2", "7004|0"}));
+    for (const char* tabela : {"Tb_CupomXPedido", "Tb_Prevenda_Baixa", "Tb_PedidoItemFora", "Tb_Cupom"})
+        EXPECT_EQ(contaLinhas(c.t.a.pasta.banco(), QString::fromLatin1(tabela)), 0) << tabela;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BaixaInterrompida,
+    ::testing::Values(CasoBaixaInterrompida{"Fechamento", false, false, false},
+                      CasoBaixaInterrompida{"QuedaAntesDaBaixa", true, false, false},
+                      CasoBaixaInterrompida{"QuedaComCopiaNoFechamento", true, true, false},
+                      CasoBaixaInterrompida{"QuedaComServidorForaNaPartida", true, false, true}),
+    [](const auto& p) { return std::string(p.param.nome); });
 
 // An order of 6,00 with 5,00 off (1 of 7001 and 5 of 7002), billed after 7002 left the product
 // list: only 1,00 reached the receipt, so the discount is refused and said, and the receipt is
