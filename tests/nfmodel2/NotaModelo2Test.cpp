@@ -124,10 +124,10 @@ TEST(NotaModelo2, CenarioNoServidor) {
         }
     };
 
-    // 1. A new number: its header, the new-invoice phase.
+    // 1. A new number: its header, the new-invoice phase (which can already be cancelled).
     valida(n, "123");
     EXPECT_EQ(n.NF2Existente, 0);
-    EXPECT_EQ(fase(n), QStringLiteral("SSSS--"));
+    EXPECT_EQ(fase(n), QStringLiteral("SSSS-S"));
     EXPECT_EQ(t.cabecalhos(), QStringList{"123|0|0.00|0.00|0.00"});
 
     // 2. The discount typed first, then the items: the shown value follows the discount.
@@ -433,7 +433,7 @@ TEST(NotaModelo2, ServidorCaiNoMeioEDesfaz) {
     EXPECT_EQ(t.cabecalhos(), cab);
     EXPECT_EQ(t.estoque(), est);
     EXPECT_TRUE(t.dia61().isEmpty());
-    EXPECT_EQ(fase(n), QStringLiteral("SSSS--"));
+    EXPECT_EQ(fase(n), QStringLiteral("SSSS-S"));
     n.Cmd_Finalizar_Click();
     EXPECT_EQ(t.a.msg.textos().last(), QStringLiteral("NF gravada com sucesso !"));
     EXPECT_EQ(t.cabecalhos(), QStringList{"400|0|100.00|0.00|100.00"});
