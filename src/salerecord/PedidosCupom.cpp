@@ -245,9 +245,10 @@ namespace {
 // What becomes of a receipt's orders at the start.
 enum class Destino { Fica, Fatura, Devolve };
 
-// The local receipt `codCupom` as the start leaves it: on screen (or gone, when nothing tells
-// whether it closed) its orders stay; closed, they are billed by its number; cancelled or left
-// in progress off the screen, it will not close.
+// The local receipt `codCupom` as the start leaves it: closed, its orders are billed by its
+// number; cancelled, they go back. On screen, gone (nothing tells whether it closed) or still in
+// progress off the screen (a note whose outcome is unknown, a printer that may have closed it
+// before its row said so) its orders stay being billed: giving them back could sell them twice.
 Destino destinoDoCupom(const EstadoGlobal& g, CopiaServidor::Sql& l, const QVariant& codCupom, qint64& numero,
                        QDate& data) {
     if (g.CupomAberto && g.CodigoCupom.toLongLong() == codCupom.toLongLong())
@@ -260,8 +261,10 @@ Destino destinoDoCupom(const EstadoGlobal& g, CopiaServidor::Sql& l, const QVari
         !l.q().next())
         return Destino::Fica;
     const QSqlRecord r = l.q().record();
-    if (r.value(0).toInt() == 1 || r.value(4).toInt() == 1)
+    if (r.value(0).toInt() == 1)
         return Destino::Devolve;
+    if (r.value(4).toInt() == 1)
+        return Destino::Fica;
     const QString chave = r.value(2).toString().trimmed();
     numero = nfceTerminal || !chave.isEmpty() ? Sintegra::CCFServidor(chave) : r.value(1).toLongLong();
     data = r.value(3).toDate();

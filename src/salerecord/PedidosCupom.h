@@ -67,12 +67,11 @@ ErroBanco DevolveNoServidor(QSqlDatabase servidor, qint64 pedido, const QString&
 bool AplicaFila(QSqlDatabase servidor, QSqlDatabase local, const QString& serie,
                 const std::function<void(const QString&)>& registra);
 
-// The start, after the receipt left in progress was resumed or cancelled: the orders of receipts
-// the till no longer has on screen are settled. A closed receipt's orders are queued to be marked
-// billed with its number, a receipt that will not close gives its orders back; then, when the
-// server answers, every order this till holds being billed that no receipt of it bills any more
-// is given back (a stop before its receipt knew it), and the queue is applied. An order whose
-// receipt is on the screen stays being billed.
+// The start, after the receipt left in progress was resumed or cancelled: the orders still listed
+// against a closed receipt are queued to be marked billed with its number, those of a cancelled
+// one to be given back; then, when the server answers, every order this till holds being billed
+// that no receipt of it lists any more is given back (a stop before its receipt listed it), and
+// the queue is applied. The orders of a receipt on screen or still in progress stay being billed.
 void RetomaNaPartida(Contexto& ctx);
 
 // A mark for the server queued in the local file: billed by document `numero`, or given back
