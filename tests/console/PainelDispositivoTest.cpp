@@ -54,6 +54,8 @@ struct ConsoleNaTela {
 
     void mostrar() {
         form->show();
+        // No window manager hands a display's keyboard to a new window: it asks for it.
+        form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     // Tab until the control has the focus, then Space: a keyboard user's press of a button.
