@@ -214,11 +214,7 @@ void Ativacao::btAtualizaStatus_Click() {
             Funcoes_Genericas::BloqueiaMenus(m_ctx);
         } else {
             mensagem(QStringLiteral("ERRO - Verificar se ECF está ligado corretamente ou ECF não Autorizado!"));
-            PainelStatus& p = m_console.painelEditavel();
-            for (QString* caixa : {&p.txtEspacoLivreMF, &p.txtReservado, &p.txtSensorGaveta, &p.txtSensorPapel,
-                                   &p.txtStatusCupom, &p.txtStatusImpressora})
-                caixa->clear();
-            m_console.painelMudou();
+            m_console.LimpaEstados();
             for (const char* b : {"Cmd_InicioDia", "Cmd_FimDia", "Cmd_Vendas", "Cmd_CadProdutos", "Cmd_CadCliente",
                                   "Cmd_X", "Cmd_MF", "Cmd_Admin"})
                 menus.desabilitar(QString::fromLatin1(b));
@@ -421,6 +417,8 @@ void Ativacao::recuperaCupom() {
     m_ctx.msg->erro(QStringLiteral("Erro ao Recuperar NFC-e!\r\nA mesma será Excluída!"), g.DesenvolvedorResponsavel);
     op.CancelaCupomAtual(m_ctx);
     m_console.janelas().IniciaCupomTela();
+    // The panel showed the receipt open: it shows what the cancellation left.
+    m_console.AtualizaPainel();
 }
 
 // A fiscal day already closed for the device's date is refused (NFC-e uploads it again and goes

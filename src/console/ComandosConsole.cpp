@@ -87,6 +87,7 @@ void Console::mnIniciodia_Click() {
         return;
     }
     MostraStatusBox(ecf.InicioDia(m_ctx, nome.leftJustified(13, QLatin1Char(' '), true)));
+    AtualizaPainel();
 }
 
 void Console::Cmd_FimDia_Click() {
@@ -114,6 +115,7 @@ void Console::mnfimDia_Click() {
         return;
     }
     MostraStatusBox(ecf.ReducaoZ(m_ctx, QStringLiteral("Processando Redução Z")));
+    AtualizaPainel();
 }
 
 // ---- sale ----
@@ -133,6 +135,8 @@ void Console::mnvendaitem_Click() {
     if (!ProdutosDaVenda())
         return;
     janelas().frmVendaItem();
+    // Items sold, receipts closed or a recovered receipt finished while the screen was up.
+    AtualizaPainel();
 }
 
 // Leaves in Form2.BD the product list the sale screen searches: the server's, with departments,
@@ -198,6 +202,7 @@ void Console::FundoOuSangria(bool fundo) {
         m_ctx.g->ECFInicializado = 1;
     } else
         janelas().frmSangria();
+    AtualizaPainel();
 }
 
 // ---- cancellations ----
@@ -212,6 +217,7 @@ void Console::mnCancCupomAtual_Click() {
         janelas().IniciaCupomTela();
     }
     MostraStatusBox(sucesso ? QStringLiteral("OK") : RespostaImpressora(resposta));
+    AtualizaPainel();
 }
 
 // Cancelling the last receipt cannot be undone: it is confirmed and, under access control,
@@ -234,6 +240,7 @@ void Console::mnCanUltCupom_Click() {
         janelas().IniciaCupomTela();
     }
     MostraStatusBox(RespostaImpressora(sucesso ? QStringLiteral("OK") : QStringLiteral("Erro")));
+    AtualizaPainel();
 }
 
 void Console::mnu_Operacoes_Inutilizar_Click() {
@@ -257,6 +264,7 @@ void Console::mnAbreGaveta_Click() {
         return;
     }
     MostraStatusBox(ecf.AbreGaveta(m_ctx));
+    AtualizaPainel();
 }
 
 void Console::mnReinicio_Click() { janelas().btAtualizaStatus_Click(); }
@@ -269,6 +277,7 @@ void Console::mnleituraX_Click() {
     Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("AGUARDE..."));
     janelas().frmLeituraX();
     Funcoes_Genericas::MostraMensagem(m_ctx, QString());
+    AtualizaPainel();
 }
 
 void Console::mnu_tef_gerenciador_Click() {
@@ -284,6 +293,7 @@ void Console::mnu_tef_gerenciador_Click() {
     g.UltimoComandoTEF = QStringLiteral("ADM");
     g.SolicitacaoADM = 1;
     janelas().Frm_Tipo_Tef();
+    AtualizaPainel();
 }
 
 // ---- back-office windows ----
@@ -347,6 +357,7 @@ void Console::AvancaPapel() {
     if (!linhas)
         return;
     MostraStatusBox(ecf.AvancaPapel(m_ctx, linhas->trimmed().toInt()));
+    AtualizaPainel();
 }
 
 void Console::AtualizaStatus() {

@@ -85,16 +85,33 @@ QString textoDoCodigo(std::initializer_list<Codigo> tabela, const QString& codig
     return {};
 }
 
+// A refresh's status read shows no box of its own: the operation before it told its failures.
+class MensagensCaladas : public Mensagens {
+public:
+    Resposta mostrar(const Caixa& caixa) override { return respostaPadrao(caixa); }
+    std::optional<QString> entrada(const CaixaEntrada&) override { return std::nullopt; }
+};
+
 } // namespace
+
+std::function<bool(Contexto&)> Console::leitorStatus() const {
+    const QString& t = m_ctx.g->TecnologiaECF;
+    if (t == QLatin1String("YANCO"))
+        return ecf.LeStatusYanco;
+    if (t == QLatin1String("NCR"))
+        return ecf.LeStatusNCR;
+    if (t == QLatin1String("BEMATECH"))
+        return ecf.LeStatusBematech;
+    if (t == QLatin1String("DARUMA"))
+        return ecf.LeStatusDaruma;
+    if (t == QLatin1String("NFC-e"))
+        return ecf.LeStatusNFCe;
+    return {};
+}
 
 bool Console::MostraStatusImpressora() {
     EstadoGlobal& g = *m_ctx.g;
-    const QHash<QString, std::function<bool(Contexto&)>> leitores = {
-        {QStringLiteral("YANCO"), ecf.LeStatusYanco},       {QStringLiteral("NCR"), ecf.LeStatusNCR},
-        {QStringLiteral("BEMATECH"), ecf.LeStatusBematech}, {QStringLiteral("DARUMA"), ecf.LeStatusDaruma},
-        {QStringLiteral("NFC-e"), ecf.LeStatusNFCe},
-    };
-    const auto leitor = leitores.value(g.TecnologiaECF);
+    const auto leitor = leitorStatus();
     if (!leitor || !leitor(m_ctx)) {
         const QString texto = QStringLiteral("Problema encontrado com a impressora");
         m_ctx.msg->mostrar({m_ctx.g->TituloSistema, texto, Icone::Nenhum, Botoes::Ok, 1});
@@ -103,23 +120,9 @@ bool Console::MostraStatusImpressora() {
     }
 
     m_painel.txtImpressora = g.TecnologiaECF;
-    m_painel.txtStatus = textoDoCodigo({{"0", "Inicializada"},
-                                        {"1", "Erro de Inicialização"},
-                                        {"2", "Memória não inicializada/com problema"},
-                                        {"3", "Erro de escrita na Memória Fiscal"}},
-                                       g.StatusMemoriaFiscal);
     if (g.StatusMemoriaFiscal == QLatin1String("0"))
         g.DiaNaoIniciado = 1;
-    m_painel.txtStatusImpressora = textoDoCodigo({{"0", "OK"},
-                                                  {"1", "Erro de Inicialização"},
-                                                  {"2", "Erro no Temporizador"},
-                                                  {"3", "Erro ao Reinicializar"},
-                                                  {"4", "Aquecimento excessivo"},
-                                                  {"5", "Em Intervenção Técnica"}},
-                                                 g.StatusImpressora);
-    m_painel.txtSensorGaveta = textoDoCodigo({{"0", "Aberto"}, {"1", "Fechado"}}, g.StatusGaveta);
-    m_painel.txtSensorPapel =
-        textoDoCodigo({{"0", "Com Papel"}, {"1", "SEM PAPEL"}, {"2", "Pouco Papel"}}, g.StatusPapel);
+    PreencheEstados();
 
     if (g.NumeroSerieECF.trimmed().isEmpty()) {
         painelMudou();
@@ -132,7 +135,36 @@ bool Console::MostraStatusImpressora() {
     m_painel.TxtNSerial = g.NumeroSerieECF;
     m_painel.txtLoja = g.NumeroLoja;
     m_painel.txtCX = g.NumeroCaixa;
+    PreencheCupom();
+    m_painelLido = true;
+    painelMudou();
+    Funcoes_Genericas::MostraMensagem(m_ctx, QString());
+    return true;
+}
 
+// The memory, printer, drawer and paper boxes from the printer-status variables the reader left.
+void Console::PreencheEstados() {
+    const EstadoGlobal& g = *m_ctx.g;
+    m_painel.txtStatus = textoDoCodigo({{"0", "Inicializada"},
+                                        {"1", "Erro de Inicialização"},
+                                        {"2", "Memória não inicializada/com problema"},
+                                        {"3", "Erro de escrita na Memória Fiscal"}},
+                                       g.StatusMemoriaFiscal);
+    m_painel.txtStatusImpressora = textoDoCodigo({{"0", "OK"},
+                                                  {"1", "Erro de Inicialização"},
+                                                  {"2", "Erro no Temporizador"},
+                                                  {"3", "Erro ao Reinicializar"},
+                                                  {"4", "Aquecimento excessivo"},
+                                                  {"5", "Em Intervenção Técnica"}},
+                                                 g.StatusImpressora);
+    m_painel.txtSensorGaveta = textoDoCodigo({{"0", "Aberto"}, {"1", "Fechado"}}, g.StatusGaveta);
+    m_painel.txtSensorPapel =
+        textoDoCodigo({{"0", "Com Papel"}, {"1", "SEM PAPEL"}, {"2", "Pouco Papel"}}, g.StatusPapel);
+}
+
+// The receipt box, with its effects on EstadoCupom and CupomAberto, and the hidden boxes.
+void Console::PreencheCupom() {
+    EstadoGlobal& g = *m_ctx.g;
     const std::initializer_list<Codigo> textosCupom = {{"4", "Finalizando"},
                                                        {"8", "Finalizado"},
                                                        {"16", "Desconto Sobre Sub-Total"},
@@ -169,9 +201,37 @@ bool Console::MostraStatusImpressora() {
 
     m_painel.txtReservado = g.StatusReservado;
     m_painel.txtEspacoLivreMF = g.EspacoLivreMF;
+}
+
+void Console::AtualizaPainel() {
+    if (!m_painelLido)
+        return;
+    const auto leitor = leitorStatus();
+    if (!leitor)
+        return;
+    // The operation's answer stays in the status box, whatever a failed read writes there.
+    const QString statusAntes = m_ctx.status ? m_ctx.status->texto() : QString();
+    MensagensCaladas caladas;
+    Mensagens* const mensagens = m_ctx.msg;
+    m_ctx.msg = &caladas;
+    const bool lido = leitor(m_ctx);
+    m_ctx.msg = mensagens;
+    if (m_ctx.status && m_ctx.status->texto() != statusAntes)
+        m_ctx.status->mostrar(statusAntes);
+    if (!lido) {
+        LimpaEstados();
+        return;
+    }
+    PreencheEstados();
+    PreencheCupom();
     painelMudou();
-    Funcoes_Genericas::MostraMensagem(m_ctx, QString());
-    return true;
+}
+
+void Console::LimpaEstados() {
+    for (QString* caixa : {&m_painel.txtEspacoLivreMF, &m_painel.txtReservado, &m_painel.txtSensorGaveta,
+                           &m_painel.txtSensorPapel, &m_painel.txtStatusCupom, &m_painel.txtStatusImpressora})
+        caixa->clear();
+    painelMudou();
 }
 
 void Console::HabilitaMenus(bool habilitar) { m_menus.HabilitaMenus(habilitar, m_ctx.g->ModoRede); }

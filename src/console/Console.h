@@ -72,6 +72,13 @@ public:
 
     // ---- status display and menu states ----
     bool MostraStatusImpressora();
+    // The state boxes as the device is after an operation (a sale screen closed, a reduction, a
+    // drawer opened): the status read again, without boxes of its own, since the operation told
+    // its own failures. A device that does not answer leaves the state boxes empty. Nothing is
+    // read before the first display has filled the panel.
+    void AtualizaPainel();
+    // The state boxes emptied: the device's state is not known.
+    void LimpaEstados();
     void HabilitaMenus(bool habilitar);
     // Shows the status box and lets the text just written in it be painted.
     void AguardeOn() override;
@@ -137,6 +144,9 @@ public:
     void ResolvePendenciaTEF();
 
 private:
+    std::function<bool(Contexto&)> leitorStatus() const;
+    void PreencheEstados();
+    void PreencheCupom();
     bool CupomFechado();
     bool Autorizado(int permissao, const QString& direito);
     QString NomeSupervisorTurno() const;
@@ -152,6 +162,7 @@ private:
     // The driver's BlockInput while a receipt prints: this program's windows only.
     BloqueioEntrada m_bloqueioEntrada;
     PainelStatus m_painel;
+    bool m_painelLido = false;
     JanelasConsole m_semJanelas;
     JanelasConsole* m_janelas = &m_semJanelas;
 };

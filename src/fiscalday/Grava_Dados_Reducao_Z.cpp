@@ -351,13 +351,16 @@ QString Grava_Dados_Reducao_Z(Contexto& ctx) {
         return falha;
     }
     g.GerandoMovimentoECF = 0;
-    // Without a server the local rows are the day's only copy and nothing can be uploaded.
     if (Funcoes_Genericas::ServidorConfigurado(g.ServidorBD)) {
         // The Movimento por ECF writer reads the server's copy of the day: a day that did not
         // reach it stays pending (uploaded at the next start) and no file is written without it.
         if (!PAF::Atualiza_Servidor_Reducao_Z(ctx))
             return kServidorPendente;
         Funcoes_Genericas::GeraMovimentoECFServidor(ctx);
+    } else {
+        // Without a server the local rows are the day's only copy: nothing is uploaded, and the
+        // day's file is written from them.
+        PAF::Gera_Movimento_ECF(ctx);
     }
     if (ctx.status)
         ctx.status->mostrar(QStringLiteral("Pode Sair do Programa... Obrigado!"));

@@ -1,6 +1,7 @@
 // The Movimento por ECF file after a real ReducaoZ on each library stand-in: the capture uploads
 // the day, the registered writer reads it back from the server and signs the file; a server that
-// goes silent in network mode leaves no file and says so.
+// goes silent in network mode leaves no file and says so. A terminal with no server at all writes
+// the file from its local rows, which stay its only copy.
 
 #include "base/ConectaBancos.h"
 #include "device/Comandos_Impressora.h"
@@ -15,18 +16,22 @@ namespace {
 
 class MovimentoAposReducao : public ImpressoraBiblioteca {
 protected:
-    MovimentoAposReducao() : ImpressoraBiblioteca(true) {}
+    explicit MovimentoAposReducao(bool servidor = true) : ImpressoraBiblioteca(true), comServidor(servidor) {}
     void SetUp() override {
-        LUMIVO_EXIGE_SERVIDOR();
+        if (comServidor)
+            LUMIVO_EXIGE_SERVIDOR();
         LUMIVO_EXIGE_OPENSSL();
         ImpressoraBiblioteca::SetUp();
-        srv = std::make_unique<BancoServidor>();
-        ASSERT_TRUE(srv->ok()) << srv->erro().toStdString();
+        if (comServidor) {
+            srv = std::make_unique<BancoServidor>();
+            ASSERT_TRUE(srv->ok()) << srv->erro().toStdString();
+        }
         apontaCursoresVenda(a);
         a.form2.BD_Est.apontar(a.pasta.local());
         EstadoGlobal& g = a.g;
-        g.ServidorBD = srv->config();
-        g.ModoRede = true;
+        if (srv)
+            g.ServidorBD = srv->config();
+        g.ModoRede = comServidor;
         g.ModeloECF = QStringLiteral(" MP-4000 TH FI ");
         g.MFAdicional = QStringLiteral("A ");
         g.NumeroUsuarioECF = QStringLiteral(" 3 ");
@@ -45,7 +50,11 @@ protected:
                    QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, Modelo, Serie_IF, CX, Versao, DataSB, HoraSB, "
                                   "MF_Adicional) VALUES ('BE0601', 'BEMATECH', 'MP-4000 TH FI', 'SERIE0000000000001', "
                                   "'001', '01.00.01', '10/05/2010', '14:30:00', 'A')"));
-        executaSql(srv->banco(), QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')"));
+        // The company: the server's master row, or the local file's one row.
+        if (srv)
+            executaSql(srv->banco(), QStringLiteral("INSERT INTO Tb_Usuario (CNPJ, IE) VALUES ('11222333000181', '123456789')"));
+        else
+            executaSql(a.pasta.banco(), QStringLiteral("UPDATE Tb_Usuario SET CNPJ = '11222333000181', IE = '123456789'"));
         executaSql(a.pasta.banco(),
                    QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, CX, COO_INI, GT_Inicial) "
                                   "VALUES ('000001', 'SERIE0000000000001', '2026-12-16', '0001', '000001', 0)"));
@@ -85,7 +94,8 @@ protected:
 
     void conferir() {
         const QByteArray arquivo = ead::lerArquivo(caminho());
-        ASSERT_FALSE(arquivo.isEmpty()) << a.status.historico.join(" | ").toStdString();
+        ASSERT_FALSE(arquivo.isEmpty()) << a.status.historico.join(" | ").toStdString() << "\n"
+                                        << a.msg.textos().join(" | ").toStdString();
         // The file's box, then the Z's own confirmation.
         EXPECT_EQ(a.msg.textos(),
                   (QStringList{QStringLiteral("Registro Gerado com Sucesso!  \r\n") + QDir::toNativeSeparators(caminho()),
@@ -94,7 +104,7 @@ protected:
         EXPECT_EQ(leiauteR::conferirLeiaute(arquivo), "");
         EXPECT_EQ(ead::conferirAssinatura(arquivo, ead::chave()), "");
         EXPECT_EQ(arquivo.count("\r\nR02"), 1);
-        // The reduction's totals, read back from the server's copy the upload made.
+        // The reduction's totals, read back from the server's copy the upload made (or the local rows).
         QStringList codigos;
         for (const QByteArray& l : arquivo.split('\n'))
             if (l.startsWith("R03"))
@@ -103,10 +113,18 @@ protected:
         EXPECT_EQ(codigos.join(u' ').toStdString(),
                   "01T1800=1000 02S0500=400 I1=0 IS1=0 N1=0 NS1=0 F1=600 FS1=0 Can-T=150 DT=200 DS=0 AT=0 AS=30 "
                   "Can-S=0 OPNF=0");
-        EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z")).toInt(), 0);
+        // Uploaded days leave the local file; without a server the closed day stays there.
+        EXPECT_EQ(valorSql(a.pasta.banco(), QStringLiteral("SELECT COUNT(*) FROM Tb_Z WHERE COO_Fin IS NOT NULL")).toInt(),
+                  srv ? 0 : 1);
     }
 
+    const bool comServidor;
     std::unique_ptr<BancoServidor> srv;
+};
+
+class MovimentoAposReducaoSemServidor : public MovimentoAposReducao {
+protected:
+    MovimentoAposReducaoSemServidor() : MovimentoAposReducao(false) {}
 };
 
 TEST_F(MovimentoAposReducao, Bematech) {
@@ -117,6 +135,20 @@ TEST_F(MovimentoAposReducao, Bematech) {
 }
 
 TEST_F(MovimentoAposReducao, Daruma) {
+    dia("Daruma32");
+    usarDaruma();
+    ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
+    conferir();
+}
+
+TEST_F(MovimentoAposReducaoSemServidor, Bematech) {
+    dia("BemaFI32");
+    usarBematech();
+    ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
+    conferir();
+}
+
+TEST_F(MovimentoAposReducaoSemServidor, Daruma) {
     dia("Daruma32");
     usarDaruma();
     ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");

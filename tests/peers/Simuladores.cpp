@@ -218,7 +218,8 @@ QByteArray SimuladorYanco::responder(const QByteArray& comando) {
             st.diaAberto ? "2" : "1",
             st.ligada ? "0" : "1",
             st.gavetaAberta ? "0" : "1",
-            st.semPapel ? "0" : "1",
+            // Paper as the panel reads it: 0 present, 1 out, 2 low.
+            st.semPapel ? "1" : st.poucoPapel ? "2" : "0",
             QByteArray::number(estadoCupomYanco(st.cupom)),
             "0",
             "0",
