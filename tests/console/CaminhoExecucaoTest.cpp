@@ -83,6 +83,16 @@ ResultadoCaminho rodaScript(const QString& tecnologia, const QString& dados, con
     return r;
 }
 
+// The keys go to a file beside the data folder `dir`/dados, which the script makes afresh.
+ResultadoCaminho rodaTeclas(const QString& tecnologia, const QTemporaryDir& dir, const QByteArray& teclas) {
+    const QString arquivo = dir.filePath(QStringLiteral("teclas.txt"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(teclas) != teclas.size())
+        return {-1, QStringLiteral("teclas não gravadas: ") + arquivo};
+    f.close();
+    return rodaScript(tecnologia, dir.filePath(QStringLiteral("dados")), arquivo);
+}
+
 struct LinhasCaminho {
     QList<QVariantList> linhas;
     QString erro;
@@ -119,13 +129,7 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString dados = dir.filePath(QStringLiteral("dados"));
-    const QString teclas = dir.filePath(QStringLiteral("teclas.txt"));
-    {
-        QFile f(teclas);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(teclasPrimeiraVenda(nfce));
-    }
-    const ResultadoCaminho r = rodaScript(QString::fromLatin1(GetParam()), dados, teclas);
+    const ResultadoCaminho r = rodaTeclas(QString::fromLatin1(GetParam()), dir, teclasPrimeiraVenda(nfce));
     ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
 
     const QString banco = QDir(dados).filePath(QStringLiteral("if.db"));
@@ -237,25 +241,19 @@ class RodapeCupom : public ::testing::TestWithParam<RodapeEsperado> {};
 
 TEST_P(RodapeCupom, CadaCupomTerminaComMD5TributosEORodapeUmaVezCada) {
     const RodapeEsperado& p = GetParam();
+    QByteArray teclas = "limite 60000\n"
+                        "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
+                        "janela Form2\nhabilitado Cmd_Vendas\nfoco Cmd_Vendas\ntecla Space\n";
+    for (const char* produto : {"1", "2"})
+        teclas += QByteArray("janela frmVendaItem\ntexto ") + produto +
+                  "\ntecla Return\ntecla F1\njanela frmFinalizadora\ntexto 5000\ntecla Return\n"
+                  "janela frmFechaCupom\ntecla Escape\n";
+    teclas += "janela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n"
+              "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString dados = dir.filePath(QStringLiteral("dados"));
-    const QString teclas = dir.filePath(QStringLiteral("teclas.txt"));
-    {
-        QFile f(teclas);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray t = "limite 60000\n"
-                       "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
-                       "janela Form2\nhabilitado Cmd_Vendas\nfoco Cmd_Vendas\ntecla Space\n";
-        for (const char* produto : {"1", "2"})
-            t += QByteArray("janela frmVendaItem\ntexto ") + produto +
-                 "\ntecla Return\ntecla F1\njanela frmFinalizadora\ntexto 5000\ntecla Return\n"
-                 "janela frmFechaCupom\ntecla Escape\n";
-        t += "janela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n"
-             "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
-        f.write(t);
-    }
-    const ResultadoCaminho r = rodaScript(QString::fromLatin1(p.tecnologia), dados, teclas);
+    const ResultadoCaminho r = rodaTeclas(QString::fromLatin1(p.tecnologia), dir, teclas);
     ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
 
     QFile bobina(QDir(dados).filePath(QString::fromLatin1(p.rolo)));
