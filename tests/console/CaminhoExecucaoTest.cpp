@@ -241,15 +241,16 @@ class RodapeCupom : public ::testing::TestWithParam<RodapeEsperado> {};
 
 TEST_P(RodapeCupom, CadaCupomTerminaComMD5TributosEORodapeUmaVezCada) {
     const RodapeEsperado& p = GetParam();
+    // The second receipt is sold after leaving the sale screen and coming back, as a cashier
+    // does between customers; the first one right after the screen loads.
     QByteArray teclas = "limite 60000\n"
                         "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
-                        "janela Form2\nhabilitado Cmd_Vendas\nfoco Cmd_Vendas\ntecla Space\n";
+                        "janela Form2\nhabilitado Cmd_Vendas\n";
     for (const char* produto : {"1", "2"})
-        teclas += QByteArray("janela frmVendaItem\ntexto ") + produto +
+        teclas += QByteArray("janela Form2\nfoco Cmd_Vendas\ntecla Space\njanela frmVendaItem\ntexto ") + produto +
                   "\ntecla Return\ntecla F1\njanela frmFinalizadora\ntexto 5000\ntecla Return\n"
-                  "janela frmFechaCupom\ntecla Escape\n";
-    teclas += "janela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n"
-              "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
+                  "janela frmFechaCupom\ntecla Escape\njanela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n";
+    teclas += "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString dados = dir.filePath(QStringLiteral("dados"));
