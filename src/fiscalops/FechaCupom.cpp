@@ -16,6 +16,8 @@
 #include "salerecord/Grava_Cupom.h"
 #include "salerecord/Sincroniza_Rede.h"
 
+#include <algorithm>
+
 namespace lumivo {
 
 RotinasVenda RotinasVenda::padrao() {
@@ -60,10 +62,30 @@ private:
     Contexto& m_ctx;
 };
 
-// MD-5, the approximate taxes and the footer, as the library printers close.
-QString rodapeFiscal(const EstadoGlobal& g) {
-    return QStringLiteral("MD-5: ") + g.MD5Programa + LF + u' ' + LF + Funcoes_Genericas::LinhaTributosAproximados(g) + LF +
-           u' ' + LF + g.RodapeCupom1 + LF + g.RodapeCupom2;
+QString linhaMD5(const EstadoGlobal& g) { return QStringLiteral("MD-5: ") + g.MD5Programa; }
+
+// The approximate taxes, then the footer lines of the settings, as the library printers close
+// (48 columns). Lines 3 and 4 of the footer only hold their start-up filler: no printer gets them.
+QString tributosERodape(const EstadoGlobal& g) {
+    return Funcoes_Genericas::LinhaTributosAproximados(g) + LF + u' ' + LF + g.RodapeCupom1 + LF + g.RodapeCupom2;
+}
+
+// The same closing lines for the serial printers' narrower rolls, one entry a line: the
+// approximate-taxes line, wider than the roll, goes on two lines before the rate.
+QStringList linhasTributosERodape(const EstadoGlobal& g, int largura) {
+    const QString tributos = Funcoes_Genericas::LinhaTributosAproximados(g);
+    const qsizetype taxa = tributos.lastIndexOf(u'(');
+    QStringList linhas = tributos.size() > largura && taxa > 0 ? QStringList{tributos.left(taxa), tributos.mid(taxa)}
+                                                                 : QStringList{tributos};
+    linhas << g.RodapeCupom1 << g.RodapeCupom2;
+    return linhas;
+}
+
+// A customer chosen for the receipt shows in its consumer lines; the sale screen marks an empty
+// block as chosen when it loads.
+bool temConsumidor(const EstadoGlobal& g) {
+    return g.ClienteSelecionado != 0 &&
+           std::any_of(g.ClienteCupom.begin(), g.ClienteCupom.end(), [](const QString& c) { return !c.isEmpty(); });
 }
 
 // The net totals of a receipt the device closed. A recording that fails has shown its box; the
@@ -76,9 +98,11 @@ void registraFechamento(Contexto& ctx) {
 
 QString fechaYanco(Contexto& ctx) {
     const EstadoGlobal& g = *ctx.g;
-    const QStringList linhas = g.ClienteCupom[5].isEmpty()
-                                   ? QStringList{g.RodapeCupom1, g.RodapeCupom2, g.RodapeCupom3, g.RodapeCupom4}
-                                   : QStringList{g.ClienteCupom[5], g.ClienteCupom[6], g.RodapeCupom1, g.RodapeCupom2};
+    // The printer takes the closing lines as fields of 42 columns, each printed as a line.
+    QStringList linhas;
+    if (!g.ClienteCupom[5].isEmpty())
+        linhas << g.ClienteCupom[5] << g.ClienteCupom[6];
+    linhas << linhaMD5(g) << linhasTributosERodape(g, LarguraCupom);
     QString comando = QStringLiteral("1600");
     for (const QString& l : linhas)
         comando += preenche(l, LarguraCupom);
@@ -93,12 +117,16 @@ QString fechaYanco(Contexto& ctx) {
 
 QString fechaNCR(Contexto& ctx, int flag) {
     EstadoGlobal& g = *ctx.g;
-    QString texto = QString(40, u'-') + u'\\';
+    // "\" separates the fields of a command; each field of the close is a line.
+    const int largura = 40;
+    QString texto = QString(largura, u'-') + u'\\';
     for (const QString& c : g.ClienteCupom)
         if (!c.isEmpty())
             texto += u'\\' + c;
-    if (g.ClienteSelecionado == 0)
-        texto += u'\\' + preenche(g.RodapeCupom1, 40) + u'\\' + preenche(g.RodapeCupom2, 40);
+    texto += u'\\' + linhaMD5(g);
+    if (!temConsumidor(g))
+        for (const QString& l : linhasTributosERodape(g, largura))
+            texto += u'\\' + preenche(l, largura);
     if (!ctx.MSComm1)
         return QStringLiteral("Erro");
     QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("19") + QString::number(flag) + texto,
@@ -115,7 +143,7 @@ QString fechaNCR(Contexto& ctx, int flag) {
 
 QString fechaBematech(Contexto& ctx, const RotinasVenda& rotinas) {
     EstadoGlobal& g = *ctx.g;
-    const QByteArray texto = rodapeFiscal(g).toLatin1();
+    const QByteArray texto = (linhaMD5(g) + LF + u' ' + LF + tributosERodape(g)).toLatin1();
     g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_TerminaFechamentoCupom, texto.constData());
     // A refused close leaves the receipt open on the printer: nothing is recorded as closed.
     if (g.RetornoECF.toInt() != 1)
@@ -133,8 +161,10 @@ QString fechaDaruma(Contexto& ctx) {
         if (!c.isEmpty())
             texto += c + LF;
     texto = texto.trimmed();
+    // The library prints the MD-5 line itself on every receipt (the application lines the
+    // console stores in its settings): the close does not repeat it.
     if (texto.isEmpty())
-        texto = QString(48, u'-') + LF + rodapeFiscal(g);
+        texto = QString(48, u'-') + LF + tributosERodape(g);
     const QByteArray t = texto.toLatin1();
     // Only a positive answer is a close; 0 and the negative codes leave the receipt open.
     if (chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_TerminaFechamentoCupom, t.constData()) <= 0) {

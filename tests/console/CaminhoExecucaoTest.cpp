@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -82,6 +83,16 @@ ResultadoCaminho rodaScript(const QString& tecnologia, const QString& dados, con
     return r;
 }
 
+// The keys go to a file beside the data folder `dir`/dados, which the script makes afresh.
+ResultadoCaminho rodaTeclas(const QString& tecnologia, const QTemporaryDir& dir, const QByteArray& teclas) {
+    const QString arquivo = dir.filePath(QStringLiteral("teclas.txt"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(teclas) != teclas.size())
+        return {-1, QStringLiteral("teclas não gravadas: ") + arquivo};
+    f.close();
+    return rodaScript(tecnologia, dir.filePath(QStringLiteral("dados")), arquivo);
+}
+
 struct LinhasCaminho {
     QList<QVariantList> linhas;
     QString erro;
@@ -118,13 +129,7 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString dados = dir.filePath(QStringLiteral("dados"));
-    const QString teclas = dir.filePath(QStringLiteral("teclas.txt"));
-    {
-        QFile f(teclas);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(teclasPrimeiraVenda(nfce));
-    }
-    const ResultadoCaminho r = rodaScript(QString::fromLatin1(GetParam()), dados, teclas);
+    const ResultadoCaminho r = rodaTeclas(QString::fromLatin1(GetParam()), dir, teclasPrimeiraVenda(nfce));
     ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
 
     const QString banco = QDir(dados).filePath(QStringLiteral("if.db"));
@@ -220,5 +225,76 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, CaminhoExecucao, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFCE"));
+
+// Two receipts from a fresh start on each printer, the first one right after the sale screen
+// loads: each ends with the same closing lines, once each and in the device's order, every one on
+// its own line of the roll.
+struct RodapeEsperado {
+    const char* tecnologia;
+    const char* rolo;
+    QStringList ordem; // the closing lines of one receipt as they come on the roll
+};
+
+void PrintTo(const RodapeEsperado& r, std::ostream* os) { *os << r.tecnologia; }
+
+class RodapeCupom : public ::testing::TestWithParam<RodapeEsperado> {};
+
+TEST_P(RodapeCupom, CadaCupomTerminaComMD5TributosEORodapeUmaVezCada) {
+    const RodapeEsperado& p = GetParam();
+    // The second receipt is sold after leaving the sale screen and coming back, as a cashier
+    // does between customers; the first one right after the screen loads.
+    QByteArray teclas = "limite 60000\n"
+                        "janela frmLogin\ntexto supervisor\ntecla Tab\ntexto supervisor\ntecla Return\n"
+                        "janela Form2\nhabilitado Cmd_Vendas\n";
+    for (const char* produto : {"1", "2"})
+        teclas += QByteArray("janela Form2\nfoco Cmd_Vendas\ntecla Space\njanela frmVendaItem\ntexto ") + produto +
+                  "\ntecla Return\ntecla F1\njanela frmFinalizadora\ntexto 5000\ntecla Return\n"
+                  "janela frmFechaCupom\ntecla Escape\njanela frmVendaItem\ntecla Escape\njanela QMessageBox\ntecla S\n";
+    teclas += "janela Form2\ntecla Escape\njanela QMessageBox\ntecla S\n";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dados = dir.filePath(QStringLiteral("dados"));
+    const ResultadoCaminho r = rodaTeclas(QString::fromLatin1(p.tecnologia), dir, teclas);
+    ASSERT_EQ(r.saida, 0) << r.texto.toStdString();
+
+    QFile bobina(QDir(dados).filePath(QString::fromLatin1(p.rolo)));
+    ASSERT_TRUE(bobina.open(QIODevice::ReadOnly)) << bobina.fileName().toStdString();
+    const QString impresso = QString::fromUtf8(bobina.readAll());
+    EXPECT_FALSE(impresso.contains(u'\\')) << impresso.toStdString();
+    const QRegularExpression md5(QStringLiteral("^MD-5: [0-9A-F]{32}$"));
+    const QRegularExpression tributos(QStringLiteral("^Val Aprox dos Tributos:R\\$\\d+,\\d\\d\\([\\d,]+%\\)Fonte IBPT$"));
+    // Each closing line named by what it is; the approximate taxes may take two lines of a
+    // narrow roll.
+    QStringList achadas;
+    const QStringList linhas = impresso.split(u'\n');
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString l = linhas[i].trimmed();
+        if (l.contains(QLatin1String("MD-5"))) {
+            EXPECT_TRUE(md5.match(l).hasMatch()) << l.toStdString();
+            achadas << QStringLiteral("MD-5");
+        } else if (l.startsWith(QLatin1String("Val Aprox"))) {
+            const QString t = i + 1 < linhas.size() && linhas[i + 1].startsWith(u'(') ? l + linhas[i + 1].trimmed() : l;
+            EXPECT_TRUE(tributos.match(t).hasMatch()) << t.toStdString();
+            achadas << QStringLiteral("TRIBUTOS");
+        } else if (l.contains(QLatin1String("OBRIGADO")) || l.contains(QLatin1String("PREFERENCIA")) ||
+                   l.contains(QLatin1String("VOLTE SEMPRE"))) {
+            achadas << l;
+        }
+    }
+    EXPECT_EQ(achadas.join(QLatin1String(" | ")).toStdString(), (p.ordem + p.ordem).join(QLatin1String(" | ")).toStdString())
+        << impresso.toStdString();
+}
+
+const QStringList md5Primeiro{"MD-5", "TRIBUTOS", "OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Impressoras, RodapeCupom,
+    ::testing::Values(RodapeEsperado{"BEMATECH", "plataforma/BemaFI32-bobina.txt", md5Primeiro},
+                      // The library prints the MD-5 line it keeps after the text of the close.
+                      RodapeEsperado{"DARUMA", "plataforma/Daruma32-bobina.txt",
+                                     {"TRIBUTOS", "OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE", "MD-5"}},
+                      RodapeEsperado{"YANCO", "serial/memoria/Yanco-bobina.txt", md5Primeiro},
+                      RodapeEsperado{"NCR", "serial/memoria/NCR-bobina.txt", md5Primeiro}),
+    [](const ::testing::TestParamInfo<RodapeEsperado>& i) { return std::string(i.param.tecnologia); });
 
 } // namespace

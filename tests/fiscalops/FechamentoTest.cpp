@@ -78,11 +78,14 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
                                     QStringLiteral("\n \nOBRIGADO PELA PREFERENCIA\nVOLTE SEMPRE")))
                  << j.toStdString();
          }},
-        {"DARUMA", [] { return daruma(); }, [](Venda&) {},
+        // The library prints the MD-5 line it keeps (stored as the console does): the close
+        // does not send it again.
+        {"DARUMA", [] { return daruma(); }, [](Venda& v) { CI::ConfiguraMensagensPAF(v.a.ctx); },
          [&](const QString& j) {
-             EXPECT_TRUE(j.contains(QString(48, u'-') + QStringLiteral("\nMD-5: 0123456789ABCDEF0123456789ABCDEF\n \n") +
-                                    linhaTributos))
+             EXPECT_TRUE(j.contains(QString(48, u'-') + u'\n' + linhaTributos +
+                                    QStringLiteral("\n \nOBRIGADO PELA PREFERENCIA\nVOLTE SEMPRE")))
                  << j.toStdString();
+             EXPECT_EQ(j.count(QStringLiteral("MD-5: 0123456789ABCDEF0123456789ABCDEF")), 1) << j.toStdString();
          }},
         {"DARUMA", [] { return daruma(); },
          [](Venda& v) {
@@ -94,12 +97,15 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
              EXPECT_FALSE(j.contains(QStringLiteral("MD-5"))) << "customer lines alone";
              EXPECT_FALSE(j.contains(QStringLiteral("VOLTE SEMPRE")));
          }},
+        // Fields of 42 columns: the MD-5, the taxes on two lines (too wide for the roll), the
+        // footer of the settings; lines 3 and 4 of the footer are not the settings'.
         {"YANCO", [] { return yanco(); }, [](Venda&) {},
          [](const QString& e) {
              QString linhas;
-             for (const char* l : {"OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE", "TROCAS EM 7 DIAS", "WWW.LOJA.COM.BR"})
+             for (const char* l : {"MD-5: 0123456789ABCDEF0123456789ABCDEF", "Val Aprox dos Tributos:R$3,30",
+                                   "(13,45%)Fonte IBPT", "OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE"})
                  linhas += QString::fromLatin1(l).leftJustified(42);
-             EXPECT_TRUE(e.contains(QStringLiteral("1600") + linhas)) << e.toStdString();
+             EXPECT_TRUE(e.contains(QStringLiteral("1600") + linhas + u'\x03')) << e.toStdString();
          }},
         {"YANCO", [] { return yanco(); },
          [](Venda& v) {
@@ -108,16 +114,20 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
          },
          [](const QString& e) {
              QString linhas;
-             for (const char* l : {"RUA A, 10", "CENTRO", "OBRIGADO PELA PREFERENCIA", "VOLTE SEMPRE"})
+             for (const char* l : {"RUA A, 10", "CENTRO", "MD-5: 0123456789ABCDEF0123456789ABCDEF"})
                  linhas += QString::fromLatin1(l).leftJustified(42);
              EXPECT_TRUE(e.contains(QStringLiteral("1600") + linhas)) << e.toStdString();
+             EXPECT_TRUE(e.contains(QStringLiteral("VOLTE SEMPRE").leftJustified(42) + u'\x03'));
          }},
-        {"NCR", [] { return ncr(); }, [](Venda&) {},
+        // The sale screen marks its empty customer block as chosen when it loads: without
+        // consumer lines the footer is printed all the same.
+        {"NCR", [] { return ncr(); }, [](Venda& v) { v.a.g.ClienteSelecionado = 1; },
          [](const QString& e) {
-             EXPECT_TRUE(e.contains(QStringLiteral("190") + QString(40, u'-') + QStringLiteral("\\\\") +
-                                    QStringLiteral("OBRIGADO PELA PREFERENCIA").leftJustified(40) + u'\\' +
-                                    QStringLiteral("VOLTE SEMPRE").leftJustified(40)))
-                 << e.toStdString();
+             QString texto = QStringLiteral("190") + QString(40, u'-') + QStringLiteral("\\\\MD-5: 0123456789ABCDEF0123456789ABCDEF");
+             for (const char* l : {"Val Aprox dos Tributos:R$3,30", "(13,45%)Fonte IBPT", "OBRIGADO PELA PREFERENCIA",
+                                   "VOLTE SEMPRE"})
+                 texto += u'\\' + QString::fromLatin1(l).leftJustified(40);
+             EXPECT_TRUE(e.contains(texto + u'\x03')) << e.toStdString();
          }},
         {"NCR", [] { return ncr(); },
          [](Venda& v) {
@@ -125,7 +135,8 @@ TEST(FechaCupom, CadaImpressoraFechaERegistraOTotalLiquido) {
              v.a.g.ClienteSelecionado = 1;
          },
          [](const QString& e) {
-             EXPECT_TRUE(e.contains(QStringLiteral("190") + QString(40, u'-') + QStringLiteral("\\\\12345678909\x03")))
+             EXPECT_TRUE(e.contains(QStringLiteral("190") + QString(40, u'-') +
+                                    QStringLiteral("\\\\12345678909\\MD-5: 0123456789ABCDEF0123456789ABCDEF\x03")))
                  << e.toStdString();
          }},
     };

@@ -18,6 +18,11 @@ QByteArray latin1(const QString& s) { return s.toLatin1(); }
 QString texto(const QByteArray& b) { return QString::fromLatin1(b); }
 qint64 numero(const QByteArray& b) { return b.trimmed().toLongLong(); }
 QByteArray fixo(const QString& s, int largura) { return latin1(s.leftJustified(largura, QLatin1Char(' '), true)); }
+QString semBrancosAoFim(QString s) {
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
 QByteArray zeros(qint64 v, int largura) { return QByteArray::number(v).rightJustified(largura, '0'); }
 
 QString situacaoNucleo(const QString& s) {
@@ -291,7 +296,11 @@ QByteArray SimuladorYanco::responder(const QByteArray& comando) {
     if (cod == "16") { // "1600": closes the receipt (footer follows) or the linked receipt
         if (n.status().documentoAberto == ecfvirtual::Documento::Vinculado)
             return r(n.fecharNaoFiscal());
-        return r(n.terminarFechamento(texto(p.mid(2))));
+        // The closing lines come as fields of 42 columns, one printed line each.
+        QStringList linhas;
+        for (qsizetype i = 2; i < p.size(); i += 42)
+            linhas << semBrancosAoFim(texto(p.mid(i, 42)));
+        return r(n.terminarFechamento(linhas.join(QLatin1Char('\n'))));
     }
     if (cod == "1A")
         return r(n.cancelarItemAnterior());
@@ -503,7 +512,11 @@ std::optional<QByteArray> SimuladorNCR::responder(const QByteArray& comando) {
     if (cod == "19") { // "190" closes the linked receipt; "19" + flag + text the fiscal receipt
         if (n.status().documentoAberto == ecfvirtual::Documento::Vinculado)
             return feito(n.fecharNaoFiscal());
-        return feito(n.terminarFechamento(texto(p.mid(1))));
+        // Each field of the text is a printed line.
+        QStringList linhas;
+        for (const QString& l : texto(p.mid(1)).split(QLatin1Char('\\')))
+            linhas << semBrancosAoFim(l);
+        return feito(n.terminarFechamento(linhas.join(QLatin1Char('\n'))));
     }
     if (cod == "13" || cod == "24") {
         AjusteSubtotal a;

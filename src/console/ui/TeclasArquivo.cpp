@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QTextStream>
@@ -215,9 +216,11 @@ bool TeclasArquivo::esperando(const Passo& p, bool pronto) {
         m_espera.start();
     } else if (m_espera.elapsed() > m_limiteMs) {
         const QWidget* w = janelaDoTeclado();
-        desiste(QStringLiteral("linha %1: %2 não ficou pronta (janela ativa: %3)")
-                    .arg(p.linha)
-                    .arg(p.valor, w ? w->objectName() + QLatin1Char('/') + nomeDaClasse(w) : QStringLiteral("nenhuma")));
+        QString ativa = w ? w->objectName() + QLatin1Char('/') + nomeDaClasse(w) : QStringLiteral("nenhuma");
+        // A box in the way says why.
+        if (const auto* caixa = qobject_cast<const QMessageBox*>(w))
+            ativa += QStringLiteral(": ") + caixa->text();
+        desiste(QStringLiteral("linha %1: %2 não ficou pronta (janela ativa: %3)").arg(p.linha).arg(p.valor, ativa));
     }
     return true;
 }
