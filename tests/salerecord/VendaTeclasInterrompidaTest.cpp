@@ -1,5 +1,7 @@
-// The sale road from the keys killed (SIGKILL) at random instants: in an item, in the payment,
-// in the close or in the change window. After each kill the local file holds every item the
+// The sale road from the keys killed (SIGKILL) at random instants of a chosen phase: in an item,
+// in the payment, in the close or in the change window. Each run is killed a few milliseconds
+// after the program said it reached that phase, not after a fixed time, so that a loaded machine
+// moves the kills but not which phases they fall in. After each kill the local file holds every item the
 // screen showed, no receipt is half closed, and each closed receipt reaches the server once, by
 // the close's own copy or by the next copy. The next start puts the sale in progress back on
 // the screen with exactly the items the file accepted; on the printer stand-in the printer's
@@ -9,6 +11,7 @@
 #include "support/Caminhos.h"
 #include "salerecord/ReplicacaoTeste.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -57,8 +60,15 @@ protected:
 
     bool nfce() const { return QString::fromLatin1(GetParam()) == QLatin1String("NFC-e"); }
 
-    // One run of the selling program, killed after `esperaMs` if still running; true if killed.
-    bool roda(int esperaMs, Saida& saida) {
+    // Where a run is killed: `atrasoMs` after the program printed its `vezes`-th line `palavra`.
+    struct PontoDeKill {
+        QByteArray palavra;
+        int vezes = 1;
+        int atrasoMs = 0;
+    };
+
+    // One run of the selling program, killed at `ponto` if still running; true if killed.
+    bool roda(const PontoDeKill& ponto, Saida& saida) {
         const ServidorConfig& s = servidor->config();
         // The receipt the printer holds open after the last kill (none on NFC-e).
         std::optional<ecfvirtual::Cupom> naImpressora;
@@ -94,12 +104,31 @@ protected:
                 {QString::fromLatin1(GetParam()), pasta().caminho(), impressora.path(), s.host,
                  QString::number(s.porta), s.usuario, s.banco});
         EXPECT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
-        QThread::msleep(static_cast<unsigned long>(esperaMs));
+        // The program flushes each line as it happens. A run that never reaches its point in two
+        // minutes is hung: it is killed there and the checks below say what it had done.
+        QByteArray texto;
+        QDeadlineTimer limite(120000);
+        for (int vistos = 0; p.state() == QProcess::Running && !limite.hasExpired();) {
+            p.waitForReadyRead(100);
+            const QByteArray novo = p.readAllStandardOutput();
+            const qsizetype inicio = texto.lastIndexOf('\n') + 1;
+            texto += novo;
+            const qsizetype fim = texto.lastIndexOf('\n') + 1;
+            if (fim <= inicio)
+                continue;
+            for (const QByteArray& l : texto.mid(inicio, fim - inicio).split('\n'))
+                if (l.split(' ').first() == ponto.palavra)
+                    ++vistos;
+            if (vistos >= ponto.vezes) {
+                QThread::msleep(static_cast<unsigned long>(ponto.atrasoMs));
+                break;
+            }
+        }
         const bool morto = p.state() == QProcess::Running;
         if (morto)
             p.kill();
         EXPECT_TRUE(p.waitForFinished(30000));
-        const QByteArray texto = p.readAllStandardOutput();
+        texto += p.readAllStandardOutput();
         EXPECT_FALSE(p.readAllStandardError().contains("RECUSADO")) << texto.right(1500).toStdString();
         bool recuperando = false;
         for (const QByteArray& linha : texto.split('\n')) {
@@ -268,14 +297,19 @@ protected:
 TEST_P(VendaTeclasInterrompida, CadaItemNaTelaGravadoECadaCupomFechadoNoServidorUmaVez) {
     Saida saida;
     QRandomGenerator aleatorio(20261216);
-    // Each run sells a few receipts before its kill; rounds go on, each a little longer, until
-    // kills fell in items and in closes, a fresh start resumed a sale, and receipts were closed.
-    // A kill between receipts (a window of a few milliseconds) is sought for a while longer, not
-    // required.
+    // Runs are killed in turn in an item, in a close and after a close, at a random item or
+    // receipt and a random few milliseconds after the program said it got there; rounds go on
+    // until kills fell in items and in closes, a fresh start resumed a sale, and receipts were
+    // closed. A kill between receipts (a window of a few milliseconds) is sought for a while
+    // longer, not required.
     const auto essenciais = [this] { return fases.value("ITEM") >= 2 && fases.value("PAGO") >= 2; };
     const auto todasAsFases = [&] { return essenciais() && fases.value("FECHADO") >= 1; };
     for (int rodada = 0; rodada < 40; ++rodada) {
-        (void)roda(300 + 50 * rodada + static_cast<int>(aleatorio.bounded(900)), saida);
+        static const QByteArray kFases[] = {"ITEM", "PAGO", "ITEM", "FECHADO", "PAGO"};
+        const QByteArray& fase = kFases[rodada % 5];
+        (void)roda({fase, 1 + static_cast<int>(aleatorio.bounded(fase == "ITEM" ? 6 : 2)),
+                    static_cast<int>(aleatorio.bounded(30))},
+                   saida);
         confere(saida);
         if (HasFailure())
             return;
