@@ -633,6 +633,7 @@ Erro EcfVirtual::reducaoZ() {
         z.crz = m.contadores.crz;
         z.coo = m.contadores.coo;
         z.cro = m.contadores.cro;
+        z.cfd = m.contadores.cfd;
         z.dataMovimento = m.dataMovimento.isValid() ? m.dataMovimento : t.date();
         z.dataHora = t;
         z.grandeTotalInicial = m.dataMovimento.isValid() ? m.grandeTotalInicioDia : m.grandeTotal;

@@ -137,6 +137,7 @@ struct TotaisDia {
 
 struct ReducaoZ {
     int crz = 0, coo = 0, cro = 0;
+    int cfd = 0; // cancelled fiscal receipts up to this reduction: the next day counts from it
     QDate dataMovimento;
     QDateTime dataHora;
     qint64 grandeTotalInicial = 0, grandeTotalFinal = 0;

@@ -144,7 +144,7 @@ bool salvarMemoria(const QString& arquivo, const Memoria& m) {
                               {"acumuladoDia", n(f.acumuladoDia)}, {"ultimoCupom", n(f.ultimoCupom)}};
     QJsonArray reducoes;
     for (const ReducaoZ& z : m.reducoes)
-        reducoes << QJsonObject{{"crz", z.crz}, {"coo", z.coo}, {"cro", z.cro},
+        reducoes << QJsonObject{{"crz", z.crz}, {"coo", z.coo}, {"cro", z.cro}, {"cfd", z.cfd},
                                 {"dataMovimento", dd(z.dataMovimento)}, {"dataHora", dt(z.dataHora)},
                                 {"grandeTotalInicial", n(z.grandeTotalInicial)},
                                 {"grandeTotalFinal", n(z.grandeTotalFinal)}, {"vendaBruta", n(z.vendaBruta)},
@@ -224,6 +224,7 @@ std::optional<Memoria> lerMemoria(const QString& arquivo) {
         z.crz = v["crz"].toInt();
         z.coo = v["coo"].toInt();
         z.cro = v["cro"].toInt();
+        z.cfd = v["cfd"].toInt();
         z.dataMovimento = dd(v["dataMovimento"]);
         z.dataHora = dt(v["dataHora"]);
         z.grandeTotalInicial = n(v["grandeTotalInicial"]);

@@ -38,6 +38,19 @@ QString seisDigitos(const QString& texto) {
 // The last 20 characters of twenty blanks followed by the text.
 QString direita20(const QString& texto) { return QString(QString(20, u' ') + texto).right(20); }
 
+// NCR reading "45", the day's totals: its 75 entries (each the text of a whole number, money in
+// hundredths), or nothing when the exchange failed or the reply is not a run of "\"-ended fields.
+std::optional<QStringList> totaisDiaNCR(Contexto& ctx) {
+    if (!ctx.MSComm1)
+        return std::nullopt;
+    const QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("45"), 5, 1, true);
+    if (r == QLatin1String("Erro") || !r.endsWith(u'\\'))
+        return std::nullopt;
+    QStringList campos = r.split(u'\\');
+    campos.removeLast();
+    return campos;
+}
+
 // A slot through "@@@,@@%": the characters fill the placeholders from the right.
 QString slotFormatado(const QString& slot) {
     const QString s = slot.right(5).rightJustified(5, u' ');
@@ -122,18 +135,24 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
         limpaStatus(m_ctx);
         return t;
     }
-    if (eh(m_ctx, "NCR")) {
-        // The printer has no reading of these totals: the tabs stay empty.
-        t.abaAliquotas = false;
-        limpaStatus(m_ctx);
-        return t;
-    }
-    if (!eh(m_ctx, "YANCO")) {
+    const bool ncr = eh(m_ctx, "NCR");
+    if (!ncr && !eh(m_ctx, "YANCO")) {
         limpaStatus(m_ctx);
         return t;
     }
 
+    // Entry n of the X-reading totals table, in hundredths. Yanco reads its register n ("34");
+    // NCR answers the whole table at once ("45"), read at the first entry asked for.
     auto ler = registrador;
+    std::optional<std::optional<QStringList>> tabelaNCR;
+    if (!ler && ncr)
+        ler = [&](int n) -> std::optional<qint64> {
+            if (!tabelaNCR)
+                tabelaNCR = totaisDiaNCR(m_ctx);
+            if (!*tabelaNCR || n >= (*tabelaNCR)->size())
+                return std::nullopt;
+            return digitosInteiro(QStringView((**tabelaNCR)[n]));
+        };
     if (!ler)
         ler = [this](int n) -> std::optional<qint64> {
             const QString r = Comandos_Impressora::LeRegistrador(m_ctx, n);
@@ -148,6 +167,7 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
             return it->second;
         return lidos[n] = ler(n);
     };
+    // An entry that could not be read, or is not a whole number, leaves its box empty.
     const int casas = g.CasasDecimais;
     auto valor = [&](std::optional<qint64> v) {
         return v ? textoDecimalBrasil(Exato::arredonda(*v, 2, casas), casas) : QString();
@@ -158,6 +178,43 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
             return std::nullopt;
         return *x + *y;
     };
+    // Each form or slot in use takes the next entry (or pair of entries) from k on.
+    auto formas = [&](int k, int ultima, const QString& livre) {
+        for (int i = 0; i <= ultima; ++i) {
+            const QString& nome = g.FormasPagamento[static_cast<size_t>(i)];
+            if (nome == livre)
+                continue;
+            t.lstFinalizadoras << nome + QStringLiteral(" - ") + direita20(valor(entrada(k)));
+            ++k;
+        }
+        return k;
+    };
+    auto aliquotas = [&](int k, int ultima, const QString& vazia, int passo) {
+        for (int i = 0; i <= ultima; ++i) {
+            const QString& slot = g.AliquotasECF[static_cast<size_t>(i)];
+            if (slot == vazia)
+                continue;
+            t.lstAliquotas << slotFormatado(slot) + u'-' + direita20(valor(entrada(k)));
+            k += passo;
+        }
+    };
+
+    if (ncr) {
+        t.abaAliquotas = false;
+        t.txtGTAnterior = valor(entrada(6));
+        t.txtVendasBrutas = valor(entrada(47));
+        t.txtAcrescimos = valor(entrada(50));
+        t.txtDescontos = valor(entrada(49));
+        t.txtCancelamentos = valor(entrada(48));
+        t.txtLiquidoDia = valor(entrada(51));
+        const auto agora = entrada(2), inicio = entrada(8);
+        t.lbCancela += u'(' + (agora && inicio ? QString::number(*agora - *inicio) : QString()) + QStringLiteral("):");
+        formas(66, 15, QString(16, u' '));
+        aliquotas(21, 8, QStringLiteral("T0000"), 2);
+        limpaStatus(m_ctx);
+        return t;
+    }
+
     t.txtGTAnterior = valor(entrada(1));
     t.txtVendasBrutas = valor(entrada(2));
     t.txtAcrescimos = valor(soma(3, 4));
@@ -166,21 +223,8 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
     t.txtLiquidoDia = valor(entrada(8));
     const auto cancelados = entrada(9);
     t.lbCancela += u'(' + (cancelados ? QString::number(*cancelados) : QString()) + QStringLiteral("):");
-    int k = 28;
-    for (int i = 0; i < 30; ++i) {
-        const QString& nome = g.FormasPagamento[static_cast<size_t>(i)];
-        if (nome == kFormaLivre)
-            continue;
-        t.lstFinalizadoras << nome + QStringLiteral(" - ") + direita20(valor(entrada(k)));
-        ++k;
-    }
-    for (size_t i = 0; i < g.AliquotasECF.size(); ++i) {
-        const QString& slot = g.AliquotasECF[i];
-        if (slot == QLatin1String("-0000"))
-            continue;
-        t.lstAliquotas << slotFormatado(slot) + u'-' + direita20(valor(entrada(k)));
-        ++k;
-    }
+    const int k = formas(28, 29, kFormaLivre);
+    aliquotas(k, static_cast<int>(g.AliquotasECF.size()) - 1, QStringLiteral("-0000"), 1);
     limpaStatus(m_ctx);
     return t;
 }

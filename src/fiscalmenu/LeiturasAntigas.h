@@ -66,8 +66,8 @@ public:
     // The items a reading file gives: one per line (CR LF, LF or a lone CR), characters of code
     // 3 dropped, the empty line after the last line end not counted.
     static QStringList linhasArquivo(const QByteArray& conteudo);
-    // Register n of the X-reading totals table: the printer's register n (Yanco "34"), whole
-    // hundredths; nothing when it could not be read.
+    // Entry n of the X-reading totals table, whole hundredths: the printer's register n (Yanco
+    // "34") or entry n of the day's totals (NCR "45"); nothing when it could not be read.
     std::function<std::optional<qint64>(int registro)> registrador;
 
 private:

@@ -3,12 +3,14 @@
 // fiscal memory on screen and in its .MF file, and the fiscal memory printed for a range of dates.
 
 #include "device/Comandos_Impressora.h"
+#include "device/DispositivosVenda.h"
 #include "device/SerialLigacao.h"
 #include "fiscalmenu/LeiturasAntigas.h"
 #include "fiscalmenu/ui/frmImpMF.h"
 #include "fiscalmenu/ui/frmLeituraX.h"
 #include "fiscalmenu/ui/frmMemoriaFiscal.h"
 #include "fiscalmenu/ui/frmMostraParametros.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "support/Caminhos.h"
 
 #include <Persistencia.h>
@@ -22,6 +24,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 namespace lumivo::teste {
 namespace {
@@ -382,13 +386,38 @@ TEST_F(LeiturasNCR, FullMemoryGivesEveryBlockWhileTheWindowKeepsRunningEvents) {
     EXPECT_FALSE(janela.isVisible());
 }
 
-TEST_F(LeiturasNCR, XReadingSwitchesTheRatesTabOffAndReadsNothing) {
-    frmLeituraX janela(amb.ctx);
-    janela.carregar();
-    EXPECT_FALSE(janela.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->isTabEnabled(3));
-    EXPECT_TRUE(itensLista(janela, "lstFinalizadoras").isEmpty());
-    EXPECT_EQ(textoCaixa(janela, "txtVendasBrutas"), "");
-    EXPECT_TRUE(sim->recebidos().isEmpty());
+// A reading the printer does not answer as a table of "\\"-ended fields leaves every amount
+// empty, never zeros passed off as the day; the names still list and the rates tab is off.
+TEST_F(LeiturasNCR, XReadingNotAnsweredLeavesTheAmountsEmpty) {
+    ASSERT_TRUE(Funcoes_Genericas::LeParametrosNCR(amb.ctx));
+    struct Caso {
+        const char* nome;
+        std::function<std::optional<QByteArray>(const QByteArray&)> roteiro;
+    };
+    const Caso casos[] = {
+        {"recusada",
+         [this](const QByteArray& c) -> std::optional<QByteArray> {
+             if (c == "45")
+                 sim->injetar(Falha::Nak, 1);
+             return std::nullopt;
+         }},
+        {"sem separador", [](const QByteArray& c) { return c == "45" ? std::optional<QByteArray>("1234") : std::nullopt; }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sim->roteiro = c.roteiro;
+        sim->limparRecebidos();
+        frmLeituraX janela(amb.ctx);
+        janela.carregar();
+        EXPECT_EQ(enviados(), QStringList{"45"}) << "one reading for the whole table";
+        for (const char* caixa : {"txtGTAnterior", "txtVendasBrutas", "txtCancelamentos", "txtLiquidoDia"})
+            EXPECT_EQ(textoCaixa(janela, QLatin1String(caixa)), "") << caixa;
+        EXPECT_EQ(janela.findChild<QLabel*>(QStringLiteral("lbCancela"))->text(), "Cancelamentos():");
+        const QStringList formas = itensLista(janela, "lstFinalizadoras");
+        ASSERT_FALSE(formas.isEmpty());
+        EXPECT_EQ(formas[0], "Dinheiro         - " + QString(20, u' '));
+        EXPECT_FALSE(janela.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->isTabEnabled(3));
+    }
 }
 
 TEST_F(LeiturasNCR, ParametersWindowListsTheUnreadFormSlotsAndBlankRates) {
@@ -400,7 +429,7 @@ TEST_F(LeiturasNCR, ParametersWindowListsTheUnreadFormSlotsAndBlankRates) {
     janela.carregar();
     const QStringList formas = itensLista(janela, "lstFinalizadoras");
     ASSERT_EQ(formas.size(), 30);
-    EXPECT_EQ(formas[0], "1 - Dinheiro");
+    EXPECT_EQ(formas[0], "1 - Dinheiro        ") << "the printer's 16-character name";
     EXPECT_EQ(formas[15], "16 - ") << "entries 15 to 29 are not read on NCR";
     for (const char* caixa : {"st10", "st11", "st12", "st13"})
         EXPECT_EQ(textoCaixa(janela, QLatin1String(caixa)), "0,00%") << caixa << ": slots past 9 are not read on NCR";
@@ -437,6 +466,127 @@ TEST_F(LeiturasNCR, ImpMFAsksTheStatusAfterTheCommand) {
             EXPECT_EQ(r.foco, frmImpMFLogica::Foco::d1);
         }
     }
+}
+
+// ---- NCR X reading over a day sold through the driver ---------------------------------------
+
+// The printer closed an earlier day with 1.234,56 in its grand total and two receipts cancelled
+// since it was new; today it sold ARROZ 20,00 and FEIJAO 4,50 with the FEIJAO cancelled, paid
+// 15,00 in cash and 5,00 by cheque, then FEIJAO 1,50 in a receipt cancelled while in progress.
+TEST(LeituraXNCR, ShowsTheDaySoldThroughTheDriver) {
+    namespace CI = Comandos_Impressora;
+    AmbienteTeste a;
+    preparaVenda(a, QStringLiteral("NCR"));
+    SerialVenda<pares::SimuladorNCR> disp;
+    ASSERT_TRUE(disp.preparar(a));
+    auto& sim = disp.sim();
+    {
+        auto trava = sim.travar();
+        sim.nucleo().recarregar();
+        const QString arquivo = sim.nucleo().arquivoMemoria();
+        auto m = ecfvirtual::lerMemoria(arquivo);
+        ASSERT_TRUE(m);
+        ecfvirtual::ReducaoZ z;
+        z.crz = 1;
+        z.coo = 9;
+        z.cfd = 2;
+        z.dataMovimento = QDate::currentDate().addDays(-1);
+        z.dataHora = z.dataMovimento.startOfDay().addSecs(22 * 3600);
+        z.grandeTotalFinal = z.vendaBruta = 123456;
+        z.aliquotas = m->aliquotas;
+        m->reducoes = {z};
+        m->contadores.crz = 1;
+        m->contadores.coo = 9;
+        m->contadores.cfd = 2;
+        m->grandeTotal = m->grandeTotalInicioDia = 123456;
+        ASSERT_TRUE(ecfvirtual::salvarMemoria(arquivo, *m));
+        sim.nucleo().recarregar();
+    }
+    // The start-up reads the printer's forms and rates.
+    ASSERT_TRUE(Funcoes_Genericas::LeParametrosNCR(a.ctx));
+    ASSERT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "10,000", "2,00", "20,00", "01", "0"), "OK");
+    ASSERT_EQ(CI::VendeItem(a.ctx, "2", "FEIJAO", "3,000", "1,50", "4,50", "02", "0"), "OK");
+    ASSERT_EQ(CI::CancelaItemGenerico(a.ctx, 2, "FEIJAO", "2", "4,50", "T02"), "OK");
+    ASSERT_EQ(CI::Finalizadora(a.ctx, "15,00", "01", true).toString(), "OK");
+    a.g.ValorPago = Dinheiro::centavos(1500);
+    ASSERT_EQ(CI::Finalizadora(a.ctx, "5,00", "02", true).toString(), "OK");
+    ASSERT_EQ(CI::FechaCupom(a.ctx, false), "OK");
+    // The sale screen's clearing between two receipts.
+    a.g.ValorPago = Dinheiro();
+    a.g.CupomAberto = false;
+    ASSERT_EQ(CI::VendeItem(a.ctx, "2", "FEIJAO", "1,000", "1,50", "1,50", "02", "0"), "OK");
+    a.g.NumeroItem = QStringLiteral("2");
+    ASSERT_EQ(CI::CancelaCupomAtual(a.ctx), "OK");
+    a.msg.caixas.clear();
+
+    // Opened as the console opens it; the operator looks at the totals and the forms, then Esc.
+    struct Visto {
+        std::map<QString, QString> caixas;
+        QString cancela;
+        QStringList formas, aliquotas;
+        int abaFormas = -1;
+        bool aliquotasLigada = true;
+    } visto;
+    bool viu = false;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<frmLeituraX*>(QApplication::activeModalWidget());
+        if (!w || viu)
+            return;
+        viu = true;
+        operador.stop();
+        if (!QTest::qWaitForWindowActive(w))
+            return;
+        for (const char* c : {"txtGTAtual", "txtGTAnterior", "txtVendasBrutas", "txtLiquidoDia", "txtAcrescimos",
+                              "txtDescontos", "txtCancelamentos"})
+            visto.caixas[QLatin1String(c)] = textoCaixa(*w, QLatin1String(c));
+        visto.cancela = w->findChild<QLabel*>(QStringLiteral("lbCancela"))->text();
+        visto.formas = itensLista(*w, "lstFinalizadoras");
+        visto.aliquotas = itensLista(*w, "lstAliquotas");
+        auto* abas = w->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        visto.aliquotasLigada = abas->isTabEnabled(3);
+        const QString telas = qEnvironmentVariable("LUMIVO_TELAS");
+        if (!telas.isEmpty())
+            w->grab().save(telas + QStringLiteral("/frmLeituraX-NCR.png"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_F, Qt::AltModifier);
+        visto.abaFormas = abas->currentIndex();
+        if (!telas.isEmpty())
+            w->grab().save(telas + QStringLiteral("/frmLeituraX-NCR-Finalizadoras.png"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    });
+    operador.start(10);
+    sim.limparRecebidos();
+    a.status.mostrar(QStringLiteral("AGUARDE..."));
+    frmLeituraX::mostrar(a.ctx);
+    operador.stop();
+    ASSERT_TRUE(viu);
+
+    const std::map<QString, QString> caixas{
+        {"txtGTAtual", ""},          {"txtGTAnterior", "1.234,56"}, {"txtVendasBrutas", "26,00"},
+        {"txtCancelamentos", "6,00"}, {"txtDescontos", "0,00"},      {"txtAcrescimos", "0,00"},
+        {"txtLiquidoDia", "20,00"}};
+    EXPECT_EQ(visto.caixas, caixas);
+    EXPECT_EQ(visto.cancela, "Cancelamentos(1):") << "the day's cancelled receipt, not the earlier days'";
+    auto linha = [](const QString& nome, const char* valor) -> QString {
+        return nome + QStringLiteral(" - ") + QString::fromLatin1(valor).rightJustified(20);
+    };
+    auto forma = [&](const char* nome, const char* valor) { return linha(QString::fromLatin1(nome).leftJustified(16), valor); };
+    // Entry 15 is not one the printer's forms reading fills: it lists with no name.
+    EXPECT_EQ(visto.formas, QStringList({forma("Dinheiro", "15,00"), forma("Cheque", "5,00"),
+                                         forma("Rec. Diversos", "0,00"), forma("Outros", "0,00"),
+                                         forma("Cartao", "0,00"), forma("Cartao Debito", "0,00"),
+                                         forma("PIX", "0,00"), linha({}, "0,00")}));
+    auto aliquota = [](const char* slot, const char* valor) -> QString {
+        return QLatin1String(slot) + u'-' + QString::fromLatin1(valor).rightJustified(20);
+    };
+    EXPECT_EQ(visto.aliquotas, QStringList({aliquota("T18,00%", "20,00"), aliquota("T12,00%", "0,00"),
+                                            aliquota("T07,00%", "0,00"), aliquota("T25,00%", "0,00"),
+                                            aliquota("S05,00%", "0,00")}));
+    EXPECT_FALSE(visto.aliquotasLigada);
+    EXPECT_EQ(visto.abaFormas, 1) << "Alt+F brings the forms' tab";
+    EXPECT_EQ(comandosLeitura(sim.recebidos(), 0, 1), QStringList{"45"});
+    EXPECT_EQ(a.status.texto(), "");
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(u'|').toStdString();
 }
 
 // ---- Bematech raw packets ---------------------------------------------------------------------

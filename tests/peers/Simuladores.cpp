@@ -423,6 +423,47 @@ void SimuladorNCR::tratar(QByteArray& entrada) {
     }
 }
 
+QList<qint64> SimuladorNCR::totaisNCR() const {
+    const auto& n = *m_nucleo;
+    const auto& t = n.totaisDia();
+    const auto& c = n.contadores();
+    QList<qint64> r(75, 0);
+    r[0] = c.crz;
+    r[1] = c.coo;
+    r[2] = c.cfd;
+    r[3] = c.ccf;
+    r[4] = c.gnf;
+    r[5] = c.cro;
+    r[6] = n.grandeTotalInicioDia();
+    r[7] = n.grandeTotal();
+    r[8] = n.reducoes().isEmpty() ? 0 : n.reducoes().last().cfd;
+    r[9] = t.suprimento;
+    r[10] = t.sangria;
+    r[11] = t.naoFiscal;
+    for (int i = 0; i < 9; ++i) {
+        const qint64 vendido = t.aliquotas.value(i);
+        r[21 + 2 * i] = vendido;
+        r[22 + 2 * i] = (vendido * n.aliquotas()[i].centesimos + 5000) / 10000;
+    }
+    r[39] = t.substituicao;
+    r[40] = t.isencao;
+    r[41] = t.naoIncidencia;
+    r[42] = t.substituicaoIss;
+    r[43] = t.isencaoIss;
+    r[44] = t.naoIncidenciaIss;
+    r[45] = t.cancelamentosIss;
+    r[46] = t.descontosIss;
+    r[47] = n.vendaBrutaDia();
+    r[48] = t.cancelamentos + t.cancelamentosIss;
+    r[49] = t.descontos + t.descontosIss;
+    r[50] = t.acrescimos + t.acrescimosIss;
+    r[51] = r[47] - r[48] - r[49] + r[50];
+    r[52] = t.acrescimosIss;
+    for (int i = 0; i < 9 && i < n.formas().size(); ++i)
+        r[66 + i] = n.formas()[i].acumuladoDia;
+    return r;
+}
+
 std::optional<QByteArray> SimuladorNCR::responder(const QByteArray& comando) {
     auto& n = *m_nucleo;
     const QByteArray cod = comando.left(2);
@@ -451,17 +492,25 @@ std::optional<QByteArray> SimuladorNCR::responder(const QByteArray& comando) {
         return zeros(n.identificacao().loja, 4) + '\\' + zeros(n.identificacao().caixa, 4) + '\\';
     if (cod == "43")
         return latin1(n.identificacao().simboloMoeda) + "\\2\\";
-    if (cod == "40") {
+    if (cod == "40") { // type letter and rate; "T0000" a slot not programmed
         QList<QByteArray> t;
-        for (int i = 0; i < 9; ++i)
-            t << aliquotaCinco(n.aliquotas()[i]);
+        for (int i = 0; i < 9; ++i) {
+            const auto& a = n.aliquotas()[i];
+            t << (a.iss ? "S" : "T") + zeros(a.centesimos, 4);
+        }
         return t.join('\\');
     }
-    if (cod == "48") {
+    if (cod == "48") { // names of 16 characters; sixteen blanks a form not programmed
         QList<QByteArray> t;
         for (int i = 0; i < 15; ++i)
-            t << latin1(i < n.formas().size() ? n.formas()[i].nome : QString());
+            t << fixo(i < n.formas().size() ? n.formas()[i].nome : QString(), 16);
         return t.join('\\');
+    }
+    if (cod == "45") {
+        QByteArray t;
+        for (qint64 v : totaisNCR())
+            t += QByteArray::number(v) + '\\';
+        return t;
     }
     if (cod == "34") {
         QByteArray t;

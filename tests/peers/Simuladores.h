@@ -101,6 +101,15 @@ public:
 
     // Data block text of a reading command, or nothing when the command is not a reading.
     std::optional<QByteArray> responder(const QByteArray& comando);
+
+    // The day's totals that reading "45" answers, 75 whole numbers (money in hundredths):
+    // 0 CRZ, 1 COO, 2 cancelled receipts (CFD), 3 CCF, 4 GNF, 5 CRO, 6 grand total at the start
+    // of the day, 7 grand total, 8 CFD at the start of the day, 9 float, 10 withdrawals,
+    // 11 non-fiscal total, 21 to 38 the rate slots 1 to 9 as pairs (sold, tax due), 39 to 41
+    // ICMS substitution, exempt and not taxed, 42 to 44 the same for ISS, 45 and 46 ISS
+    // cancellations and discounts, 47 gross sales, 48 cancellations, 49 discounts, 50 surcharges,
+    // 51 net sales, 52 ISS surcharges, 66 to 74 the payment forms 1 to 9; the rest 0.
+    QList<qint64> totaisNCR() const;
     // The status byte "30" reports (61 = OK); a test may set it.
     void definirStatus(int byte);
 
