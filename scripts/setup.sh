@@ -12,7 +12,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client sqlite3 socat
   xvfb xauth x11-apps imagemagick adwaita-icon-theme fonts-liberation fonts-dejavu-core
-  poppler-utils zbar-tools
+  poppler-utils zbar-tools python3
 )
 
 faltando=()

@@ -112,7 +112,7 @@ Resultado lerAmbiente(Contexto& ctx, const Cursor& c) {
 }
 
 // The server is away: the copy of its row in the local file stands in for it.
-Resultado carregaCopiaLocal(Contexto& ctx) {
+Resultado carregaCopiaLocalNFe(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     Cursor& c = ctx.form2->Ado_Parametros;
     if (!c.abrir(QStringLiteral("SELECT * FROM Tb_Configuracao_NFCe ORDER BY ID_Configuracao")))
@@ -183,7 +183,7 @@ Resultado LeConfiguracaoNFe(Contexto& ctx, std::optional<bool> servidorDisponive
     Cursor& rede = ctx.form2->Ado_ParametrosRede;
     const bool disponivel = servidorDisponivel ? *servidorDisponivel : LeituraConfig::servidorAbre(rede);
     if (!disponivel)
-        return carregaCopiaLocal(ctx);
+        return carregaCopiaLocalNFe(ctx);
 
     if (!rede.abrir(QStringLiteral("SELECT * FROM Tb_Configuracao_NFe")))
         return FalhaLeitura::de(rede.erro());

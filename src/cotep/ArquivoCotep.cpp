@@ -27,7 +27,7 @@ namespace Cotep {
 using namespace ArquivoFiscal;
 
 namespace {
-using T = TipoCampo;
+using T = ArquivoFiscal::TipoCampo;
 const LayoutDelimitado k9001{"9001", {{"IND_MOV", T::Texto}}};
 const LayoutDelimitado k9900{"9900", {{"REG_BLC", T::Texto}, {"QTD_REG_BLC", T::Contador}}};
 const LayoutDelimitado k9990{"9990", {{"QTD_LIN_9", T::Contador}}};

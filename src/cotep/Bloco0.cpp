@@ -25,7 +25,7 @@ using namespace ArquivoFiscal;
 
 namespace {
 
-using T = TipoCampo;
+using T = ArquivoFiscal::TipoCampo;
 
 const LayoutDelimitado k0000{"0000",
                              {{"COD_VER", T::Texto},

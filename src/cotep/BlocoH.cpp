@@ -12,7 +12,7 @@ namespace lumivo::Cotep {
 using namespace ArquivoFiscal;
 
 namespace {
-using T = TipoCampo;
+using T = ArquivoFiscal::TipoCampo;
 const LayoutDelimitado kH001{"H001", {{"IND_MOV", T::Texto}}};
 const LayoutDelimitado kH005{"H005", {{"DT_INV", T::Data}, {"VL_INV", T::Dinheiro, 2}}};
 const LayoutDelimitado kH010{"H010",

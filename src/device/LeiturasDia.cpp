@@ -11,7 +11,7 @@ using namespace driver;
 
 namespace {
 
-const QString kOK = QStringLiteral("OK");
+const QString kLeituraOK = QStringLiteral("OK");
 
 } // namespace
 
@@ -26,13 +26,13 @@ QString LeituraX(Contexto& ctx) {
     } else if (eh(ctx, "BEMATECH")) {
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_LeituraX);
         if (g.RetornoECF.toInt() == 1)
-            r = kOK;
+            r = kLeituraOK;
     } else if (eh(ctx, "DARUMA")) {
         const int n = chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_LeituraX);
-        r = n == 1 ? kOK : QString::number(n);
+        r = n == 1 ? kLeituraOK : QString::number(n);
     } else if (eh(ctx, "NFC-e")) {
         ctx.msg->aviso(QStringLiteral("Impressão Relatório X NFC-e"), g.TituloSistema);
-        r = kOK;
+        r = kLeituraOK;
     }
     g.RetornoOperacao = r;
     return r;

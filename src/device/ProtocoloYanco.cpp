@@ -30,7 +30,7 @@ namespace Funcoes_Genericas {
 
 namespace {
 
-const QString kNaoResponde = QStringLiteral("Impressora não responde");
+const QString kYancoNaoResponde = QStringLiteral("Impressora não responde");
 const QString kRecusado = QStringLiteral("Problema de comunicação");
 const QString kFalha = QStringLiteral("Problemas de Comunicação");
 
@@ -110,7 +110,7 @@ QString EnviaComandoYanco(const EstadoGlobal& g, LinkSerial& porta, const QByteA
     }
 
     if (resposta.isEmpty())
-        return kNaoResponde;
+        return kYancoNaoResponde;
     if (recusada)
         return kRecusado;
     // A reply cut short or corrupted is never taken for data or for a reply code.

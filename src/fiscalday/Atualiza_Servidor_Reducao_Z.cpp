@@ -244,7 +244,7 @@ FonteDados fonteLocal(Contexto& ctx) {
     return FonteDados::local(ctx.amb->pastaPrograma);
 }
 
-void falhou(Contexto& ctx, const ErroBanco& e) {
+void falhouServidorZ(Contexto& ctx, const ErroBanco& e) {
     Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Atualização do servidor (Redução Z) não concluída: %1 [%2]")
                                          .arg(e.descricao, e.fonte));
     Funcoes_Genericas::MostraMensagem(ctx, QStringLiteral("Servidor não atualizado! Redução Z pendente."));
@@ -261,17 +261,17 @@ bool Atualiza_Servidor_Reducao_Z(Contexto& ctx) {
     ErroBanco e;
     QSqlDatabase local = Banco::conexao(fonteLocal(ctx), &e);
     if (!local.isOpen()) {
-        falhou(ctx, e);
+        falhouServidorZ(ctx, e);
         return false;
     }
     QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &e);
     if (!servidor.isOpen()) {
-        falhou(ctx, e);
+        falhouServidorZ(ctx, e);
         return false;
     }
     Envio envio(ctx, local, servidor);
     if (!envio.rodar()) {
-        falhou(ctx, envio.erro());
+        falhouServidorZ(ctx, envio.erro());
         return false;
     }
     Funcoes_Genericas::MostraMensagem(ctx, QStringLiteral("Caixa Fechado"));
@@ -286,7 +286,7 @@ bool Atualiza_Servidor_Pendentes(Contexto& ctx) {
         est.apontar(fonteLocal(ctx));
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Movimento = 0 ORDER BY Cod_Z");
     if (!est.abrir(g.SQL_Texto)) {
-        falhou(ctx, est.erro());
+        falhouServidorZ(ctx, est.erro());
         return false;
     }
     const int pendentes = est.contagem();

@@ -27,7 +27,7 @@ struct Aberto {
     QDate dia;
 };
 
-FonteDados fonteLocal(Contexto& ctx) {
+FonteDados fonteLocalContadores(Contexto& ctx) {
     const FonteDados& f = ctx.form2->BD.fonte();
     return f.definida() && !f.ehServidor() ? f : FonteDados::local(ctx.amb->pastaPrograma);
 }
@@ -38,7 +38,7 @@ DiasFechados FechaDiasContadores(Contexto& ctx, qint64 reducao, qint64 coo) {
     EstadoGlobal& g = *ctx.g;
     DiasFechados r;
     ErroBanco e;
-    QSqlDatabase db = Banco::conexao(fonteLocal(ctx), &e);
+    QSqlDatabase db = Banco::conexao(fonteLocalContadores(ctx), &e);
     if (!db.isOpen()) {
         r.falha = e.descricao;
         return r;

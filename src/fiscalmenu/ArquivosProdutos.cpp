@@ -26,7 +26,7 @@ using namespace ArquivoFiscal;
 namespace LayoutProdutos {
 
 namespace {
-constexpr auto T = TipoCampo::Texto;
+constexpr auto Tx = TipoCampo::Texto;
 constexpr auto C = TipoCampo::Contador;
 constexpr auto D = TipoCampo::Dinheiro; // x100: money and the stock's hundredths alike
 constexpr auto Dt = TipoCampo::Data;
@@ -35,46 +35,46 @@ constexpr auto Z = Preenchimento::ZerosEsquerda;
 } // namespace
 
 const LayoutRegistro E1{"E1", 94,
-                        {{"tipo", 1, 2, T, B},
+                        {{"tipo", 1, 2, Tx, B},
                          {"CNPJ", 3, 14, C, Z},
-                         {"IE", 17, 14, T, B},
-                         {"brancos", 31, 14, T, B},
-                         {"razao social", 45, 50, T, B}}};
+                         {"IE", 17, 14, Tx, B},
+                         {"brancos", 31, 14, Tx, B},
+                         {"razao social", 45, 50, Tx, B}}};
 const LayoutRegistro E2{"E2", 103,
-                        {{"tipo", 1, 2, T, B},
+                        {{"tipo", 1, 2, Tx, B},
                          {"CNPJ", 3, 14, C, Z},
                          {"codigo", 17, 14, C, Z},
-                         {"descricao", 31, 50, T, B},
-                         {"unidade", 81, 6, T, B},
+                         {"descricao", 31, 50, Tx, B},
+                         {"unidade", 81, 6, Tx, B},
                          {"quantidade", 87, 9, D, Z},
                          {"data", 96, 8, Dt, Z}}};
 const LayoutRegistro E9{"E9", 36,
-                        {{"tipo", 1, 2, T, B}, {"CNPJ", 3, 14, C, Z}, {"IE", 17, 14, T, B}, {"total", 31, 6, C, Z}}};
+                        {{"tipo", 1, 2, Tx, B}, {"CNPJ", 3, 14, C, Z}, {"IE", 17, 14, Tx, B}, {"total", 31, 6, C, Z}}};
 const LayoutRegistro P1{"P1", 94,
-                        {{"tipo", 1, 2, T, B},
+                        {{"tipo", 1, 2, Tx, B},
                          {"CNPJ", 3, 14, C, Z},
-                         {"IE", 17, 14, T, B},
-                         {"brancos", 31, 14, T, B},
-                         {"razao social", 45, 50, T, B}}};
+                         {"IE", 17, 14, Tx, B},
+                         {"brancos", 31, 14, Tx, B},
+                         {"razao social", 45, 50, Tx, B}}};
 const LayoutRegistro P2{"P2", 105,
-                        {{"tipo", 1, 2, T, B},
+                        {{"tipo", 1, 2, Tx, B},
                          {"CNPJ", 3, 14, C, Z},
                          {"codigo", 17, 14, C, Z},
-                         {"descricao", 31, 50, T, B},
-                         {"unidade", 81, 6, T, B},
-                         {"IAT", 87, 1, T, B},
-                         {"IPPT", 88, 1, T, B},
-                         {"situacao tributaria", 89, 1, T, B},
+                         {"descricao", 31, 50, Tx, B},
+                         {"unidade", 81, 6, Tx, B},
+                         {"IAT", 87, 1, Tx, B},
+                         {"IPPT", 88, 1, Tx, B},
+                         {"situacao tributaria", 89, 1, Tx, B},
                          {"aliquota", 90, 4, C, Z},
                          {"valor unitario", 94, 12, D, Z}}};
 const LayoutRegistro P9{"P9", 36,
-                        {{"tipo", 1, 2, T, B}, {"CNPJ", 3, 14, C, Z}, {"IE", 17, 14, T, B}, {"total", 31, 6, C, Z}}};
+                        {{"tipo", 1, 2, Tx, B}, {"CNPJ", 3, 14, C, Z}, {"IE", 17, 14, Tx, B}, {"total", 31, 6, C, Z}}};
 
 } // namespace LayoutProdutos
 
 namespace {
 
-const QString kAtencao = QStringLiteral("Atenção");
+const QString kAtencaoProdutos = QStringLiteral("Atenção");
 const QString kErroExecucao = QStringLiteral("Erro de execução!");
 const QString kSemProdutos = QStringLiteral("Tabela Cadastro de Produtos sem Registro!");
 const QString kSemServidor = QStringLiteral("PDV Sem Comunicação com Servidor Banco de Dados!");
@@ -105,7 +105,7 @@ Empresa empresa(const EstadoGlobal& g) {
     return {cnpj.isEmpty() ? Valor{} : (ok ? Valor{n} : Valor{cnpj}), semPontuacao(g.EmitenteIE), g.EmitenteRazaoSocial};
 }
 
-QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+QString textoOuNada(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The query of a file's rows; its last column is a decimal read as a whole number of its
 // smallest unit (the stock in thousandths, the price in hundredths), halves away from zero.
@@ -306,11 +306,11 @@ ResultadoArquivoProdutos gravar(Contexto& ctx, const FonteProdutos& fonte, const
 Valor codigoDe(const QVariant& v) {
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
-    return ok ? Valor{n} : Valor{texto(v)};
+    return ok ? Valor{n} : Valor{textoOuNada(v)};
 }
 
 QString nomeProduto(const QVariant& codigo, const QVariant& descricao) {
-    return texto(codigo) + QStringLiteral(" - ") + texto(descricao).trimmed();
+    return textoOuNada(codigo) + QStringLiteral(" - ") + textoOuNada(descricao).trimmed();
 }
 
 // A detail line built in place over a model line that holds what every row shares (record type,
@@ -473,7 +473,7 @@ void anuncia(Contexto& ctx, const ResultadoArquivoProdutos& r, const char* arqui
     const EstadoGlobal& g = *ctx.g;
     switch (r.fim) {
     case FimArquivoProdutos::Gerado:
-        ctx.msg->aviso(QStringLiteral("Arquivo Gerado com Sucesso!\r\n") + QDir::toNativeSeparators(r.caminho), kAtencao,
+        ctx.msg->aviso(QStringLiteral("Arquivo Gerado com Sucesso!\r\n") + QDir::toNativeSeparators(r.caminho), kAtencaoProdutos,
                        Icone::Informacao);
         if (ctx.abreArquivo)
             ctx.abreArquivo->abrir(r.caminho);
@@ -484,7 +484,7 @@ void anuncia(Contexto& ctx, const ResultadoArquivoProdutos& r, const char* arqui
     case FimArquivoProdutos::Falhou:
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("%1 não gerado: %2").arg(QLatin1String(arquivo), r.erro));
         if (r.erro == kErroExecucao)
-            ctx.msg->aviso(kErroExecucao, kAtencao, Icone::Informacao);
+            ctx.msg->aviso(kErroExecucao, kAtencaoProdutos, Icone::Informacao);
         else
             ctx.msg->erro(r.erro, g.TituloSistema);
         return;
@@ -540,8 +540,8 @@ ResultadoArquivoProdutos gravaArquivoEstoque(Contexto& ctx, const FonteProdutos&
                       }
                       v[1] = emp.cnpj;
                       v[2] = codigoDe(r.valor(0));
-                      v[3] = texto(r.valor(1));
-                      v[4] = texto(r.valor(2));
+                      v[3] = textoOuNada(r.valor(1));
+                      v[4] = textoOuNada(r.valor(2));
                       v[5] = Decimal::escalado(std::max<qint64>(0, *milesimos), 3);
                       return arq.escrever(LayoutProdutos::E2, v);
                   });
@@ -576,8 +576,8 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
                         return direta->escrever(arq);
                 }
             }
-            const QString st = texto(r.valor(5)).trimmed();
-            const Tributacao t = tributacao(st, texto(r.valor(6)).trimmed(), g);
+            const QString st = textoOuNada(r.valor(5)).trimmed();
+            const Tributacao t = tributacao(st, textoOuNada(r.valor(6)).trimmed(), g);
             switch (t.recusa) {
             case Tributacao::Recusa::ForaDaFaixa:
                 erro = QStringLiteral(
@@ -601,10 +601,10 @@ ResultadoArquivoProdutos gravaTabelaProdutos(Contexto& ctx, const FonteProdutos&
             }
             v[1] = emp.cnpj;
             v[2] = codigoDe(r.valor(0));
-            v[3] = texto(r.valor(1));
-            v[4] = texto(r.valor(2));
-            v[5] = texto(r.valor(3));
-            v[6] = texto(r.valor(4));
+            v[3] = textoOuNada(r.valor(1));
+            v[4] = textoOuNada(r.valor(2));
+            v[5] = textoOuNada(r.valor(3));
+            v[6] = textoOuNada(r.valor(4));
             v[7] = QString(QLatin1Char(t.letra));
             v[8] = QStringLiteral("%1").arg(t.taxa, 4, 10, QLatin1Char('0'));
             v[9] = Dinheiro::centavos(*centavos);

@@ -28,7 +28,7 @@ const QString kAtoCotepeDaruma = QStringLiteral("C:\\ATOCOTEPE_PAF.TXT");
 
 QByteArray l1(const QString& s) { return s.toLatin1(); }
 
-bool eh(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
+bool ehECF(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
 
 BibliotecaBematech* bematech(Contexto& ctx) { return ctx.driverECF ? ctx.driverECF->bematech : nullptr; }
 BibliotecaDaruma* daruma(Contexto& ctx) { return ctx.driverECF ? ctx.driverECF->daruma : nullptr; }
@@ -45,7 +45,7 @@ int guardar(Contexto& ctx, int r) {
 }
 
 // DARUMA 0, every other technology 1: no receipt open.
-bool cupomFechado(const Contexto& ctx) { return ctx.g->EstadoCupom == (eh(ctx, "DARUMA") ? 0 : 1); }
+bool cupomFechado(const Contexto& ctx) { return ctx.g->EstadoCupom == (ehECF(ctx, "DARUMA") ? 0 : 1); }
 
 // The file a library left at `origem` moved to `destino`, an earlier one replaced.
 bool mover(const QString& origem, const QString& destino) {
@@ -139,8 +139,8 @@ FimLeitura LeituraFiscal::executar(const PedidoLeitura& p) {
         ctx.msg->erro(QStringLiteral("Cupom Fiscal Aberto ou  Redução Z Pendente!"), g.TituloSistema);
         return FimLeitura::Concluida;
     }
-    BibliotecaBematech* b = eh(ctx, "BEMATECH") ? bematech(ctx) : nullptr;
-    BibliotecaDaruma* d = eh(ctx, "DARUMA") ? daruma(ctx) : nullptr;
+    BibliotecaBematech* b = ehECF(ctx, "BEMATECH") ? bematech(ctx) : nullptr;
+    BibliotecaDaruma* d = ehECF(ctx, "DARUMA") ? daruma(ctx) : nullptr;
     // A library or function that is not there produces nothing: for a file, a failure.
     bool faltou = false;
     auto chamar = [&](auto* bib, auto* fn, auto&&... args) {
@@ -163,7 +163,7 @@ FimLeitura LeituraFiscal::executar(const PedidoLeitura& p) {
                 chamar(b, b->Bematech_FI_RetornoImpressora, &g.StatusACK, &g.StatusST1, &g.StatusST2);
         } else if (d) {
             chamar(d, d->Daruma_FI_LeituraXSerial);
-        } else if (eh(ctx, "BEMATECH") || eh(ctx, "DARUMA")) {
+        } else if (ehECF(ctx, "BEMATECH") || ehECF(ctx, "DARUMA")) {
             faltou = true;
         }
     } else if (m == 2 || m == 3) {
@@ -188,7 +188,7 @@ FimLeitura LeituraFiscal::executar(const PedidoLeitura& p) {
                                       : (p.impressa ? d->Daruma_FI_LeituraMemoriaFiscalReducao : d->Daruma_FI_LeituraMemoriaFiscalSerialReducao);
             if (!faltou)
                 chamar(d, leitura, ini.constData(), fim.constData());
-        } else if (eh(ctx, "BEMATECH") || eh(ctx, "DARUMA")) {
+        } else if (ehECF(ctx, "BEMATECH") || ehECF(ctx, "DARUMA")) {
             faltou = true;
         }
         if (p.impressa)
@@ -239,9 +239,9 @@ ResultadoMFD EspelhoMFD::executar(const PedidoMFD& pedido) {
     Producao feito = Producao::Falhou;
     if (!cupomFechado(ctx)) {
         ctx.msg->erro(QStringLiteral("Cupom Fiscal Aberto"), g.TituloSistema);
-    } else if (m_familia == FamiliaMFD::MP2000 || eh(ctx, "BEMATECH")) {
+    } else if (m_familia == FamiliaMFD::MP2000 || ehECF(ctx, "BEMATECH")) {
         feito = producaoBematech(p);
-    } else if (eh(ctx, "DARUMA")) {
+    } else if (ehECF(ctx, "DARUMA")) {
         bool zero = false;
         feito = producaoDaruma(p, zero);
         r.inicial = p.inicial;

@@ -28,10 +28,10 @@ namespace {
 namespace CI = Comandos_Impressora;
 
 const QString kSemLinhas = QStringLiteral("Não Existe Informações Cadastradas que satisfaça sua Consulta!");
-const QString kReducaoPendente = QStringLiteral("Impressora Fiscal com Redução Z Pendente!");
-const QString kDesligada = QStringLiteral("Impressora desligada ou cabo de comunicação desconectado");
+const QString kReducaoPendenteMeios = QStringLiteral("Impressora Fiscal com Redução Z Pendente!");
+const QString kDesligadaMeios = QStringLiteral("Impressora desligada ou cabo de comunicação desconectado");
 const QString kNaoResponde = QStringLiteral("Impressora não responde.\rTentar imprimir novamente ?");
-const QString kSeparador = QString(44, QLatin1Char('-'));
+const QString kSeparadorMeios = QString(44, QLatin1Char('-'));
 const QString kTotalPeriodo = QStringLiteral("------------ TOTAL DO PERIODO --------------");
 const QString kIndiceBematech = QStringLiteral("02");
 const QString kTituloDaruma = QStringLiteral("Meios de Pgto");
@@ -183,7 +183,7 @@ QStringList LinhasMeiosPagamento(const QList<LinhaMeioPagamento>& linhas) {
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const LinhaMeioPagamento& l = linhas[i];
         if (i > 0 && l.data != linhas[i - 1].data)
-            saida << kSeparador;
+            saida << kSeparadorMeios;
         saida << ajusta(l.finalizadora, 13) + QLatin1Char(' ') + QStringLiteral("CUPOM FISCAL") + QLatin1Char(' ') +
                      moeda(l.centavos) + QStringLiteral("  ") + l.data.toString(QStringLiteral("dd/MM/yyyy"));
         // Every form of the period gets its total, however many there are.
@@ -225,7 +225,7 @@ void Imprime_Meios_Pagamento(Contexto& ctx, const QDate& inicio, const QDate& fi
         (void)CI::DataHoraImpressora(ctx);
     const bool pendente = Funcoes_Genericas::ReducaoZPendente(ctx);
     if (!responde || pendente) {
-        ctx.msg->erro(responde ? kReducaoPendente : kDesligada, g.TituloSistema);
+        ctx.msg->erro(responde ? kReducaoPendenteMeios : kDesligadaMeios, g.TituloSistema);
         return;
     }
 

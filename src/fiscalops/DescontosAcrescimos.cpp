@@ -37,7 +37,7 @@ QString yancoDesconto(Contexto& ctx, const QString& comando) {
 }
 
 // An NCR command and, when it was taken, the status the printer reports for it.
-QString ncr(Contexto& ctx, const QString& comando, int esperaStatus) {
+QString ncrDescontos(Contexto& ctx, const QString& comando, int esperaStatus) {
     if (!ctx.MSComm1)
         return QStringLiteral("Erro");
     QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
@@ -77,7 +77,7 @@ QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo) {
     } else if (eh(ctx, "NCR")) {
         // The NCR command takes money: a percentage goes as its value on the subtotal.
         const qint64 c = tipo == 0 ? Exato::ler(valor, 2).value_or(0) : percentualDoSubTotal(g, valor);
-        r = ncr(ctx, QStringLiteral("24") + QString::number(c), 4);
+        r = ncrDescontos(ctx, QStringLiteral("24") + QString::number(c), 4);
     } else if (eh(ctx, "BEMATECH")) {
         const QByteArray a = valorBiblioteca(valor, tipo);
         const QByteArray zero = tipo == 0 ? QByteArray(14, '0') : QByteArray("0000");
@@ -121,7 +121,7 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
     if (eh(ctx, "YANCO")) {
         r = yancoDesconto(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, false));
     } else if (eh(ctx, "NCR")) {
-        r = ncr(ctx, QStringLiteral("13") + QString::number(dinheiro), 4);
+        r = ncrDescontos(ctx, QStringLiteral("13") + QString::number(dinheiro), 4);
     } else if (eh(ctx, "BEMATECH")) {
         const QByteArray d = valorBiblioteca(valor, tipo);
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_IniciaFechamentoCupomMFD, "D",
@@ -157,7 +157,7 @@ QString DescontoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
         return yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false));
     if (eh(ctx, "NCR"))
-        return ncr(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
+        return ncrDescontos(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
     // Bematech, Daruma and NFC-e have no discount on an item: nothing is sent.
     return {};
 }
@@ -166,7 +166,7 @@ QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
         return yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true));
     if (eh(ctx, "NCR"))
-        return ncr(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
+        return ncrDescontos(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
     return {};
 }
 

@@ -31,10 +31,10 @@ namespace {
 
 using CopiaServidor::Sql;
 
-const QString Atencao = QStringLiteral("Atenção");
+const QString AtencaoAcoes = QStringLiteral("Atenção");
 const QString Aviso = QStringLiteral("Aviso");
 const QString Cancelada = QStringLiteral("CANCELADA");
-const QString Contingencia = QStringLiteral("CONTINGENCIA");
+const QString ContingenciaAcoes = QStringLiteral("CONTINGENCIA");
 
 bool temProtocolo(const NotaSelecionada& n) {
     return n.Protocolo && !n.Protocolo->trimmed().isEmpty();
@@ -167,7 +167,7 @@ void AcoesNFCe::consulta(JanelaConsultaNFCe& janela, const NotaSelecionada& nota
 void AcoesNFCe::imprime(JanelaConsultaNFCe& /*janela*/, const NotaSelecionada& nota) {
     EstadoGlobal& g = *m_ctx.g;
     if (!temChave(nota)) {
-        m_ctx.msg->erro(QStringLiteral("Erro ao Imprimir NFC-e"), Atencao);
+        m_ctx.msg->erro(QStringLiteral("Erro ao Imprimir NFC-e"), AtencaoAcoes);
         return;
     }
     g.ChaveNFCe = nota.Chave_NFCe.trimmed();
@@ -434,7 +434,7 @@ void AcoesNFCe::inutiliza(JanelaConsultaNFCe& janela, const NotaSelecionada& not
     }
     // A contingency note's DANFE is with the customer: it is sent first, and its number is only
     // voided when the authority refused the note itself and a supervisor agrees then.
-    const bool contingencia = nota.Ocorrencia.trimmed() == Contingencia;
+    const bool contingencia = nota.Ocorrencia.trimmed() == ContingenciaAcoes;
     if (!confirma(QStringLiteral("Deseja realmente inutilizar o número da NFC-e %1 ?").arg(numero)) ||
         (!contingencia && !autorizaCancelamento()))
         return;
@@ -442,7 +442,7 @@ void AcoesNFCe::inutiliza(JanelaConsultaNFCe& janela, const NotaSelecionada& not
         return;
     if (contingencia) {
         if (g.TipoEmissaoNFCe != 0) {
-            m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), Atencao);
+            m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), AtencaoAcoes);
             return;
         }
         Mostra_Enviando(janela, nota);
@@ -504,9 +504,9 @@ void AcoesNFCe::transmite(JanelaConsultaNFCe& janela, const NotaSelecionada& not
 
 void AcoesNFCe::transmiteUma(JanelaConsultaNFCe& janela, const NotaSelecionada& nota) {
     if (m_ctx.g->TipoEmissaoNFCe != 0)
-        m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), Atencao);
+        m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), AtencaoAcoes);
     else if (!temChave(nota))
-        m_ctx.msg->erro(QStringLiteral("Erro ao Transmitir NFC-e à Sefaz"), Atencao);
+        m_ctx.msg->erro(QStringLiteral("Erro ao Transmitir NFC-e à Sefaz"), AtencaoAcoes);
     else
         transmite(janela, nota, true);
     Limpa_Informacao(janela);

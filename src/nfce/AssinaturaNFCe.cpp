@@ -67,7 +67,7 @@ xmlNode* filho(xmlNode* pai, const char* nome) {
     return nullptr;
 }
 
-QString textoDe(xmlNode* pai, std::initializer_list<const char*> caminho) {
+QString textoDoNo(xmlNode* pai, std::initializer_list<const char*> caminho) {
     xmlNode* n = pai;
     for (const char* nome : caminho)
         n = filho(n, nome);
@@ -436,11 +436,11 @@ QString spdNFe::AssinaXml(const QString& xml) const {
 
     // The QR group follows the signed infNFe and stays outside the signature; off-line it
     // carries the digest just computed.
-    const QString digest = textoDe(assinatura, {"SignedInfo", "Reference", "DigestValue"});
-    const QString tpAmb = textoDe(infNFe, {"ide", "tpAmb"});
-    const QString tpEmis = textoDe(infNFe, {"ide", "tpEmis"});
-    const QString cUF = textoDe(infNFe, {"ide", "cUF"});
-    const QString dhEmi = textoDe(infNFe, {"ide", "dhEmi"});
+    const QString digest = textoDoNo(assinatura, {"SignedInfo", "Reference", "DigestValue"});
+    const QString tpAmb = textoDoNo(infNFe, {"ide", "tpAmb"});
+    const QString tpEmis = textoDoNo(infNFe, {"ide", "tpEmis"});
+    const QString cUF = textoDoNo(infNFe, {"ide", "cUF"});
+    const QString dhEmi = textoDoNo(infNFe, {"ide", "dhEmi"});
     const Enderecos enderecos = m_enderecos.value(QStringLiteral("%1/%2").arg(cUF.toInt()).arg(tpAmb.toInt()));
     if (enderecos.qrCode.isEmpty() || enderecos.chave.isEmpty())
         throw erro(QStringLiteral("Endereços de consulta da NFC-e (QR Code e chave de acesso) não configurados para a "
@@ -454,7 +454,7 @@ QString spdNFe::AssinaXml(const QString& xml) const {
     dados.csc = m_csc;
     dados.contingencia = tpEmis == u"9";
     dados.diaEmissao = dhEmi.mid(8, 2);
-    dados.vNF = textoDe(infNFe, {"total", "ICMSTot", "vNF"});
+    dados.vNF = textoDoNo(infNFe, {"total", "ICMSTot", "vNF"});
     dados.digestValue = digest;
     const nfce::QrCode qr = nfce::MontaQrCode(dados);
     if (!qr.erro.isEmpty())

@@ -15,7 +15,7 @@ namespace lumivo::Funcoes_NFCe {
 
 namespace {
 
-ResultadoOperacao erro(const ErroBanco& e) {
+ResultadoOperacao erroCancelamento(const ErroBanco& e) {
     return ResultadoOperacao::recusa(QStringLiteral("Erro ao Cancelar Venda NFC-e: ") + e.descricao);
 }
 
@@ -38,13 +38,13 @@ ResultadoOperacao Cancela_Venda_NFCe(Contexto& ctx, const std::function<void(Con
     ErroBanco e;
     QSqlDatabase db = Banco::conexao(cupom_local::arquivoLocal(ctx), &e);
     if (!db.isOpen())
-        return erro(e);
+        return erroCancelamento(e);
     QSqlQuery q(db);
     // Highest CCF first: the sale in progress is the newest, and its quantities leave Movimento
     // before the copy writes the stock off from that table.
     if (!q.exec(QStringLiteral("SELECT Cod_Cupom, CCF, CASE WHEN ") + cupom_local::condicaoEmAndamento(true) +
                 QStringLiteral(" THEN 1 ELSE 0 END, Chave_NFCe FROM Tb_Cupom ORDER BY CCF DESC, Cod_Cupom DESC")))
-        return erro(Banco::erroDe(q.lastError()));
+        return erroCancelamento(Banco::erroDe(q.lastError()));
     struct EmAndamento {
         QVariant codigo;
         qint64 ccf;
@@ -86,7 +86,7 @@ ResultadoOperacao Cancela_Venda_NFCe(Contexto& ctx, const std::function<void(Con
             continue; // found issued above
         const ErroBanco r = Sintegra::Remove_Venda_Em_Andamento(db, cupom.codigo);
         if (!r.ok())
-            return erro(r);
+            return erroCancelamento(r);
     }
     // Issued notes keep their rows (and Movimento its quantities) until a copy takes them.
     if (emitidas && copia)

@@ -6,7 +6,7 @@ namespace lumivo::nfce {
 
 namespace {
 
-bool soDigitos(QStringView t) {
+bool soDigitosChave(QStringView t) {
     for (const QChar c : t)
         if (c < u'0' || c > u'9')
             return false;
@@ -15,7 +15,7 @@ bool soDigitos(QStringView t) {
 
 // Left-pads a run of digits to the width; empty when it does not fit.
 QString ajusta(const QString& digitos, int largura) {
-    if (!soDigitos(digitos) || digitos.size() > largura)
+    if (!soDigitosChave(digitos) || digitos.size() > largura)
         return {};
     return digitos.rightJustified(largura, u'0');
 }
@@ -23,7 +23,7 @@ QString ajusta(const QString& digitos, int largura) {
 } // namespace
 
 int DigitoVerificador(QStringView digitos43) {
-    if (digitos43.size() != 43 || !soDigitos(digitos43))
+    if (digitos43.size() != 43 || !soDigitosChave(digitos43))
         return -1;
     int soma = 0;
     int peso = 2;
@@ -36,7 +36,7 @@ int DigitoVerificador(QStringView digitos43) {
 }
 
 bool CodigoNumericoAceito(QStringView cNF, qint64 nNF) {
-    if (cNF.size() != 8 || !soDigitos(cNF))
+    if (cNF.size() != 8 || !soDigitosChave(cNF))
         return false;
     if (cNF.toLongLong() == nNF)
         return false;
@@ -74,7 +74,7 @@ QString ComporChave(const PartesChave& p) {
 }
 
 bool FormatoChave(QStringView chave) {
-    return chave.size() == 44 && soDigitos(chave);
+    return chave.size() == 44 && soDigitosChave(chave);
 }
 
 } // namespace lumivo::nfce

@@ -38,7 +38,7 @@ QString naoLido(const QString& nome) {
     return QStringLiteral("Não foi possível ler o certificado digital \"%1\".").arg(nome);
 }
 
-QByteArray leArquivo(const QString& arquivo, const QString& nomeMostrado) {
+QByteArray leArquivoComponente(const QString& arquivo, const QString& nomeMostrado) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroComponenteNFCe(naoLido(nomeMostrado));
@@ -88,7 +88,7 @@ QByteArray impressao(const QString& arquivo, const QByteArray& dados, const QStr
 } // namespace
 
 CertificadoPkcs12 AbreCertificadoPkcs12(const QString& arquivo, const QString& nomeMostrado, const QString& pin) {
-    return abreBytes(leArquivo(arquivo, nomeMostrado), nomeMostrado, pin);
+    return abreBytes(leArquivoComponente(arquivo, nomeMostrado), nomeMostrado, pin);
 }
 
 std::shared_ptr<const CertificadoPkcs12> CertificadoEmMemoria(const QString& arquivo, const QString& nomeMostrado,
@@ -97,7 +97,7 @@ std::shared_ptr<const CertificadoPkcs12> CertificadoEmMemoria(const QString& arq
     static QByteArray impressaoGuardada;
     static std::shared_ptr<const CertificadoPkcs12> guardado;
 
-    const QByteArray dados = leArquivo(arquivo, nomeMostrado);
+    const QByteArray dados = leArquivoComponente(arquivo, nomeMostrado);
     const QByteArray atual = impressao(arquivo, dados, pin);
     {
         const std::lock_guard<std::mutex> g(trava);

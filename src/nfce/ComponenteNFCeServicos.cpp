@@ -36,7 +36,7 @@ namespace {
 
 const QByteArray NsNFe = "http://www.portalfiscal.inf.br/nfe";
 
-QString texto(const QByteArray& xml, const char* tag) {
+QString textoTag(const QByteArray& xml, const char* tag) {
     return Le_Tag_Xml(QString::fromLatin1(tag), QString::fromUtf8(xml)).trimmed();
 }
 
@@ -236,8 +236,8 @@ namespace {
 
 // The note with its protocol (100 or 150 for that key), kept as DiretorioXml + key + "-nfce.xml".
 bool guardaProcessada(const QString& pasta, const QString& chave, const QByteArray& nota, const QByteArray& protocolo) {
-    const QString cStat = texto(protocolo, "cStat");
-    if (texto(protocolo, "chNFe") != chave || (cStat != QLatin1String("100") && cStat != QLatin1String("150")))
+    const QString cStat = textoTag(protocolo, "cStat");
+    if (textoTag(protocolo, "chNFe") != chave || (cStat != QLatin1String("100") && cStat != QLatin1String("150")))
         return false;
     const QByteArray proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + NsNFe +
                             "\" versao=\"4.00\">" + nota + protocolo + "</nfeProc>";
@@ -260,7 +260,7 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
     const QString chave = chaveDaNota(nota);
     if (chave.size() != 44)
         falhaServico(QStringLiteral("XML sem chave de acesso da NFC-e: nada foi enviado."));
-    const QString tpAmbNota = texto(elemento(nota, "ide"), "tpAmb");
+    const QString tpAmbNota = textoTag(elemento(nota, "ide"), "tpAmb");
     if (tpAmbNota != QString::number(Ambiente()))
         throw ErroComunicacaoNFCe(
             QStringLiteral("NFC-e %1 emitida para o ambiente %2 e o componente está no ambiente %3: nada foi enviado.")
@@ -277,14 +277,14 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
     // A lot taken for later processing: ask for its result until it comes or the limit passes.
     bool recebido = false;
     for (int consulta = 0; !resposta.contains("<protNFe"); ++consulta) {
-        const QString cStat = texto(resposta, "cStat");
-        const QString nRec = texto(resposta, "nRec");
+        const QString cStat = textoTag(resposta, "cStat");
+        const QString nRec = textoTag(resposta, "nRec");
         if (cStat != QLatin1String("103") && cStat != QLatin1String("105"))
             break;
         if (nRec.isEmpty() || consulta >= Servicos.consultasRecibo)
             throw ErroComunicacaoNFCe(
                 QStringLiteral("NFC-e %1: lote em processamento na SEFAZ sem resultado (%2). Consulte a nota pela chave.")
-                    .arg(chave, texto(resposta, "xMotivo")),
+                    .arg(chave, textoTag(resposta, "xMotivo")),
                 true);
         QThread::msleep(static_cast<unsigned long>(std::max(0, Servicos.intervaloReciboMs)));
         const QByteArray consultaRecibo = "<consReciNFe xmlns=\"" + NsNFe + "\" versao=\"4.00\"><tpAmb>" +
@@ -302,12 +302,12 @@ QString spdNFe::TransmiteNota(const QString& lote, const QString& xml, int /*mod
     // After "lot received" only the note's protocol is an answer about it.
     if (recebido && !resposta.contains("<protNFe"))
         throw ErroComunicacaoNFCe(QStringLiteral("NFC-e %1: lote recebido pela SEFAZ sem resultado (%2 - %3).")
-                                      .arg(chave, texto(resposta, "cStat"), texto(resposta, "xMotivo")),
+                                      .arg(chave, textoTag(resposta, "cStat"), textoTag(resposta, "xMotivo")),
                                   true);
 
     const QByteArray protocolo = elemento(resposta, "protNFe", true);
     if (!protocolo.isEmpty()) {
-        const QString chaveProt = texto(protocolo, "chNFe");
+        const QString chaveProt = textoTag(protocolo, "chNFe");
         // An answer for another note does not count: this note's outcome is still unknown.
         if (chaveProt != chave)
             throw ErroComunicacaoNFCe(
@@ -328,7 +328,7 @@ QByteArray assinaGrupo(const spdNFe& c, const QByteArray& xml, const char* grupo
     return c.AssinaGrupo(QString::fromUtf8(xml), QLatin1String(grupo)).toUtf8();
 }
 
-QString digitos(const QString& s) {
+QString somenteDigitos(const QString& s) {
     QString d;
     for (QChar c : s)
         if (c.isDigit())
@@ -343,7 +343,7 @@ QString spdNFe::InutilizaNumeracao(const QString& /*id*/, const QString& ano, co
                                    const QString& justificativa) {
     const QString cUF = CodigoUF(Servicos.uf);
     const QString a = ano.trimmed().rightJustified(2, QLatin1Char('0'));
-    const QString c = digitos(cnpj);
+    const QString c = somenteDigitos(cnpj);
     const QString m = modelo.trimmed();
     bool okSerie = false, okIni = false, okFim = false;
     const qlonglong nSerie = serie.trimmed().toLongLong(&okSerie);
@@ -375,9 +375,9 @@ QString spdNFe::InutilizaNumeracao(const QString& /*id*/, const QString& ano, co
                                                       {"serie", QString::number(nSerie)},
                                                       {"nNFIni", QString::number(nIni)},
                                                       {"nNFFin", QString::number(nFim)}};
-    const bool voidado = texto(grupo, "cStat") == QLatin1String("102");
+    const bool voidado = textoTag(grupo, "cStat") == QLatin1String("102");
     for (const auto& [campo, esperado] : campos) {
-        const QString v = texto(grupo, campo);
+        const QString v = textoTag(grupo, campo);
         if ((voidado || !v.isEmpty()) && v != esperado)
             falhaServico(QStringLiteral("Resposta da SEFAZ para outra faixa de numeração (%1 %2, pedido %3).")
                              .arg(QLatin1String(campo), v, esperado));
@@ -390,12 +390,12 @@ void spdNFe::CancelarNFeEvento(const QString& chave, const QString& protocolo, c
                                QString& resposta) {
     resposta.clear();
     const QString k = chave.trimmed();
-    if (k.size() != 44 || digitos(k) != k)
+    if (k.size() != 44 || somenteDigitos(k) != k)
         falhaServico(QStringLiteral("Chave de acesso inválida para o cancelamento: \"%1\".").arg(chave));
     if (fuso.trimmed().isEmpty())
         fuso = QStringLiteral("-03:00");
     const int seq = sequencia < 1 ? 1 : sequencia;
-    QString idLote = digitos(lote);
+    QString idLote = somenteDigitos(lote);
     if (idLote.isEmpty() || idLote.size() > 15)
         idLote = QStringLiteral("1");
     const Chamada ch = preparar(*this, m_senha);
@@ -404,7 +404,7 @@ void spdNFe::CancelarNFeEvento(const QString& chave, const QString& protocolo, c
     const QByteArray evento =
         "<envEvento xmlns=\"" + NsNFe + "\" versao=\"1.00\"><idLote>" + idLote.toLatin1() +
         "</idLote><evento versao=\"1.00\"><infEvento Id=\"" + id.toLatin1() + "\"><cOrgao>" + k.left(2).toLatin1() +
-        "</cOrgao><tpAmb>" + tpAmb(*this) + "</tpAmb><CNPJ>" + digitos(Servicos.cnpj).toLatin1() + "</CNPJ><chNFe>" +
+        "</cOrgao><tpAmb>" + tpAmb(*this) + "</tpAmb><CNPJ>" + somenteDigitos(Servicos.cnpj).toLatin1() + "</CNPJ><chNFe>" +
         k.toLatin1() + "</chNFe><dhEvento>" + escapa(dataHora.trimmed() + fuso.trimmed()) + "</dhEvento><tpEvento>" +
         tpEvento + "</tpEvento><nSeqEvento>" + QByteArray::number(seq) +
         "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" +
@@ -413,14 +413,14 @@ void spdNFe::CancelarNFeEvento(const QString& chave, const QString& protocolo, c
     const QByteArray r = enviar(ch, ServicoSefaz::RecepcaoEvento, assinaGrupo(*this, evento, "infEvento"));
     const QByteArray ret = elemento(r, "retEvento", true);
     if (!ret.isEmpty()) {
-        const QString chaveRet = texto(ret, "chNFe");
-        const QString tipoRet = texto(ret, "tpEvento");
+        const QString chaveRet = textoTag(ret, "chNFe");
+        const QString tipoRet = textoTag(ret, "tpEvento");
         if ((!chaveRet.isEmpty() && chaveRet != k) || (!tipoRet.isEmpty() && tipoRet != QLatin1String(tpEvento)))
             falhaServico(
                 QStringLiteral(
                     "Resposta da SEFAZ para outro evento (chave %1, evento %2) no cancelamento da NFC-e %3.")
                     .arg(chaveRet, tipoRet, k));
-        const QString cStat = texto(ret, "cStat");
+        const QString cStat = textoTag(ret, "cStat");
         if ((cStat == QLatin1String("135") || cStat == QLatin1String("155")) && chaveRet != k)
             falhaServico(QStringLiteral("Resposta da SEFAZ sem a chave da NFC-e %1 no cancelamento.").arg(k));
     }

@@ -51,7 +51,7 @@ QString textoDe(const QVariantMap& linha, const char* coluna) {
     return v.isNull() ? QString() : v.toString();
 }
 
-bool nulo(const QVariantMap& linha, const char* coluna) {
+bool colunaNula(const QVariantMap& linha, const char* coluna) {
     const QVariant v = linha.value(QString::fromLatin1(coluna).toLower());
     return !v.isValid() || v.isNull();
 }
@@ -283,7 +283,7 @@ void ConsultasNFCe::Cmd_Venda_liquida_Click() {
     if (semResultado())
         return;
     filtra([](const QVariantMap& l) {
-        return textoDe(l, "Ocorrencia") == Autorizado && nulo(l, "Protocolo_Cancelamento");
+        return textoDe(l, "Ocorrencia") == Autorizado && colunaNula(l, "Protocolo_Cancelamento");
     });
 }
 
@@ -330,7 +330,7 @@ NotaSelecionada ConsultasNFCe::nota(const QVariantMap& l) {
     n.CCF = textoDe(l, "CCF");
     n.Data = dataDe(l.value(QStringLiteral("data")));
     n.Chave_NFCe = textoDe(l, "Chave_NFCe");
-    if (!nulo(l, "Protocolo"))
+    if (!colunaNula(l, "Protocolo"))
         n.Protocolo = textoDe(l, "Protocolo");
     n.Ocorrencia = textoDe(l, "Ocorrencia");
     n.Protocolo_Cancelamento = textoDe(l, "Protocolo_Cancelamento");

@@ -90,7 +90,7 @@ QString quantidade(const QString& q) {
 }
 
 // "2026-12-16T10:20:30-03:00" -> "16/12/2026 10:20:30".
-QString dataHora(const QString& dh) {
+QString dataHoraDanfe(const QString& dh) {
     const QString s = dh.trimmed();
     if (s.size() < 19)
         return s;
@@ -182,10 +182,10 @@ QString htmlTopo(const DadosDanfe& d) {
 
     t += QStringLiteral("<p align=\"center\"><b>NFC-e nº %1 Série %2 %3</b><br>")
              .arg(d.nNF.rightJustified(9, QLatin1Char('0')), d.serie.rightJustified(3, QLatin1Char('0')),
-                  h(dataHora(d.dhEmi)));
+                  h(dataHoraDanfe(d.dhEmi)));
     if (!d.nProt.isEmpty())
         t += QStringLiteral("Protocolo de autorização: %1<br>Data de autorização: %2</p>")
-                 .arg(h(d.nProt), h(dataHora(d.dhRecbto)));
+                 .arg(h(d.nProt), h(dataHoraDanfe(d.dhRecbto)));
     else if (contingencia)
         t += QStringLiteral("<b>%1</b><br><b>%2</b></p>").arg(h(Contingencia), h(Pendente));
     else

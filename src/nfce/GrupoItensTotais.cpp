@@ -23,7 +23,7 @@ const QString NaoEmitida = QStringLiteral(": NFC-e não emitida!");
 QString numero(const Cursor& c, const char* coluna, int casas = 2) {
     return Decimal::deVariant(c.campo(QString::fromLatin1(coluna))).value_or(Decimal{}).texto(casas);
 }
-Decimal decimal(const Cursor& c, const char* coluna) {
+Decimal decimalColuna(const Cursor& c, const char* coluna) {
     return Decimal::deVariant(c.campo(QString::fromLatin1(coluna))).value_or(Decimal{});
 }
 
@@ -87,8 +87,8 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     const QString unidade = it.texto(QStringLiteral("UN"));
     const QString unidadeTributavel = anp.isEmpty() ? unidade : QStringLiteral("KG");
 
-    const Decimal quantidade = decimal(it, "QD");
-    const Decimal preco = decimal(it, "Valor_Venda");
+    const Decimal quantidade = decimalColuna(it, "QD");
+    const Decimal preco = decimalColuna(it, "Valor_Venda");
     g.CodigoItemPrevenda = codigo;
     g.QuantidadeItemPrevenda = quantidade.texto(3);
     // The price as sold, not cut to cents, so that quantity times unit price is the item's value.
@@ -101,7 +101,7 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     // The approximate taxes the consumer is told (the IBPT rate of the company record, as the
     // printers' receipts give them) on the item's value less its discount, per item so that the
     // note's total is the sum of its items.
-    const Dinheiro valorItem = Dinheiro::arredondado(quantidade * preco - decimal(it, "Desconto_Item"));
+    const Dinheiro valorItem = Dinheiro::arredondado(quantidade * preco - decimalColuna(it, "Desconto_Item"));
     const Dinheiro aproximados =
         valorItem.percentual(Decimal::deDouble(g.IndiceICMS > 0 ? g.IndiceICMS : 0).value_or(Decimal{}));
     tributos += aproximados;
@@ -193,7 +193,7 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
         }
     } else if (situacao == u"20") {
         campos.campo(QStringLiteral("modBC_N13=3"));
-        campos.campo(QStringLiteral("pRedBC_N14=") + (Decimal::inteiro(100) - decimal(it, "BC_ICMS")).texto(2));
+        campos.campo(QStringLiteral("pRedBC_N14=") + (Decimal::inteiro(100) - decimalColuna(it, "BC_ICMS")).texto(2));
         campos.campo(QStringLiteral("vBC_N15=") + baseIcms);
         campos.campo(QStringLiteral("pICMS_N16=") + aliquotaIcms);
         campos.campo(QStringLiteral("vICMS_N17=") + valorIcms);

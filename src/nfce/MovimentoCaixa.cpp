@@ -36,7 +36,7 @@ void etapa(const QString& nome) {
 
 QVariant nulo(QMetaType::Type tipo) { return QVariant(QMetaType(tipo)); }
 
-qint64 centavos(double valor) { return qRound64(valor * 100.0); }
+qint64 centavosCaixa(double valor) { return qRound64(valor * 100.0); }
 
 // Every local Tb_NFiscal row not in a day upload's batch, tagged with the turn or reduction
 // current now. Batches of a day upload are left to it.
@@ -103,7 +103,7 @@ bool GravaMovimentoCaixa(Contexto& ctx) {
                 {g.NumeroSerieECF.trimmed(), g.ModeloECF.trimmed(), g.SerieNFCe, g.NumeroCOO.toString(),
                  data.isValid() ? QVariant(data) : nulo(QMetaType::QDate), g.HoraECF, g.TipoOperacaoNaoFiscal,
                  ok ? QVariant(z) : nulo(QMetaType::Int), g.FinalidadeOperacaoNaoFiscal.trimmed(),
-                 g.TituloOperacaoCaixa, Exato::banco(centavos(g.ValorOperacaoNaoFiscal), 2)}))
+                 g.TituloOperacaoCaixa, Exato::banco(centavosCaixa(g.ValorOperacaoNaoFiscal), 2)}))
         return true;
     GravaLog(ctx, QStringLiteral("Movimento de caixa não gravado: ") + (db.isOpen() ? s.erro() : e).descricao);
     return false;
@@ -114,7 +114,7 @@ void ImprimeMovimentoCaixa(Contexto& ctx) {
     MovimentoCaixaDados d;
     d.cabecalho = MontaCabecalhoCaixa(ctx, g.TituloOperacaoCaixa,
                                       ctx.relogio ? ctx.relogio->agora() : QDateTime::currentDateTime());
-    d.Lbl_Valor = ValorRelatorio(centavos(g.ValorOperacaoNaoFiscal));
+    d.Lbl_Valor = ValorRelatorio(centavosCaixa(g.ValorOperacaoNaoFiscal));
     d.Lbl_Finalidade = g.FinalidadeOperacaoNaoFiscal.trimmed();
     d.rodape = MontaRodapeCaixa(ctx, QStringLiteral("2021"));
     (void)ImprimeRelatorioCaixa(ctx, QStringLiteral(" Movimento"),

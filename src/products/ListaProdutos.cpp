@@ -78,7 +78,7 @@ QString linhaCabecalho() {
 }
 
 // An empty price or stock prints as zero, keeping the columns after it in place.
-QString linhaProduto(const QSqlQuery& q) {
+QString linhaImpressaProduto(const QSqlQuery& q) {
     const QString preco = duasCasas(q.value(3));
     const QString estoque = duasCasas(q.value(4));
     return Margem + zeros(q.value(0), 13) + QString(5, u' ') +
@@ -246,7 +246,7 @@ bool ListaProdutos::imprimeLinhas(QPainter& p, QPagedPaintDevice& d, const std::
         return false;
     int impressos = 0;
     while (!m_cancelada && q.next()) {
-        escreve(linhaProduto(q));
+        escreve(linhaImpressaProduto(q));
         ++impressos;
         barra = QString(total > 0 ? int(qint64(impressos) * BarrasProgresso / total) : BarrasProgresso, u'|');
         if (aposProduto)

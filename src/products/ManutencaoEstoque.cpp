@@ -10,7 +10,7 @@ namespace lumivo {
 
 namespace {
 
-QString duasCasas(const Decimal& d) { return textoDecimalBrasil(d.arredondado(2), 2, true); }
+QString duasCasasEstoque(const Decimal& d) { return textoDecimalBrasil(d.arredondado(2), 2, true); }
 
 } // namespace
 
@@ -21,7 +21,7 @@ void ManutencaoEstoque::MostraProduto() {
     Ret_Cod = g.CodigoProdutoSelecionado;
     Ret_Desc = g.VariavelAuxiliar;
     m_atual = g.QuantidadeEstoque;
-    Ret_Atual = Ret_Estoque = duasCasas(m_atual);
+    Ret_Atual = Ret_Estoque = duasCasasEstoque(m_atual);
     Text1 = QStringLiteral("0,00");
     // The first control of the Tab order takes the focus, which selects it.
     foco = QStringLiteral("Opt_Entrada");
@@ -43,7 +43,7 @@ void ManutencaoEstoque::Text1_LostFocus() {
     // The option selected now counts; choosing the other one later changes nothing until the box
     // is entered and left again.
     q = Opt_Entrada ? q + movimento : q - movimento;
-    Ret_Estoque = duasCasas(q);
+    Ret_Estoque = duasCasasEstoque(q);
 }
 
 void ManutencaoEstoque::Cmd_Confirma_Click() {

@@ -17,7 +17,7 @@ namespace lumivo {
 
 namespace {
 
-const QString Zero = QStringLiteral("0,00");
+const QString ZeroExtrato = QStringLiteral("0,00");
 
 // Quantities are summed exactly at three decimals (the stock's own) and shown with two.
 QString mostra(qint64 milesimos) { return textoDecimalBrasil(Exato::arredonda(milesimos, 3, 2), 2, true); }
@@ -43,12 +43,12 @@ struct Consulta {
 
 ExtratoProduto::ExtratoProduto(Contexto& ctx) : m_ctx(ctx) {
     qdInicial = qdCompra = qdAtual = QStringLiteral("0,000");
-    qdSaida = valUltimaCompra = precoVenda = Zero;
+    qdSaida = valUltimaCompra = precoVenda = ZeroExtrato;
 }
 
 void ExtratoProduto::Limpa_Dados() {
     descricao.clear();
-    qdInicial = qdCompra = qdSaida = qdAtual = valUltimaCompra = precoVenda = Zero;
+    qdInicial = qdCompra = qdSaida = qdAtual = valUltimaCompra = precoVenda = ZeroExtrato;
 }
 
 void ExtratoProduto::Txt_Cod_Prod_Enter() {
@@ -146,7 +146,7 @@ bool ExtratoProduto::pesquisa(qint64 cod, const QDate& de, const QDate& ate) {
                {{QStringLiteral(":c"), cod}, {QStringLiteral(":de"), de}, {QStringLiteral(":ate"), ate}});
     if (!u.ok)
         return falha(u.erro);
-    valUltimaCompra = u.q.next() ? textoDecimalBrasil(Exato::doBanco(u.q.value(0), 2), 2, true) : Zero;
+    valUltimaCompra = u.q.next() ? textoDecimalBrasil(Exato::doBanco(u.q.value(0), 2), 2, true) : ZeroExtrato;
 
     const qint64 inicial = entradasAntes - (vendasAntes + saidasAntes);
     const qint64 saidas = vendasPeriodo + saidasPeriodo;

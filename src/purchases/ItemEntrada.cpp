@@ -22,7 +22,7 @@ const QString Zero4 = QStringLiteral("0,0000");
 const QString Zero6 = QStringLiteral("0,000000");
 // Decimals of an index kept "unrounded": far beyond any percentage a box can produce.
 constexpr int CasasIndice = 10;
-constexpr int DigitosValorMax = 15;
+constexpr int DigitosValorMaxItem = 15;
 
 Decimal cem() { return Decimal::inteiro(100); }
 
@@ -81,7 +81,7 @@ Decimal ItemEntrada::Truncar(const Decimal& v, int d) {
 }
 
 QString ItemEntrada::teclaValor(const QString& texto, bool selecionado, QChar tecla, int casas) {
-    return TeclaCalculadora(texto, selecionado, tecla, casas, DigitosValorMax).value_or(texto);
+    return TeclaCalculadora(texto, selecionado, tecla, casas, DigitosValorMaxItem).value_or(texto);
 }
 
 void ItemEntrada::FormataCampos() {

@@ -51,7 +51,7 @@ const char* const ColunasCupom[] = {
 // The note's columns, written only when the local row has them.
 const char* const ColunasCupomNFCe[] = {"Chave_NFCe", "Ocorrencia", "Recibo", "Protocolo", "Data_Entrega_NFCe",
                                         "Protocolo_Cancelamento", "Data_Cancelamento", "Mod_Emissao"};
-const char* const ColunasItem[] = {
+const char* const ColunasItemRede[] = {
     "S_Fiscal", "Cod_Produto", "QD", "Valor_Venda", "Desconto_Item", "Id_Item", "Status", "ST", "UN", "Acres_Item",
     "Valor_Liquido", "IAT", "IPPT", "Tp_ST", "Data", "MF", "Modelo", "Usuario", "CCF", "Cod_NCM", "CFOP_ECF",
     "Origem", "CST", "BC_ICMS", "Aliquota_ICMS", "Valor_BC_ICMS", "Valor_ICMS", "BC_ICMS_ST", "Aliquota_ICMS_ST",
@@ -184,7 +184,7 @@ struct Execucao {
         for (const QSqlRecord& i : itens) {
             LinhaServidor item;
             item.com(QStringLiteral("Cod_Cupom"), chave);
-            for (const char* col : ColunasItem)
+            for (const char* col : ColunasItemRede)
                 item.copia(i, col);
             const QVariant descricao = i.value(QStringLiteral("Descricao"));
             item.com(QStringLiteral("Descricao"),

@@ -10,7 +10,7 @@ using namespace ArquivoFiscal;
 
 namespace {
 
-using T = TipoCampo;
+using T = ArquivoFiscal::TipoCampo;
 constexpr auto X = Preenchimento::BrancosDireita;
 constexpr auto N = Preenchimento::ZerosEsquerda;
 

@@ -17,9 +17,9 @@ using namespace ArquivoFiscal;
 
 namespace {
 
-using T = TipoCampo;
-constexpr auto X = Preenchimento::BrancosDireita;
-constexpr auto N = Preenchimento::ZerosEsquerda;
+using T = ArquivoFiscal::TipoCampo;
+constexpr auto X5 = Preenchimento::BrancosDireita;
+constexpr auto N5 = Preenchimento::ZerosEsquerda;
 
 const QString kCancelada = QStringLiteral("CANCELADA");
 const QString kSaidaCupom = QStringLiteral("SAÍDA COM CUPOM FISCAL");
@@ -37,7 +37,7 @@ std::optional<QString> aliquotaCompra(const QVariant& v) {
 }
 
 // A numeric field from a stored text: its digits, or zeros when it has none.
-Valor digitos(const QString& texto) {
+Valor digitos50(const QString& texto) {
     if (texto.isEmpty())
         return std::monostate{};
     return texto;
@@ -205,42 +205,42 @@ ResultadoRegistros cadaNota(ExecucaoSintegra& e, F&& f) {
 
 const LayoutRegistro kRegistro50{"50",
                                  kComprimentoSintegra,
-                                 {{"tipo", 1, 2, T::Texto, X},
-                                  {"CNPJ", 3, 14, T::Contador, N},
-                                  {"inscrição estadual", 17, 14, T::Texto, X},
-                                  {"data de emissão ou recebimento", 31, 8, T::Data, N},
-                                  {"unidade da federação", 39, 2, T::Texto, X},
-                                  {"modelo", 41, 2, T::Contador, N},
-                                  {"série", 43, 3, T::Texto, X},
-                                  {"número", 46, 6, T::Contador, N},
-                                  {"CFOP", 52, 4, T::Contador, N},
-                                  {"emitente", 56, 1, T::Texto, X},
-                                  {"valor total", 57, 13, T::Dinheiro, N},
-                                  {"base de cálculo do ICMS", 70, 13, T::Dinheiro, N},
-                                  {"valor do ICMS", 83, 13, T::Dinheiro, N},
-                                  {"isenta ou não tributada", 96, 13, T::Dinheiro, N},
-                                  {"outras", 109, 13, T::Dinheiro, N},
-                                  {"alíquota", 122, 4, T::Contador, N},
-                                  {"situação", 126, 1, T::Texto, X}}};
+                                 {{"tipo", 1, 2, T::Texto, X5},
+                                  {"CNPJ", 3, 14, T::Contador, N5},
+                                  {"inscrição estadual", 17, 14, T::Texto, X5},
+                                  {"data de emissão ou recebimento", 31, 8, T::Data, N5},
+                                  {"unidade da federação", 39, 2, T::Texto, X5},
+                                  {"modelo", 41, 2, T::Contador, N5},
+                                  {"série", 43, 3, T::Texto, X5},
+                                  {"número", 46, 6, T::Contador, N5},
+                                  {"CFOP", 52, 4, T::Contador, N5},
+                                  {"emitente", 56, 1, T::Texto, X5},
+                                  {"valor total", 57, 13, T::Dinheiro, N5},
+                                  {"base de cálculo do ICMS", 70, 13, T::Dinheiro, N5},
+                                  {"valor do ICMS", 83, 13, T::Dinheiro, N5},
+                                  {"isenta ou não tributada", 96, 13, T::Dinheiro, N5},
+                                  {"outras", 109, 13, T::Dinheiro, N5},
+                                  {"alíquota", 122, 4, T::Contador, N5},
+                                  {"situação", 126, 1, T::Texto, X5}}};
 
 const LayoutRegistro kRegistro54{"54",
                                  kComprimentoSintegra,
-                                 {{"tipo", 1, 2, T::Texto, X},
-                                  {"CNPJ", 3, 14, T::Contador, N},
-                                  {"modelo", 17, 2, T::Contador, N},
-                                  {"série", 19, 3, T::Texto, X},
-                                  {"número", 22, 6, T::Contador, N},
-                                  {"CFOP", 28, 4, T::Contador, N},
-                                  {"CST", 32, 3, T::Contador, N},
-                                  {"número do item", 35, 3, T::Contador, N},
-                                  {"código do produto", 38, 14, T::Texto, X},
-                                  {"quantidade", 52, 11, T::Quantidade, N},
-                                  {"valor do produto", 63, 12, T::Dinheiro, N},
-                                  {"desconto ou despesa acessória", 75, 12, T::Dinheiro, N},
-                                  {"base de cálculo do ICMS", 87, 12, T::Dinheiro, N},
-                                  {"base de cálculo do ICMS ST", 99, 12, T::Dinheiro, N},
-                                  {"valor do IPI", 111, 12, T::Dinheiro, N},
-                                  {"alíquota do ICMS", 123, 4, T::Contador, N}}};
+                                 {{"tipo", 1, 2, T::Texto, X5},
+                                  {"CNPJ", 3, 14, T::Contador, N5},
+                                  {"modelo", 17, 2, T::Contador, N5},
+                                  {"série", 19, 3, T::Texto, X5},
+                                  {"número", 22, 6, T::Contador, N5},
+                                  {"CFOP", 28, 4, T::Contador, N5},
+                                  {"CST", 32, 3, T::Contador, N5},
+                                  {"número do item", 35, 3, T::Contador, N5},
+                                  {"código do produto", 38, 14, T::Texto, X5},
+                                  {"quantidade", 52, 11, T::Quantidade, N5},
+                                  {"valor do produto", 63, 12, T::Dinheiro, N5},
+                                  {"desconto ou despesa acessória", 75, 12, T::Dinheiro, N5},
+                                  {"base de cálculo do ICMS", 87, 12, T::Dinheiro, N5},
+                                  {"base de cálculo do ICMS ST", 99, 12, T::Dinheiro, N5},
+                                  {"valor do IPI", 111, 12, T::Dinheiro, N5},
+                                  {"alíquota do ICMS", 123, 4, T::Contador, N5}}};
 
 FonteDados FonteCompras(const Contexto& ctx) {
     return ctx.g->ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : Funcoes_Genericas::FonteLocal(ctx);
@@ -252,8 +252,8 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
         // No column holds an exempt amount; the ICMS-ST value (IF) confers no credit: "outras".
         const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro outras,
                                const QString& aliquota, const char* situacao) {
-            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos(n.cnpj), n.ie, n.data, n.uf, n.modelo,
-                                                  n.serie, n.numero(), digitos(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
+            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos50(n.cnpj), n.ie, n.data, n.uf, n.modelo,
+                                                  n.serie, n.numero(), digitos50(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
                                                   total, base, icms, Dinheiro(), outras, aliquota,
                                                   QString::fromLatin1(situacao)}))
                 return false;
@@ -306,16 +306,16 @@ ResultadoRegistros Registro54::escrever(ExecucaoSintegra& e) {
         }
         qint64 numero = 0;
         for (const Item& i : n.itens) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), n.modelo, n.serie, n.numero(),
-                                                  digitos(i.cfop),
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos50(n.cnpj), n.modelo, n.serie, n.numero(),
+                                                  digitos50(i.cfop),
                                                   std::monostate{}, ++numero, i.codigo, i.quantidade, i.total,
                                                   i.desconto, i.base, i.baseSt, i.ipi, i.aliquota}))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             e.contadores.mais(54);
         }
         if (n.frete > Dinheiro()) {
-            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos(n.cnpj), n.modelo, n.serie, n.numero(),
-                                                  digitos(n.cfop),
+            if (!e.arquivo.escrever(kRegistro54, {QStringLiteral("54"), digitos50(n.cnpj), n.modelo, n.serie, n.numero(),
+                                                  digitos50(n.cfop),
                                                   std::monostate{}, qint64{991}, QString(), std::monostate{},
                                                   std::monostate{}, n.frete, std::monostate{}, std::monostate{},
                                                   std::monostate{}, std::monostate{}}))

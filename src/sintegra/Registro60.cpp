@@ -64,7 +64,7 @@ Valor dinheiro60(const QVariant& v) {
     return Dinheiro::centavos(Exato::doBanco(v, 2));
 }
 
-QDate dataDe(const QVariant& v) {
+QDate dataDe60(const QVariant& v) {
     QDate d = v.toDate();
     if (!d.isValid())
         d = QDate::fromString(v.toString().left(10), Qt::ISODate);
@@ -289,7 +289,7 @@ std::optional<std::vector<DiaFiscal>> Escritor60::diasFechados() {
             d.serie = d.linha.value(QStringLiteral("Serie_IF")).toString();
             d.serie20 = serieSintegra(d.serie);
             const QVariant data = d.linha.value(QStringLiteral("Data_Mov"));
-            d.dia = dataDe(data);
+            d.dia = dataDe60(data);
             algum = true;
             const bool exata = data.typeId() == QMetaType::QDate ||
                                (data.typeId() == QMetaType::QString && data.toString() == d.dia.toString(Qt::ISODate));

@@ -21,7 +21,7 @@ using namespace ArquivoFiscal;
 
 namespace {
 
-using T = TipoCampo;
+using T = ArquivoFiscal::TipoCampo;
 constexpr auto X74 = Preenchimento::BrancosDireita;
 constexpr auto N74 = Preenchimento::ZerosEsquerda;
 

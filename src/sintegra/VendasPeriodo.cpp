@@ -32,32 +32,32 @@ using Sintegra::ContadoresSintegra;
 
 namespace {
 
-using T = TipoCampo;
-constexpr auto X = Preenchimento::BrancosDireita;
-constexpr auto N = Preenchimento::ZerosEsquerda;
+using T = ArquivoFiscal::TipoCampo;
+constexpr auto XR = Preenchimento::BrancosDireita;
+constexpr auto NR = Preenchimento::ZerosEsquerda;
 
 // The period records in the public layout: product codes are text fields.
 const LayoutRegistro kRegistro60R{"60R",
                                   Sintegra::kComprimentoSintegra,
-                                  {{"tipo", 1, 3, T::Texto, X},
-                                   {"mês e ano", 4, 6, T::Contador, N},
-                                   {"código do produto", 10, 14, T::Texto, X},
-                                   {"quantidade", 24, 13, T::Quantidade, N},
-                                   {"valor bruto", 37, 16, T::Dinheiro, N},
-                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, N},
-                                   {"situação tributária", 69, 4, T::Texto, X},
-                                   {"brancos", 73, 54, T::Texto, X}}};
+                                  {{"tipo", 1, 3, T::Texto, XR},
+                                   {"mês e ano", 4, 6, T::Contador, NR},
+                                   {"código do produto", 10, 14, T::Texto, XR},
+                                   {"quantidade", 24, 13, T::Quantidade, NR},
+                                   {"valor bruto", 37, 16, T::Dinheiro, NR},
+                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, NR},
+                                   {"situação tributária", 69, 4, T::Texto, XR},
+                                   {"brancos", 73, 54, T::Texto, XR}}};
 
 const LayoutRegistro kRegistro61R{"61R",
                                   Sintegra::kComprimentoSintegra,
-                                  {{"tipo", 1, 3, T::Texto, X},
-                                   {"mês e ano", 4, 6, T::Contador, N},
-                                   {"código do produto", 10, 14, T::Texto, X},
-                                   {"quantidade", 24, 13, T::Quantidade, N},
-                                   {"valor bruto", 37, 16, T::Dinheiro, N},
-                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, N},
-                                   {"alíquota", 69, 4, T::Contador, N},
-                                   {"brancos", 73, 54, T::Texto, X}}};
+                                  {{"tipo", 1, 3, T::Texto, XR},
+                                   {"mês e ano", 4, 6, T::Contador, NR},
+                                   {"código do produto", 10, 14, T::Texto, XR},
+                                   {"quantidade", 24, 13, T::Quantidade, NR},
+                                   {"valor bruto", 37, 16, T::Dinheiro, NR},
+                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, NR},
+                                   {"alíquota", 69, 4, T::Contador, NR},
+                                   {"brancos", 73, 54, T::Texto, XR}}};
 
 const QString kSemComunicacao = QStringLiteral("Sem Comunicação com o Servidor !");
 const QString kSemMovimentoTb75 = QStringLiteral("Não Exite movimento no período informado !");
@@ -66,7 +66,7 @@ const QString kErroAssinatura = QStringLiteral("Erro ao Assinar Arquivo !");
 const QString kSucesso = QStringLiteral("Arquivo Gerado com Sucesso !\r\n");
 
 // A numeric field of records 10, 11 and 90: the digits of the stored text, or zeros.
-Valor digitos(const QString& texto) {
+Valor digitosPeriodo(const QString& texto) {
     const QString d = Sintegra::soDigitos(texto);
     if (d.isEmpty())
         return std::monostate{};
@@ -367,16 +367,16 @@ ResultadoVendasPeriodo Execucao::rodar() {
     m_emp = Sintegra::EmpresaSintegra::de(m_g);
     if (const QString recusa = m_emp.recusa(); !recusa.isEmpty())
         return parar(recusa, Icone::Critico);
-    const Valor cnpj = digitos(m_emp.cnpj);
+    const Valor cnpj = digitosPeriodo(m_emp.cnpj);
     const QString ie = Sintegra::semPontuacao(m_emp.ie);
     m_arq = std::make_unique<EscritorArquivoFiscal>(m_r.caminho, Codificacao::Ascii);
     if (!m_arq->abrir() ||
         !m_arq->escrever(Sintegra::kRegistro10,
-                         {QStringLiteral("10"), cnpj, ie, m_emp.razaoSocial, m_emp.cidade, m_emp.uf, digitos(m_emp.fax),
+                         {QStringLiteral("10"), cnpj, ie, m_emp.razaoSocial, m_emp.cidade, m_emp.uf, digitosPeriodo(m_emp.fax),
                           m_inicio, m_fim, QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("1")}) ||
-        !m_arq->escrever(Sintegra::kRegistro11, {QStringLiteral("11"), m_emp.endereco, digitos(m_emp.numero),
-                                                 m_emp.complemento, m_emp.bairro, digitos(m_emp.cep),
-                                                 m_emp.responsavel, digitos(m_emp.fone)}))
+        !m_arq->escrever(Sintegra::kRegistro11, {QStringLiteral("11"), m_emp.endereco, digitosPeriodo(m_emp.numero),
+                                                 m_emp.complemento, m_emp.bairro, digitosPeriodo(m_emp.cep),
+                                                 m_emp.responsavel, digitosPeriodo(m_emp.fone)}))
         return parar(m_arq->erro(), Icone::Critico);
 
     // Record 60 as the Sintegra file writes it, every part asked for. Its empty-period notice

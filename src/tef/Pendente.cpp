@@ -12,7 +12,7 @@ namespace lumivo::Tef {
 
 namespace {
 
-using interno::Gerente;
+using Tef::interno::Gerente;
 
 const QString kRespostaPendente = QStringLiteral("intpos.001");
 const QString kCRLFPendente = QStringLiteral("\r\n");

@@ -14,7 +14,7 @@ namespace lumivo::Tef {
 
 namespace {
 
-using interno::Gerente;
+using Tef::interno::Gerente;
 
 const QString kRespostaTemporizador = QStringLiteral("intpos.001");
 const QString kStatusTemporizador = QStringLiteral("intpos.sts");

@@ -74,7 +74,7 @@ void maiusculas(QLineEdit* c) {
 }
 
 // An amount box: digits enter from the right with `casas` decimals; anything else is dropped.
-void valor(QLineEdit* c, int casas) {
+void formataValor(QLineEdit* c, int casas) {
     QObject::connect(c, &QLineEdit::textEdited, c, [c, casas](const QString& t) {
         c->setText(CaixaValor(t, casas, c->property("anterior").toString()));
         c->setCursorPosition(int(c->text().size()));
@@ -245,9 +245,9 @@ frmProdutoEdit::frmProdutoEdit(EdicaoProduto& logica, const QString& tag, QWidge
     // ---- "Valores:" and "Quantidades:" ----
     auto* valores = new QGroupBox(QStringLiteral("Valores:"), this);
     Txt_VL_UltimaCompra = caixa(valores, "Txt_VL_UltimaCompra", 14, Qt::AlignRight);
-    valor(Txt_VL_UltimaCompra, 2);
+    formataValor(Txt_VL_UltimaCompra, 2);
     txtUnitario = caixa(valores, "txtUnitario", 0, Qt::AlignRight);
-    valor(txtUnitario, 2);
+    formataValor(txtUnitario, 2);
     auto* gvl = new QGridLayout(valores);
     gvl->addWidget(rotulo(valores, "Última compra:"), 0, 0);
     gvl->addWidget(Txt_VL_UltimaCompra, 0, 1);
