@@ -284,11 +284,17 @@ TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
     EXPECT_TRUE(t.a.g.CupomAberto);
     const auto cupons = t.linhas("SELECT Cod_Cupom FROM Tb_Cupom ORDER BY Cod_Cupom");
     ASSERT_EQ(cupons.size(), 2);
-    const auto segundo = linhasVenda(t.a.pasta.banco(),
-                                     QStringLiteral("SELECT COD_PRODUTO FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"),
-                                     {cupons[1].value(QStringLiteral("COD_CUPOM"))});
-    ASSERT_EQ(segundo.size(), 1);
-    EXPECT_EQ(segundo[0].value(QStringLiteral("COD_PRODUTO")).toString(), "7002");
+    auto itens = [&](int cupom) {
+        QStringList r;
+        for (const QVariantMap& i : linhasVenda(t.a.pasta.banco(),
+                                                QStringLiteral("SELECT COD_PRODUTO FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"),
+                                                {cupons[cupom].value(QStringLiteral("COD_CUPOM"))}))
+            r << i.value(QStringLiteral("COD_PRODUTO")).toString();
+        return r;
+    };
+    EXPECT_EQ(itens(0), QStringList{"7001"});
+    EXPECT_EQ(itens(1), QStringList{"7002"});
+    EXPECT_TRUE(t.disp->impresso().contains(QLatin1String("PRODUTO 7002"))) << t.disp->impresso().toStdString();
     EXPECT_TRUE(tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->text().isEmpty());
 }
 
