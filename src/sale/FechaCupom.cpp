@@ -26,8 +26,14 @@ void FechaCupomLogica::Form_Activate() {
 void FechaCupomLogica::Form_KeyPress(const QString& texto) {
     if (texto.isEmpty() || m_fechado)
         return;
-    m_tela.definirHabilitado(QStringLiteral("txtCodigo"), true);
     m_fechado = true;
+    // Keys typed meanwhile wait in the queue; the first one taken finds the new sale.
+    if (limpaVenda)
+        limpaVenda();
+    m_tela.definirHabilitado(QStringLiteral("txtCodigo"), true);
+    // Disabled, the box lost the focus: the sale screen gets it back on the box.
+    if (m_tela.visivel() && m_tela.focar)
+        m_tela.focar(QStringLiteral("txtCodigo"));
     if (fechar)
         fechar();
 }

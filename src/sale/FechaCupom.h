@@ -26,6 +26,9 @@ public:
     // The console's one-shot timer Form2.Tmp_Baixa_Estoque (100 ms), which copies the sale to the
     // server in network mode. Unset: no console, nothing is started.
     std::function<void()> Tmp_Baixa_Estoque;
+    // The sale screen's clean-up of the receipt just closed. It runs as the window closes, before
+    // the code box takes keys again, so what the cashier types next goes into the new sale.
+    std::function<void()> limpaVenda;
 
     QString txtSubTotal() const { return m_total; }
     QString txtPago() const { return m_pago; }
@@ -34,8 +37,9 @@ public:
 
     void Form_Load();
     void Form_Activate();
-    // A key that produces a character (letters, digits, Space, Enter, Esc) closes the window; keys
-    // without one (function keys, arrows) reach here empty and do nothing.
+    // A key that produces a character (letters, digits, Space, Enter, Esc) cleans the screen, gives
+    // the code box back and closes the window; keys without one (function keys, arrows) reach here
+    // empty and do nothing.
     void Form_KeyPress(const QString& texto);
 
 private:

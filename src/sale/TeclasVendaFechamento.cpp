@@ -89,6 +89,11 @@ bool TeclasVenda::FechaVenda() {
     {
         FechaCupomLogica troco(m_ctx, m_tela);
         troco.Tmp_Baixa_Estoque = rotinas.Tmp_Baixa_Estoque;
+        troco.limpaVenda = [this] {
+            m_tela.IniciaCupomTela();
+            m_tela.LimpaTela();
+            Funcoes_Genericas::PosFechamentoCupom(m_ctx);
+        };
         troco.Form_Load();
         if (janelas.frmFechaCupom) {
             janelas.frmFechaCupom(troco);
@@ -97,9 +102,6 @@ bool TeclasVenda::FechaVenda() {
             troco.Form_KeyPress(QStringLiteral("\r"));
         }
     }
-    m_tela.IniciaCupomTela();
-    m_tela.LimpaTela();
-    Funcoes_Genericas::PosFechamentoCupom(m_ctx);
     m_tela.AguardeOff();
     return true;
 }

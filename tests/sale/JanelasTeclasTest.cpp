@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace lumivo::teste {
 namespace {
@@ -205,6 +207,95 @@ TEST(JanelasTeclas, TeclasAbremJanelasNFCe) {
         ASSERT_TRUE(codigo);
         EXPECT_EQ(JanelasModaisAbertas([&] { QTest::keyClick(codigo, c.tecla); }), QStringList{QLatin1String(c.janela)});
     }
+}
+
+// Keys as the keyboard sends them, one after the other with no pause: each goes to the window that
+// then holds the keyboard (a modal dialog first), which hands it to its focused control.
+void teclas(const QList<std::pair<Qt::Key, QString>>& sequencia) {
+    for (const auto& [k, texto] : sequencia) {
+        QWidget* janela = QApplication::activeModalWidget();
+        if (!janela)
+            janela = QApplication::activeWindow();
+        ASSERT_TRUE(janela && janela->windowHandle());
+        QKeyEvent desce(QEvent::KeyPress, k, Qt::NoModifier, texto);
+        QCoreApplication::sendEvent(janela->windowHandle(), &desce);
+        QKeyEvent sobe(QEvent::KeyRelease, k, Qt::NoModifier, texto);
+        QCoreApplication::sendEvent(janela->windowHandle(), &sobe);
+    }
+}
+
+// On a printer, the key that closes the change window and the next customer's first code with
+// its Enter, typed in one go while the change window is up (queued before the loop takes any of
+// them): the closed receipt is cleared from the screen before the code box takes keys again, so
+// the code sells in the next receipt.
+TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
+    TerminalVenda t("DARUMA", daruma());
+    ASSERT_TRUE(t.ok);
+    frmVendaItem tela(t.a.ctx);
+    tela.cursores().Ado_Cupom.apontar(t.a.pasta.local());
+    tela.cursores().Ado_Item.apontar(t.a.pasta.local());
+    tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
+    tela.logica().metrica() = MetricaTela::pixels(1024, 768);
+    tela.logica().Form_Load();
+    tela.logica().IniciaCupomTela();
+    tela.logica().definirVisivel(true);
+    tela.show();
+    QApplication::processEvents();
+
+    for (char c : {'7', '0', '0', '1'})
+        QTest::keyClick(tela.windowHandle(), c);
+    QTest::keyClick(tela.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(t.a.g.QuantidadeItens, 1) << t.a.msg.textos().join(" | ").toStdString();
+
+    // F1, Enter in the payment dialog pays what is due; once the change window is up, its closing
+    // key and the next code with Enter come in one queued run.
+    bool pago = false, trocoVisto = false, digitado = false;
+    QTimer olha;
+    QObject::connect(&olha, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!pago && qobject_cast<frmFinalizadora*>(w)) {
+            pago = true;
+            QMetaObject::invokeMethod(qApp, [] { teclas({{Qt::Key_Return, QStringLiteral("\r")}}); }, Qt::QueuedConnection);
+        } else if (!trocoVisto && qobject_cast<frmFechaCupom*>(w)) {
+            trocoVisto = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&digitado] {
+                    teclas({{Qt::Key_Return, QStringLiteral("\r")},
+                            {Qt::Key_7, QStringLiteral("7")},
+                            {Qt::Key_0, QStringLiteral("0")},
+                            {Qt::Key_0, QStringLiteral("0")},
+                            {Qt::Key_2, QStringLiteral("2")},
+                            {Qt::Key_Return, QStringLiteral("\r")}});
+                    digitado = true;
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    olha.start(10);
+    QMetaObject::invokeMethod(qApp, [] { teclas({{Qt::Key_F1, QString()}}); }, Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return digitado && !qobject_cast<frmFechaCupom*>(QApplication::activeModalWidget()); }, 20000))
+        << t.a.msg.textos().join(" | ").toStdString();
+    olha.stop();
+    ASSERT_TRUE(trocoVisto) << t.a.msg.textos().join(" | ").toStdString();
+
+    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(t.a.g.QuantidadeItens, 1);
+    EXPECT_TRUE(t.a.g.CupomAberto);
+    const auto cupons = t.linhas("SELECT Cod_Cupom FROM Tb_Cupom ORDER BY Cod_Cupom");
+    ASSERT_EQ(cupons.size(), 2);
+    auto itens = [&](int cupom) {
+        QStringList r;
+        for (const QVariantMap& i : linhasVenda(t.a.pasta.banco(),
+                                                QStringLiteral("SELECT COD_PRODUTO FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"),
+                                                {cupons[cupom].value(QStringLiteral("COD_CUPOM"))}))
+            r << i.value(QStringLiteral("COD_PRODUTO")).toString();
+        return r;
+    };
+    EXPECT_EQ(itens(0), QStringList{"7001"});
+    EXPECT_EQ(itens(1), QStringList{"7002"});
+    EXPECT_TRUE(t.disp->impresso().contains(QLatin1String("PRODUTO 7002"))) << t.disp->impresso().toStdString();
+    EXPECT_TRUE(tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->text().isEmpty());
 }
 
 TEST(JanelasTeclas, Fotografias) {
