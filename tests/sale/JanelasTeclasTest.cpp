@@ -224,14 +224,9 @@ void teclas(const QList<std::pair<Qt::Key, QString>>& sequencia) {
     }
 }
 
-// On a printer, the key that closes the change window and the next customer's first code with
-// its Enter, typed in one go while the change window is up (queued before the loop takes any of
-// them): the closed receipt is cleared from the screen before the code box takes keys again, so
-// the code sells in the next receipt.
-TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
-    TerminalVenda t("DARUMA", daruma());
-    ASSERT_TRUE(t.ok);
-    frmVendaItem tela(t.a.ctx);
+// The sale screen on its own, shown with a receipt started, its receipt cursors on the terminal's
+// local database.
+void abreTelaVenda(TerminalVenda& t, frmVendaItem& tela) {
     tela.cursores().Ado_Cupom.apontar(t.a.pasta.local());
     tela.cursores().Ado_Item.apontar(t.a.pasta.local());
     tela.logica().op.ConectaBancos = [](Contexto&) { return true; };
@@ -241,6 +236,26 @@ TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
     tela.logica().definirVisivel(true);
     tela.show();
     QApplication::processEvents();
+}
+
+QStringList itensDoCupom(TerminalVenda& t, const QVariant& cupom) {
+    QStringList r;
+    for (const QVariantMap& i : linhasVenda(t.a.pasta.banco(),
+                                            QStringLiteral("SELECT COD_PRODUTO FROM Tb_ItemXCupom WHERE Cod_Cupom = ? ORDER BY Id_Item"),
+                                            {cupom}))
+        r << i.value(QStringLiteral("COD_PRODUTO")).toString();
+    return r;
+}
+
+// On a printer, the key that closes the change window and the next customer's first code with
+// its Enter, typed in one go while the change window is up (queued before the loop takes any of
+// them): the closed receipt is cleared from the screen before the code box takes keys again, so
+// the code sells in the next receipt.
+TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
+    TerminalVenda t("DARUMA", daruma());
+    ASSERT_TRUE(t.ok);
+    frmVendaItem tela(t.a.ctx);
+    abreTelaVenda(t, tela);
 
     for (char c : {'7', '0', '0', '1'})
         QTest::keyClick(tela.windowHandle(), c);
@@ -274,7 +289,10 @@ TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
     });
     olha.start(10);
     QMetaObject::invokeMethod(qApp, [] { teclas({{Qt::Key_F1, QString()}}); }, Qt::QueuedConnection);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return digitado && !qobject_cast<frmFechaCupom*>(QApplication::activeModalWidget()); }, 20000))
+    // The code typed while the change window was closing is sold once the payment key is done.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return digitado && !qobject_cast<frmFechaCupom*>(QApplication::activeModalWidget()) && t.a.g.QuantidadeItens == 1 && t.a.g.CupomAberto; },
+        20000))
         << t.a.msg.textos().join(" | ").toStdString();
     olha.stop();
     ASSERT_TRUE(trocoVisto) << t.a.msg.textos().join(" | ").toStdString();
@@ -284,17 +302,34 @@ TEST(JanelasTeclas, CodigoDigitadoAoFecharOTrocoVendeNoCupomSeguinte) {
     EXPECT_TRUE(t.a.g.CupomAberto);
     const auto cupons = t.linhas("SELECT Cod_Cupom FROM Tb_Cupom ORDER BY Cod_Cupom");
     ASSERT_EQ(cupons.size(), 2);
-    auto itens = [&](int cupom) {
-        QStringList r;
-        for (const QVariantMap& i : linhasVenda(t.a.pasta.banco(),
-                                                QStringLiteral("SELECT COD_PRODUTO FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"),
-                                                {cupons[cupom].value(QStringLiteral("COD_CUPOM"))}))
-            r << i.value(QStringLiteral("COD_PRODUTO")).toString();
-        return r;
-    };
+    auto itens = [&](int cupom) { return itensDoCupom(t, cupons[cupom].value(QStringLiteral("COD_CUPOM"))); };
     EXPECT_EQ(itens(0), QStringList{"7001"});
     EXPECT_EQ(itens(1), QStringList{"7002"});
     EXPECT_TRUE(t.disp->impresso().contains(QLatin1String("PRODUTO 7002"))) << t.disp->impresso().toStdString();
+    EXPECT_TRUE(tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->text().isEmpty());
+}
+
+// A scanner sends two codes, each with its Enter, faster than the printer takes an item: the keys
+// queue up while the first item is being sold (the sale lets the event loop run) and the second
+// code is read only after the first item is done, so both are sold in the order read.
+TEST(JanelasTeclas, CodigoLidoDeUmaVezVendeNaOrdemLida) {
+    TerminalVenda t("DARUMA", daruma());
+    ASSERT_TRUE(t.ok);
+    frmVendaItem tela(t.a.ctx);
+    abreTelaVenda(t, tela);
+    for (const QString& k : {QStringLiteral("7001\r"), QStringLiteral("7002\r")})
+        for (QChar c : k) {
+            const Qt::Key tecla = c == u'\r' ? Qt::Key_Return : Qt::Key(c.unicode());
+            QCoreApplication::postEvent(tela.windowHandle(), new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c)));
+            QCoreApplication::postEvent(tela.windowHandle(), new QKeyEvent(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c)));
+        }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.a.g.QuantidadeItens == 2 || !t.a.msg.textos().isEmpty(); }, 20000));
+    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    const auto cupons = t.linhas("SELECT Cod_Cupom FROM Tb_Cupom ORDER BY Cod_Cupom");
+    ASSERT_EQ(cupons.size(), 1);
+    EXPECT_EQ(itensDoCupom(t, cupons[0].value(QStringLiteral("COD_CUPOM"))), (QStringList{"7001", "7002"}));
+    const QString impresso = t.disp->impresso();
+    EXPECT_LT(impresso.indexOf(QLatin1String("PRODUTO 7001")), impresso.indexOf(QLatin1String("PRODUTO 7002"))) << impresso.toStdString();
     EXPECT_TRUE(tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->text().isEmpty());
 }
 

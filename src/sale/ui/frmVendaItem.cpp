@@ -576,6 +576,42 @@ bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
     if (evento->type() != QEvent::KeyPress || alvo != primeiro)
         return QDialog::eventFilter(alvo, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
+    // A scanner types a whole code and its Enter at once: a key arriving while another is still
+    // being handled, or behind keys already waiting, waits its turn.
+    if (m_teclasEmCurso > 0 || (!m_teclasAdiadas.empty() && !m_repetindoTecla)) {
+        m_teclasAdiadas.emplace_back(static_cast<QKeyEvent*>(tecla->clone()));
+        return true;
+    }
+    m_repetindoTecla = false;
+    ++m_teclasEmCurso;
+    const bool consumida = trataTecla(alvo, tecla);
+    --m_teclasEmCurso;
+    if (m_teclasEmCurso == 0 && !m_teclasAdiadas.empty())
+        QMetaObject::invokeMethod(this, &frmVendaItem::repeteTeclasAdiadas, Qt::QueuedConnection);
+    return consumida;
+}
+
+void frmVendaItem::repeteTeclasAdiadas() {
+    if (m_teclasEmCurso > 0 || m_teclasAdiadas.empty())
+        return;
+    std::unique_ptr<QKeyEvent> tecla = std::move(m_teclasAdiadas.front());
+    m_teclasAdiadas.pop_front();
+    // To the control that holds the focus now, as the keyboard would have given it.
+    QObject* alvo = focusWidget() ? static_cast<QObject*>(focusWidget()) : this;
+    m_repetindoTecla = true;
+    QCoreApplication::sendEvent(alvo, tecla.get());
+    m_repetindoTecla = false;
+    if (m_teclasEmCurso == 0 && !m_teclasAdiadas.empty())
+        QMetaObject::invokeMethod(this, &frmVendaItem::repeteTeclasAdiadas, Qt::QueuedConnection);
+}
+
+void frmVendaItem::hideEvent(QHideEvent* evento) {
+    // Keys typed for a screen that has closed go nowhere.
+    m_teclasAdiadas.clear();
+    QDialog::hideEvent(evento);
+}
+
+bool frmVendaItem::trataTecla(QObject* alvo, QKeyEvent* tecla) {
     // The screen sees every key before its controls: the key handler first, with the key's
     // Windows code; a key it consumed does not reach the focused box.
     const Qt::KeyboardModifiers m = tecla->modifiers();
@@ -596,7 +632,7 @@ bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
     }
     if (alvo == m_widgets.value(QStringLiteral("txtCodigo")))
         return teclaCodigo(tecla);
-    return QDialog::eventFilter(alvo, evento);
+    return QDialog::eventFilter(alvo, tecla);
 }
 
 } // namespace lumivo

@@ -13,8 +13,11 @@
 #include <QDialog>
 #include <QHash>
 #include <QTimer>
+#include <deque>
 #include <functional>
+#include <memory>
 
+class QKeyEvent;
 class QListWidget;
 
 namespace lumivo {
@@ -51,6 +54,7 @@ public:
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
     bool event(QEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
     void reject() override;
 
 private:
@@ -62,6 +66,8 @@ private:
     void refletirTimers();
     QRect geometria(const ControleVenda& c) const;
     bool teclaCodigo(QKeyEvent* tecla);
+    bool trataTecla(QObject* alvo, QKeyEvent* tecla);
+    void repeteTeclasAdiadas();
 
     Contexto& m_ctx;
     CursoresVendaItem m_cursores;
@@ -74,6 +80,11 @@ private:
     QHash<QString, QWidget*> m_widgets;
     QListWidget* m_lista = nullptr;
     bool m_refletindo = false;
+    // Handling a key may let the event loop run (the printer, DoEvents): keys typed meanwhile wait
+    // here and are handed on, in the order typed, once the key in hand is done.
+    int m_teclasEmCurso = 0;
+    bool m_repetindoTecla = false;
+    std::deque<std::unique_ptr<QKeyEvent>> m_teclasAdiadas;
 };
 
 } // namespace lumivo
