@@ -65,6 +65,16 @@ if [ ! -f "$DADOS/if.db" ]; then
     printf '%s\n%s\n' "$conta" "$conta" | "$PROGRAMA" --dados "$DADOS" --definir-conta "$conta" -platform offscreen
   done
   echo "Contas de demonstração: usuário e senha iguais ao nome da conta (caixa, supervisor, gerente, suporte)."
+  # The EAD key pair that signs the fiscal files (the Z's Movimento por ECF, the fiscal menu's
+  # files): a throw-away pair made here, handed over through pipes only. A real terminal gets the
+  # developer's pair from its installer with: lumivo --dados PASTA --definir-chave-ead
+  openssl genrsa 1024 2>/dev/null | openssl rsa -noout -text 2>/dev/null | python3 -c '
+import re, sys
+texto = sys.stdin.read()
+for campo in ("modulus", "privateExponent"):
+    bloco = re.search(campo + r":\s*\n((?:\s+[0-9a-f:]+\n)+)", texto).group(1)
+    print(re.sub(r"[^0-9a-f]", "", bloco).lstrip("0").upper().rjust(256, "0"))
+' | "$PROGRAMA" --dados "$DADOS" --definir-chave-ead -platform offscreen
   if [ "$TECNOLOGIA" = NFCE ]; then
     source scripts/nfce-demonstracao.sh
     nfce_certificados "$DADOS/nfce-demonstracao"

@@ -7,6 +7,7 @@
 #include "console/Inicializacao.h"
 #include "console/Login.h"
 #include "console/Programa.h"
+#include "fiscalmenu/AssinaturaEAD.h"
 #include "fiscalmenu/MovimentoECF.h"
 #include "console/ui/Form2.h"
 #include "console/ui/Frm_PortaCOM.h"
@@ -160,6 +161,23 @@ int gravaSegredoNFCe(CofreSegredos& cofre, const QString& pasta, const QString& 
     return r;
 }
 
+// The EAD key pair the program signs its fiscal files with: the installer gives the modulus and
+// the private exponent, one line each, on standard input (never on the command line, which other
+// users of the machine can read).
+int gravaChaveEAD(CofreSegredos& cofre, const QString& pasta) {
+    QTextStream in(stdin);
+    const QString modulo = in.readLine().trimmed();
+    const QString privada = in.readLine().trimmed();
+    const QString erro = EAD::gravarChaves(pasta, cofre, modulo, privada);
+    QTextStream err(stderr);
+    if (!erro.isEmpty()) {
+        err << erro << "\n";
+        return EAD::chaveValida(modulo) && EAD::chaveValida(privada) ? 1 : 2; // 2: the input was refused
+    }
+    err << "Chaves EAD gravadas.\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +200,10 @@ int main(int argc, char** argv) {
         QStringLiteral("Grava selado um segredo da configuração NFC-e do terminal (PinCode: senha do certificado; "
                        "Token: o CSC): lê o valor, numa linha, da entrada padrão, e termina."),
         QStringLiteral("campo"));
+    QCommandLineOption definirChaveEAD(
+        QStringLiteral("definir-chave-ead"),
+        QStringLiteral("Grava o par de chaves EAD que assina os arquivos fiscais: lê o módulo e o expoente privado, "
+                       "256 dígitos hexadecimais cada, uma linha cada, da entrada padrão, e termina."));
     QCommandLineOption teclas(QStringLiteral("teclas"),
                               QStringLiteral("Digita nas janelas as teclas do arquivo, como um teclado (demonstração e "
                                              "teste do caminho de execução)."),
@@ -190,6 +212,7 @@ int main(int argc, char** argv) {
     opcoes.addOption(plataforma);
     opcoes.addOption(definirConta);
     opcoes.addOption(definirSegredoNFCe);
+    opcoes.addOption(definirChaveEAD);
     opcoes.addOption(teclas);
     opcoes.process(app);
 
@@ -215,6 +238,8 @@ int main(int argc, char** argv) {
         return gravaConta(programa.cofre, opcoes.value(definirConta));
     if (opcoes.isSet(definirSegredoNFCe))
         return gravaSegredoNFCe(programa.cofre, amb.pastaPrograma, opcoes.value(definirSegredoNFCe));
+    if (opcoes.isSet(definirChaveEAD))
+        return gravaChaveEAD(programa.cofre, amb.pastaPrograma);
     MensagensQt mensagens;
     programa.ctx.msg = &mensagens;
     lumivo::nfce::InstalaImpressoraDanfceQt();

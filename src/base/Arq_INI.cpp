@@ -49,6 +49,10 @@ bool chaveDe(const QString& linha, QString* chave, QString* valor) {
 } // namespace
 
 QString ler(const QString& arquivo, const QString& secao, const QString& chave) {
+    return lerInteiro(arquivo, secao, chave).left(TamanhoMaximoValor);
+}
+
+QString lerInteiro(const QString& arquivo, const QString& secao, const QString& chave) {
     bool existe = false;
     const QStringList linhas = lerLinhas(arquivo, &existe);
     bool dentro = false;
@@ -69,7 +73,7 @@ QString ler(const QString& arquivo, const QString& secao, const QString& chave) 
             if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
                                   (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
                 v = v.mid(1, v.size() - 2);
-            return v.left(TamanhoMaximoValor);
+            return v;
         }
     }
     return {};

@@ -15,6 +15,9 @@ inline constexpr int TamanhoMaximoValor = 254;
 
 // Value of a key, the empty text when the file, section or key is missing.
 QString ler(const QString& arquivo, const QString& secao, const QString& chave);
+// The same, never cut: for values our own installer writes longer than the buffer (the EAD
+// modulus has 256 digits).
+QString lerInteiro(const QString& arquivo, const QString& secao, const QString& chave);
 // Writes a key, creating the file, section and key as needed. False when the file could not
 // be written.
 bool gravar(const QString& arquivo, const QString& secao, const QString& chave, const QString& valor);

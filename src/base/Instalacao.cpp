@@ -28,7 +28,8 @@ InstalacaoConfig InstalacaoConfig::carregar(const QString& pastaPrograma, CofreS
     c.DesenvolvedorResponsavel = le("Responsavel", "Suporte Lumivo");
     c.DesenvolvedorExecutavel = le("Executavel", "lumivo");
     c.DesenvolvedorEmail = le("Email", "");
-    c.ChavePublicaEAD = le("ChavePublicaEAD", "");
+    // 256 digits: past the 254 the other keys are cut to.
+    c.ChavePublicaEAD = Arq_INI::lerInteiro(ini, secao, QStringLiteral("ChavePublicaEAD"));
     const QString venda = QStringLiteral("COMERCIALIZACAO");
     auto leVenda = [&](const char* chave, const QString& padrao) {
         const QString v = Arq_INI::ler(ini, venda, QString::fromLatin1(chave));

@@ -1,7 +1,9 @@
 #include "fiscalmenu/AssinaturaEAD.h"
 
+#include "base/Arq_INI.h"
 #include "base/CofreSegredos.h"
 #include "base/Contexto.h"
+#include "base/Instalacao.h"
 #include "device/BibliotecaAssinatura.h"
 
 #include <QFile>
@@ -30,6 +32,18 @@ bool chaveValida(const QString& chave) {
                const char16_t u = c.unicode();
                return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
            });
+}
+
+QString gravarChaves(const QString& pastaPrograma, CofreSegredos& cofre, const QString& modulo, const QString& privada) {
+    if (!chaveValida(modulo) || !chaveValida(privada))
+        return QStringLiteral("A chave pública (módulo) e a chave privada devem ter 256 dígitos hexadecimais cada.");
+    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), privada))
+        return QStringLiteral("Não foi possível gravar a chave privada no cofre de senhas.");
+    if (!Arq_INI::gravar(InstalacaoConfig::arquivo(pastaPrograma), QStringLiteral("DESENVOLVEDOR"),
+                         QStringLiteral("ChavePublicaEAD"), modulo))
+        return QStringLiteral("Não foi possível gravar a chave pública em ") + InstalacaoConfig::arquivo(pastaPrograma) +
+               QLatin1Char('.');
+    return {};
 }
 
 Resultado assinar(Contexto& ctx, const QString& caminho) {

@@ -18,6 +18,7 @@
 
 namespace lumivo {
 
+class CofreSegredos;
 struct Contexto;
 
 namespace EAD {
@@ -34,6 +35,12 @@ struct Resultado {
 
 // Exactly 256 hexadecimal digits.
 bool chaveValida(const QString& chave);
+
+// The installer's step: the modulus into lumivo.ini of the program folder (ChavePublicaEAD of
+// [DESENVOLVEDOR]) and the private exponent sealed into the secret store. Both are checked first;
+// on a refusal nothing is written. Returns the message of the failure, empty when both are kept.
+[[nodiscard]] QString gravarChaves(const QString& pastaPrograma, CofreSegredos& cofre, const QString& modulo,
+                                   const QString& privada);
 
 // Signs `caminho` in place. Leaves the library's answer in RetornoECF (0 when no call was made).
 [[nodiscard]] Resultado assinar(Contexto& ctx, const QString& caminho);

@@ -147,6 +147,15 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
             EXPECT_EQ(situacoes.linhas[i][1].toString(), esperadas[i]) << "the rate table's slot";
         }
     }
+    // The folder can sign its fiscal files: the installer step kept the EAD pair, the modulus
+    // whole in lumivo.ini.
+    QFile ini(QDir(dados).filePath(QStringLiteral("lumivo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << r.texto.toStdString();
+    const QString textoIni = QString::fromLatin1(ini.readAll());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)ChavePublicaEAD=[0-9A-F]{256}\\r?\\n")).match(textoIni).hasMatch())
+        << textoIni.toStdString();
+    EXPECT_TRUE(r.texto.contains(QLatin1String("Chaves EAD gravadas."))) << r.texto.toStdString();
+
     const LinhasCaminho cupom = leCaminho(banco, QStringLiteral("SELECT Cod_Cupom, Valor_Liquido FROM Tb_Cupom"));
     ASSERT_TRUE(cupom.erro.isEmpty()) << cupom.erro.toStdString();
     ASSERT_EQ(cupom.linhas.size(), 1) << r.texto.toStdString();

@@ -2,6 +2,9 @@
 // the openssl command line only; the file digest of the same library against PAF::md5DeArquivo.
 #include "fiscalmenu/AssinaturaEAD.h"
 
+#include "base/Arq_INI.h"
+#include "base/CofreSegredos.h"
+#include "base/Instalacao.h"
 #include "base/PAF_MD5.h"
 #include "device/BibliotecaAssinatura.h"
 #include "fiscalmenu/ChaveEadTeste.h"
@@ -52,6 +55,42 @@ TEST(AssinaturaEAD, ArquivoAssinadoConfereComOpenssl) {
             EXPECT_NE(conferirAssinatura(alterado, chave()), "");
         }
     }
+}
+
+// The installer's step: a pair made by openssl is kept whole (the modulus past the 254 characters
+// other settings are cut to), beside what lumivo.ini already held, and a file signed with what the
+// program loads back verifies. A refused pair leaves both places as they were.
+TEST(AssinaturaEAD, GravarChavesDoInstalador) {
+    LUMIVO_EXIGE_OPENSSL();
+    AmbienteTeste a{false};
+    const QString pasta = a.amb.pastaPrograma;
+    const QString ini = InstalacaoConfig::arquivo(pasta);
+    ASSERT_TRUE(Arq_INI::gravar(ini, QStringLiteral("PORTAS"), QStringLiteral("COM1"), QStringLiteral("/dev/pts/9")));
+    const ChaveEad& k = chave();
+
+    const QString hex255 = k.modulo.left(255);
+    const QString naoHex = QString(k.expoente).replace(10, 1, QStringLiteral("G"));
+    const struct {
+        QString modulo, privada;
+    } recusados[] = {{hex255, k.expoente}, {k.modulo, naoHex}, {QString(), k.expoente}, {k.modulo, QString()}};
+    for (const auto& c : recusados) {
+        EXPECT_FALSE(EAD::gravarChaves(pasta, *a.cofre, c.modulo, c.privada).isEmpty());
+        EXPECT_TRUE(Arq_INI::lerInteiro(ini, QStringLiteral("DESENVOLVEDOR"), QStringLiteral("ChavePublicaEAD")).isEmpty());
+        EXPECT_FALSE(CofreSegredos(pasta).contem(QStringLiteral("ChavePrivadaEAD")));
+    }
+
+    ASSERT_EQ(EAD::gravarChaves(pasta, *a.cofre, k.modulo, k.expoente), QString());
+    const InstalacaoConfig lida = InstalacaoConfig::carregar(pasta, a.cofre.get());
+    EXPECT_EQ(lida.ChavePublicaEAD, k.modulo);
+    EXPECT_EQ(CofreSegredos(pasta).ler(QStringLiteral("ChavePrivadaEAD")), k.expoente);
+    EXPECT_EQ(Arq_INI::ler(ini, QStringLiteral("PORTAS"), QStringLiteral("COM1")), QStringLiteral("/dev/pts/9"));
+    EXPECT_FALSE(QString::fromLatin1(lerArquivo(ini)).contains(k.expoente)) << "a chave privada não vai em texto claro";
+
+    a.g.ChavePublicaEAD = lida.ChavePublicaEAD;
+    const QString arq = a.pasta.arquivo(QStringLiteral("movimento.txt"));
+    gravarArquivo(arq, "E1LINHA UM\r\n");
+    ASSERT_TRUE(EAD::assinar(a.ctx, arq).assinadoUm());
+    EXPECT_EQ(conferirAssinatura(lerArquivo(arq), k), "");
 }
 
 TEST(AssinaturaEAD, ChaveAusenteMalFormadaOuDeOutroTerminalNaoTocaArquivo) {
