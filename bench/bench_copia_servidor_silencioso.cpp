@@ -70,7 +70,7 @@ void BM_PausaDaTelaComServidorSilencioso(benchmark::State& state) {
     }
     ::close(fd);
     state.counters["pausa_maxima_ms"] = static_cast<double>(pior);
-    state.counters["alvo_pausa_ms"] = 100;
+    state.counters["alvo_pausa_maxima_ms"] = 100;
 }
 BENCHMARK(BM_PausaDaTelaComServidorSilencioso)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -146,11 +146,14 @@ for programa in programas:
             valor = b["real_time"] if medida == "tempo" else contadores.get(medida)
             rotulo = f"{medida} ≤ {numero(limite)}" + (f" {unidade}" if medida == "tempo" else "")
             alvos.append(rotulo)
-            if valor is None or valor > limite:
+            if valor is None:
+                # A target whose figure the benchmark never gives is a fault of the benchmark.
+                veredito = f"MISS (sem o contador {medida})"
+            elif valor > limite and not veredito:
                 veredito = "MISS"
         if alvos and not veredito:
             veredito = "ok"
-        perdeu = perdeu or veredito == "MISS"
+        perdeu = perdeu or veredito.startswith("MISS")
         linhas.append((nome, mediana, p99, memoria, "; ".join(alvos), veredito))
 
     # The benchmarks a program that stopped never ran.

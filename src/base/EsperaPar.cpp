@@ -21,6 +21,7 @@ namespace lumivo::EsperaPar {
 namespace {
 
 int profundidade = 0; // waits in progress on the window thread
+thread_local bool t_fixo = false; // this thread is the principal pool's worker
 
 // The pools live with the application. The first wait's worker stays between waits, so that
 // what a library keeps per thread (the kept TLS connection to the tax authority) serves the
@@ -94,6 +95,8 @@ private:
 
 bool esperando() { return profundidade > 0; }
 
+bool noTrabalhadorFixo() { return t_fixo; }
+
 void executa(const std::function<void()>& trabalho) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -106,9 +109,11 @@ void executa(const std::function<void()>& trabalho) {
     QEventLoop laco;
     QSemaphore terminou;
     std::exception_ptr erro;
-    QThreadPool* pool = trabalhadores(profundidade > 0);
+    const bool fixo = profundidade == 0;
+    QThreadPool* pool = trabalhadores(!fixo);
     ++profundidade;
     pool->start([&] {
+        t_fixo = fixo;
         try {
             trabalho();
         } catch (...) {

@@ -35,4 +35,8 @@ auto aguarda(F&& f) -> std::invoke_result_t<F&> {
 // True while the window thread waits on a peer.
 bool esperando();
 
+// True on the worker that stays from one wait to the next (not on one taken for a wait begun
+// during another, which ends when idle): what it keeps per thread serves its next wait.
+bool noTrabalhadorFixo();
+
 } // namespace lumivo::EsperaPar

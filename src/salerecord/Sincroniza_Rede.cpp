@@ -466,17 +466,35 @@ struct FontesDaCopia {
     FonteDados local, servidor;
 };
 
-// The run's own connections on a worker (the window waiting meanwhile), closed when the run
-// ends, however it ends: a worker may end, and its connections would be left behind it. On the
-// window thread itself they are the program's, and stay.
+// The run's own connections on a worker (the window waiting meanwhile). The local one is closed
+// when the run ends, however it ends. The server's stays open on the fixed worker, for the next
+// run: opening it costs more than copying a sale. It is checked before each use
+// (CopiaServidor::conexaoServidor), and one kept for another server is closed first. On a worker
+// that ends when idle both are closed, or they would be left behind it. On the window thread
+// itself they are the program's, and stay.
 struct ConexoesDaCopia {
     const FontesDaCopia& fontes;
+    explicit ConexoesDaCopia(const FontesDaCopia& f) : fontes(f) {
+        if (EsperaPar::noTrabalhadorFixo() && servidorGuardado() &&
+            servidorGuardado()->nomeConexao() != fontes.servidor.nomeConexao()) {
+            Banco::fechar(*servidorGuardado());
+            servidorGuardado().reset();
+        }
+    }
     ~ConexoesDaCopia() {
         const QCoreApplication* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() == app->thread())
             return;
         Banco::fechar(fontes.local);
-        Banco::fechar(fontes.servidor);
+        if (EsperaPar::noTrabalhadorFixo())
+            servidorGuardado() = fontes.servidor;
+        else
+            Banco::fechar(fontes.servidor);
+    }
+    // Touched only on the fixed worker, one thread.
+    static std::optional<FonteDados>& servidorGuardado() {
+        static std::optional<FonteDados> f;
+        return f;
     }
 };
 

@@ -5,7 +5,9 @@
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/ReplicacaoTeste.h"
+#include "support/LinhasBanco.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -135,6 +137,36 @@ TEST_F(SincronizaRede, SemRespostaAoPingSoMostraOffLine) {
     EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 0);
     for (const char* tabela : {"Tb_Cupom", "Tb_ItemXCupom", "Tb_FinalizadoraXCupom", "Movimento", "Tb_Cancela_CF"})
         EXPECT_EQ(contaLinhas(local(), QString::fromLatin1(tabela)), 1) << tabela;
+}
+
+// The copy's server connection stays open on the worker for the next copy (no new server
+// process per sale); one the server dropped meanwhile is opened again and the sale still goes.
+TEST_F(SincronizaRede, ConexaoDoServidorServeAsCopiasSeguintesEVoltaSeCair) {
+    auto outras = [&] {
+        return linhasSql(srv(), QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                               "AND pid <> pg_backend_pid() ORDER BY pid"));
+    };
+    auto vende = [&](qint64 ccf) {
+        CupomTeste c;
+        c.ccf = ccf;
+        c.coo = QStringLiteral("%1").arg(ccf, 6, 10, QLatin1Char('0'));
+        gravaCupomLocal(local(), c);
+        t->copia();
+    };
+    vende(1);
+    ASSERT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1) << t->log().toStdString();
+    const QStringList depoisDaPrimeira = outras();
+    ASSERT_FALSE(depoisDaPrimeira.isEmpty());
+    vende(2);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 2) << t->log().toStdString();
+    EXPECT_EQ(outras(), depoisDaPrimeira);
+
+    for (const QString& pid : depoisDaPrimeira)
+        executaSql(srv(), QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.toInt()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outras().isEmpty(); }, 60000));
+    vende(3);
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 3) << t->log().toStdString();
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
 }
 
 // A silent loopback port: it takes the connection and never answers (a hung server).
