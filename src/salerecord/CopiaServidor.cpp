@@ -24,15 +24,36 @@ QString LinhaServidor::insertLinhas(const QString& tabela, const QStringList& co
         .arg(tabela, colunas.join(QStringLiteral(", ")), QStringList(linhas, uma).join(u','));
 }
 
+QSqlQuery& Preparadas::para(const QString& sql, bool* nova) {
+    auto [it, inserida] = m_consultas.try_emplace(sql);
+    if (inserida)
+        it->second = std::make_unique<QSqlQuery>(m_db);
+    *nova = inserida;
+    return *it->second;
+}
+
+void Preparadas::esquece(const QString& sql) { m_consultas.erase(sql); }
+
 bool Sql::rodar(const QString& sql, const QVariantList& binds) {
-    m_q.setForwardOnly(true);
-    if (m_q.prepare(sql)) {
-        for (const QVariant& v : binds)
-            m_q.addBindValue(v);
-        if (m_q.exec())
+    bool preparar = true;
+    if (m_preparadas)
+        m_q = &m_preparadas->para(sql, &preparar);
+    if (preparar)
+        m_q->setForwardOnly(true);
+    else
+        m_q->finish(); // rows of its last run left unread
+    if (!preparar || m_q->prepare(sql)) {
+        for (int i = 0; i < binds.size(); ++i)
+            m_q->bindValue(i, binds[i]);
+        if (m_q->exec())
             return true;
     }
-    falhou(Banco::erroDe(m_q.lastError()), sql);
+    falhou(Banco::erroDe(m_q->lastError()), sql);
+    // A statement that failed is prepared anew the next time.
+    if (m_preparadas) {
+        m_q = &m_propria;
+        m_preparadas->esquece(sql);
+    }
     return false;
 }
 
@@ -46,8 +67,8 @@ void Sql::falhou(ErroBanco e, const QString& onde) {
 
 QList<QSqlRecord> Sql::linhas() {
     QList<QSqlRecord> r;
-    while (m_q.next())
-        r << m_q.record();
+    while (m_q->next())
+        r << m_q->record();
     return r;
 }
 

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace lumivo {
 
@@ -46,18 +48,39 @@ struct LinhaServidor {
     static QString insertLinhas(const QString& tabela, const QStringList& colunas, int linhas);
 };
 
+// Statements a run prepares once and runs again with other values: on the server a prepare and
+// its release are a round trip each, more than a receipt's own statements. Kept no longer than
+// the run, and never past the connection.
+class Preparadas {
+public:
+    explicit Preparadas(QSqlDatabase db) : m_db(std::move(db)) {}
+    // The query of `sql`; `nova` says it is still to be prepared.
+    QSqlQuery& para(const QString& sql, bool* nova);
+    void esquece(const QString& sql);
+
+private:
+    QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_consultas;
+};
+
 // Statements with positional binds; the first failure is kept with the statement that failed.
+// Given a run's prepared statements, each text is prepared once there.
 class Sql {
 public:
-    explicit Sql(const QSqlDatabase& db) : m_q(db) {}
+    explicit Sql(const QSqlDatabase& db) : m_propria(db) {}
+    explicit Sql(Preparadas& preparadas) : m_preparadas(&preparadas) {}
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
     bool rodar(const QString& sql, const QVariantList& binds = {});
     void falhou(ErroBanco e, const QString& onde);
     QList<QSqlRecord> linhas();
-    QSqlQuery& q() { return m_q; }
+    QSqlQuery& q() { return *m_q; }
     const ErroBanco& erro() const { return m_erro; }
 
 private:
-    QSqlQuery m_q;
+    QSqlQuery m_propria;
+    QSqlQuery* m_q = &m_propria;
+    Preparadas* m_preparadas = nullptr;
     ErroBanco m_erro;
 };
 

@@ -100,6 +100,8 @@ struct Execucao {
     std::optional<Transacao> localAberta;
     int pendentesLocais = 0;
     QStringList mensagens; // for the console's status line, shown by the window thread
+    // Each receipt runs the same few statements on the server: prepared once for the run.
+    CopiaServidor::Preparadas preparadas{servidor};
 
     void registra(const QString& texto) { Funcoes_Genericas::GravaLog(ctx, texto); }
 
@@ -262,7 +264,7 @@ struct Execucao {
         {
             etapa("cupom");
             Transacao t(servidor);
-            Sql s(servidor);
+            Sql s(preparadas);
             if (!t.iniciada()) {
                 s.falhou(Banco::erroDe(servidor.lastError()), QStringLiteral("BEGIN"));
                 return falha(c, s.erro());

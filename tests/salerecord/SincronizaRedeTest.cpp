@@ -139,6 +139,31 @@ TEST_F(SincronizaRede, SemRespostaAoPingSoMostraOffLine) {
         EXPECT_EQ(contaLinhas(local(), QString::fromLatin1(tabela)), 1) << tabela;
 }
 
+// One run copies receipts of one shape and of another in turn: each statement it runs again takes
+// the new receipt's values, none of the last one's.
+TEST_F(SincronizaRede, CuponsDeFormasAlternadasNumaCopiaLevamCadaUmSeusValores) {
+    const QList<QList<ItemTeste>> formas = {{ItemTeste{1, QStringLiteral("1")}},
+                                            {ItemTeste{2, QStringLiteral("2")}, ItemTeste{3, QStringLiteral("3")}},
+                                            {ItemTeste{4, QStringLiteral("4")}}};
+    for (int k = 0; k < formas.size(); ++k) {
+        CupomTeste c;
+        c.ccf = k + 1;
+        c.coo = QStringLiteral("%1").arg(k + 1, 6, 10, QLatin1Char('0'));
+        c.itens = formas[k];
+        c.pagamentos = {QStringLiteral("%1.00").arg(k + 1)};
+        gravaCupomLocal(local(), c);
+    }
+    t->copia();
+    EXPECT_EQ(linhasSql(srv(), QStringLiteral("SELECT c.CCF || ':' || i.Cod_Produto || ':' || CAST(i.QD AS NUMERIC(9,1)) "
+                                              "FROM Tb_Cupom c JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom "
+                                              "ORDER BY c.CCF, i.Id_Item")),
+              (QStringList{"1:1:1.0", "2:2:2.0", "2:3:3.0", "3:4:4.0"}));
+    EXPECT_EQ(linhasSql(srv(), QStringLiteral("SELECT CCF || ':' || CAST(Valor AS NUMERIC(9,2)) FROM Tb_FinalizadoraXCupom "
+                                              "ORDER BY CCF")),
+              (QStringList{"1:1.00", "2:2.00", "3:3.00"}));
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+}
+
 // The copy's server connection stays open on the worker for the next copy (no new server
 // process per sale); one the server dropped meanwhile is opened again and the sale still goes.
 TEST_F(SincronizaRede, ConexaoDoServidorServeAsCopiasSeguintesEVoltaSeCair) {
