@@ -11,6 +11,7 @@ FechaCupomLogica::FechaCupomLogica(Contexto& ctx, VendaItem& tela) : m_ctx(ctx),
 void FechaCupomLogica::Form_Load() {
     const EstadoGlobal& g = *m_ctx.g;
     m_fechado = false;
+    m_ativado = false;
     // The sale screen takes no code until the cashier has seen the change.
     m_tela.definirHabilitado(QStringLiteral("txtCodigo"), false);
     m_total = textoBrasil(g.SubTotalCupom);
@@ -19,6 +20,9 @@ void FechaCupomLogica::Form_Load() {
 }
 
 void FechaCupomLogica::Form_Activate() {
+    if (m_ativado)
+        return;
+    m_ativado = true;
     if (Tmp_Baixa_Estoque)
         Tmp_Baixa_Estoque();
 }
@@ -27,6 +31,8 @@ void FechaCupomLogica::Form_KeyPress(const QString& texto) {
     if (texto.isEmpty() || m_fechado)
         return;
     m_fechado = true;
+    // A key typed before the window's activation ran: the sale still goes to the server.
+    Form_Activate();
     // Keys typed meanwhile wait in the queue; the first one taken finds the new sale.
     if (limpaVenda)
         limpaVenda();

@@ -36,6 +36,7 @@ public:
     bool fechado() const { return m_fechado; }
 
     void Form_Load();
+    // Starts the copy timer, once; a closing key that comes first starts it itself.
     void Form_Activate();
     // A key that produces a character (letters, digits, Space, Enter, Esc) cleans the screen, gives
     // the code box back and closes the window; keys without one (function keys, arrows) reach here
@@ -47,6 +48,7 @@ private:
     VendaItem& m_tela;
     QString m_total, m_pago, m_troco;
     bool m_fechado = false;
+    bool m_ativado = false;
 };
 
 } // namespace lumivo

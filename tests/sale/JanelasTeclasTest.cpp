@@ -151,6 +151,27 @@ TEST(JanelasTeclas, TrocoFechaComTeclaDeCaractere) {
     EXPECT_EQ(copias, 1);
 }
 
+// The closing key comes before the window's activation ran (keys typed ahead): the copy timer is
+// still started, once.
+TEST(JanelasTeclas, TrocoFechadoAntesDaAtivacaoAindaCopiaAVenda) {
+    TerminalVenda t("NFC-e", nfce());
+    t.a.g.SubTotalCupom = Dinheiro::centavos(3210);
+    t.a.g.ValorPago = Dinheiro::centavos(5000);
+    FechaCupomLogica logica(t.a.ctx, t.tela);
+    int copias = 0;
+    logica.Tmp_Baixa_Estoque = [&] { ++copias; };
+    logica.Form_Load();
+    {
+        frmFechaCupom janela(logica);
+        janela.show();
+        QTest::keyClick(&janela, Qt::Key_Return);
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_EQ(copias, 1);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(copias, 1);
+}
+
 TEST(JanelasTeclas, AjudaComOitoQuadros) {
     AmbienteTeste a;
     frmAjuda janela(a.ctx);
