@@ -127,14 +127,23 @@ TEST_P(LimitesPagamento, AbsurdoRecusadoNaJanela) {
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, LimitesPagamento, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"));
 
-TEST(JanelasTeclas, TrocoFechaComTeclaDeCaractere) {
-    TerminalVenda t("NFC-e", nfce());
-    t.a.g.SubTotalCupom = Dinheiro::centavos(3210);
-    t.a.g.ValorPago = Dinheiro::centavos(5000);
-    FechaCupomLogica logica(t.a.ctx, t.tela);
+// The change window's logic over a 32,10 receipt paid with 50,00, counting the starts of the copy
+// timer it is given.
+struct TrocoTeste {
+    TrocoTeste() {
+        t.a.g.SubTotalCupom = Dinheiro::centavos(3210);
+        t.a.g.ValorPago = Dinheiro::centavos(5000);
+        logica.Tmp_Baixa_Estoque = [this] { ++copias; };
+        logica.Form_Load();
+    }
+    TerminalVenda t{"NFC-e", nfce()};
+    FechaCupomLogica logica{t.a.ctx, t.tela};
     int copias = 0;
-    logica.Tmp_Baixa_Estoque = [&] { ++copias; };
-    logica.Form_Load();
+};
+
+TEST(JanelasTeclas, TrocoFechaComTeclaDeCaractere) {
+    TrocoTeste troco;
+    auto& [t, logica, copias] = troco;
     frmFechaCupom janela(logica);
     EXPECT_EQ(janela.findChild<QLineEdit*>(QStringLiteral("txtSubTotal"))->text(), "32,10");
     EXPECT_EQ(janela.txtPago->text(), "50,00");
@@ -154,13 +163,8 @@ TEST(JanelasTeclas, TrocoFechaComTeclaDeCaractere) {
 // The closing key comes before the window's activation ran (keys typed ahead): the copy timer is
 // still started, once.
 TEST(JanelasTeclas, TrocoFechadoAntesDaAtivacaoAindaCopiaAVenda) {
-    TerminalVenda t("NFC-e", nfce());
-    t.a.g.SubTotalCupom = Dinheiro::centavos(3210);
-    t.a.g.ValorPago = Dinheiro::centavos(5000);
-    FechaCupomLogica logica(t.a.ctx, t.tela);
-    int copias = 0;
-    logica.Tmp_Baixa_Estoque = [&] { ++copias; };
-    logica.Form_Load();
+    TrocoTeste troco;
+    auto& [t, logica, copias] = troco;
     {
         frmFechaCupom janela(logica);
         janela.show();
