@@ -60,20 +60,36 @@ ErroBanco Enfileira(QSqlDatabase local, qint64 pedido, qint64 numero, const QDat
     return {};
 }
 
+namespace {
+
+// Each order of receipt `codCupom` queued with document `numero`; the orders, empty with `erro`
+// set when the file refused.
+QList<qint64> enfileiraDoCupom(QSqlDatabase local, const QVariant& codCupom, qint64 numero, const QDate& data,
+                               ErroBanco* erro) {
+    const QList<qint64> pedidos = Lista(local, codCupom, erro);
+    for (qint64 p : pedidos)
+        if (*erro = Enfileira(local, p, numero, data); !erro->ok())
+            return {};
+    return pedidos;
+}
+
+} // namespace
+
 ErroBanco Devolve(QSqlDatabase local, const QVariant& codCupom, const QDate& data) {
     ErroBanco e;
-    const QList<qint64> pedidos = Lista(local, codCupom, &e);
-    if (!e.ok())
+    const QList<qint64> pedidos = enfileiraDoCupom(local, codCupom, NumeroDevolucao, data, &e);
+    if (!e.ok() || pedidos.isEmpty())
         return e;
-    for (qint64 p : pedidos) {
-        e = Enfileira(local, p, NumeroDevolucao, data);
-        if (!e.ok())
-            return e;
-    }
-    if (pedidos.isEmpty())
-        return {};
     e = EsqueceItensFora(local, pedidos);
     return e.ok() ? Esquece(local, codCupom) : e;
+}
+
+ErroBanco Fatura(QSqlDatabase local, const QVariant& codCupom, qint64 numero, const QDate& data) {
+    ErroBanco e;
+    const QList<qint64> pedidos = enfileiraDoCupom(local, codCupom, numero, data, &e);
+    if (!e.ok() || pedidos.isEmpty())
+        return e;
+    return Esquece(local, codCupom);
 }
 
 QString Serie(const EstadoGlobal& g) {
@@ -297,11 +313,7 @@ void RetomaNaPartida(Contexto& ctx) {
         if (destino == Destino::Devolve) {
             e = Devolve(local, codCupom, hoje);
         } else {
-            for (qint64 pedido : Lista(local, codCupom, &e))
-                if (e.ok())
-                    e = Enfileira(local, pedido, numero, data.isValid() ? data : hoje);
-            if (e.ok())
-                e = Esquece(local, codCupom);
+            e = Fatura(local, codCupom, numero, data.isValid() ? data : hoje);
         }
         if (!e.ok() || !t.commit())
             registra(QStringLiteral("Pedidos do cupom local %1 não acertados: %2")

@@ -42,6 +42,9 @@ ErroBanco Esquece(QSqlDatabase local, const QVariant& codCupom);
 // The receipt `codCupom` will not close: each of its orders queued to be given back and the list
 // forgotten, in the caller's transaction when there is one.
 ErroBanco Devolve(QSqlDatabase local, const QVariant& codCupom, const QDate& data);
+// The receipt `codCupom` closed as document `numero`: each of its orders queued to be marked
+// billed and the list forgotten, in the caller's transaction when there is one.
+ErroBanco Fatura(QSqlDatabase local, const QVariant& codCupom, qint64 numero, const QDate& data);
 
 // The till's own name on the orders it bills: its device serial.
 QString Serie(const EstadoGlobal& g);

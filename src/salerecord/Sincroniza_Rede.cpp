@@ -234,19 +234,11 @@ struct Execucao {
     }
 
     ErroBanco marcaPedidosDoCupom(const CupomLocal& c) {
-        ErroBanco e;
-        const QList<qint64> pedidos = PedidosCupom::Lista(local, c.codigo, &e);
-        if (!e.ok() || pedidos.isEmpty())
-            return e;
         QDate data = c.linha.value(QStringLiteral("Data")).toDate();
         if (!data.isValid())
             data = ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate();
-        if (c.status != 0)
-            return PedidosCupom::Devolve(local, c.codigo, data);
-        for (qint64 p : pedidos)
-            if (e = PedidosCupom::Enfileira(local, p, c.ccfServidor, data); !e.ok())
-                return e;
-        return PedidosCupom::Esquece(local, c.codigo);
+        return c.status != 0 ? PedidosCupom::Devolve(local, c.codigo, data)
+                             : PedidosCupom::Fatura(local, c.codigo, c.ccfServidor, data);
     }
 
     // One receipt: the server's transaction, then its local removal in the run's local
