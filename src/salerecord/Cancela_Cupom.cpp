@@ -233,7 +233,10 @@ bool Cancela_Item(Contexto& ctx) {
     if (achados.isEmpty() || achados.first().status == 1)
         return conclui(ctx, t, c, db, ErroItem, true);
     const Item& item = achados.first();
-    const bool ok = c.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Id_Item = :i"),
+    // The row stays, marked cancelled, for the fiscal files; what a billed order wrote off goes
+    // back below, so the copy gives back nothing more for it.
+    const bool ok = c.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1, Estoque_Baixado = 0 "
+                                           "WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Id_Item = :i"),
                             chave) &&
                     desfazItem(c, item);
     if (!conclui(ctx, t, c, db, ErroItem, ok))

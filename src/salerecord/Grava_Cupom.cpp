@@ -268,10 +268,10 @@ bool Grava_Total_Cupom(Contexto& ctx) {
 bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     const QString mensagem = QStringLiteral("Erro ao Gravar Total Liquido do Cupom Fiscal!");
-    // Every item row of the receipt, whatever its status.
+    // The receipt's live items: a cancelled one keeps its row for the fiscal files only.
     Cursor& soma = ctx.form2->Ado_Totais;
     g.SQL_Texto = QStringLiteral("SELECT SUM(Desconto_Item), SUM(Valor_Liquido) FROM Tb_ItemXCupom "
-                                 "WHERE S_Fiscal = :s AND CCF = :c");
+                                 "WHERE S_Fiscal = :s AND CCF = :c AND COALESCE(Status, 0) = 0");
     if (!soma.abrir(g.SQL_Texto, {{QStringLiteral(":s"), g.NumeroSerieECF},
                                   {QStringLiteral(":c"), static_cast<qint64>(g.ContadorCCF)}})) {
         g.EntradaBloqueada = false;
@@ -288,13 +288,24 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
     bool achou = false;
     const bool ok = mudaCupom(ctx, mensagem, {}, [&](Cursor& c) {
         achou = true;
-        c.definir(QStringLiteral("Desconto_ST"), Exato::banco(descontos, 2));
-        c.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
-        // The printers keep the subtotal the total writer recorded. The NFC-e is built from this
-        // row next and reads 0 as "the net total and the discount": Grava_SubTotal_NFCe records
-        // it once the note is issued.
-        if (eh(g, "NFC-e"))
+        if (eh(g, "NFC-e")) {
+            // The note's items carry the subtotal discount spread over them: their sum is the
+            // net total. The NFC-e is built from this row next and reads a 0 subtotal as "the net
+            // total and the discount": Grava_SubTotal_NFCe records it once the note is issued.
+            c.definir(QStringLiteral("Desconto_ST"), Exato::banco(descontos, 2));
+            c.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
             c.definir(QStringLiteral("SubTotal"), 0);
+            return;
+        }
+        // A printer took the subtotal's discount and increase as recorded on the row, and the
+        // items at their full value: a billed order's item discounts are its share of the order's
+        // subtotal discount, given again on this receipt. The subtotal stays as recorded.
+        const qint64 desconto = Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2);
+        const qint64 acrescimo = Exato::doBanco(c.campo(QStringLiteral("Valor_Acrescimo")), 2);
+        if (c.campo(QStringLiteral("Desconto_ST")).isNull())
+            c.definir(QStringLiteral("Desconto_ST"), 0);
+        c.definir(QStringLiteral("Valor_Liquido"),
+                  Exato::banco(liquido + (descontos - desconto + acrescimo) * 10000, 6));
     });
     if (!ok && !achou && ctx.form2->BD_Geral.erro().ok()) {
         // The close blocks the input while it prints: free it before the box.

@@ -47,10 +47,11 @@ namespace PAF {
 // customer. A missing or ambiguous row: "Erro ao Gravar Total do Cupom Fiscal!".
 [[nodiscard]] bool Grava_Total_Cupom(Contexto& ctx);
 
-// At the close: the item discounts into Desconto_ST, the items' net values into Valor_Liquido;
-// the printers keep the recorded SubTotal, NFC-e sets it back to 0 for the note's builder. A
-// missing or ambiguous row: "Erro ao Gravar Total Liquido do Cupom Fiscal!", after freeing the
-// input the close may have blocked.
+// At the close, from the live items: NFC-e takes their discounts into Desconto_ST and their net
+// values into Valor_Liquido, and sets SubTotal back to 0 for the note's builder; the printers
+// keep the recorded subtotal, discount and increase, and their net total is the items' value less
+// the discount plus the increase. A missing or ambiguous row: "Erro ao Gravar Total Liquido do
+// Cupom Fiscal!", after freeing the input the close may have blocked.
 [[nodiscard]] bool Grava_Total_Liquido_Cupom(Contexto& ctx);
 
 // After an NFC-e was issued: SubTotal := the products total the note carried (the net total to

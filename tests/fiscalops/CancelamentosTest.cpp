@@ -59,9 +59,17 @@ const Tecnologia tecnologias[] = {
     {"NCR", [] { return ncr(); }},           {"NFC-e", [] { return nfce(); }},
 };
 
+// The items' states in item order (1 cancelled).
+QList<int> estados(Venda& v) {
+    QList<int> r;
+    for (const QVariantMap& i : v.itens())
+        r << i["STATUS"].toInt();
+    return r;
+}
+
 // Item 1 (10 x 2,00) by its number, then again; on the printers that cancel the item sold last,
-// item 2 (3 x 1,50) that way.
-TEST(CancelaItem, CadaTecnologiaTiraOItemDasLinhas) {
+// item 2 (3 x 1,50) that way. A cancelled item keeps its row, marked, with its values.
+TEST(CancelaItem, CadaTecnologiaMarcaOItemNasLinhas) {
     for (const Tecnologia& t : tecnologias) {
         SCOPED_TRACE(t.nome);
         Venda v(t.nome, t.dispositivo());
@@ -69,8 +77,9 @@ TEST(CancelaItem, CadaTecnologiaTiraOItemDasLinhas) {
         EXPECT_EQ(CI::CancelaItemGenerico(v.a.ctx, 1, "ARROZ", "1", "20,00", "T01"), "OK");
         EXPECT_TRUE(v.a.g.ItemCancelado);
         EXPECT_EQ(v.a.g.BaseDescontoSubTotal, Dinheiro::centavos(2000));
-        ASSERT_EQ(v.itens().size(), 1);
-        EXPECT_EQ(v.itens()[0]["ID_ITEM"].toInt(), 2);
+        EXPECT_EQ(estados(v), (QList<int>{1, 0}));
+        EXPECT_DOUBLE_EQ(v.itens().value(0)["VALOR_LIQUIDO"].toDouble(), 20.0);
+        EXPECT_DOUBLE_EQ(v.itens().value(0)["QD"].toDouble(), 10.0);
         EXPECT_EQ(somas(db, 1), Somas{}) << "the day's sum and the movement lose what the item added";
         EXPECT_EQ(somas(db, 2), (Somas{3000, 4500000, 3000}));
 
@@ -85,7 +94,7 @@ TEST(CancelaItem, CadaTecnologiaTiraOItemDasLinhas) {
         const QString r = CI::CancelaItemAnterior(v.a.ctx);
         const bool temComando = QByteArray(t.nome) != "DARUMA" && QByteArray(t.nome) != "NFC-e";
         EXPECT_EQ(r, temComando ? "OK" : "");
-        EXPECT_EQ(v.itens().size(), temComando ? 0 : 1);
+        EXPECT_EQ(estados(v), (QList<int>{1, temComando ? 1 : 0}));
         EXPECT_EQ(v.a.g.ItemCancelado, temComando);
         if (temComando) {
             EXPECT_EQ(somas(db, 2), Somas{});

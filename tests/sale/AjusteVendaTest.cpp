@@ -6,6 +6,7 @@
 #include "TelaLogica.h"
 #include "TerminalVenda.h"
 #include "sale/AjusteVenda.h"
+#include "salerecord/ReplicacaoTeste.h"
 
 namespace lumivo::teste {
 namespace {
@@ -410,13 +411,26 @@ TEST_F(DialogoAjuste, ItemDezPorCento) {
 
 class AjusteNoDispositivo : public ::testing::TestWithParam<const char*> {};
 
+// Closed, the receipt row keeps the adjustment and holds the total paid; so does its copy on the
+// server when there is one.
 TEST_P(AjusteNoDispositivo, DescontoEAcrescimoChegamAoDispositivoEAoCupom) {
     const QString tecnologia = QString::fromLatin1(GetParam());
+    const bool nfce = tecnologia == QLatin1String("NFC-e");
     for (const bool desconto : {true, false}) {
         SCOPED_TRACE(desconto ? "desconto" : "acréscimo");
         TerminalVenda t(GetParam(), dispositivo(tecnologia));
         ASSERT_TRUE(t.ok);
         EstadoGlobal& g = t.a.g;
+        std::unique_ptr<BancoServidor> servidor;
+        SondaFixa sonda;
+        if (servidorDeTeste()) {
+            servidor = std::make_unique<BancoServidor>();
+            ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+            g.ModoRede = true;
+            g.IPServidor = QStringLiteral("127.0.0.1");
+            g.ServidorBD = servidor->config();
+            t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+        }
         t.teclas.RoteiroTeste1();
         ASSERT_EQ(textoBrasil(g.SubTotalCupom), "32,10");
         const QString antes = t.disp->impresso();
@@ -453,6 +467,27 @@ TEST_P(AjusteNoDispositivo, DescontoEAcrescimoChegamAoDispositivoEAoCupom) {
         t.paga(g.TeclaF1, desconto ? QStringLiteral("2710") : QStringLiteral("3531"));
         EXPECT_EQ(t.troco, (QStringList{total, total, "0,00"})) << t.a.msg.textos().join(" | ").toStdString();
         EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+
+        if (servidor)
+            Sintegra::Sincroniza_Rede(t.a.ctx, sonda); // the copy the change window's timer makes
+        const QSqlDatabase fonte = servidor ? servidor->banco() : t.a.pasta.banco();
+        const auto fechado = linhasVenda(fonte, QStringLiteral("SELECT * FROM Tb_Cupom"));
+        ASSERT_EQ(fechado.size(), 1) << (servidor ? "on the server" : "local");
+        const QVariantMap& c = fechado[0];
+        if (desconto) {
+            EXPECT_EQ(qRound64(c["DESCONTO_ST"].toDouble() * 100), 500);
+            EXPECT_EQ(qRound64(c["VALOR_DESCONTO"].toDouble() * 100), 500);
+            EXPECT_EQ(c["TP_DESC"].toString(), "V");
+        } else {
+            EXPECT_EQ(qRound64(c["ACRE_SUBTOTAL"].toDouble() * 100), 1000);
+            EXPECT_EQ(qRound64(c["VALOR_ACRESCIMO"].toDouble() * 100), 321);
+            EXPECT_EQ(c["TP_ACRE"].toString(), "P");
+        }
+        // The NFC-e issues no subtotal increase: its row holds the note's own total.
+        if (!nfce || desconto) {
+            EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), desconto ? 2710 : 3531);
+        }
+        EXPECT_EQ(qRound64(c["SUBTOTAL"].toDouble() * 100), 3210) << "the subtotal before the adjustment";
     }
 }
 

@@ -3,6 +3,8 @@
 // technology (Daruma succeeds on "1"), U on Yanco; the questions, the lines added, the subtotal.
 
 #include "TerminalVenda.h"
+#include "nfce/MontaNFCe.h"
+#include "salerecord/ReplicacaoTeste.h"
 
 namespace lumivo::teste {
 namespace {
@@ -107,6 +109,97 @@ TEST(CancelaItemSelecionado, ItemDeDuasLinhasCabecalhoESegundaLinha) {
     EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "1,00");
     EXPECT_TRUE(t.linhas("SELECT * FROM Tb_ItemXCupom WHERE Cod_Produto = 7001 AND Status = 0").isEmpty());
 }
+
+// An item cancelled with I, then the receipt paid and closed: the item's row stays, marked, with
+// its quantity and value, and the receipt's total, the day's sum, the stock, the approximate taxes
+// and the note's items leave it out; the copy on the server carries it marked, out of its stock.
+class ItemCanceladoNaVenda : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ItemCanceladoNaVenda, FicaNasLinhasForaDosTotais) {
+    const QString tecnologia = QString::fromLatin1(GetParam());
+    const bool nfce = tecnologia == QLatin1String("NFC-e");
+    TerminalVenda t(GetParam(), dispositivo(tecnologia));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    g.PermissaoCancelamento = 1;
+    g.IndiceICMS = 10;
+    g.CodigoRegimeTributario = 1; // the products' situation 102 is the Simples Nacional's
+    std::unique_ptr<BancoServidor> servidor;
+    SondaFixa sonda;
+    if (servidorDeTeste()) {
+        servidor = std::make_unique<BancoServidor>();
+        ASSERT_TRUE(servidor->ok()) << servidor->erro().toStdString();
+        g.ModoRede = true;
+        g.IPServidor = QStringLiteral("127.0.0.1");
+        g.ServidorBD = servidor->config();
+        t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+    }
+    // The note's items and approximate taxes, as its issue builds them.
+    QStringList produtosNota;
+    QString tributosNota;
+    const auto emite = t.emissao.Emite_NFCe;
+    t.emissao.Emite_NFCe = [&](Contexto& ctx, qint16& serie) {
+        Funcoes_NFCe::CamposNFCe campos;
+        const ResultadoOperacao r = Funcoes_NFCe::Grupo_Itens_Totais_Pagamentos(ctx, campos);
+        EXPECT_TRUE(r.ok()) << r.mensagem.toStdString();
+        for (const QString& f : campos.texto()) {
+            if (f.startsWith(QLatin1String("cProd_I02=")))
+                produtosNota << f.section(u'=', 1);
+            else if (f.startsWith(QLatin1String("vTotTrib_W16a=")))
+                tributosNota = f.section(u'=', 1);
+        }
+        return emite(ctx, serie);
+    };
+
+    vende(t, 7001, QStringLiteral("3"));
+    vende(t, 7002);
+    ASSERT_EQ(g.QuantidadeItens, 2) << t.a.msg.textos().join(" | ").toStdString();
+    t.tela.SelecionaLinhaCupom(5);
+    tecla(t, 'I');
+    ASSERT_TRUE(g.ItemCancelado) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(t.tela.texto(QStringLiteral("txtSubTotal")), "1,00");
+    t.a.msg.caixas.clear();
+    t.paga(g.TeclaF1, QStringLiteral("100"));
+    EXPECT_EQ(t.troco, (QStringList{"1,00", "1,00", "0,00"})) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    if (servidor)
+        Sintegra::Sincroniza_Rede(t.a.ctx, sonda);
+
+    const QSqlDatabase fonte = servidor ? servidor->banco() : t.a.pasta.banco();
+    const auto itens = linhasVenda(fonte, QStringLiteral("SELECT Cod_Produto, QD, Valor_Liquido, Status FROM Tb_ItemXCupom "
+                                                         "ORDER BY Id_Item"));
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0]["COD_PRODUTO"].toLongLong(), 7001);
+    EXPECT_EQ(itens[0]["STATUS"].toInt(), 1);
+    EXPECT_EQ(qRound64(itens[0]["QD"].toDouble() * 1000), 3000);
+    EXPECT_EQ(qRound64(itens[0]["VALOR_LIQUIDO"].toDouble() * 100), 300);
+    EXPECT_EQ(itens[1]["STATUS"].toInt(), 0);
+    const auto cupom = linhasVenda(fonte, QStringLiteral("SELECT Valor_Liquido, Status FROM Tb_Cupom"));
+    ASSERT_EQ(cupom.size(), 1);
+    EXPECT_EQ(qRound64(cupom[0]["VALOR_LIQUIDO"].toDouble() * 100), 100);
+    EXPECT_EQ(cupom[0]["STATUS"].toInt(), 0);
+
+    const QSqlDatabase local = t.a.pasta.banco();
+    EXPECT_TRUE(linhasVenda(local, QStringLiteral("SELECT QD FROM Tb_60D WHERE Cod_Prod = 7001 AND QD <> 0")).isEmpty());
+    if (servidor) {
+        EXPECT_EQ(estoqueServidor(servidor->banco(), 7001).value_or(0), 0);
+        EXPECT_EQ(estoqueServidor(servidor->banco(), 7002), -1000);
+    } else {
+        EXPECT_TRUE(linhasVenda(local, QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = 7001 AND QD <> 0")).isEmpty());
+        EXPECT_EQ(linhasVenda(local, QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = 7002")).value(0)["QD"].toDouble(), 1.0);
+    }
+    if (nfce) {
+        EXPECT_EQ(produtosNota, QStringList{"7002"});
+        EXPECT_EQ(tributosNota, "0.10");
+    } else {
+        EXPECT_EQ(g.TributosAproximados, Dinheiro::centavos(10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, ItemCanceladoNaVenda, ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"),
+                         [](const auto& p) {
+                             return std::string(p.param) == "NFC-e" ? std::string("NFCe") : std::string(p.param);
+                         });
 
 // C: the question; a refusal (no receipt in progress) says so; a cancellation clears the screen.
 // Daruma's own answer is "1".

@@ -169,17 +169,17 @@ TEST(VendaInterrompidaFechamento, CupomFicaComoEstavaFechadoOuCanceladoNuncaAMet
                 continue;
             }
             EXPECT_FALSE(cancelados.contains(chave));
-            for (const QVariantMap& i : itens)
-                EXPECT_EQ(i["STATUS"].toInt(), 0);
             for (const QVariantMap& pg : pagamentos)
                 EXPECT_EQ(pg["ID_ESTORNO"].toInt(), 0);
             if (c["VALOR_LIQUIDO"].isNull()) {
                 EXPECT_FALSE(fechados.contains(chave));
                 continue;
             }
+            // A cancelled item keeps its row, out of the totals.
             qint64 soma = 0;
             for (const QVariantMap& i : itens)
-                soma += qRound64(i["VALOR_LIQUIDO"].toDouble() * 100);
+                if (i["STATUS"].toInt() == 0)
+                    soma += qRound64(i["VALOR_LIQUIDO"].toDouble() * 100);
             EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), soma);
             // The subtotal the printer reported at the payment stays with the closed receipt: with
             // no discount it is the net of its live items, a cancelled item out of both.
