@@ -9,7 +9,12 @@
 #include "fiscalmenu/ChaveEadTeste.h"
 #include "fiscalmenu/LeiauteRTeste.h"
 #include "fiscalmenu/MovimentoECF.h"
+#include "base/Emitente.h"
+#include "fiscalmenu/LeituraPeriodo.h"
+#include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
+#include "sintegra/ArquivoSintegra.h"
+#include "sintegra/VerificaSintegra.h"
 
 namespace lumivo::teste {
 namespace {
@@ -153,6 +158,84 @@ TEST_F(MovimentoAposReducaoSemServidor, Daruma) {
     usarDaruma();
     ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
     conferir();
+}
+
+// A receipt sold through the driver: three items, the second cancelled, 5,00 off the subtotal,
+// paid and closed; then the Z. R04 holds the discount and the net total paid, R05 lists the
+// cancelled item with its flag and the others without, and the month's Sintegra file lists it in
+// 60I as "CANC"; both files as their layouts say.
+TEST_F(MovimentoAposReducaoSemServidor, ItemCanceladoEDescontoNosArquivos) {
+    namespace CI = Comandos_Impressora;
+    usarBematech();
+    EstadoGlobal& g = a.g;
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(g, 1, QStringLiteral("T18,00")));
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(g, 2, QStringLiteral("S05,00")));
+    g.FormasPagamento[0] = QStringLiteral("Dinheiro");
+    const QSqlDatabase db = a.pasta.banco();
+    for (const auto& [codigo, nome] : {std::pair{1, "ARROZ"}, std::pair{2, "FEIJAO"}, std::pair{3, "SABAO"}})
+        produtoVenda(db, codigo, QString::fromLatin1(nome), QStringLiteral("01"),
+                     {{QStringLiteral("CFOP_ECF"), QStringLiteral("5102")}, {QStringLiteral("UN"), QStringLiteral("UN")}});
+    ASSERT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "10,000", "2,00", "20,00", "01", "0"), "OK");
+    ASSERT_EQ(CI::VendeItem(a.ctx, "2", "FEIJAO", "3,000", "1,50", "4,50", "01", "0"), "OK");
+    ASSERT_EQ(CI::VendeItem(a.ctx, "3", "SABAO", "1,000", "8,10", "8,10", "01", "0"), "OK");
+    ASSERT_EQ(CI::CancelaItemGenerico(a.ctx, 2, "FEIJAO", "2", "4,50", "T01"), "OK");
+    ASSERT_EQ(CI::DescontoSubTotal(a.ctx, "5,00", 0), "OK");
+    ASSERT_EQ(CI::Finalizadora(a.ctx, "30,00", "01", true).toString(), "OK");
+    ASSERT_EQ(CI::FechaCupom(a.ctx, false), "OK") << a.msg.textos().join(u'|').toStdString();
+    a.msg.caixas.clear();
+    ASSERT_EQ(Comandos_Impressora::ReducaoZ(a.ctx), "OK");
+
+    const QByteArray arquivo = ead::lerArquivo(caminho());
+    ASSERT_FALSE(arquivo.isEmpty()) << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(leiauteR::conferirLeiaute(arquivo), "");
+    QList<QByteArray> r04, r05;
+    for (const QByteArray& l : arquivo.split('\n')) {
+        if (l.startsWith("R04"))
+            r04 << l;
+        else if (l.startsWith("R05"))
+            r05 << l;
+    }
+    const auto campo = [](const QByteArray& l, int inicio, int largura) { return l.mid(inicio - 1, largura); };
+    ASSERT_EQ(r04.size(), 1);
+    EXPECT_EQ(campo(r04[0], 67, 14).toLongLong(), 2810) << "subtotal";
+    EXPECT_EQ(campo(r04[0], 81, 13).toLongLong(), 500) << "discount";
+    EXPECT_EQ(campo(r04[0], 94, 1), "V");
+    EXPECT_EQ(campo(r04[0], 109, 14).toLongLong(), 2310) << "net total";
+    EXPECT_EQ(campo(r04[0], 123, 1), "N");
+    ASSERT_EQ(r05.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const bool cancelado = i == 1;
+        EXPECT_EQ(campo(r05[i], 59, 3).toInt(), i + 1);
+        EXPECT_EQ(campo(r05[i], 231, 1), cancelado ? "S" : "N");
+        EXPECT_EQ(campo(r05[i], 232, 7).toLongLong(), cancelado ? campo(r05[i], 176, 7).toLongLong() : 0)
+            << "cancelled quantity";
+        EXPECT_EQ(campo(r05[i], 239, 13).toLongLong(), cancelado ? 450 : 0) << "cancelled value";
+    }
+
+    // The month's Sintegra file from the same local rows.
+    executaSql(db, QStringLiteral("UPDATE Tb_Usuario SET RS = 'Padaria Sao Joao Ltda', Cidade = 'Sao Paulo', UF = 'SP', "
+                                  "FAX = '1133334444', End_Sint = 'Rua das Acacias', N_Sint = '123', Bairro = 'Centro', "
+                                  "CEP = '01001000', Resp = 'Maria Jose', Fone = '11999998888'"));
+    a.form2.Ado_Parametros.apontar(a.pasta.local());
+    ASSERT_FALSE(Funcoes_Genericas::LeEmitente(a.ctx));
+    Sintegra::OpcoesSintegra opcoes;
+    opcoes.registro60I = true;
+    const auto origem = ArquivoFiscal::origemPeriodo(std::nullopt, a.pasta.local(), false);
+    ASSERT_TRUE(origem.origem.has_value());
+    auto escritores = Sintegra::escritoresSintegra();
+    const auto r = Sintegra::geraArquivoSintegra(a.ctx, {QDate(2026, 12, 1), QDate(2026, 12, 31)}, opcoes, *origem.origem,
+                                                 escritores);
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    QFile f(r.caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray sintegra = f.readAll();
+    EXPECT_EQ(sintegra::conferirSintegra(sintegra), "");
+    QStringList itens60I;
+    for (const QByteArray& l : sintegra.split('\n'))
+        if (l.startsWith("60I"))
+            itens60I << QString::fromLatin1(campo(l, 40, 3) + ' ' + campo(l, 43, 14).trimmed() + ' ' + campo(l, 95, 4));
+    EXPECT_EQ(itens60I, (QStringList{"001 1 1800", "002 2 CANC", "003 3 1800"}));
 }
 
 } // namespace
