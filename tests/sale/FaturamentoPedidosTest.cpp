@@ -290,6 +290,39 @@ TEST(FaturamentoPedidos, ItemCanceladoNaoVoltaAoEstoqueDuasVezes) {
     EXPECT_EQ(c.status(pedido), 0);
 }
 
+// The same cancellation, then the receipt paid, closed and copied: the cancelled item's row goes
+// to the server marked, and the copy gives nothing more back for it (7001 stays at 10).
+TEST(FaturamentoPedidos, ItemCanceladoDoPedidoNoCupomFechadoVoltaUmaVez) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    SondaFixa sonda;
+    c.t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    ASSERT_GT(pedido, 0) << c.textos().toStdString();
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    c.t.tela.SelecionaLinhaCupom(c.linhaDoItem(7001));
+    tecla(c.t, 'I');
+    ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+
+    c.t.paga(c.t.a.g.TeclaF1, QStringLiteral("100"));
+    ASSERT_EQ(c.t.troco, (QStringList{"1,00", "1,00", "0,00"})) << c.textos().toStdString();
+    Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+    EXPECT_TRUE(linhasVenda(c.t.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_Cupom")).isEmpty()) << "copied";
+    EXPECT_EQ(linhasVenda(c.srv(), QStringLiteral("SELECT Status FROM Tb_ItemXCupom WHERE Cod_Produto = 7001"))
+                  .value(0)["STATUS"]
+                  .toInt(),
+              1);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7002), 9000);
+    EXPECT_EQ(c.status(pedido), PedidosCupom::Faturado);
+}
+
 // Two orders billed into one receipt, then the program stops: the resumed receipt knows both
 // orders, and its close marks both billed.
 TEST(FaturamentoPedidos, CupomRetomadoBaixaTodosOsPedidos) {
