@@ -214,10 +214,11 @@ TEST(TeclasJanelaVenda, IClicadoCancelaALinhaClicadaEENaoCancelaEmSilencio) {
     ASSERT_EQ(r.size(), 10) << r.join(u'\n').toStdString();
     EXPECT_EQ(r[8], "     C A N C E L A M E N T O   I T E M");
     EXPECT_TRUE(r[9].startsWith(QLatin1String("001-00000000000001 ARROZ"))) << r[9].toStdString();
+    // The cancelled item keeps its row, marked.
     QStringList vendidos;
     for (const QVariantMap& i : j.itens())
-        vendidos << i.value(QStringLiteral("COD_PRODUTO")).toString();
-    EXPECT_EQ(vendidos, (QStringList{"2", "3"}));
+        vendidos << i.value(QStringLiteral("COD_PRODUTO")).toString() + u'/' + i.value(QStringLiteral("STATUS")).toString();
+    EXPECT_EQ(vendidos, (QStringList{"1/1", "2/0", "3/0"}));
     EXPECT_EQ(j.tela->logica().texto(QStringLiteral("txtSubTotal")), "4,00");
 
     j.a.msg.caixas.clear();
@@ -227,7 +228,7 @@ TEST(TeclasJanelaVenda, IClicadoCancelaALinhaClicadaEENaoCancelaEmSilencio) {
     EXPECT_EQ(j.a.msg.caixas[1], (Caixa{QStringLiteral("Lumivo"), QStringLiteral("Erro!\r\nItem não pode ser Cancelado!"),
                                        Icone::Critico, Botoes::Ok, 1}));
     EXPECT_EQ(j.receipt(), r);
-    EXPECT_EQ(j.itens().size(), 2);
+    EXPECT_EQ(j.itens().size(), 3);
 }
 
 // Past item 999 the number no longer fits the line's three columns: I still cancels the item
@@ -257,7 +258,11 @@ TEST(TeclasJanelaVenda, ICancelaOItemMil) {
     j.tecla(Qt::Key_I);
     EXPECT_TRUE(g.ItemCancelado) << j.a.msg.textos().join(u'|').toStdString();
     EXPECT_TRUE(j.receipt().last().startsWith(QLatin1String("1000-00000000000002 FEIJAO"))) << j.receipt().last().toStdString();
-    EXPECT_TRUE(linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Id_Item = 1000")).isEmpty());
+    EXPECT_EQ(linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT Status FROM Tb_ItemXCupom WHERE Id_Item = 1000"))
+                  .value(0)
+                  .value(QStringLiteral("STATUS"))
+                  .toInt(),
+              1);
     EXPECT_EQ(linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Id_Item IN (100, 1001)")).size(), 2);
 }
 
