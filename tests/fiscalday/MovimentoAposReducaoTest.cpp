@@ -14,6 +14,8 @@
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
 #include "sintegra/ArquivoSintegra.h"
+#include "sintegra/Tb75.h"
+#include "sintegra/VendasPeriodo.h"
 #include "sintegra/VerificaSintegra.h"
 
 namespace lumivo::teste {
@@ -162,8 +164,8 @@ TEST_F(MovimentoAposReducaoSemServidor, Daruma) {
 
 // A receipt sold through the driver: three items, the second cancelled, 5,00 off the subtotal,
 // paid and closed; then the Z. R04 holds the discount and the net total paid, R05 lists the
-// cancelled item with its flag and the others without, and the month's Sintegra file lists it in
-// 60I as "CANC"; both files as their layouts say.
+// cancelled item with its flag and the others without, and the month's Sintegra and period-sales
+// files list it in 60I as "CANC"; every file as its layout says.
 TEST_F(MovimentoAposReducaoSemServidor, ItemCanceladoEDescontoNosArquivos) {
     namespace CI = Comandos_Impressora;
     usarBematech();
@@ -231,11 +233,25 @@ TEST_F(MovimentoAposReducaoSemServidor, ItemCanceladoEDescontoNosArquivos) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray sintegra = f.readAll();
     EXPECT_EQ(sintegra::conferirSintegra(sintegra), "");
-    QStringList itens60I;
-    for (const QByteArray& l : sintegra.split('\n'))
-        if (l.startsWith("60I"))
-            itens60I << QString::fromLatin1(campo(l, 40, 3) + ' ' + campo(l, 43, 14).trimmed() + ' ' + campo(l, 95, 4));
-    EXPECT_EQ(itens60I, (QStringList{"001 1 1800", "002 2 CANC", "003 3 1800"}));
+    const auto itens60I = [&campo](const QByteArray& texto) {
+        QStringList linhas;
+        for (const QByteArray& l : texto.split('\n'))
+            if (l.startsWith("60I"))
+                linhas << QString::fromLatin1(campo(l, 40, 3) + ' ' + campo(l, 43, 14).trimmed() + ' ' + campo(l, 95, 4));
+        return linhas;
+    };
+    const QStringList esperado{"001 1 1800", "002 2 CANC", "003 3 1800"};
+    EXPECT_EQ(itens60I(sintegra), esperado);
+
+    // The period-sales file of the month lists it the same way.
+    g.NumeroLaudo = QStringLiteral("LAU1234");
+    ASSERT_TRUE(PAF::Prepara_Tb_75(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31))) << a.msg.textos().join(" | ").toStdString();
+    const auto periodo = PAF::Vendas_Periodo_Convenio_57_95(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_TRUE(periodo.gerado) << a.msg.textos().join(" | ").toStdString();
+    const QByteArray arquivoPeriodo = ead::lerArquivo(periodo.caminho);
+    EXPECT_EQ(ead::conferirAssinatura(arquivoPeriodo, ead::chave()), "");
+    EXPECT_EQ(sintegra::conferirSintegra(arquivoPeriodo.left(arquivoPeriodo.lastIndexOf("\r\nEAD") + 2)), "");
+    EXPECT_EQ(itens60I(arquivoPeriodo), esperado);
 }
 
 } // namespace
