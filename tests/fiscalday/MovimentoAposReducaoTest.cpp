@@ -10,6 +10,8 @@
 #include "fiscalmenu/LeiauteRTeste.h"
 #include "fiscalmenu/MovimentoECF.h"
 #include "base/Emitente.h"
+#include "cotep/ArquivoCotep.h"
+#include "cotep/VerificaEfd.h"
 #include "fiscalmenu/LeituraPeriodo.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/ReplicacaoTeste.h"
@@ -164,8 +166,9 @@ TEST_F(MovimentoAposReducaoSemServidor, Daruma) {
 
 // A receipt sold through the driver: three items, the second cancelled, 5,00 off the subtotal,
 // paid and closed; then the Z. R04 holds the discount and the net total paid, R05 lists the
-// cancelled item with its flag and the others without, and the month's Sintegra and period-sales
-// files list it in 60I as "CANC"; every file as its layout says.
+// cancelled item with its flag and the others without, the month's Sintegra and period-sales
+// files list it in 60I as "CANC", and the COTEP file's C470 leaves it out; every file as its
+// layout says.
 TEST_F(MovimentoAposReducaoSemServidor, ItemCanceladoEDescontoNosArquivos) {
     namespace CI = Comandos_Impressora;
     usarBematech();
@@ -246,12 +249,36 @@ TEST_F(MovimentoAposReducaoSemServidor, ItemCanceladoEDescontoNosArquivos) {
     // The period-sales file of the month lists it the same way.
     g.NumeroLaudo = QStringLiteral("LAU1234");
     ASSERT_TRUE(PAF::Prepara_Tb_75(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31))) << a.msg.textos().join(" | ").toStdString();
-    const auto periodo = PAF::Vendas_Periodo_Convenio_57_95(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    // The shared cursors stay where the test put them.
+    PAF::EtapasCotep etapas;
+    etapas.LeEmitente = [](Contexto&) {};
+    etapas.ConectaBancos = [](Contexto&) {};
+    const auto periodo = PAF::Vendas_Periodo_Convenio_57_95(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31), etapas);
     ASSERT_TRUE(periodo.gerado) << a.msg.textos().join(" | ").toStdString();
     const QByteArray arquivoPeriodo = ead::lerArquivo(periodo.caminho);
     EXPECT_EQ(ead::conferirAssinatura(arquivoPeriodo, ead::chave()), "");
     EXPECT_EQ(sintegra::conferirSintegra(arquivoPeriodo.left(arquivoPeriodo.lastIndexOf("\r\nEAD") + 2)), "");
     EXPECT_EQ(itens60I(arquivoPeriodo), esperado);
+
+    // The COTEP period file: C470 lists the items sold less the one cancelled.
+    executaSql(db, QStringLiteral("INSERT INTO Tb_Contador (NOME, CPF, CRC, ENDERECO, NUMERO, BAIRRO, COD_UF, UF, CEP, "
+                                  "FONE, FAX, EMAIL) VALUES ('JOSE CONTADOR', '12345678909', 'SP-123456/O-7', 'AV PAULISTA', "
+                                  "'1000', 'BELA VISTA', '3550308', 'SP', '01310100', '1132323232', '1132323233', "
+                                  "'jose@contab.com.br')"));
+    g.EmitenteIM = QStringLiteral("12345");
+    g.EmitenteCodigoMunicipio = QStringLiteral("3550308");
+    g.EmitenteEmailResponsavel = QStringLiteral("contato@padaria.com.br");
+    ASSERT_TRUE(PAF::Prepara_Tb_75(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31))) << a.msg.textos().join(" | ").toStdString();
+    const auto cotep = PAF::Vendas_Periodo_Ato_Cotepe_09_08(a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31), etapas);
+    ASSERT_TRUE(cotep.gerado) << a.msg.textos().join(" | ").toStdString();
+    const QByteArray arquivoCotep = ead::lerArquivo(cotep.caminho);
+    const auto efd = efd::verificaEfd(arquivoCotep);
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+    QStringList c470;
+    for (const QByteArray& l : arquivoCotep.split('\n'))
+        if (l.startsWith("|C470|"))
+            c470 << QString::fromLatin1(l.split('|').value(2));
+    EXPECT_EQ(c470, (QStringList{"00000000000001", "00000000000003"}));
 }
 
 } // namespace
