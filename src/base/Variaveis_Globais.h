@@ -204,6 +204,7 @@ struct EstadoGlobal {
     double ContadorCDC = 0, ContadorGRG = 0, ContadorGNF = 0;
     QString VendaBrutaDiaria, ContadorReinicios;
     QString DataUltimaReducao, HoraUltimaReducao, DataMovimentoECF;
+    QDate DiaFechadoUltimaZ;         // the movement day the last Z taken in this run closed
     QDate DataMovimentoImpressora;
     QString DataUltimoDocumento;     // fixed text of 10
     QString NumeroUsuarioECF;

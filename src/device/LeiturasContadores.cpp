@@ -2,6 +2,7 @@
 // there is no printer: the answers come from the local Tb_ECF, Tb_Z and Tb_ConVendas, the
 // computer's clock, or fixed values.
 
+#include "base/FormaFiscal.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/ProtocoloNCR.h"
@@ -117,6 +118,10 @@ QString NumeroCaixa(Contexto& ctx) {
     } else if (eh(ctx, "NFC-e")) {
         const auto v = primeiroValor(ctx, ctx.form2->Ado_Parametros, QStringLiteral("SELECT CX FROM Tb_ECF"));
         valor = v ? v->toString() : QStringLiteral("ERRO");
+    } else if (eh(ctx, "YANCO") || eh(ctx, "NCR")) {
+        // The till their parameter reading took at the start-up, in the four digits the other
+        // printers give.
+        valor = formato(g.NumeroCaixa, 4);
     }
     g.NumeroCaixaECF = valor;
     return valor;
@@ -241,7 +246,8 @@ bool NumeroCupom(Contexto& ctx) {
         const auto coo = contadorYanco(ctx, 760);
         if (!coo)
             return false;
-        g.NumeroCOO = *coo;
+        // Four digits on the printer, the six of the stored form in the rows.
+        g.NumeroCOO = FormaFiscal::contador(*coo).value_or(*coo);
         return true;
     }
     if (eh(ctx, "DARUMA")) {

@@ -76,17 +76,23 @@ bool leituraPorGetters(Contexto& ctx, bool daruma) {
     return true;
 }
 
-// Yanco and NCR have no serial-number reading in this driver, and the console refuses a device
-// without one: the serial is the one registered in this terminal's device row (Tb_ECF.Serie_IF).
+// Yanco and NCR have no serial-number, model or user reading in this driver, and the console
+// refuses a device without a serial: the serial, the model and the user number are the ones
+// registered in this terminal's device row (Tb_ECF), the user "01" when the row has none, as the
+// registration writes it. The till is the printer's own (NumeroCaixa).
 void serieRegistrada(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
-    if (!g.NumeroSerieECF.trimmed().isEmpty())
-        return;
+    g.NumeroCaixaECF = formato(g.NumeroCaixa, 4);
     Cursor& c = ctx.form2->Ado_Totais;
-    if (!consulta(ctx, c, QStringLiteral("SELECT Serie_IF FROM Tb_ECF")) || c.vazio())
+    if (!consulta(ctx, c, QStringLiteral("SELECT Serie_IF, Modelo, Usuario FROM Tb_ECF")) || c.vazio())
         return;
     c.primeiro();
-    g.NumeroSerieECF = c.texto(QStringLiteral("Serie_IF")).trimmed();
+    if (g.NumeroSerieECF.trimmed().isEmpty())
+        g.NumeroSerieECF = c.texto(QStringLiteral("Serie_IF")).trimmed();
+    if (g.RetornoModeloECF.trimmed().isEmpty())
+        g.RetornoModeloECF = c.texto(QStringLiteral("Modelo")).trimmed();
+    const QString usuario = c.texto(QStringLiteral("Usuario")).trimmed();
+    g.NumeroUsuarioECF = usuario.isEmpty() ? QStringLiteral("1") : usuario;
 }
 
 } // namespace

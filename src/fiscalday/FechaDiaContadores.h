@@ -4,6 +4,9 @@
 // but this program never closed (a stop right after the Z, or the days an earlier version left
 // open) is closed at the next start of day, so that no day stays pending and no row piles up.
 
+#include "device/TotaisDiaSerial.h"
+
+#include <QDate>
 #include <QString>
 
 namespace lumivo {
@@ -20,13 +23,20 @@ struct DiasFechados {
 // Closes, in one transaction, the device's open Tb_Z rows of the reductions the printer has made
 // (Z up to `reducao`): COO_Fin is `coo` for the last one and, for a day left behind, the next
 // row's first COO less one; CRO the printer's; Data_Mov the day's own date (Data_Z); Hora_Emissao
-// the time now; VB and GT stay Null (the printer does not give them); Movimento 0, so the day
-// upload takes it.
-DiasFechados FechaDiasContadores(Contexto& ctx, qint64 reducao, qint64 coo);
+// the time now; Movimento 0, so the day upload takes it. With the day's totals read before the Z
+// (`totais`), the row of reduction `reducao` takes its gross and net sales, cancellations and
+// grand totals (and its till when it has none), and the day gets its Tb_60A and Tb_Totalizadores
+// rows; a day closed without them (left behind) keeps VB and GT Null.
+DiasFechados FechaDiasContadores(Contexto& ctx, qint64 reducao, qint64 coo,
+                                 const Comandos_Impressora::TotaisDiaSerial* totais = nullptr);
 
-// After a Z the Yanco or NCR printer accepted: reads its counters, closes the day and, with a
-// server configured, uploads it. Empty when the day is done, else why it is pending.
-QString Fim_Dia_Contadores(Contexto& ctx);
+// After a Z the Yanco or NCR printer accepted, with the day's totals read just before it (or why
+// they could not be): reads its counters, closes the day and, with a server configured, uploads
+// it. Totals that could not be read leave the day open, pending, for the next start of day to
+// close. Leaves the day's movement date (its row's date) in DataMovimentoECF. Empty when the day
+// is done, else why it is pending.
+QString Fim_Dia_Contadores(Contexto& ctx, const std::optional<Comandos_Impressora::TotaisDiaSerial>& totais,
+                           const QString& erroTotais);
 
 } // namespace Sintegra
 

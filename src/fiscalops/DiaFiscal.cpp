@@ -2,16 +2,19 @@
 // printer's day.
 
 #include "base/Arq_INI.h"
+#include "base/Exato.h"
 #include "base/Instalacao.h"
 #include "base/Relogio.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/EnvioSerial.h"
+#include "device/TotaisDiaSerial.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "fiscalday/Fim_Dia.h"
 #include "fiscalday/Grava_Finalizadoras.h"
 #include "fiscalday/Inicio_Dia.h"
 #include "fiscalops/OperacoesFiscais.h"
+#include "nfce/MovimentoCaixa.h"
 #include "nfce/TurnoNFCe.h"
 #include "nfce/VerificaTurno.h"
 
@@ -57,6 +60,23 @@ QString suprimentoAberturaDaruma(const Contexto& ctx) {
     return v.isEmpty() ? QStringLiteral("5,00") : v;
 }
 
+// The float the Daruma's opening registered is recorded as a float typed in the cash window:
+// its movement row and the printer's non-fiscal receipt row ("CN"), with the counters read right
+// after the printer took it. The printer's day is open either way: a row not saved is said.
+void gravaSuprimentoAbertura(Contexto& ctx, const QString& texto) {
+    EstadoGlobal& g = *ctx.g;
+    g.TipoOperacaoNaoFiscal = QStringLiteral("02");
+    g.FinalidadeOperacaoNaoFiscal.clear();
+    g.ValorOperacaoNaoFiscal = double(Exato::ler(texto, 2).value_or(0)) / 100.0;
+    (void)Comandos_Impressora::DataHoraImpressora(ctx);
+    (void)Comandos_Impressora::NumeroCupom(ctx);
+    (void)Comandos_Impressora::NumeroReducoes(ctx);
+    if (!Funcoes_Genericas::GravaMovimentoComDocumento(ctx))
+        ctx.msg->erro(QStringLiteral("ERRO ao realizar Suprimento!\r\nMovimento não gravado."), g.TituloSistema);
+    g.TipoOperacaoNaoFiscal.clear();
+    g.ValorOperacaoNaoFiscal = 0;
+}
+
 // Empty (null) is the answer of an operation that left after a notice.
 std::optional<QString> inicioBematech(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
@@ -92,9 +112,11 @@ std::optional<QString> inicioDaruma(Contexto& ctx) {
         return std::nullopt;
     }
     confereRelogios(ctx, 30);
-    const QByteArray valor = suprimentoAberturaDaruma(ctx).toLatin1();
+    const QString texto = suprimentoAberturaDaruma(ctx);
+    const QByteArray valor = texto.toLatin1();
     if (chamar(d, &BibliotecaDaruma::Daruma_FI_AberturaDoDia, valor.constData(), "DINHEIRO") != 1)
         return QStringLiteral("ERRO");
+    gravaSuprimentoAbertura(ctx, texto);
     return kOK;
 }
 
@@ -183,6 +205,11 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     EstadoGlobal& g = *ctx.g;
     bool aceita = false;
     QString pendente; // why the day, closed on the device, is not done here
+    // Yanco and NCR keep the day's totals only until their Z: read just before it.
+    std::optional<Comandos_Impressora::TotaisDiaSerial> totais;
+    QString erroTotais;
+    if (eh(ctx, "YANCO") || eh(ctx, "NCR"))
+        totais = Comandos_Impressora::LeTotaisDiaSerial(ctx, &erroTotais);
     if (eh(ctx, "YANCO")) {
         aceita = yanco(ctx, QStringLiteral("221") + texto, 20, 1, false) == kOK;
     } else if (eh(ctx, "NCR")) {
@@ -221,12 +248,17 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     // the answer.
     if (!aceita)
         return QStringLiteral("ERRO");
+    const QDate hoje = ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate();
     if (!eh(ctx, "NFC-e")) {
         // The serial printers give no date of their reduction: it is the day it was accepted.
         if (eh(ctx, "YANCO") || eh(ctx, "NCR"))
-            g.DataUltimaReducao = (ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate())
-                                      .toString(QStringLiteral("dd/MM/yyyy"));
-        pendente = Sintegra::Fim_Dia(ctx);
+            g.DataUltimaReducao = hoje.toString(QStringLiteral("dd/MM/yyyy"));
+        g.DataMovimentoECF.clear();
+        pendente = Sintegra::Fim_Dia(ctx, totais, erroTotais);
+        // The day the Z closed is the movement day the capture read (or the day row's); a Z
+        // whose day could not be told closes today, as the printer would.
+        const QDate movimento = QDate::fromString(g.DataMovimentoECF.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        g.DiaFechadoUltimaZ = movimento.isValid() ? movimento : hoje;
     }
     if (g.ModoRede) {
         statusConsole(ctx, QStringLiteral("Aguarde:  Atualizando Servidor..."));
@@ -237,7 +269,10 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     aguardeOn(ctx);
     // The printers' day ends here: the cashier is told so, and what was or was not recorded.
     if (!eh(ctx, "NFC-e")) {
-        const QString fim = QStringLiteral("\nO dia fiscal está encerrado: novas vendas somente no próximo dia.");
+        // A Z of an earlier movement day (taken after midnight) leaves today open for sales.
+        const QString fim = g.DiaFechadoUltimaZ == hoje
+                                ? QStringLiteral("\nO dia fiscal está encerrado: novas vendas somente no próximo dia.")
+                                : QString();
         if (pendente.isEmpty())
             ctx.msg->aviso(QStringLiteral("Redução Z emitida.\nDia fiscal gravado (Tb_Z).") + fim, g.TituloSistema);
         else

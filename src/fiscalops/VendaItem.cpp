@@ -171,20 +171,22 @@ bool gravaItemOuCancela(Contexto& ctx, qint64 totalCentavos) {
 
 std::optional<bool> abreCupom(Contexto& ctx, bool& avisado);
 
-// A printer's day ends with its Z: until the next day it opens no receipt. The date of the last
-// Z read from the printer, or the local day row, says whether today's is done, so the cashier
-// learns why before the printer is asked.
+// A printer's day ends with its Z: until the next day it opens no receipt. The day a Z closes is
+// its movement day, whenever the Z was taken: a Z of yesterday's movement made after midnight or
+// this morning leaves today open. The movement day of the last Z taken here, or a closed local
+// day row of today's movement, says whether today's is done, so the cashier learns why before
+// the printer is asked.
 bool diaEncerradoHoje(Contexto& ctx) {
     if (eh(ctx, "NFC-e"))
         return false;
     const QDate hoje = ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate();
-    if (QDate::fromString(ctx.g->DataUltimaReducao.trimmed(), QStringLiteral("dd/MM/yyyy")) == hoje)
+    if (ctx.g->DiaFechadoUltimaZ == hoje)
         return true;
     QSqlDatabase db = GravacaoVenda::bancoLocal(ctx);
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Data_Z = ? AND COO_Fin IS NOT NULL"));
+    q.prepare(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Data_Mov = ? AND COO_Fin IS NOT NULL"));
     q.addBindValue(ctx.g->NumeroSerieECF);
     q.addBindValue(hoje);
     return q.exec() && q.next();

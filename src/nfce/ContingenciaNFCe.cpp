@@ -74,15 +74,23 @@ ResultadoOperacao Grava_Xml_Contingencia(Contexto& ctx) {
 
     Cursor& cupom = ctx.form2->Ado_NFCe;
     bool marcado = !cupom.eof();
+    Cursor pagamentos(QStringLiteral("BD_Geral1"));
+    QString erro;
     if (marcado) {
+        Transacao t(cupom.banco());
         cupom.definir(QStringLiteral("Chave_NFCe"), g.ChaveNFCe.trimmed());
         cupom.definir(QStringLiteral("Ocorrencia"), QStringLiteral("CONTINGENCIA"));
-        marcado = cupom.gravar();
+        if (!cupom_local::numeroDaNota(ctx, cupom, pagamentos, g.ChaveNFCe)) {
+            marcado = false;
+            erro = pagamentos.erro().descricao;
+        } else {
+            marcado = cupom.gravar() && t.commit();
+        }
     }
     if (!marcado) {
         QFile::remove(arquivo);
         return ResultadoOperacao::recusa(QStringLiteral("Erro ao marcar o cupom da NFC-e em contingência: ") +
-                                         cupom.erro().descricao);
+                                         (erro.isEmpty() ? cupom.erro().descricao : erro));
     }
     return ResultadoOperacao::feito();
 }

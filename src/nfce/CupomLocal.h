@@ -5,6 +5,7 @@
 #include "base/Contexto.h"
 #include "base/CupomEmAndamento.h"
 #include "base/Cursor.h"
+#include "base/FormaFiscal.h"
 #include "base/ResultadoOperacao.h"
 
 #include <cmath>
@@ -37,6 +38,23 @@ inline ResultadoOperacao exigeCupomUnico(const Cursor& cupom, qint64 ccf) {
 
 inline ResultadoOperacao erroBanco(const QString& texto, const Cursor& c) {
     return ResultadoOperacao::recusa(texto + c.erro().descricao);
+}
+
+// A note's number, from its access key.
+inline qint64 numeroDaChave(const QString& chave) { return chave.trimmed().mid(25, 9).toLongLong(); }
+
+// The receipt's document number is its note's, as a printer's receipt carries its COO: the row on
+// `cupom` (saved by the caller, in the caller's transaction) takes it in the counters' stored
+// form, and the receipt's payment rows (its CCF) take it here. False when the payments were not
+// changed, with the reason on `c`.
+inline bool numeroDaNota(const Contexto& ctx, Cursor& cupom, Cursor& c, const QString& chave) {
+    const qint64 numero = numeroDaChave(chave);
+    cupom.definir(QStringLiteral("COO"), FormaFiscal::contador(numero));
+    c.apontar(arquivoLocal(ctx));
+    return c.executar(QStringLiteral("UPDATE Tb_FinalizadoraXCupom SET COO = :n WHERE TRIM(S_Fiscal) = :s AND CCF = :c"),
+                      {{QStringLiteral(":n"), numero},
+                       {QStringLiteral(":s"), ctx.g->NumeroSerieECF.trimmed()},
+                       {QStringLiteral(":c"), ccfAtual(ctx)}}) >= 0;
 }
 
 } // namespace lumivo::Funcoes_NFCe::cupom_local

@@ -193,9 +193,13 @@ ResultadoOperacao guardaEnvio(Contexto& ctx) {
     Cursor& cupom = ctx.form2->Ado_NFCe;
     if (cupom.eof())
         return ResultadoOperacao::recusa(QStringLiteral("Cupom %1 não encontrado: NFC-e não emitida!").arg(ccfAtual(ctx)));
+    Transacao t(cupom.banco());
     cupom.definir(QStringLiteral("Chave_NFCe"), g.ChaveNFCe.trimmed());
     cupom.definir(QStringLiteral("Ocorrencia"), QVariant(QMetaType(QMetaType::QString)));
-    if (!cupom.gravar())
+    Cursor pagamentos(QStringLiteral("BD_Geral1"));
+    if (!cupom_local::numeroDaNota(ctx, cupom, pagamentos, g.ChaveNFCe))
+        return cupom_local::erroBanco(QStringLiteral("Erro ao gravar a chave da NFC-e no cupom: "), pagamentos);
+    if (!cupom.gravar() || !t.commit())
         return cupom_local::erroBanco(QStringLiteral("Erro ao gravar a chave da NFC-e no cupom: "), cupom);
     return ResultadoOperacao::feito();
 }

@@ -11,8 +11,10 @@
 #include "nfce/BancoCaixa.h"
 #include "nfce/RelatorioCaixa.h"
 #include "salerecord/CopiaServidor.h"
+#include "salerecord/Grava_Documento_Nao_Fiscal.h"
 
 #include <QSqlError>
+#include <QTime>
 
 namespace lumivo::Funcoes_Genericas {
 
@@ -107,6 +109,22 @@ bool GravaMovimentoCaixa(Contexto& ctx) {
         return true;
     GravaLog(ctx, QStringLiteral("Movimento de caixa não gravado: ") + (db.isOpen() ? s.erro() : e).descricao);
     return false;
+}
+
+bool GravaMovimentoComDocumento(Contexto& ctx) {
+    EstadoGlobal& g = *ctx.g;
+    Transacao t(ctx.form2->BD_Geral.banco());
+    if (!GravaMovimentoCaixa(ctx))
+        return false;
+    if (g.TecnologiaECF != QLatin1String("NFC-e")) {
+        g.TipoDocumentoNaoFiscal = 2;
+        const QTime hora = QTime::fromString(g.HoraECF, QStringLiteral("hh:mm:ss"));
+        if (hora.isValid())
+            g.HoraECF = hora.addSecs(1).toString(QStringLiteral("hh:mm:ss"));
+        if (!PAF::Grava_Documento_Nao_Fiscal(ctx))
+            return false;
+    }
+    return t.commit();
 }
 
 void ImprimeMovimentoCaixa(Contexto& ctx) {

@@ -27,6 +27,11 @@ namespace Funcoes_Genericas {
 // "SANGRIA" or "FUNDO DE CAIXA". Runs inside the caller's transaction of the local file; false
 // when the row was not saved.
 [[nodiscard]] bool GravaMovimentoCaixa(Contexto& ctx);
+// The movement's rows, both or neither, in one transaction of the local file: its Tb_NFiscal row
+// (GravaMovimentoCaixa) and, on a fiscal printer, the printer's non-fiscal receipt row ("CN",
+// with the COO last read) one second after the time last read (HoraECF moves on). False when
+// either was not saved.
+[[nodiscard]] bool GravaMovimentoComDocumento(Contexto& ctx);
 // Prints the movement voucher (NFC-e mode) through the print dialog.
 void ImprimeMovimentoCaixa(Contexto& ctx);
 // Reads the turn or reduction counter, pings the server and, when it answers, copies every

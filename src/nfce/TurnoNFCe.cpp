@@ -117,6 +117,15 @@ std::optional<MovimentosServidor> somaMovimentosServidor(Contexto& ctx) {
 
 } // namespace
 
+namespace {
+
+// The number the next note takes (a counter of 0 gives 1): at a turn's opening its first note,
+// at its close one past its last. The turn's document range is its notes' numbers, the number
+// every receipt row of the turn keeps.
+qint64 primeiraNotaTurno(const EstadoGlobal& g) { return qMax<qint64>(1, qRound64(g.NumeroNFCe)); }
+
+} // namespace
+
 void LeNumeroNFCe(Contexto& ctx) {
     ErroBanco e;
     QSqlDatabase db = BancoLocalCaixa(ctx, &e);
@@ -237,8 +246,8 @@ bool GravaAberturaTurno(Contexto& ctx) {
             s.rodar(QStringLiteral("INSERT INTO Tb_Z (Cod_Z, Z, Serie_IF, Data_Z, CX, COO_INI, CRO, GT_Inicial, Modelo, "
                                    "Usuario, CCF_INI, Serie_NFCe) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, '1', ?, ?)"),
                     {cod, FormaFiscal::contador(cod), g.NumeroSerieECF.trimmed(), hoje(ctx), g.NumeroCaixaECF,
-                     FormaFiscal::contador(qRound64(g.NumeroCOONFCe)), FormaFiscal::contador(1),
-                     g.ModeloECFInformado, FormaFiscal::contador(qRound64(g.NumeroNFCe)), g.SerieNFCe}) &&
+                     FormaFiscal::contador(primeiraNotaTurno(g)), FormaFiscal::contador(1), g.ModeloECFInformado,
+                     FormaFiscal::contador(primeiraNotaTurno(g)), g.SerieNFCe}) &&
             t.commit())
             return true;
         e = s.erro().ok() ? erroDe(db) : s.erro();
@@ -275,7 +284,7 @@ FechamentoTurno GravaFechamentoTurno(Contexto& ctx, const TotaisTurno& totais) {
     const bool gravado =
         s.rodar(QStringLiteral("UPDATE Tb_Z SET COO_Fin = ?, CCF_Fim = ?, VB = ?, GT = ?, Hora_Emissao = ?, "
                                "Venda_Liquida = ?, Cancelamento = ?, Data_Mov = ? WHERE Cod_Z = ?"),
-                {FormaFiscal::contador(qRound64(g.NumeroCOONFCe)), FormaFiscal::contador(qRound64(g.NumeroNFCe)),
+                {FormaFiscal::contador(primeiraNotaTurno(g) - 1), FormaFiscal::contador(primeiraNotaTurno(g) - 1),
                  Exato::banco(totais.VendaBrutaTurno, 2), Exato::banco(totais.VendaBrutaTurno, 2),
                  momento.time().toString(QStringLiteral("HH:mm:ss")), Exato::banco(totais.VendaLiquidaTurno, 2),
                  Exato::banco(totais.CancelamentoTurno, 2), momento.date(), cod}) &&

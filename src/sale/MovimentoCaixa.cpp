@@ -9,9 +9,6 @@
 #include "device/Comandos_Impressora.h"
 #include "device/DriverECF.h"
 #include "nfce/MovimentoCaixa.h"
-#include "salerecord/Grava_Documento_Nao_Fiscal.h"
-
-#include <QTime>
 
 namespace lumivo {
 
@@ -131,21 +128,7 @@ bool MovimentoCaixaLogica::RegistraNaImpressora(const QString& valor) {
 
 // The movement's row and, on a printer, the printer's non-fiscal receipt row one second after
 // the time read: both or neither.
-bool MovimentoCaixaLogica::GravaMovimento() {
-    EstadoGlobal& g = *m_ctx.g;
-    Transacao t(m_ctx.form2->BD_Geral.banco());
-    if (!Funcoes_Genericas::GravaMovimentoCaixa(m_ctx))
-        return false;
-    if (!tecnologia(m_ctx, "NFC-e")) {
-        g.TipoDocumentoNaoFiscal = 2;
-        const QTime hora = QTime::fromString(g.HoraECF, QStringLiteral("hh:mm:ss"));
-        if (hora.isValid())
-            g.HoraECF = hora.addSecs(1).toString(QStringLiteral("hh:mm:ss"));
-        if (!PAF::Grava_Documento_Nao_Fiscal(m_ctx))
-            return false;
-    }
-    return t.commit();
-}
+bool MovimentoCaixaLogica::GravaMovimento() { return Funcoes_Genericas::GravaMovimentoComDocumento(m_ctx); }
 
 bool MovimentoCaixaLogica::cmdOK_Click(const QString& valor, const QString& finalidade) {
     EstadoGlobal& g = *m_ctx.g;

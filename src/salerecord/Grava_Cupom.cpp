@@ -1,6 +1,7 @@
 #include "salerecord/Grava_Cupom.h"
 
 #include "base/Exato.h"
+#include "base/FormaFiscal.h"
 #include "base/Mensagens.h"
 #include "base/Relogio.h"
 #include "device/Comandos_Impressora.h"
@@ -61,7 +62,8 @@ std::optional<QString> identificaCupomSerial(Contexto& ctx, Sintegra::CupomSeria
         const auto ccf = Sintegra::CCFCupomYanco(ctx, contador, qual, &e);
         if (!ccf)
             return e.descricao;
-        g.NumeroCOO = contador;
+        // The printer counts in four digits; the rows keep the one stored form of the counters.
+        g.NumeroCOO = FormaFiscal::contador(contador).value_or(contador);
         g.ContadorCCF = static_cast<double>(*ccf);
         const QDate d = QDate::fromString(b.mid(733, 6), QStringLiteral("ddMMyy")).addYears(100);
         const QTime h = QTime::fromString(b.mid(740, 8), QStringLiteral("hh:mm:ss"));

@@ -7,6 +7,7 @@
 #include "device/Comandos_Impressora.h"
 #include "device/ImpressoraBiblioteca.h"
 #include "fiscalops/OperacoesFiscais.h"
+#include "support/LinhasBanco.h"
 
 namespace lumivo::teste {
 namespace {
@@ -16,7 +17,16 @@ namespace FG = lumivo::Funcoes_Genericas;
 
 const QString kDiaAberto = QStringLiteral("Impressora com o dia Aberto !\r\nPOS pronto para vendas !");
 
-using DiaBiblioteca = ImpressoraBiblioteca;
+// The printer and a local file of the test's own: the Daruma's opening records its float there.
+class DiaBiblioteca : public ImpressoraBiblioteca {
+protected:
+    DiaBiblioteca() : ImpressoraBiblioteca(true) {}
+    void SetUp() override {
+        ImpressoraBiblioteca::SetUp();
+        for (Cursor* c : {&a.form2.Ado_Parametros, &a.form2.Ado_Totais, &a.form2.BD_Geral, &a.form2.BD_Geral1})
+            c->apontar(a.pasta.local());
+    }
+};
 
 // A closed receipt of 12,50 paid with the printer's form `forma`.
 void vendaBematech(BibliotecaBematech& b, const char* forma) {
@@ -74,7 +84,7 @@ struct CasoRelogio {
     bool avisa;
 };
 
-class RelogiosDivergentes : public ImpressoraBiblioteca, public ::testing::WithParamInterface<CasoRelogio> {};
+class RelogiosDivergentes : public DiaBiblioteca, public ::testing::WithParamInterface<CasoRelogio> {};
 
 TEST_P(RelogiosDivergentes, WarnOnlyBeyondTheLimitAndOpenTheDayAnyway) {
     const CasoRelogio c = GetParam();
@@ -107,9 +117,24 @@ INSTANTIATE_TEST_SUITE_P(Limites, RelogiosDivergentes,
 
 TEST_F(DiaBiblioteca, DarumaStartOfDayRegistersTheConfiguredFloat) {
     usarDaruma();
+    // What the console's start-up read.
+    a.g.ModeloECF = QStringLiteral("FS700");
+    a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     EXPECT_EQ(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
     EXPECT_EQ(a.g.StatusImpressora, "0");
     EXPECT_EQ(memoria("Daruma32")->totaisDia().suprimento, 500) << "5,00 by default";
+    // Recorded as a float typed in the cash window: its movement row and the printer's
+    // non-fiscal receipt, whose COO is the float's own (the opening X reading came after it).
+    const qint64 cooX = memoria("Daruma32")->contadores().coo;
+    EXPECT_EQ(linhasSql(a.pasta.banco(), QStringLiteral("SELECT Denominacao, COO, Valor, Modelo_IF, N_Fiscal FROM "
+                                                        "Tb_NFiscal ORDER BY ID"))
+                  .join(u' ')
+                  .toStdString(),
+              QStringLiteral("02|%1|5|FS700|SERIE0000000000001 CN|%1|NULL|FS700|SERIE0000000000001")
+                  .arg(cooX - 1, 6, 10, QLatin1Char('0'))
+                  .toStdString());
+    EXPECT_TRUE(a.msg.caixas.isEmpty()) << a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(a.g.TipoOperacaoNaoFiscal.isEmpty());
 
     a.g.DiaNaoIniciado = 1;
     EXPECT_TRUE(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")).isNull());
@@ -131,7 +156,10 @@ TEST_F(DiaBiblioteca, DarumaFloatSettingAndRefusedOpening) {
     EXPECT_EQ(memoria("Daruma32")->totaisDia().suprimento, 1234);
 }
 
-TEST_F(DiaBiblioteca, ZReductionClosesOnlyWhenThePrinterTookIt) {
+// Without a local file the capture of an accepted Z is left pending.
+using DiaSemArquivo = ImpressoraBiblioteca;
+
+TEST_F(DiaSemArquivo, ZReductionClosesOnlyWhenThePrinterTookIt) {
     for (const char* tecnologia : {"BEMATECH", "DARUMA"}) {
         SCOPED_TRACE(tecnologia);
         const bool bematech = QLatin1String(tecnologia) == QLatin1String("BEMATECH");

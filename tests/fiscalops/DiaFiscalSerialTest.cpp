@@ -3,12 +3,14 @@
 // printer simulators: what each operation sends, and what it makes of the answers.
 
 #include "device/Comandos_Impressora.h"
+#include "device/DispositivosVenda.h"
 #include "device/HorarioVeraoYanco.h"
 #include "device/ProtocoloYanco.h"
 #include "device/SerialLigacao.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "support/Caminhos.h"
 #include "support/LinhasBanco.h"
+#include "base/Exato.h"
 #include "support/VendaTeste.h"
 
 namespace lumivo::teste {
@@ -82,14 +84,17 @@ TEST_F(YancoDia, StartOfDayAndZSendTheNameOrTextAfterTheCommand) {
     // The start of day checks the printer ("25") before it prepares the day's row; the day's row
     // takes the COO, reduction and restart counters from the parameter block ("2E"), at the
     // start and after the Z.
-    EXPECT_EQ(enviados(), QStringList({"121MARIA        ", "25", "2E", "2E", "2E", "221Processando Redução Z", "2E",
-                                       "2E", "2E"}));
+    // Before the Z, the day's totals ("34", register by register: no rate slot is known here).
+    EXPECT_EQ(enviados(), QStringList({"121MARIA        ", "25", "2E", "2E", "2E", "34001", "34002", "34003", "34004",
+                                       "34005", "34006", "34007", "34008", "221Processando Redução Z", "2E", "2E",
+                                       "2E"}));
     EXPECT_EQ(sim->nucleo().contadores().crz, 1);
 }
 
 TEST_F(YancoDia, RefusedPacketsLeaveTheDayUnopenedAndTheZUnclosed) {
     EstadoGlobal& g = amb.g;
-    sim->injetar(Falha::Nak, 2);
+    // The start of day, the Z's first totals register and the Z itself.
+    sim->injetar(Falha::Nak, 3);
     EXPECT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "Problema de comunicação");
     EXPECT_EQ(g.DiaNaoIniciado, 1);
     EXPECT_EQ(CI::ReducaoZ(amb.ctx), "ERRO");
@@ -226,7 +231,7 @@ TEST_F(NCRDia, ZXReadingsAndFiscalMemory) {
     EXPECT_EQ(CI::LeituraMemoriaFiscalYanco(amb.ctx, QStringLiteral("011226"), QStringLiteral("311226")),
               "Não implementado");
     EXPECT_EQ(enviados(),
-              QStringList({"010\\42\\0", "39", "38", "700", "090", "39", "38", "460", "67011226\\311226"}));
+              QStringList({"010\\42\\0", "39", "38", "700", "45", "090", "39", "38", "460", "67011226\\311226"}));
 }
 
 TEST_F(NCRDia, CardReceiptLinesPrintTheLineGiven) {
@@ -260,9 +265,10 @@ TEST_F(NCRDia, ReportDrawerPaperAndOperator) {
     EXPECT_EQ(enviados(), QStringList({"701", "21", "062", "0742"}));
 }
 
-// The day rows of a Yanco or NCR printer over two days and two reductions: the first closed from
-// the printer's counters at its Z; the second made while the program was away (never closed here)
-// and closed at the next start of day, said once; a row per day, none left open behind.
+// The day rows of a Yanco or NCR printer over two days and two reductions: the first closed at its
+// Z from the printer's counters and the day's totals; the second made while the program was away
+// (never closed here) and closed at the next start of day from the counters alone, said once; a
+// row per day, none left open behind.
 template <class Fixture>
 void doisDias(Fixture& t, AmbienteTeste& amb, ecfvirtual::EcfVirtual& nucleo) {
     // NCR asks about daylight saving at every start of day.
@@ -293,7 +299,9 @@ void doisDias(Fixture& t, AmbienteTeste& amb, ecfvirtual::EcfVirtual& nucleo) {
     EXPECT_EQ(amb.status.texto(), "Caixa Fechado");
     const QString fim1 = coo();
     const QString cro = QStringLiteral("%1").arg(nucleo.contadores().cro, 6, 10, QLatin1Char('0'));
-    EXPECT_EQ(linhas(), QStringList{QStringLiteral("000001|%1|%2|%3|2026-12-16|NULL|NULL|0").arg(inicio1, fim1, cro)});
+    EXPECT_EQ(linhas().join(u'\n').toStdString(),
+              QStringLiteral("000001|%1|%2|%3|2026-12-16|0|0|0").arg(inicio1, fim1, cro).toStdString())
+        << "closed with the day's totals (nothing sold), read before the Z";
 
     // The next day; its reduction is made with the program away.
     relogio(QDateTime(QDate(2026, 12, 17), QTime(8, 0)));
@@ -332,6 +340,160 @@ void doisDias(Fixture& t, AmbienteTeste& amb, ecfvirtual::EcfVirtual& nucleo) {
 
 TEST_F(YancoDia, TwoDaysAreClosedFromThePrinterCounters) { doisDias(*this, amb, sim->nucleo()); }
 TEST_F(NCRDia, TwoDaysAreClosedFromThePrinterCounters) { doisDias(*this, amb, sim->nucleo()); }
+
+// The sale's settings and the printer's start-up reading (its rate slots and till), then the
+// day opened: as the console leaves a terminal before its first sale.
+void abreDiaParaVenda(AmbienteTeste& amb) {
+    const bool ncr = amb.g.TecnologiaECF == QLatin1String("NCR");
+    const QString serie = amb.g.NumeroSerieECF;
+    preparaVenda(amb, amb.g.TecnologiaECF);
+    amb.g.NumeroSerieECF = serie;
+    ASSERT_TRUE(ncr ? Funcoes_Genericas::LeParametrosNCR(amb.ctx) : Funcoes_Genericas::LeParametrosYanco(amb.ctx));
+    if (ncr)
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+}
+
+// A receipt sold, paid and closed through the driver.
+void vendeCupomSerial(AmbienteTeste& amb, const QList<std::array<const char*, 6>>& itens, const char* pago) {
+    for (const auto& i : itens)
+        ASSERT_EQ(CI::VendeItem(amb.ctx, i[0], i[1], i[2], i[3], i[4], i[5], "0").toStdString(), "OK")
+            << amb.msg.textos().join(u'|').toStdString();
+    ASSERT_EQ(CI::Finalizadora(amb.ctx, QLatin1String(pago), QStringLiteral("01"), true).toString(), "OK");
+    amb.g.NumeroItem = QStringLiteral("3");
+    // The sale screen marks its empty customer block as chosen when it loads.
+    amb.g.ClienteSelecionado = 1;
+    ASSERT_EQ(CI::FechaCupom(amb.ctx, false), "OK") << amb.msg.textos().join(u'|').toStdString();
+    // The sale screen's next receipt starts clean.
+    amb.g.CupomAberto = false;
+}
+
+// A day sold through the driver and closed by the Z: the day row takes the totals the printer
+// kept (read before the Z) and the day's Tb_60A rows split them by rate, in step with the
+// receipts sold and with what the printer's own reduction recorded.
+template <class Simulador>
+void diaComTotais(AmbienteTeste& amb, pares::SimuladorBase& sim, ecfvirtual::EcfVirtual& nucleo) {
+    const bool ncr = amb.g.TecnologiaECF == QLatin1String("NCR");
+    abreDiaParaVenda(amb);
+    vendeCupomSerial(amb, {{"1", "ARROZ", "10,000", "2,00", "20,00", "01"}, {"2", "FEIJAO", "3,000", "1,50", "4,50", "02"}},
+                     "30,00");
+    vendeCupomSerial(amb, {{"1", "ARROZ", "1,000", "2,00", "2,00", "01"}}, "2,00");
+    amb.msg.caixas.clear();
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(amb.msg.textos(), QStringList{"Redução Z emitida.\nDia fiscal gravado (Tb_Z).\nO dia fiscal está "
+                                            "encerrado: novas vendas somente no próximo dia."});
+    ecfvirtual::ReducaoZ z;
+    {
+        const auto trava = sim.travar();
+        ASSERT_FALSE(nucleo.reducoes().isEmpty());
+        z = nucleo.reducoes().last();
+    }
+    EXPECT_EQ(z.vendaBruta, 2650);
+    const QSqlDatabase db = amb.pasta.banco();
+    // The receipts' net totals add up to the day's net sales.
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT printf('%.2f', SUM(Valor_Liquido)) FROM Tb_Cupom")),
+              QStringList{"26.50"});
+    const QString caixa = QStringLiteral("%1").arg(nucleo.identificacao().caixa, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT Z, printf('%.2f|%.2f|%.2f|%.2f|%.2f', VB, GT_Inicial, GT, "
+                                           "Venda_Liquida, Cancelamento), CX, Movimento FROM Tb_Z"))
+                  .join(u'\n')
+                  .toStdString(),
+              QStringLiteral("000001|26.50|%1|%2|26.50|0.00|%3|0")
+                  .arg(Exato::banco(z.grandeTotalInicial, 2), Exato::banco(z.grandeTotalFinal, 2), caixa)
+                  .toStdString());
+    // Every programmed slot: 01 (18 %) sold 22,00, 02 (12 %) 4,50, the others nothing; NCR also
+    // keeps exempt, not taxed and substitution apart.
+    const QString especiais = ncr ? QStringLiteral("I/IT=0.00 IS/IS=0.00 N/NT=0.00 NS/NS=0.00 F/FT=0.00 FS/FS=0.00 ")
+                                  : QString();
+    QStringList l60a;
+    for (const QString& r : linhasSql(db, QStringLiteral("SELECT ST_IF || '/' || Tp_ST || '=' || printf('%.2f', VT_A), "
+                                                         "Z, Serie_IF, Data_Z FROM Tb_60A ORDER BY ID"))) {
+        EXPECT_TRUE(r.endsWith(QStringLiteral("|000001|%1|2026-12-16").arg(amb.g.NumeroSerieECF))) << r.toStdString();
+        l60a << r.section(u'|', 0, 0);
+    }
+    EXPECT_EQ(l60a.join(u' ').toStdString(),
+              QString(QStringLiteral("1800/T01=22.00 1200/T02=4.50 0700/T03=0.00 2500/S04=0.00 0500/T05=0.00 ") + especiais +
+                      QStringLiteral("CANC/CT=0.00 DESC/DT=0.00"))
+                  .toStdString());
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT Totalizador || '=' || printf('%.2f', Valor) FROM Tb_Totalizadores "
+                                           "ORDER BY ID_Totalizador"))
+                  .join(u' ')
+                  .toStdString(),
+              std::string(ncr ? "DS=0.00 AT=0.00 AS=0.00 Can-S=0.00" : "DS=0.00 AT=0.00 AS=0.00"));
+}
+
+// A totals reading that fails before the Z: the printer closes its day all the same, the box
+// says the day stayed pending, and the day row stays open for the next start of day, which
+// closes it from the counters.
+template <class Simulador>
+void totaisNaoLidos(AmbienteTeste& amb, Simulador& sim, const QByteArray& leitura) {
+    abreDiaParaVenda(amb);
+    vendeCupomSerial(amb, {{"1", "ARROZ", "1,000", "2,00", "2,00", "01"}}, "2,00");
+    amb.msg.caixas.clear();
+    sim.roteiro = [leitura](const QByteArray& c) -> std::optional<QByteArray> {
+        return c.startsWith(leitura) ? std::optional<QByteArray>("99") : std::nullopt;
+    };
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    sim.roteiro = nullptr;
+    ASSERT_EQ(amb.msg.caixas.size(), 1);
+    const Caixa& c = amb.msg.caixas.first();
+    EXPECT_EQ(c.icone, Icone::Critico);
+    EXPECT_TRUE(c.texto.startsWith(QStringLiteral("Redução Z emitida, mas o dia fiscal ficou pendente:\nRedução Z "
+                                                  "pendente: totais do dia não lidos")))
+        << c.texto.toStdString();
+    EXPECT_FALSE(amb.status.historico.contains(QStringLiteral("Caixa Fechado")));
+    const QSqlDatabase db = amb.pasta.banco();
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT Z, COO_Fin FROM Tb_Z")), QStringList{"000001|NULL"});
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT COUNT(*) FROM Tb_60A")), QStringList{"0"});
+    if (amb.g.TecnologiaECF == QLatin1String("NCR"))
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    EXPECT_EQ(amb.status.texto(), "Redução Z sem captura: dia fechado pelos contadores da impressora");
+}
+
+// A Z of the 16th's movement taken the next morning leaves the 17th open: its box says nothing of
+// the next day, the day row keeps the 16th as its movement day, and the till sells on the 17th;
+// the 17th's own Z then closes the 17th.
+TEST_F(YancoDia, LateZLeavesTheNextDayOpen) {
+    int vez = 0;
+    auto relogios = [&](const QDateTime& quando) {
+        amb.relogio.definir(quando);
+        QFile f(sim->nucleo().arquivoConfiguracao());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Relogio]\nFixo=" + quando.toString(Qt::ISODate).toLatin1() + "\n;" + QByteArray(++vez, 'x') + "\n");
+    };
+    const QString diaFechado = QStringLiteral("Dia fiscal encerrado pela Redução Z de hoje.\nNovas vendas somente no "
+                                              "próximo dia.");
+    relogios(QDateTime(QDate(2026, 12, 16), QTime(18, 0)));
+    abreDiaParaVenda(amb);
+    vendeCupomSerial(amb, {{"1", "ARROZ", "1,000", "2,00", "2,00", "01"}}, "2,00");
+
+    relogios(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    amb.msg.caixas.clear();
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(amb.msg.textos(), QStringList{"Redução Z emitida.\nDia fiscal gravado (Tb_Z)."});
+    EXPECT_EQ(linhasSql(amb.pasta.banco(), QStringLiteral("SELECT Data_Mov FROM Tb_Z WHERE COO_Fin IS NOT NULL")),
+              QStringList{"2026-12-16"});
+    amb.msg.caixas.clear();
+    vendeCupomSerial(amb, {{"2", "FEIJAO", "1,000", "1,50", "1,50", "02"}}, "1,50");
+    EXPECT_TRUE(amb.msg.caixas.isEmpty()) << amb.msg.textos().join(u'|').toStdString();
+
+    // The 17th's own Z, that evening: the 17th is over.
+    relogios(QDateTime(QDate(2026, 12, 17), QTime(22, 0)));
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    amb.msg.caixas.clear();
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(amb.msg.textos(), QStringList{"Redução Z emitida.\nDia fiscal gravado (Tb_Z).\nO dia fiscal está "
+                                            "encerrado: novas vendas somente no próximo dia."});
+    amb.msg.caixas.clear();
+    EXPECT_TRUE(CI::VendeItem(amb.ctx, "1", "ARROZ", "1,000", "2,00", "2,00", "01", "0").isEmpty());
+    EXPECT_EQ(amb.msg.textos(), QStringList{diaFechado});
+}
+
+TEST_F(YancoDia, ZRecordsTheDayTotalsThePrinterKept) { diaComTotais<pares::SimuladorYanco>(amb, *sim, sim->nucleo()); }
+TEST_F(NCRDia, ZRecordsTheDayTotalsThePrinterKept) { diaComTotais<pares::SimuladorNCR>(amb, *sim, sim->nucleo()); }
+TEST_F(YancoDia, UnreadTotalsLeaveTheDayPendingAndSaySo) { totaisNaoLidos(amb, *sim, "34"); }
+TEST_F(NCRDia, UnreadTotalsLeaveTheDayPendingAndSaySo) { totaisNaoLidos(amb, *sim, "45"); }
 
 } // namespace
 } // namespace lumivo::teste
