@@ -264,7 +264,7 @@ private:
                               QStringLiteral("Finalizadora"), QStringLiteral("Valor")});
         Repetidas documentos(QStringLiteral("Tb_NFiscal"),
                              {QStringLiteral("N_Fiscal"), QStringLiteral("COO"), QStringLiteral("Denominacao"),
-                              QStringLiteral("Data_Fim"), QStringLiteral("Hora_Fim")});
+                              QStringLiteral("Data_Fim"), QStringLiteral("Hora_Fim"), QStringLiteral("Valor")});
         for (qsizetype i = 0; i < tabelas().size(); ++i) {
             const TabelaDia& tab = tabelas()[i];
             const QString nome = QLatin1String(tab.nome);

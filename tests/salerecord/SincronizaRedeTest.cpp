@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -250,6 +251,73 @@ TEST_F(SincronizaRede, ServidorSilenciosoNaoParaAJanela) {
     EXPECT_GT(batidas, 0) << "the window thread stood still while the server was silent";
     EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1);
     EXPECT_TRUE(t->log().contains(QStringLiteral("servidor não conectado"))) << t->log().toStdString();
+}
+
+// The copy's kept connection falls silent: its server process frozen (as a hung server whose
+// host still answers the ping), mid-run or between runs. Each call waits no longer than the
+// connect limit: the sale in hand stays here, and the next check opens a new connection that
+// takes it.
+TEST_F(SincronizaRede, ConexaoGuardadaQueSilenciaNaoPrendeACopia) {
+    t->a.g.ServidorBD.timeoutSegundos = 1;
+    auto processosDaCopia = [&] {
+        QList<pid_t> r;
+        for (const QString& pid : linhasSql(srv(), QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                                                  "current_database() AND pid <> pg_backend_pid() AND "
+                                                                  "backend_type = 'client backend'")))
+            r << static_cast<pid_t>(pid.toInt());
+        return r;
+    };
+    QList<pid_t> parados;
+    struct Continua {
+        QList<pid_t>& pids;
+        ~Continua() {
+            for (pid_t p : pids)
+                ::kill(p, SIGCONT);
+        }
+    } continua{parados};
+    auto para = [&](const QList<pid_t>& pids) {
+        for (pid_t p : pids) {
+            ASSERT_EQ(::kill(p, SIGSTOP), 0);
+            parados << p;
+        }
+    };
+    auto vende = [&](qint64 ccf) {
+        CupomTeste c;
+        c.ccf = ccf;
+        c.coo = QStringLiteral("%1").arg(ccf, 6, 10, QLatin1Char('0'));
+        gravaCupomLocal(local(), c);
+    };
+    vende(1);
+    t->copia();
+    ASSERT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1) << t->log().toStdString();
+    const QList<pid_t> primeira = processosDaCopia();
+    ASSERT_FALSE(primeira.isEmpty());
+
+    // Mid-run: the check answered, the receipt's statements meet silence.
+    vende(2);
+    Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
+        if (etapa == QLatin1String("cupom") && parados.isEmpty())
+            para(primeira);
+    });
+    t->copia();
+    Sintegra::defineGanchoReplicacao({});
+    ASSERT_FALSE(parados.isEmpty());
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1) << "the sale waits for the next copy";
+    EXPECT_TRUE(t->log().contains(QStringLiteral("servidor sem resposta"))) << t->log().toStdString();
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 2) << t->log().toStdString();
+
+    // Between runs: the kept connection's check meets silence, and a new one takes the sale.
+    QList<pid_t> segunda;
+    for (pid_t p : processosDaCopia())
+        if (!parados.contains(p))
+            segunda << p;
+    ASSERT_FALSE(segunda.isEmpty());
+    para(segunda);
+    vende(3);
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 3) << t->log().toStdString();
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
 }
 
 TEST_F(SincronizaRede, VariosCuponsVaoEmOrdemCadaUmComSeusItens) {
