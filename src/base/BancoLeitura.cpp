@@ -1,4 +1,5 @@
 #include "base/BancoLeitura.h"
+#include "base/LimiteServidor.h"
 
 #include <QDate>
 #include <QFile>
@@ -903,3 +904,13 @@ LeitorLinhas::Bruto LeitorLinhas::bruto(int i) const {
 }
 
 } // namespace lumivo
+
+namespace lumivo::LimiteServidor {
+
+// Here, where the client library's header is seen.
+int soquete(const QSqlDatabase& db) {
+    PGconn* h = handleDe<PGconn>(db, "PGconn*", "pg_conn*");
+    return h && PQstatus(h) == CONNECTION_OK ? PQsocket(h) : -1;
+}
+
+} // namespace lumivo::LimiteServidor

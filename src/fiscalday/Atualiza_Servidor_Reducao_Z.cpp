@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <algorithm>
 #include <optional>
 
 namespace lumivo::PAF {
@@ -97,10 +98,88 @@ std::optional<qint64> inteiro(const QVariant& v) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-// A closed day of the run, for the reduction number of its non-fiscal documents.
+// A closed day of the run, for the reduction number of its non-fiscal documents and the day its
+// sums belong to.
 struct DiaFechado {
     QString serie;
     std::optional<qint64> cooIni, cooFin, z;
+    QDate de, ate;             // the dates it spans (movement day to the reduction's, or the turn's)
+    bool noServidor = false;   // the server already holds it
+};
+
+// Whether a day's sum belongs to a day the server already holds: every closed day of the run of
+// its device whose dates hold the sum's date is there (and there is one).
+bool somaDeDiaNoServidor(const QList<DiaFechado>& dias, QString serie, const QDate& data) {
+    serie = serie.trimmed();
+    bool algum = false;
+    for (const DiaFechado& d : dias) {
+        if (d.serie != serie || !data.isValid() || data < d.de || data > d.ate)
+            continue;
+        if (!d.noServidor)
+            return false;
+        algum = true;
+    }
+    return algum;
+}
+
+// A table of sums without a reduction number of their own: the columns of its device, its date
+// and its key.
+struct SomaDoDia {
+    const char* serie;
+    const char* data;
+    QList<const char*> chave;
+};
+const SomaDoDia* somaDoDia(const QString& tabela) {
+    static const SomaDoDia produtos{"Serie_IF", "Data_Mov", {"Data_Mov", "Cod_Prod", "ST", "Serie_IF"}};
+    static const SomaDoDia totalizadores{"NFiscal", "Data_Mov", {"NFiscal", "Data_Mov", "Totalizador"}};
+    static const SomaDoDia formas{"NFiscal", "Data", {"NFiscal", "Data", "Finalizadora", "Tp_Doc"}};
+    if (tabela == QLatin1String("Tb_60D"))
+        return &produtos;
+    if (tabela == QLatin1String("Tb_Totalizadores"))
+        return &totalizadores;
+    if (tabela == QLatin1String("Tb_Finalizadoras"))
+        return &formas;
+    return nullptr;
+}
+
+// The rows a second upload would repeat, by their natural key: rows with no key of their own
+// (payments, non-fiscal documents) are matched by count, so a key the server holds n times
+// takes the local rows of that key past the n-th.
+class Repetidas {
+public:
+    Repetidas(QString tabela, QStringList colunas) : m_tabela(std::move(tabela)), m_colunas(std::move(colunas)) {}
+
+    // False on a server failure (kept on `s`); `repetida` says whether the row goes.
+    bool confere(Sql& s, const QSqlRecord& r, bool& repetida) {
+        QVariantList chave;
+        QStringList condicoes, texto;
+        for (const QString& c : m_colunas) {
+            QVariant v = r.value(c);
+            if (v.typeId() == QMetaType::QString && !v.isNull())
+                v = v.toString().trimmed();
+            chave << CopiaServidor::paraServidor(v);
+            condicoes << (v.typeId() == QMetaType::QString ? QStringLiteral("TRIM(CAST(%1 AS TEXT)) IS NOT DISTINCT FROM ?")
+                                                           : QStringLiteral("%1 IS NOT DISTINCT FROM ?"))
+                             .arg(c);
+            texto << (v.isNull() ? QStringLiteral("<nulo>") : v.toString());
+        }
+        const QString k = texto.join(u'\x1f');
+        auto it = m_servidor.find(k);
+        if (it == m_servidor.end()) {
+            if (!s.rodar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_tabela, condicoes.join(QStringLiteral(" AND "))),
+                         chave) ||
+                !s.q().next())
+                return false;
+            it = m_servidor.insert(k, s.q().value(0).toLongLong());
+        }
+        repetida = ++m_vistas[k] <= *it;
+        return true;
+    }
+
+private:
+    QString m_tabela;
+    QStringList m_colunas;
+    QHash<QString, qint64> m_servidor, m_vistas;
 };
 
 // The Z of the closed day of the document's device whose COO range holds the document.
@@ -158,29 +237,51 @@ private:
         return true;
     }
 
-    static QList<DiaFechado> diasFechados(const QList<QSqlRecord>& z) {
-        QList<DiaFechado> dias;
-        for (const QSqlRecord& r : z)
-            dias << DiaFechado{r.value(QStringLiteral("Serie_IF")).toString().trimmed(),
-                               inteiro(r.value(QStringLiteral("COO_INI"))), inteiro(r.value(QStringLiteral("COO_Fin"))),
-                               inteiro(r.value(QStringLiteral("Z")))};
-        return dias;
+    // The run's closed days, each asked whether the server already holds it.
+    static bool diasFechados(Sql& s, const QList<QSqlRecord>& z, QList<DiaFechado>& dias) {
+        for (const QSqlRecord& r : z) {
+            const QDate mov = r.value(QStringLiteral("Data_Mov")).toDate();
+            const QDate dataZ = r.value(QStringLiteral("Data_Z")).toDate();
+            DiaFechado d{r.value(QStringLiteral("Serie_IF")).toString().trimmed(), inteiro(r.value(QStringLiteral("COO_INI"))),
+                         inteiro(r.value(QStringLiteral("COO_Fin"))), inteiro(r.value(QStringLiteral("Z"))),
+                         dataZ.isValid() ? std::min(mov, dataZ) : mov, dataZ.isValid() ? std::max(mov, dataZ) : mov};
+            if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND Movimento = 1"),
+                         {r.value(QStringLiteral("Serie_IF")), r.value(QStringLiteral("Z"))}))
+                return false;
+            d.noServidor = s.q().next();
+            dias << d;
+        }
+        return true;
     }
 
     // The rows of every table into the server transaction, by the column maps.
     static bool insere(Sql& s, const QList<QList<QSqlRecord>>& porTabela) {
-        const QList<DiaFechado> dias = diasFechados(porTabela.last());
+        QList<DiaFechado> dias;
+        if (!diasFechados(s, porTabela.last(), dias))
+            return false;
+        Repetidas pagamentos(QStringLiteral("Tb_FinalizadoraXCupom"),
+                             {QStringLiteral("S_Fiscal"), QStringLiteral("COO"), QStringLiteral("CCF"),
+                              QStringLiteral("Finalizadora"), QStringLiteral("Valor")});
+        Repetidas documentos(QStringLiteral("Tb_NFiscal"),
+                             {QStringLiteral("N_Fiscal"), QStringLiteral("COO"), QStringLiteral("Denominacao"),
+                              QStringLiteral("Data_Fim"), QStringLiteral("Hora_Fim"), QStringLiteral("Valor")});
         for (qsizetype i = 0; i < tabelas().size(); ++i) {
             const TabelaDia& tab = tabelas()[i];
             const QString nome = QLatin1String(tab.nome);
             QList<LinhaServidor> linhas;
-            for (const QSqlRecord& r : porTabela[i]) {
+            for (qsizetype j = 0; j < porTabela[i].size(); ++j) {
+                const QSqlRecord& r = porTabela[i][j];
                 if (nome == QLatin1String("Tb_Z")) {
                     // A day the server already holds (a copy restored after its upload) goes once.
-                    if (!s.rodar(QStringLiteral("SELECT 1 FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND Movimento = 1"),
-                                 {r.value(QStringLiteral("Serie_IF")), r.value(QStringLiteral("Z"))}))
+                    if (dias[j].noServidor)
+                        continue;
+                } else if (nome == QLatin1String("Tb_FinalizadoraXCupom") || nome == QLatin1String("Tb_NFiscal")) {
+                    // A payment or document the server already holds (a restored local file, or
+                    // one the sale copy or the cash movement copy took) goes once.
+                    bool repetida = false;
+                    if (!(nome == QLatin1String("Tb_NFiscal") ? documentos : pagamentos).confere(s, r, repetida))
                         return false;
-                    if (s.q().next())
+                    if (repetida)
                         continue;
                 } else if (nome == QLatin1String("Tb_60A")) {
                     // One row per device, reduction and slot (the server's unique index): a
@@ -208,6 +309,25 @@ private:
                         return false;
                     if (s.q().next())
                         continue;
+                } else if (const SomaDoDia* soma = somaDoDia(nome)) {
+                    // Sums without a reduction of their own (a day's per product, an NFC-e turn's)
+                    // are known by their key within the day that closed them: a closed day the
+                    // server holds has them already. A turn of the same date not there yet
+                    // brings new sums of the same key.
+                    if (somaDeDiaNoServidor(dias, r.value(QLatin1String(soma->serie)).toString(),
+                                            r.value(QLatin1String(soma->data)).toDate())) {
+                        QStringList condicoes;
+                        QVariantList valores;
+                        for (const char* c : soma->chave) {
+                            condicoes << QStringLiteral("%1 = ?").arg(QLatin1String(c));
+                            valores << r.value(QLatin1String(c));
+                        }
+                        if (!s.rodar(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(nome, condicoes.join(QStringLiteral(" AND "))),
+                                     valores))
+                            return false;
+                        if (s.q().next())
+                            continue;
+                    }
                 }
                 LinhaServidor linha;
                 for (const Coluna& c : tab.colunas) {
@@ -284,32 +404,55 @@ bool Atualiza_Servidor_Pendentes(Contexto& ctx) {
     Cursor& est = ctx.form2->BD_Est;
     if (!est.fonte().definida() || est.fonte().ehServidor())
         est.apontar(fonteLocal(ctx));
-    g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Movimento = 0 ORDER BY Cod_Z");
-    if (!est.abrir(g.SQL_Texto)) {
+    // The closed days still here, by local key, with their movement dates in their order.
+    auto pendentes = [&](QList<std::pair<qint64, QDate>>& dias) {
+        g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE COO_Fin IS NOT NULL AND Movimento = 0 ORDER BY Cod_Z");
+        if (!est.abrir(g.SQL_Texto))
+            return false;
+        dias.clear();
+        for (int i = 0; i < est.contagem(); ++i) {
+            est.irPara(i);
+            dias.append({est.campo(QStringLiteral("Cod_Z")).toLongLong(), est.campo(QStringLiteral("Data_Mov")).toDate()});
+        }
+        return true;
+    };
+    QList<std::pair<qint64, QDate>> antes;
+    if (!pendentes(antes)) {
         falhouServidorZ(ctx, est.erro());
         return false;
     }
-    const int pendentes = est.contagem();
-    QStringList enviados;
-    bool ok = true;
-    for (int i = 0; i < pendentes && ok; ++i) {
-        est.irPara(i);
-        const QDate dia = est.campo(QStringLiteral("Data_Mov")).toDate();
-        if (dia.isValid())
-            g.DataMovimentoECF = dia.toString(QStringLiteral("dd/MM/yyyy"));
-        ok = Atualiza_Servidor_Reducao_Z(ctx);
-        if (ok && dia.isValid())
-            enviados << g.DataMovimentoECF;
+    // One run takes every closed day. A day that left the file reached the server: it gets its
+    // Movimento por ECF file right after that run, while the server that holds it answers, and
+    // no further run is made for the days it already took (one that failed would call them
+    // pending). The writer reads the day from DataMovimentoECF.
+    const int vezes = int(antes.size());
+    for (int i = 0; i < vezes && !antes.isEmpty(); ++i) {
+        if (antes.first().second.isValid())
+            g.DataMovimentoECF = antes.first().second.toString(QStringLiteral("dd/MM/yyyy"));
+        const bool ok = Atualiza_Servidor_Reducao_Z(ctx);
+        QList<std::pair<qint64, QDate>> depois;
+        if (!pendentes(depois)) {
+            falhouServidorZ(ctx, est.erro());
+            return false;
+        }
+        QStringList enviados;
+        for (const auto& [codigo, dia] : antes) {
+            const bool ficou = std::any_of(depois.cbegin(), depois.cend(),
+                                           [codigo](const auto& d) { return d.first == codigo; });
+            if (!ficou && dia.isValid())
+                enviados << dia.toString(QStringLiteral("dd/MM/yyyy"));
+        }
+        for (const QString& dia : enviados) {
+            g.DataMovimentoECF = dia;
+            Funcoes_Genericas::GeraMovimentoECFServidor(ctx);
+        }
+        if (!ok)
+            return depois.isEmpty();
+        if (depois.size() == antes.size())
+            break; // nothing of them could go (a day without its movement date): no use in another run
+        antes = depois;
     }
-    // A day that reaches the server only now gets its Movimento por ECF file, as the day uploaded
-    // at its own Z does; the writer reads the day from DataMovimentoECF.
-    const QString ultimo = g.DataMovimentoECF;
-    for (const QString& dia : enviados) {
-        g.DataMovimentoECF = dia;
-        Funcoes_Genericas::GeraMovimentoECFServidor(ctx);
-    }
-    g.DataMovimentoECF = ultimo;
-    return ok;
+    return true;
 }
 
 } // namespace lumivo::PAF

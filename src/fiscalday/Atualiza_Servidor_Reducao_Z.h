@@ -26,9 +26,10 @@ namespace PAF {
 // pending), is logged and shown on the status line, and answers false.
 bool Atualiza_Servidor_Reducao_Z(Contexto& ctx);
 
-// Runs the upload once per closed day not yet sent (local Tb_Z with COO_Fin set and Movimento
-// 0), leaving that day's Data_Mov in DataMovimentoECF; the first run takes them all. Stops at a
-// failed run and answers false.
+// Uploads the closed days not yet sent (local Tb_Z with COO_Fin set and Movimento 0): one run
+// takes them all, and a run is made again only for days still here after it. Each day that left
+// the file gets its Movimento por ECF file right after its run, DataMovimentoECF left at the last
+// one's Data_Mov. Answers false while a closed day is still pending after a failed run.
 bool Atualiza_Servidor_Pendentes(Contexto& ctx);
 
 // Test hook: called by name between the steps of a run ("lote-local", "tabela:<name>" before

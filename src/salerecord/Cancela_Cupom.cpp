@@ -121,6 +121,36 @@ bool desfazItem(Comandos& c, const Item& i, bool apagaZerados = false) {
                    {{":q", Exato::banco(qd, 3)}, {":k", i.produto}});
 }
 
+// Whether the day's sum an item added has left the local file for the server: no local row of
+// its key (a day upload took it), or one listed in a day upload the server already committed
+// (the next upload only removes it here).
+bool somaDoDiaEnviada(Comandos& c, Comandos& cs, const Item& i, bool& enviada) {
+    enviada = false;
+    if (!c.rodar(QStringLiteral("SELECT ID FROM Tb_60D WHERE Data_Mov = :d AND Cod_Prod = :k AND ST = :t AND Serie_IF = :s"),
+                 {{":d", i.data}, {":k", i.produto}, {":t", Sintegra::SituacaoDoDia(i.tpST)}, {":s", i.serie}}))
+        return false;
+    if (!c.q().next()) {
+        enviada = true;
+        return true;
+    }
+    const QVariant id = c.q().value(0);
+    if (!c.rodar(QStringLiteral("SELECT DISTINCT Lote FROM Tb_Envio_Dia WHERE Tabela = 'Tb_60D' AND Chave = :id"),
+                 {{":id", id}}))
+        return false;
+    QStringList lotes;
+    while (c.q().next())
+        lotes << c.q().value(0).toString();
+    for (const QString& lote : lotes) {
+        if (!cs.rodar(QStringLiteral("SELECT 1 FROM Tb_Envio_Dia WHERE Lote = :l"), {{":l", lote}}))
+            return false;
+        if (cs.q().next()) {
+            enviada = true;
+            return true;
+        }
+    }
+    return true;
+}
+
 // Gives quantities (thousandths) back to the server stock in one statement on the row the
 // server locks, so a copy from another terminal in between is never overwritten.
 bool devolveEstoque(Comandos& c, qint64 produto, qint64 qd) {
@@ -337,25 +367,42 @@ ErroBanco Cancela_Copia_Servidor(QSqlDatabase servidor, const QVariant& codCupom
     if (!Sintegra::MoveEstoques(servidor, devolvido, std::nullopt, &e))
         return e;
     if (!fila.diaDesfeito && !itens.isEmpty()) {
-        // The copy removed the local stock movement: only the day's sums are left. They go, with
-        // the queue row marked, before the server commits: a stop after this commit leaves the
-        // row to the next replay, which then only cancels on the server.
+        // The copy removed the local stock movement: only the day's sums are left. Those still
+        // here go, with the queue row marked, before the server commits: a stop after this commit
+        // leaves the row to the next replay, which then only cancels on the server. Those a day
+        // upload already took go on the server, in the caller's transaction with the receipt's
+        // cancellation, which is what tells the next replay they went.
+        QList<Item> noServidor;
         Transacao t(local);
         Comandos c(local);
+        bool algumLocal = false;
         for (Item i : itens) {
             i.bMov = 1;
+            bool enviado = false;
+            if (!somaDoDiaEnviada(c, cs, i, enviado))
+                return c.erro().ok() ? cs.erro() : c.erro();
+            if (enviado) {
+                noServidor << i;
+                continue;
+            }
             if (!desfazItem(c, i))
                 return c.erro();
+            algumLocal = true;
         }
-        if (!c.rodar(QStringLiteral("UPDATE Tb_Cancela_CF SET Dia_Desfeito = 1 "
-                                    "WHERE S_Fiscal IS :s AND COO IS :o AND CCF IS :c"),
-                     {{":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}}))
-            return c.erro();
-        if (c.q().numRowsAffected() < 1)
-            return {-1, QStringLiteral("cancelamento fora da fila local"), QStringLiteral("Tb_Cancela_CF")};
-        if (!t.commit())
-            return Banco::erroDe(local.lastError());
-        etapaReplicacao("cancelamento-dia-desfeito");
+        if (algumLocal) {
+            if (!c.rodar(QStringLiteral("UPDATE Tb_Cancela_CF SET Dia_Desfeito = 1 "
+                                        "WHERE S_Fiscal IS :s AND COO IS :o AND CCF IS :c"),
+                         {{":s", fila.serie}, {":o", fila.coo}, {":c", fila.ccf}}))
+                return c.erro();
+            if (c.q().numRowsAffected() < 1)
+                return {-1, QStringLiteral("cancelamento fora da fila local"), QStringLiteral("Tb_Cancela_CF")};
+            if (!t.commit())
+                return Banco::erroDe(local.lastError());
+            etapaReplicacao("cancelamento-dia-desfeito");
+        }
+        for (const Item& i : noServidor)
+            if (!desfazItem(cs, i))
+                return cs.erro();
     }
     if (!cs.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", codCupom}}) ||
         !cs.rodar(QStringLiteral("UPDATE Tb_Cupom SET Status = 1 WHERE Cod_Cupom = :c"), {{":c", codCupom}}))
@@ -455,6 +502,7 @@ bool Cancela_Ultimo_Cupom(Contexto& ctx) {
         if (!conclui(ctx, t, c, db, ErroCupom, ok))
             return false;
     }
+    etapaReplicacao("cancelamento-na-fila");
 
     // The server's copy, on the connection the ping points. Away, or its copy not there yet:
     // the queue row waits for the copy to replay it.

@@ -49,8 +49,9 @@ struct CancelamentoFila {
 // The cancellation of the server's open receipt codCupom, inside the caller's server
 // transaction: its live items' stock given back, the receipt and its items cancelled. When the
 // queue row `fila` (which must be there) has not taken back the local day's sums (Tb_60D) the
-// receipt's live items added, they go now in a local transaction that also marks the row, and
-// commits before the server does. The caller then commits the server and takes the row out of
+// receipt's live items added, those still here go now in a local transaction that also marks
+// the row, and commits before the server does; those a day upload already took go on the
+// server, in the caller's transaction. The caller then commits the server and takes the row out of
 // the queue (Sai_Da_Fila): stopped anywhere, the sums are taken back once. The on-line
 // cancellation and the replay of a queued one both use it, so they leave the same rows.
 ErroBanco Cancela_Copia_Servidor(QSqlDatabase servidor, const QVariant& codCupom, QSqlDatabase local,

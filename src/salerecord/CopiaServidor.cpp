@@ -1,6 +1,7 @@
 #include "salerecord/CopiaServidor.h"
 
 #include "base/Contexto.h"
+#include "base/LimiteServidor.h"
 
 #include <QSqlError>
 #include <QUuid>
@@ -218,11 +219,20 @@ bool LoteEnvio::removeLote(const QString& lote) {
     return true;
 }
 
+int limiteMs(const Contexto& ctx) { return qMax(1, ctx.g->ServidorBD.timeoutSegundos) * 1000; }
+
 QSqlDatabase conexaoServidor(Contexto& ctx, ErroBanco* erro) {
     QSqlDatabase db = Banco::conexao(FonteDados::doServidor(ctx.g->ServidorBD), erro);
     if (db.isOpen()) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT 1")))
+        bool responde = false;
+        {
+            // A kept connection gone silent answers nothing: the check waits no longer than a
+            // connect would, and the connection is then opened again.
+            const LimiteServidor::Vigia vigia(db, limiteMs(ctx));
+            QSqlQuery q(db);
+            responde = q.exec(QStringLiteral("SELECT 1"));
+        }
+        if (responde)
             return db;
         db.close();
         if (!db.open() && erro)

@@ -137,8 +137,11 @@ private:
     ErroBanco m_erro;
 };
 
-// The server connection of the copies; one the server dropped since its last use is opened again.
+// The server connection of the copies; one the server dropped since its last use, or that does
+// not answer its check within the terminal's connect limit, is opened again.
 QSqlDatabase conexaoServidor(Contexto& ctx, ErroBanco* erro);
+// The terminal's connect limit in milliseconds, which also bounds each server call of the copy.
+int limiteMs(const Contexto& ctx);
 
 } // namespace CopiaServidor
 } // namespace lumivo

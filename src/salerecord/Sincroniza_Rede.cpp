@@ -4,6 +4,7 @@
 #include "base/Contexto.h"
 #include "base/EsperaPar.h"
 #include "base/Exato.h"
+#include "base/LimiteServidor.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
@@ -555,8 +556,19 @@ void Sincroniza_Rede(Contexto& ctx, Mod_ICMP::Sonda& sonda) {
                 ctx, QStringLiteral("Cópia das vendas para o servidor: servidor não conectado: ") + e.descricao);
             return QStringList();
         }
+        // Each call of the run waits no longer than a connect would: a server gone silent
+        // mid-run fails the call in hand, and the sale waits here for the next copy.
+        const int limite = CopiaServidor::limiteMs(ctx);
+        const LimiteServidor::Vigia vigia(servidor, limite);
+        (void)LimiteServidor::limitaTcp(servidor, limite / 1000);
+        (void)LimiteServidor::limitaComandos(servidor, limite / 1000);
         Execucao execucao{ctx, local, servidor, std::nullopt, 0, {}};
         execucao.rodar();
+        (void)LimiteServidor::limitaComandos(servidor, 0);
+        if (vigia.cortou())
+            Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Cópia das vendas para o servidor: servidor sem resposta em "
+                                                            "%1 s; a conexão será aberta de novo na próxima cópia.")
+                                                 .arg(limite / 1000));
         return execucao.mensagens;
     });
     for (const QString& m : mensagens)

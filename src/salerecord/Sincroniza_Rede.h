@@ -36,8 +36,8 @@ qint64 CCFServidor(const QString& chaveNFCe);
 
 // Test hook: called by name between the statements of a copy ("cupom", "item", "pagamento",
 // "estoque", "cliente", "confirma-servidor", "servidor-confirmado", "local-confirmado",
-// "cancelamento") and of a cancellation, on-line or replayed ("cancelamento-dia-desfeito",
-// "cancelamento-servidor-confirmado"), so a test can stop the server or the program there.
+// "cancelamento") and of a cancellation, on-line or replayed ("cancelamento-na-fila" on-line,
+// "cancelamento-dia-desfeito", "cancelamento-servidor-confirmado"), so a test can stop the server or the program there.
 using GanchoReplicacao = std::function<void(const QString& etapa)>;
 void defineGanchoReplicacao(GanchoReplicacao gancho);
 void etapaReplicacao(const char* nome);

@@ -289,6 +289,55 @@ TEST_F(EnvioDia, RestoredPaymentMeansAndTotalizersAreNotCountedTwice) {
     EXPECT_EQ(conta(local(), QStringLiteral("Tb_Totalizadores")), 0);
 }
 
+// A local file put back from before an upload sends its rows again: every table is matched by
+// its natural key and the server keeps each row once. Payments that were two alike stay two, and
+// a payment or a day's sum the server did not have still goes.
+TEST_F(EnvioDia, ARestoredFileAddsNothingTheServerHas) {
+    auto segundoDinheiro = [&] {
+        executaSql(local(), QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, "
+                                           "Data) VALUES (?, 3, 2, 'Dinheiro', 1.37, ?)"),
+                   {kSerie, QDate(2026, 12, 14)});
+    };
+    doisDiasFechados();
+    segundoDinheiro();
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    EXPECT_EQ(contagensServidor(), QList<int>({2, 5, 3, 2, 2, 1, 2})) << "two cash payments alike are two";
+
+    doisDiasFechados();
+    segundoDinheiro();
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_FinalizadoraXCupom (S_Fiscal, COO, CCF, Finalizadora, Valor, Data) "
+                                       "VALUES (?, 13, 6, 'Dinheiro', 9.90, ?)"),
+               {kSerie, QDate(2026, 12, 15)});
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) VALUES "
+                                       "(?, 2, 1, 8.49, '1800', ?)"),
+               {QDate(2026, 12, 15), kSerie});
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    EXPECT_EQ(contagensServidor(), QList<int>({2, 6, 3, 2, 2, 2, 2}));
+    EXPECT_EQ(linhasServidor(servidor(), "SELECT Cod_Prod, QD, Val_Liq FROM Tb_60D ORDER BY Cod_Prod"),
+              linhas(QStringList({"1|2.5|3.425", "2|1|8.49"})));
+    // Only the open day stays, its row put back beside the one already here.
+    EXPECT_EQ(contagensLocais(), QList<int>({0, 0, 0, 0, 0, 0, 2, 0}));
+}
+
+// Two cash turns of one day each send their sums of the same key: the second turn's are not
+// taken for a repeat of the first's.
+TEST_F(EnvioDia, ASecondTurnOfTheDaySendsItsOwnSums) {
+    auto turno = [&](const QString& z) {
+        dia(z, QStringLiteral("000001"), QStringLiteral("000002"), QDate(2026, 12, 14));
+        executaSql(local(), QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) VALUES "
+                                           "(?, 1, 1, 24.9, '1800', ?)"),
+                   {QDate(2026, 12, 14), kSerie});
+        executaSql(local(), QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal) "
+                                           "VALUES ('Dinheiro', 'NFC-e', 24.9, ?, ?)"),
+                   {QDate(2026, 12, 14), kSerie});
+        ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    };
+    turno(QStringLiteral("1"));
+    turno(QStringLiteral("2"));
+    EXPECT_EQ(linhasServidor(servidor(), "SELECT SUM(QD), (SELECT SUM(Valor) FROM Tb_Finalizadoras) FROM Tb_60D"),
+              "2|49.8");
+}
+
 TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
     // Two closed days not yet sent, one closed day whose Movimento is not 0, the open day.
     dia(QStringLiteral("5"), QStringLiteral("000001"), QStringLiteral("000010"), QDate(2026, 12, 14));
@@ -303,7 +352,7 @@ TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
         ~Desfaz() { PAF::definirGeradorMovimentoECF({}); }
     } desfaz;
     ASSERT_TRUE(PAF::Atualiza_Servidor_Pendentes(a.ctx));
-    EXPECT_EQ(a.status.historico.count(QStringLiteral("Caixa Fechado")), 2);
+    EXPECT_EQ(a.status.historico.count(QStringLiteral("Caixa Fechado")), 1) << "one run took both days";
     EXPECT_EQ(a.g.DataMovimentoECF, "15/12/2026");
     EXPECT_EQ(movimentos, (QStringList{QStringLiteral("14/12/2026"), QStringLiteral("15/12/2026")}));
     // The first run took every closed day, the one marked 1 included.
@@ -317,6 +366,40 @@ TEST_F(EnvioDia, PendingDaysRunTheUploadOncePerDay) {
     EXPECT_TRUE(a.status.historico.isEmpty());
     EXPECT_EQ(a.g.DataMovimentoECF, "15/12/2026");
     EXPECT_EQ(movimentos.size(), 2);
+}
+
+// Two pending days and a server that goes away once the first run took them: each day still
+// gets its file and nothing is called pending. A server away from the start keeps both days
+// pending, without files, and says so.
+TEST_F(EnvioDia, PendingDaysTheServerTookGetTheirFilesThoughItGoesAway) {
+    ServidorConfig ausente = srv->config();
+    ausente.banco = QStringLiteral("lumivo_inexistente_") + QUuid::createUuid().toString(QUuid::Id128);
+    QStringList movimentos;
+    PAF::definirGeradorMovimentoECF([&](Contexto& ctx) { movimentos << ctx.g->DataMovimentoECF; });
+    struct Desfaz {
+        ~Desfaz() { PAF::definirGeradorMovimentoECF({}); }
+    } desfaz;
+    const QString pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
+
+    dia(QStringLiteral("5"), QStringLiteral("000001"), QStringLiteral("000010"), QDate(2026, 12, 14));
+    dia(QStringLiteral("6"), QStringLiteral("000011"), QStringLiteral("000020"), QDate(2026, 12, 15));
+    a.g.ServidorBD = ausente;
+    EXPECT_FALSE(PAF::Atualiza_Servidor_Pendentes(a.ctx));
+    EXPECT_EQ(a.status.texto(), pendente);
+    EXPECT_TRUE(movimentos.isEmpty());
+    EXPECT_EQ(conta(local(), QStringLiteral("Tb_Z")), 2);
+
+    a.g.ServidorBD = srv->config();
+    PAF::defineGanchoEnvioDia([&](const QString& etapa) {
+        if (etapa == QLatin1String("local-confirmado"))
+            a.g.ServidorBD = ausente;
+    });
+    a.status.historico.clear();
+    EXPECT_TRUE(PAF::Atualiza_Servidor_Pendentes(a.ctx));
+    EXPECT_EQ(movimentos, (QStringList{QStringLiteral("14/12/2026"), QStringLiteral("15/12/2026")}));
+    EXPECT_FALSE(a.status.historico.contains(pendente)) << a.status.historico.join(" | ").toStdString();
+    EXPECT_EQ(conta(servidor(), QStringLiteral("Tb_Z")), 2);
+    EXPECT_EQ(conta(local(), QStringLiteral("Tb_Z")), 0);
 }
 
 // A stand-alone terminal uploads to the configured server as well; a server that is not there

@@ -2,6 +2,7 @@
 // database: the columns the server gets, the receipts that stay (in progress, not yet issued),
 // the stock, the customer's purchase, the queued cancellations, and a run cut at every step
 // between its statements and finished by the next run with nothing lost or doubled.
+#include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
 #include "salerecord/Cancela_Cupom.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/ReplicacaoTeste.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -249,6 +251,73 @@ TEST_F(SincronizaRede, ServidorSilenciosoNaoParaAJanela) {
     EXPECT_GT(batidas, 0) << "the window thread stood still while the server was silent";
     EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1);
     EXPECT_TRUE(t->log().contains(QStringLiteral("servidor não conectado"))) << t->log().toStdString();
+}
+
+// The copy's kept connection falls silent: its server process frozen (as a hung server whose
+// host still answers the ping), mid-run or between runs. Each call waits no longer than the
+// connect limit: the sale in hand stays here, and the next check opens a new connection that
+// takes it.
+TEST_F(SincronizaRede, ConexaoGuardadaQueSilenciaNaoPrendeACopia) {
+    t->a.g.ServidorBD.timeoutSegundos = 1;
+    auto processosDaCopia = [&] {
+        QList<pid_t> r;
+        for (const QString& pid : linhasSql(srv(), QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                                                  "current_database() AND pid <> pg_backend_pid() AND "
+                                                                  "backend_type = 'client backend'")))
+            r << static_cast<pid_t>(pid.toInt());
+        return r;
+    };
+    QList<pid_t> parados;
+    struct Continua {
+        QList<pid_t>& pids;
+        ~Continua() {
+            for (pid_t p : pids)
+                ::kill(p, SIGCONT);
+        }
+    } continua{parados};
+    auto para = [&](const QList<pid_t>& pids) {
+        for (pid_t p : pids) {
+            ASSERT_EQ(::kill(p, SIGSTOP), 0);
+            parados << p;
+        }
+    };
+    auto vende = [&](qint64 ccf) {
+        CupomTeste c;
+        c.ccf = ccf;
+        c.coo = QStringLiteral("%1").arg(ccf, 6, 10, QLatin1Char('0'));
+        gravaCupomLocal(local(), c);
+    };
+    vende(1);
+    t->copia();
+    ASSERT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 1) << t->log().toStdString();
+    const QList<pid_t> primeira = processosDaCopia();
+    ASSERT_FALSE(primeira.isEmpty());
+
+    // Mid-run: the check answered, the receipt's statements meet silence.
+    vende(2);
+    Sintegra::defineGanchoReplicacao([&](const QString& etapa) {
+        if (etapa == QLatin1String("cupom") && parados.isEmpty())
+            para(primeira);
+    });
+    t->copia();
+    Sintegra::defineGanchoReplicacao({});
+    ASSERT_FALSE(parados.isEmpty());
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 1) << "the sale waits for the next copy";
+    EXPECT_TRUE(t->log().contains(QStringLiteral("servidor sem resposta"))) << t->log().toStdString();
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 2) << t->log().toStdString();
+
+    // Between runs: the kept connection's check meets silence, and a new one takes the sale.
+    QList<pid_t> segunda;
+    for (pid_t p : processosDaCopia())
+        if (!parados.contains(p))
+            segunda << p;
+    ASSERT_FALSE(segunda.isEmpty());
+    para(segunda);
+    vende(3);
+    t->copia();
+    EXPECT_EQ(servidorConta(QStringLiteral("Tb_Cupom")), 3) << t->log().toStdString();
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
 }
 
 TEST_F(SincronizaRede, VariosCuponsVaoEmOrdemCadaUmComSeusItens) {
@@ -673,5 +742,89 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCancelamentoInterrompido{"FilaDiaDesfeito", true, "cancelamento-dia-desfeito"},
                       CasoCancelamentoInterrompido{"FilaServidorConfirmado", true, "cancelamento-servidor-confirmado"}),
     [](const ::testing::TestParamInfo<CasoCancelamentoInterrompido>& p) { return std::string(p.param.nome); });
+
+// A copied receipt's cancellation and the day upload in either order, some stopped half-way (as
+// a killed program stops): the server's day sums leave the cancelled receipt out, once. Steps:
+// F cancelled while the server is away (queued), P cancelled on-line and stopped right after its
+// queue row, Z the day upload, z the day upload stopped after the server's commit, C the copy.
+struct CasoDiaCancelado {
+    const char* nome;
+    const char* passos;
+};
+
+class DiaDoCupomCancelado : public SincronizaRede, public ::testing::WithParamInterface<CasoDiaCancelado> {};
+
+TEST_P(DiaDoCupomCancelado, SomasDoServidorDeixamOCupomDeFora) {
+    estoqueInicial(srv(), 1, QStringLiteral("10"));
+    CupomTeste c;
+    c.itens = {ItemTeste{1, QStringLiteral("2")}, ItemTeste{2, QStringLiteral("3")}};
+    gravaCupomLocal(local(), c);
+    executaSql(local(), QStringLiteral("UPDATE Tb_ItemXCupom SET Tp_ST = 'T01'"));
+    // Product 1 also sold 3 in another receipt of the day.
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_60D (Data_Mov, Cod_Prod, QD, Val_Liq, ST, Serie_IF) VALUES "
+                                       "(?, 1, 5, 6.85, '01', ?), (?, 2, 3, 4.11, '01', ?)"),
+               {QDate(2026, 12, 16), SerieTeste, QDate(2026, 12, 16), SerieTeste});
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, COO_INI, COO_Fin, Movimento) "
+                                       "VALUES ('000005', ?, ?, ?, '000001', '000002', 0)"),
+               {SerieTeste, QDate(2026, 12, 16), QDate(2026, 12, 16)});
+    t->copia();
+    ASSERT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cupom")), 0);
+    t->a.g.NumeroCOO = QStringLiteral("000001");
+    t->a.g.ContadorCCF = 1;
+
+    auto paraEm = [](const char* onde) {
+        return [onde = QString::fromLatin1(onde)](const QString& etapa) {
+            if (etapa == onde)
+                throw Interrompe{};
+        };
+    };
+    for (const char* p = GetParam().passos; *p; ++p) {
+        SCOPED_TRACE(std::string(1, *p));
+        switch (*p) {
+        case 'F': {
+            const int porta = t->a.g.ServidorBD.porta;
+            t->a.g.ServidorBD.porta = 1; // nothing listens
+            ASSERT_TRUE(Sintegra::Cancela_Ultimo_Cupom(t->a.ctx)) << t->a.msg.textos().join(u'|').toStdString();
+            t->a.g.ServidorBD.porta = porta;
+            break;
+        }
+        case 'P':
+            Sintegra::defineGanchoReplicacao(paraEm("cancelamento-na-fila"));
+            EXPECT_THROW((void)Sintegra::Cancela_Ultimo_Cupom(t->a.ctx), Interrompe);
+            Sintegra::defineGanchoReplicacao({});
+            break;
+        case 'Z':
+            ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(t->a.ctx)) << t->a.status.texto().toStdString();
+            break;
+        case 'z':
+            PAF::defineGanchoEnvioDia(paraEm("servidor-confirmado"));
+            EXPECT_THROW(PAF::Atualiza_Servidor_Reducao_Z(t->a.ctx), Interrompe);
+            PAF::defineGanchoEnvioDia({});
+            break;
+        case 'C':
+            t->copia();
+            break;
+        }
+    }
+    // Whatever was left, the next copy and upload finish it; a second pair changes nothing.
+    for (int vez = 0; vez < 2; ++vez) {
+        t->copia();
+        ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(t->a.ctx));
+    }
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_Cancela_CF")), 0) << t->log().toStdString();
+    EXPECT_EQ(contaLinhas(local(), QStringLiteral("Tb_60D")), 0);
+    EXPECT_EQ(valorSql(srv(), QStringLiteral("SELECT Status FROM Tb_Cupom")).toInt(), 1);
+    EXPECT_EQ(estoqueServidor(srv(), 1), 10000);
+    EXPECT_EQ(linhasSql(srv(), QStringLiteral("SELECT Cod_Prod || ':' || CAST(SUM(QD) AS NUMERIC(9,3)) || ':' || "
+                                              "CAST(SUM(Val_Liq) AS NUMERIC(9,2)) FROM Tb_60D GROUP BY Cod_Prod "
+                                              "ORDER BY Cod_Prod")),
+              (QStringList{"1:3.000:4.11", "2:0.000:0.00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, DiaDoCupomCancelado,
+                         ::testing::Values(CasoDiaCancelado{"FilaDiaCopia", "FZ"}, CasoDiaCancelado{"FilaCopiaDia", "FC"},
+                                           CasoDiaCancelado{"ParadoDiaCopia", "PZ"},
+                                           CasoDiaCancelado{"FilaDiaCortadoCopia", "Fz"}),
+                         [](const ::testing::TestParamInfo<CasoDiaCancelado>& p) { return std::string(p.param.nome); });
 
 } // namespace
