@@ -552,8 +552,9 @@ QString NotaEntrada::teclaValor(const QString& texto, bool selecionado, QChar te
 }
 
 void NotaEntrada::Totaliza_NF() {
-    const Dinheiro total = valor(baseICMS) + valor(ipi) + valor(valorST) + valor(valorFrete) + valor(outras) +
-                           valor(seguro) - valor(desconto);
+    const Dinheiro total = ParcelasNotaEntrada{valor(totalProdutos), valor(ipi), valor(valorST), valor(valorFrete),
+                                               valor(outras), valor(seguro), valor(desconto)}
+                               .total();
     totalNota = textoBrasil(total);
 }
 
@@ -609,7 +610,7 @@ void NotaEntrada::ItemGravado() {
     totalProdutos = textoBrasil(soma->produtos);
     baseICMS = textoBrasil(soma->baseICMS);
     valorICMS = textoBrasil(soma->valorICMS);
-    totalNota = textoBrasil(valor(ipi) + soma->produtos);
+    Totaliza_NF();
 }
 
 // ---- closing ----
@@ -917,11 +918,11 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
     totalProdutos = moeda(soma->produtos);
     baseICMS = textoBrasil(soma->baseICMS);
     valorICMS = textoBrasil(soma->valorICMS);
-    totalNota = textoBrasil(valor(ipi) + soma->produtos);
     desconto = Zero;
     baseST = Zero;
     valorST = Zero;
     valorFrete = Zero;
+    Totaliza_NF();
 }
 
 } // namespace lumivo

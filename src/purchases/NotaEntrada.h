@@ -40,6 +40,14 @@ inline const QString SaidaCupom = QStringLiteral("SAÍDA COM CUPOM FISCAL");
 int sentidoEstoque(const QString& tipo);
 } // namespace TipoNotaEntrada
 
+// An invoice's total from its parts, as the window shows it and the fiscal files declare it:
+// what the supplier charges, the goods, the taxes added on them (IPI, ICMS-ST) and the expenses,
+// less the discount. The ICMS base is no part of it (it lies inside the goods).
+struct ParcelasNotaEntrada {
+    Dinheiro produtos, ipi, st, frete, outras, seguro, desconto;
+    Dinheiro total() const { return produtos + ipi + st + frete + outras + seguro - desconto; }
+};
+
 // The invoice in hand, which the item window reads and numbers its rows from.
 struct EstadoNotaEntrada {
     qint64 NumeroNFEntrada = 0;
@@ -143,8 +151,9 @@ public:
     // After the item window closed: the items read again, "&Excluir NF" enabled.
     void ItemJanelaFechada();
     // After an item was stored: the items read again, their total into the products total, their
-    // ICMS bases and values into the header's, and the IPI plus the total into the invoice total.
+    // ICMS bases and values into the header's, and the invoice total recomputed.
     void ItemGravado();
+    // The invoice total of the boxes (ParcelasNotaEntrada).
     void Totaliza_NF();
     void FormataDadosComplementares();
     void Limpa_Pedido();
