@@ -512,10 +512,13 @@ bool ItemEntrada::GRAVA_DADOS() {
     }
     if (!Produtos::AtualizaProduto(db, cod, colunas, &erro))
         return falhaBanco(erro);
-    if (sentido != 0 && !Produtos::MovimentaEstoque(db, cod, sentido * estoqueItem.arredondado(3), &erro))
+    EstoqueServidorEntrada servidor(m_ctx);
+    if (sentido != 0 && (!Produtos::MovimentaEstoque(db, cod, sentido * estoqueItem.arredondado(3), &erro) ||
+                         !servidor.mover(cod, sentido * estoqueItem.arredondado(3), erro)))
         return falhaBanco(erro);
     if (!t.commit())
         return falhaBanco(Banco::erroDe(db.lastError()));
+    servidor.confirmar();
 
     Limpa_Dados();
     m_nota.estado.QtdItensNFEntrada = static_cast<qint16>(m_nota.estado.QtdItensNFEntrada + 1);

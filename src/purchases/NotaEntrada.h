@@ -48,6 +48,28 @@ struct ParcelasNotaEntrada {
     Dinheiro total() const { return produtos + ipi + st + frete + outras + seguro - desconto; }
 };
 
+// The product master's stock moved by a purchase in network mode: the server's PRODUTOS.QD, the
+// stock every stock figure reads, besides the window's own file. One server transaction per
+// action, opened on the first movement and committed after the window's file committed, so a
+// refused movement leaves both as they were. Stand-alone the window's file is the master: nothing
+// to do.
+class EstoqueServidorEntrada {
+public:
+    explicit EstoqueServidorEntrada(Contexto& ctx);
+    ~EstoqueServidorEntrada();
+    EstoqueServidorEntrada(const EstoqueServidorEntrada&) = delete;
+    EstoqueServidorEntrada& operator=(const EstoqueServidorEntrada&) = delete;
+    // Adds `milesimos` (thousandths, any sign) to the product's server stock.
+    [[nodiscard]] bool mover(qint64 codigo, qint64 milesimos, ErroBanco& erro);
+    // After the window's file committed. A server that refuses the commit then is logged.
+    void confirmar();
+
+private:
+    Contexto& m_ctx;
+    QSqlDatabase m_servidor;
+    bool m_aberta = false;
+};
+
 // The invoice in hand, which the item window reads and numbers its rows from.
 struct EstadoNotaEntrada {
     qint64 NumeroNFEntrada = 0;
@@ -191,7 +213,8 @@ private:
     // Gives the stock back for these item rows (their stock quantities, by the stored type),
     // inside the caller's transaction. False with the message shown when a product is missing or
     // the database failed; the caller rolls back.
-    bool devolveEstoque(QSqlDatabase& db, const QString& where, const QVariantMap& binds, int sentido);
+    bool devolveEstoque(QSqlDatabase& db, const QString& where, const QVariantMap& binds, int sentido,
+                        EstoqueServidorEntrada& servidor);
     // The stored type and status of the invoice in hand; false when it has no header.
     bool leTipoStatus(QSqlDatabase& db, QString& tipoGravado, QString& statusGravado);
     Dinheiro valor(const QString& caixa) const;

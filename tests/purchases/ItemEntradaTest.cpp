@@ -555,7 +555,7 @@ TEST_F(ItemEntradaTeste, NotaCanceladaNaoRecebeItens) {
 }
 
 // Network mode: the lookup reads the server's products, the item and the product update go to the
-// data folder's file; a product only on the server is found and then refused.
+// data folder's file, the stock to both; a product only on the server is found and then refused.
 TEST_F(ItemEntradaTeste, ModoRedeConsultaNoServidorEGravaNaPastaDeDados) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
@@ -575,8 +575,9 @@ TEST_F(ItemEntradaTeste, ModoRedeConsultaNoServidorEGravaNaPastaDeDados) {
     preenche(i, 90, QStringLiteral("1,0000"), QStringLiteral("2,000000"));
     ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
     EXPECT_EQ(linhaItem(pasta, QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO = 90"), {3}), QStringList{"17,000"});
+    // The product master's stock, the one the inventory declares, moves on the server too.
     EXPECT_EQ(linhaItem(servidor.banco(), QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO = 90"), {3}),
-              QStringList{"5,000"});
+              QStringList{"17,000"});
     EXPECT_EQ(linhaItem(pasta, QStringLiteral("SELECT COUNT(*) FROM Tb_EntradaXItem"), {-1}), QStringList{"1"});
 
     preenche(i, 91, QStringLiteral("1,0000"), QStringLiteral("2,000000"));

@@ -8,7 +8,11 @@
 
 #include "base/ConectaBancos.h"
 #include "base/ParametrosBD.h"
+#include "fiscalmenu/ArquivosProdutos.h"
+#include "fiscalmenu/ChaveEadTeste.h"
 #include "products/RepositorioProdutos.h"
+#include "salerecord/Cancela_Cupom.h"
+#include "salerecord/Estoque_Servidor.h"
 #include "sintegra/Registro50_54.h"
 #include "sintegra/Registro74_75.h"
 #include "sintegra/Tb75.h"
@@ -492,6 +496,91 @@ TEST(Sintegra74e75, InventarioComEstoqueNegativoEFracionado) {
     EXPECT_EQ(linhas[11], l75("14", "49019900", "LIVRO", "UN", "0000"));
     EXPECT_EQ(r.contadores.de(74), 5);
     EXPECT_EQ(r.contadores.de(75), 5);
+}
+
+// Record 74 at the month's end, stand-alone: 100 of each at the start, receipt items sold (one of
+// them cancelled) and a purchase, each through its own writer; the inventory is the opening less
+// what was sold plus what was bought, and the PAF stock file says the same.
+TEST(Sintegra74e75, InventarioSegueVendasECompras) {
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    produtoSintegra(s.local(), 1001, QStringLiteral("ARROZ TIPO 1 5KG"), "01", "100.000", "25.90", "PCT", "10063021");
+    produtoSintegra(s.local(), 1002, QStringLiteral("FEIJAO CARIOCA 1KG"), "02", "100.000", "8.50", "KG", "07133319");
+    const QDate dia(2026, 11, 10);
+    vendeCompras(s.a, 1001, dia, QStringLiteral("2"), QStringLiteral("25,90"), 1, 1);
+    vendeCompras(s.a, 1002, dia, QStringLiteral("3"), QStringLiteral("8,50"), 1, 2);
+    vendeCompras(s.a, 1002, dia, QStringLiteral("1"), QStringLiteral("8,50"), 1, 3);
+    s.a.g.CodigoCupom = 1;
+    s.a.g.ItemCancelamento = 3;
+    ASSERT_TRUE(Sintegra::Cancela_Item(s.a.ctx)) << s.a.msg.textos().join(u'|').toStdString();
+    ASSERT_TRUE(s.a.g.ItemCancelado);
+    notaCompras(s.a, FornecedorComprasA, QStringLiteral("501"), QStringLiteral("ENTRADA"), QStringLiteral("12112026"),
+                1001, QStringLiteral("10"), QStringLiteral("20,00"));
+
+    Sintegra::OpcoesSintegra o;
+    o.registro74 = true;
+    const auto r = s.rodar(o);
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList estoque;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("74"))
+            estoque << QString::fromLatin1(l.mid(10, 14).trimmed() + "=" + l.mid(24, 13));
+    EXPECT_EQ(estoque, (QStringList{"1001=0000000108000", "1002=0000000097000"}));
+
+    const auto& k = ead::chave();
+    s.a.g.ChavePublicaEAD = k.modulo;
+    ASSERT_TRUE(s.a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), k.expoente));
+    const auto e = PAF::gravaArquivoEstoque(s.a.ctx, {s.a.pasta.local(), false, true});
+    ASSERT_EQ(e.fim, PAF::FimArquivoProdutos::Gerado) << e.erro.toStdString();
+    QFile f(PAF::ArquivoEstoque(s.a.ctx));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList paf;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("E2"))
+            paf << QString::fromLatin1(l.mid(16, 14) + "=" + l.mid(86, 9));
+    EXPECT_EQ(paf, (QStringList{"00000000001001=000010800", "00000000001002=000009700"}));
+}
+
+// Network mode: the server holds the product master; a purchase in the purchase windows (its
+// file the data folder's) and the copy of the receipts' sales move the server product's stock,
+// which record 74 declares.
+TEST(Sintegra74e75, InventarioDoServidorSegueComprasEVendas) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    PastaDados dados;
+    s.a.g.ModoRede = true;
+    s.a.g.PathDados = dados.caminho();
+    s.a.g.ServidorBD = servidor.config();
+    s.a.g.IPServidor = QStringLiteral("127.0.0.1");
+    for (const QSqlDatabase& db : {servidor.banco(), dados.banco()}) {
+        produtoSintegra(db, 1001, QStringLiteral("ARROZ TIPO 1 5KG"), "01", "100.000", "25.90", "PCT", "10063021");
+        produtoSintegra(db, 1002, QStringLiteral("FEIJAO CARIOCA 1KG"), "02", "100.000", "8.50", "KG", "07133319");
+    }
+    executaSql(servidor.banco(), QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (1001, 100), (1002, 100)"));
+    notaCompras(s.a, FornecedorComprasA, QStringLiteral("502"), QStringLiteral("ENTRADA"), QStringLiteral("12112026"),
+                1001, QStringLiteral("10"), QStringLiteral("20,00"));
+    // What the copy of a receipt of 2 x 1001 and 3 x 1002 takes out of the server.
+    ASSERT_TRUE(Sintegra::MoveEstoques(servidor.banco(), {{1001, -2'000'000}, {1002, -3'000'000}}, QDate(2026, 11, 13)));
+
+    Sintegra::OpcoesSintegra o;
+    o.registro74 = true;
+    const auto r = s.rodar(o, servidor.fonte());
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList estoque;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("74"))
+            estoque << QString::fromLatin1(l.mid(10, 14).trimmed() + "=" + l.mid(24, 13));
+    EXPECT_EQ(estoque, (QStringList{"1001=0000000108000", "1002=0000000097000"}));
+    // The sale-time stock beside it is moved by the sales as before.
+    EXPECT_EQ(linhasSql(servidor.banco(), QStringLiteral("SELECT Codigo, QD FROM Tb_Estoque ORDER BY Codigo")),
+              (QStringList{"1001|98", "1002|97"}));
 }
 
 // A tax index with no rate in the settings stops the file naming the product, never the rate of
