@@ -2,8 +2,10 @@
 // its C170 items numbered 1 to n, then its C190 lines, one per (CST, CFOP, rate) of its items.
 //
 // One query of the period brings every header with its items (same NF and CNPJ), in the order
-// supplier, number, header, item; an invoice is held only while it is written. The goods value
-// (VL_MERC) is the sum of the items written, "0,00" for an invoice without items. A cancelled
+// supplier, number, header, item; an invoice is held only while it is written. The period takes
+// an entry by its receipt date (DT_E_S), any other invoice by its issue date (DT_DOC). The goods
+// value (VL_MERC) is the sum of the items written, "0,00" for an invoice without items; VL_DOC
+// the purchase window's invoice total over it (ParcelasNotaEntrada). A cancelled
 // invoice is reported as the layout has cancelled documents: COD_SIT "02", only the fields that
 // identify it, no C170 and no C190. An item without CFOP takes 1102 when the invoice's state is
 // the shop's own (EmitenteUF), else 2102, before the C190 grouping. VL_RED_BC of a group whose
@@ -14,6 +16,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "fiscalmenu/LeituraPeriodo.h"
+#include "purchases/NotaEntrada.h"
 #include "sintegra/Registro50_54.h"
 
 #include <QHash>
@@ -118,6 +121,7 @@ struct ItemCompra {
 struct NotaCompra {
     QVariant id, nf, cnpj, data, uf, tipo, emitente, modelo, status;
     QVariant valorNf, desconto, frete, outras, base, icms, baseSt, icmsSt;
+    QVariant entrada, ipi, seguro;
     std::vector<ItemCompra> itens;
 };
 
@@ -177,6 +181,12 @@ bool Compras::nota(const NotaCompra& n) {
     for (const ItemCompra& i : n.itens)
         mercadorias += dinheiro(i.total);
     const QDate data = n.data.toDate();
+    // The entry's date is its receipt; an invoice issued by the shop leaves on its issue date.
+    const QDate entradaSaida = indOper == QLatin1String("0") && n.entrada.toDate().isValid() ? n.entrada.toDate() : data;
+    const Dinheiro totalNota = ParcelasNotaEntrada{mercadorias,       dinheiro(n.ipi),    dinheiro(n.icmsSt),
+                                                   dinheiro(n.frete), dinheiro(n.outras), dinheiro(n.seguro),
+                                                   dinheiro(n.desconto)}
+                                   .total();
     const Dinheiro zero;
     if (!m_linhas.escrever(kC100,
                            {indOper,
@@ -188,21 +198,21 @@ bool Compras::nota(const NotaCompra& n) {
                             nf,
                             vazio,
                             data,
-                            data,
-                            dinheiro(n.valorNf),
+                            entradaSaida,
+                            totalNota,
                             QStringLiteral("0"),
                             dinheiro(n.desconto),
                             zero,
                             mercadorias,
                             QStringLiteral("9"),
                             dinheiro(n.frete),
-                            zero,
+                            dinheiro(n.seguro),
                             dinheiro(n.outras),
                             dinheiro(n.base),
                             dinheiro(n.icms),
                             dinheiro(n.baseSt),
                             dinheiro(n.icmsSt),
-                            zero,
+                            dinheiro(n.ipi),
                             zero,
                             zero,
                             zero,
@@ -309,19 +319,22 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
             "e.Desconto, e.Frete, e.Outras_Desp, e.b_Calculo, e.V_ICMS, e.b_CalculoIF, e.IF AS Valor_IF, "
             "i.ID_Item, "
             "i.Codigo, i.Descricao, i.QD_Item_NF, i.Valor_Total, i.CST, i.CFOP, i.B_Calc_ICMS, i.ST_Compra, "
-            "i.Valor_ICMS, i.B_Calc_ICMS_ST, i.ST_ICMS_ST, i.Valor_ICMS_ST "
-            "FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ "
-            "WHERE e.Data BETWEEN :ini AND :fim ORDER BY e.CNPJ, e.NF, e.ID_Entrada, i.N_Item, i.ID_Item")))
+            "i.Valor_ICMS, i.B_Calc_ICMS_ST, i.ST_ICMS_ST, i.Valor_ICMS_ST, e.Data_Entrada, e.IPI, "
+            "e.Valor_Seguro FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ WHERE ") +
+                   Sintegra::SqlDataLivroCompra(QStringLiteral("e")) +
+                   QStringLiteral(" BETWEEN :ini AND :fim ORDER BY e.CNPJ, e.NF, e.ID_Entrada, i.N_Item, i.ID_Item")))
         return falhaBanco(q.lastError().text());
     q.bindValue(QStringLiteral(":ini"), inicio);
     q.bindValue(QStringLiteral(":fim"), fim);
+    q.bindValue(QStringLiteral(":entrada"), TipoNotaEntrada::Entrada);
     if (!q.exec())
         return falhaBanco(q.lastError().text());
     bool tem = q.next();
     while (tem) {
         NotaCompra n{q.value(0),  q.value(1),  q.value(2),  q.value(3),  q.value(4),  q.value(5),
                      q.value(6),  q.value(7),  q.value(8),  q.value(9),  q.value(10), q.value(11),
-                     q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), {}};
+                     q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), q.value(30),
+                     q.value(31), q.value(32), {}};
         while (tem && q.value(0) == n.id) {
             if (!q.value(17).isNull())
                 n.itens.push_back({q.value(18), q.value(19), q.value(20), q.value(21), q.value(22),

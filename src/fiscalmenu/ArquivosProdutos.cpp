@@ -509,9 +509,11 @@ QString ArquivoTabelaProdutos(const Contexto& ctx) { return ctx.amb->caminhoWind
 ResultadoArquivoProdutos gravaArquivoEstoque(Contexto& ctx, const FonteProdutos& fonte) {
     const ConsultaProdutos sql =
         fonte.servidor
+            // The products the server stocks, each with its own stock (PRODUTOS.QD), which every
+            // movement moves.
             ? ConsultaProdutos{QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UN, %1 FROM PRODUTOS P JOIN "
                                               "Tb_Estoque E ON P.CODIGO = E.Codigo ORDER BY P.CODIGO"),
-                               "E.QD", 3}
+                               "P.QD", 3}
             : ConsultaProdutos{
                   QStringLiteral("SELECT CODIGO, DESCRICAO, UN, %1 FROM PRODUTOS ORDER BY CODIGO"), "QD", 3};
     const QDate hoje = ctx.relogio->hoje();

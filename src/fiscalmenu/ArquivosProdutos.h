@@ -42,7 +42,7 @@ extern const ArquivoFiscal::LayoutRegistro E1, E2, E9, P1, P2, P9;
 // The database the products are read from.
 struct FonteProdutos {
     FonteDados fonte;
-    bool servidor = false; // the stock then comes from Tb_Estoque
+    bool servidor = false; // the products the server stocks (a Tb_Estoque row) are listed
     // False reads through Qt's rows even where the database could be read directly (the same
     // file either way).
     bool leituraDireta = true;

@@ -125,7 +125,9 @@ ConsultaLista ListaLocal(const FonteDados& fonte) {
 
 ConsultaLista ListaServidor(const FonteDados& fonte, const QString& referencia) {
     ConsultaLista c = base(fonte);
-    c.colunas = colunas(QStringLiteral("Tb_Estoque.QD"));
+    // Listed when the server stocks them; the stock shown is the product's own, which every
+    // movement moves.
+    c.colunas = colunas(QStringLiteral("PRODUTOS.QD"));
     c.origem = QStringLiteral("PRODUTOS INNER JOIN Tb_Estoque ON Tb_Estoque.Codigo = PRODUTOS.CODIGO");
     if (!referencia.trimmed().isEmpty())
         c.filtro = Banco::condicaoContem(QStringLiteral("Referencia"), referencia.trimmed(),

@@ -345,7 +345,9 @@ bool ItemEntrada::ValidaDados() {
         mensagemItem(QStringLiteral("Preço de Venda do Produto Inválido"), Controle::NVenda);
         return false;
     }
-    if (cfop.isEmpty()) {
+    // As the invoice's header: four digits, the first the operation's origin (never 0).
+    const QString c = cfop.trimmed();
+    if (c.size() != NotaEntrada::MaxDigitosCFOP || c.startsWith(u'0') || !numerico(c)) {
         mensagemItem(QStringLiteral("CFOP Inválido"), Controle::CFOP);
         return false;
     }
@@ -446,7 +448,7 @@ bool ItemEntrada::GRAVA_DADOS() {
         {QStringLiteral(":estant"), exato(EstoqueAnterior, 3)},
         {QStringLiteral(":tipo"), tipoGravado == TipoNotaEntrada::Entrada ? QVariant(1) : QVariant(QMetaType(QMetaType::Int))},
         {QStringLiteral(":codforn"), codForn},
-        {QStringLiteral(":cfop"), cfop},
+        {QStringLiteral(":cfop"), cfop.trimmed()},
         {QStringLiteral(":cst"), cst},
         {QStringLiteral(":bc"), exato(numero(bcICMS), 2)},
         {QStringLiteral(":vicms"), exato(numero(vlICMS), 2)},
@@ -494,7 +496,7 @@ bool ItemEntrada::GRAVA_DADOS() {
             {QStringLiteral("DATA_COMPRA"), data},
             {QStringLiteral("Custo_Unitario"), exato(custo, 3)},
             {QStringLiteral("ST_ENTRADA"), exato(numero(icms), 2)},
-            {QStringLiteral("CFOP_ENTRADA"), zeros(cfop, 4)},
+            {QStringLiteral("CFOP_ENTRADA"), zeros(cfop.trimmed(), 4)},
             {QStringLiteral("UN_ENTRADA"), un.trimmed()},
             {QStringLiteral("Indice_BC"), indice(numero(bcICMS), CasasIndice).textoExato()},
         });
@@ -510,10 +512,13 @@ bool ItemEntrada::GRAVA_DADOS() {
     }
     if (!Produtos::AtualizaProduto(db, cod, colunas, &erro))
         return falhaBanco(erro);
-    if (sentido != 0 && !Produtos::MovimentaEstoque(db, cod, sentido * estoqueItem.arredondado(3), &erro))
+    EstoqueServidorEntrada servidor(m_ctx);
+    if (sentido != 0 && (!Produtos::MovimentaEstoque(db, cod, sentido * estoqueItem.arredondado(3), &erro) ||
+                         !servidor.mover(cod, sentido * estoqueItem.arredondado(3), erro)))
         return falhaBanco(erro);
     if (!t.commit())
         return falhaBanco(Banco::erroDe(db.lastError()));
+    servidor.confirmar();
 
     Limpa_Dados();
     m_nota.estado.QtdItensNFEntrada = static_cast<qint16>(m_nota.estado.QtdItensNFEntrada + 1);

@@ -11,6 +11,7 @@
 #include "base/Utilidades.h"
 #include "products/RepositorioProdutos.h"
 #include "purchases/PeriodoEntrada.h"
+#include "salerecord/Estoque_Servidor.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +60,40 @@ bool rodar(QSqlQuery& q, const QString& sql, const QVariantMap& binds, ErroBanco
 }
 
 } // namespace
+
+EstoqueServidorEntrada::EstoqueServidorEntrada(Contexto& ctx) : m_ctx(ctx) {}
+
+EstoqueServidorEntrada::~EstoqueServidorEntrada() {
+    if (m_aberta)
+        m_servidor.rollback();
+}
+
+bool EstoqueServidorEntrada::mover(qint64 codigo, qint64 milesimos, ErroBanco& erro) {
+    if (!m_ctx.g->ModoRede || milesimos == 0)
+        return true;
+    if (!m_aberta) {
+        m_servidor = Banco::conexao(Funcoes_Genericas::FonteServidor(m_ctx), &erro);
+        if (!m_servidor.isOpen())
+            return false;
+        if (!m_servidor.transaction()) {
+            erro = Banco::erroDe(m_servidor.lastError());
+            return false;
+        }
+        m_aberta = true;
+    }
+    return Sintegra::MoveEstoqueProduto(m_servidor, codigo, milesimos, &erro);
+}
+
+void EstoqueServidorEntrada::confirmar() {
+    if (!m_aberta)
+        return;
+    m_aberta = false;
+    if (!m_servidor.commit()) {
+        const QString e = m_servidor.lastError().text();
+        m_servidor.rollback();
+        (void)Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque da entrada não movido no servidor: ") + e);
+    }
+}
 
 int TipoNotaEntrada::sentidoEstoque(const QString& tipo) {
     if (tipo == Entrada)
@@ -552,8 +587,9 @@ QString NotaEntrada::teclaValor(const QString& texto, bool selecionado, QChar te
 }
 
 void NotaEntrada::Totaliza_NF() {
-    const Dinheiro total = valor(baseICMS) + valor(ipi) + valor(valorST) + valor(valorFrete) + valor(outras) +
-                           valor(seguro) - valor(desconto);
+    const Dinheiro total = ParcelasNotaEntrada{valor(totalProdutos), valor(ipi), valor(valorST), valor(valorFrete),
+                                               valor(outras), valor(seguro), valor(desconto)}
+                               .total();
     totalNota = textoBrasil(total);
 }
 
@@ -609,7 +645,7 @@ void NotaEntrada::ItemGravado() {
     totalProdutos = textoBrasil(soma->produtos);
     baseICMS = textoBrasil(soma->baseICMS);
     valorICMS = textoBrasil(soma->valorICMS);
-    totalNota = textoBrasil(valor(ipi) + soma->produtos);
+    Totaliza_NF();
 }
 
 // ---- closing ----
@@ -736,7 +772,8 @@ void NotaEntrada::Valida_NF() {
 
 // ---- cancelling and deleting ----
 
-bool NotaEntrada::devolveEstoque(QSqlDatabase& db, const QString& where, const QVariantMap& binds, int sentido) {
+bool NotaEntrada::devolveEstoque(QSqlDatabase& db, const QString& where, const QVariantMap& binds, int sentido,
+                                 EstoqueServidorEntrada& servidor) {
     ErroBanco erro;
     QSqlQuery q(db);
     if (!rodar(q, QStringLiteral("SELECT Codigo, QD FROM Tb_EntradaXItem WHERE ") + where, binds, erro)) {
@@ -761,7 +798,8 @@ bool NotaEntrada::devolveEstoque(QSqlDatabase& db, const QString& where, const Q
             return false;
         }
         // The reversal of what the item did: an entry is taken out again, an exit put back.
-        if (!Produtos::MovimentaEstoque(db, codigo, -sentido * quantidade, &erro)) {
+        if (!Produtos::MovimentaEstoque(db, codigo, -sentido * quantidade, &erro) ||
+            !servidor.mover(codigo, -sentido * quantidade, erro)) {
             erroBanco(m_ctx.g->RotinaAtual, erro);
             return false;
         }
@@ -792,7 +830,8 @@ void NotaEntrada::Cmd_Cancelar_Click() {
         // The cancelled invoice no longer moves stock: its items' effect is given back now, once.
         const QVariantMap chave{{QStringLiteral(":nf"), estado.NumeroNFEntrada},
                                 {QStringLiteral(":cnpj"), estado.CNPJFornecedorEntrada}};
-        if (!devolveEstoque(db, CondicaoNota, chave, TipoNotaEntrada::sentidoEstoque(tipoGravado)))
+        EstoqueServidorEntrada servidor(m_ctx);
+        if (!devolveEstoque(db, CondicaoNota, chave, TipoNotaEntrada::sentidoEstoque(tipoGravado), servidor))
             return;
         QSqlQuery q(db);
         if (!rodar(q, QStringLiteral("UPDATE Tb_Entrada SET Status = :status WHERE ID_Entrada = :id"),
@@ -804,6 +843,7 @@ void NotaEntrada::Cmd_Cancelar_Click() {
             erroBanco(g.RotinaAtual, Banco::erroDe(db.lastError()));
             return;
         }
+        servidor.confirmar();
     }
     status = Cancelada;
 }
@@ -832,7 +872,8 @@ void NotaEntrada::Cmd_Excluir_NF_Click() {
     const bool temCabecalho = !ids->isEmpty() && leTipoStatus(db, tipoGravado, statusGravado);
     // A cancelled invoice gave its stock back when it was cancelled.
     const int sentido = temCabecalho && statusGravado != Cancelada ? TipoNotaEntrada::sentidoEstoque(tipoGravado) : 0;
-    if (!devolveEstoque(db, CondicaoNota, chave, sentido))
+    EstoqueServidorEntrada servidor(m_ctx);
+    if (!devolveEstoque(db, CondicaoNota, chave, sentido, servidor))
         return;
     QSqlQuery q(db);
     if (!rodar(q, QStringLiteral("DELETE FROM Tb_EntradaXItem WHERE ") + CondicaoNota, chave, erro) ||
@@ -845,6 +886,7 @@ void NotaEntrada::Cmd_Excluir_NF_Click() {
         erroBanco(g.RotinaAtual, Banco::erroDe(db.lastError()));
         return;
     }
+    servidor.confirmar();
     (void)leItens();
     Limpa_Pedido();
     estados.validar = false;
@@ -896,7 +938,8 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
         QString tipoGravado, statusGravado;
         const bool temCabecalho = leTipoStatus(db, tipoGravado, statusGravado);
         const int sentido = temCabecalho && statusGravado != Cancelada ? TipoNotaEntrada::sentidoEstoque(tipoGravado) : 0;
-        if (!devolveEstoque(db, condicao, chave, sentido))
+        EstoqueServidorEntrada servidor(m_ctx);
+        if (!devolveEstoque(db, condicao, chave, sentido, servidor))
             return;
         QSqlQuery d(db);
         if (!rodar(d, QStringLiteral("DELETE FROM Tb_EntradaXItem WHERE ") + condicao, chave, erro)) {
@@ -907,6 +950,7 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
             erroBanco(g.RotinaAtual, Banco::erroDe(db.lastError()));
             return;
         }
+        servidor.confirmar();
     }
     estado.QtdItensNFEntrada = 1;
     if (!leItens())
@@ -917,11 +961,11 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
     totalProdutos = moeda(soma->produtos);
     baseICMS = textoBrasil(soma->baseICMS);
     valorICMS = textoBrasil(soma->valorICMS);
-    totalNota = textoBrasil(valor(ipi) + soma->produtos);
     desconto = Zero;
     baseST = Zero;
     valorST = Zero;
     valorFrete = Zero;
+    Totaliza_NF();
 }
 
 } // namespace lumivo

@@ -40,6 +40,36 @@ inline const QString SaidaCupom = QStringLiteral("SAÍDA COM CUPOM FISCAL");
 int sentidoEstoque(const QString& tipo);
 } // namespace TipoNotaEntrada
 
+// An invoice's total from its parts, as the window shows it and the fiscal files declare it:
+// what the supplier charges, the goods, the taxes added on them (IPI, ICMS-ST) and the expenses,
+// less the discount. The ICMS base is no part of it (it lies inside the goods).
+struct ParcelasNotaEntrada {
+    Dinheiro produtos, ipi, st, frete, outras, seguro, desconto;
+    Dinheiro total() const { return produtos + ipi + st + frete + outras + seguro - desconto; }
+};
+
+// The product master's stock moved by a purchase in network mode: the server's PRODUTOS.QD, the
+// stock every stock figure reads, besides the window's own file. One server transaction per
+// action, opened on the first movement and committed after the window's file committed, so a
+// refused movement leaves both as they were. Stand-alone the window's file is the master: nothing
+// to do.
+class EstoqueServidorEntrada {
+public:
+    explicit EstoqueServidorEntrada(Contexto& ctx);
+    ~EstoqueServidorEntrada();
+    EstoqueServidorEntrada(const EstoqueServidorEntrada&) = delete;
+    EstoqueServidorEntrada& operator=(const EstoqueServidorEntrada&) = delete;
+    // Adds `milesimos` (thousandths, any sign) to the product's server stock.
+    [[nodiscard]] bool mover(qint64 codigo, qint64 milesimos, ErroBanco& erro);
+    // After the window's file committed. A server that refuses the commit then is logged.
+    void confirmar();
+
+private:
+    Contexto& m_ctx;
+    QSqlDatabase m_servidor;
+    bool m_aberta = false;
+};
+
 // The invoice in hand, which the item window reads and numbers its rows from.
 struct EstadoNotaEntrada {
     qint64 NumeroNFEntrada = 0;
@@ -143,8 +173,9 @@ public:
     // After the item window closed: the items read again, "&Excluir NF" enabled.
     void ItemJanelaFechada();
     // After an item was stored: the items read again, their total into the products total, their
-    // ICMS bases and values into the header's, and the IPI plus the total into the invoice total.
+    // ICMS bases and values into the header's, and the invoice total recomputed.
     void ItemGravado();
+    // The invoice total of the boxes (ParcelasNotaEntrada).
     void Totaliza_NF();
     void FormataDadosComplementares();
     void Limpa_Pedido();
@@ -182,7 +213,8 @@ private:
     // Gives the stock back for these item rows (their stock quantities, by the stored type),
     // inside the caller's transaction. False with the message shown when a product is missing or
     // the database failed; the caller rolls back.
-    bool devolveEstoque(QSqlDatabase& db, const QString& where, const QVariantMap& binds, int sentido);
+    bool devolveEstoque(QSqlDatabase& db, const QString& where, const QVariantMap& binds, int sentido,
+                        EstoqueServidorEntrada& servidor);
     // The stored type and status of the invoice in hand; false when it has no header.
     bool leTipoStatus(QSqlDatabase& db, QString& tipoGravado, QString& statusGravado);
     Dinheiro valor(const QString& caixa) const;

@@ -110,6 +110,11 @@ bool desfazItem(Comandos& c, const Item& i, bool apagaZerados = false) {
     }
     if (i.bMov != 0)
         return true;
+    // The product's own stock the sale took out of this file (stand-alone) comes back.
+    if (ErroBanco e; !Sintegra::MoveEstoqueProduto(c.banco(), i.produto, i.qd, &e)) {
+        c.falhou(e);
+        return false;
+    }
     if (!c.rodar(QStringLiteral("SELECT QD FROM Movimento WHERE CODIGO = :k"), {{":k", i.produto}}))
         return false;
     if (!c.q().next())
@@ -377,6 +382,10 @@ ErroBanco Cancela_Copia_Servidor(QSqlDatabase servidor, const QVariant& codCupom
         Comandos c(local);
         bool algumLocal = false;
         for (Item i : itens) {
+            // What the sale took out of this file's product stock comes back; the quantity
+            // waiting in Movimento went with the copy.
+            if (ErroBanco ep; i.bMov == 0 && !Sintegra::MoveEstoqueProduto(local, i.produto, i.qd, &ep))
+                return ep;
             i.bMov = 1;
             bool enviado = false;
             if (!somaDoDiaEnviada(c, cs, i, enviado))

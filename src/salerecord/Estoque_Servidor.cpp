@@ -22,6 +22,13 @@ bool roda(QSqlQuery& q, const QString& sql, const QVariantList& binds, ErroBanco
     return false;
 }
 
+// The product's own stock, the one every stock figure reads, moves with the sale-time stock by the
+// same quantity (a product the server does not register has none to move).
+bool moveProduto(QSqlQuery& q, qint64 produto, const QString& quantidade, ErroBanco* erro) {
+    return roda(q, QStringLiteral("UPDATE PRODUTOS SET QD = ROUND(COALESCE(QD, 0) + CAST(? AS NUMERIC), 3) WHERE CODIGO = ?"),
+                {quantidade, produto}, erro);
+}
+
 } // namespace
 
 bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao, const std::optional<QDate>& data,
@@ -41,7 +48,10 @@ bool MoveEstoque(const QSqlDatabase& servidor, qint64 produto, qint64 variacao, 
                     {quantidade, produto}, erro);
     if (!ok)
         return false;
-    if (q.numRowsAffected() > 0)
+    const bool existia = q.numRowsAffected() > 0;
+    if (!moveProduto(q, produto, quantidade, erro))
+        return false;
+    if (existia)
         return true;
     return roda(q,
                 QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD, Dt_Venda) VALUES (?, ROUND(CAST(? AS NUMERIC), 3), ?)"),
@@ -58,7 +68,7 @@ bool MoveEstoqueExistente(const QSqlDatabase& servidor, qint64 produto, qint64 v
               {Exato::banco(variacao, 6), data, produto}, erro))
         return false;
     movido = q.numRowsAffected() > 0;
-    return true;
+    return !movido || moveProduto(q, produto, Exato::banco(variacao, 6), erro);
 }
 
 bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& variacoes, const std::optional<QDate>& data,
@@ -101,6 +111,18 @@ bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& vari
     linhas.clear();
     binds.clear();
     for (auto it = variacoes.cbegin(); it != variacoes.cend(); ++it) {
+        linhas << QStringLiteral("(CAST(? AS BIGINT), CAST(? AS NUMERIC))");
+        binds << it.key() << Exato::banco(it.value(), 6);
+    }
+    if (!roda(q,
+              QStringLiteral("UPDATE PRODUTOS SET QD = ROUND(COALESCE(PRODUTOS.QD, 0) + v.q, 3) FROM (VALUES %1) AS v(c, q) "
+                             "WHERE PRODUTOS.CODIGO = v.c")
+                  .arg(linhas.join(u',')),
+              binds, erro))
+        return false;
+    linhas.clear();
+    binds.clear();
+    for (auto it = variacoes.cbegin(); it != variacoes.cend(); ++it) {
         if (existentes.contains(it.key()))
             continue;
         linhas << QStringLiteral("(?, ROUND(CAST(? AS NUMERIC), 3), ?)");
@@ -109,6 +131,11 @@ bool MoveEstoques(const QSqlDatabase& servidor, const QMap<qint64, qint64>& vari
     return linhas.isEmpty() ||
            roda(q, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD, Dt_Venda) VALUES %1").arg(linhas.join(u',')),
                 binds, erro);
+}
+
+bool MoveEstoqueProduto(const QSqlDatabase& db, qint64 produto, qint64 milesimos, ErroBanco* erro) {
+    QSqlQuery q(db);
+    return moveProduto(q, produto, Exato::banco(milesimos, 3), erro);
 }
 
 bool Baixa_Estoque(const QSqlDatabase& servidor, qint64 produto, qint64 quantidade, const QDate& hoje, ErroBanco* erro) {

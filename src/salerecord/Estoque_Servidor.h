@@ -1,6 +1,8 @@
 #pragma once
 // The server stock (Tb_Estoque) moved by the copy of the sales: a sold quantity taken out, a
-// returned one given back. Quantities are exact millionths; the stock keeps thousandths.
+// returned one given back. Quantities are exact millionths; the stock keeps thousandths. Each
+// movement moves the product's own stock (PRODUTOS.QD) by the same quantity: that is the stock
+// the inventory records and the stock lists read, which purchases and model-2 invoices move too.
 
 #include "base/Banco.h"
 
@@ -28,6 +30,11 @@ namespace lumivo::Sintegra {
 // keeps none (`movido` false), so a pre-sale order knows which items it really wrote off.
 [[nodiscard]] bool MoveEstoqueExistente(const QSqlDatabase& servidor, qint64 produto, qint64 variacao,
                                         const QDate& data, bool& movido, ErroBanco* erro = nullptr);
+
+// Adds `milesimos` (thousandths, any sign) to the product's own stock PRODUTOS.QD in `db`, where
+// the terminal's file holds the product master (stand-alone): a sale item takes it out, its
+// undoing gives it back. A file without the product (network mode) has nothing to move.
+[[nodiscard]] bool MoveEstoqueProduto(const QSqlDatabase& db, qint64 produto, qint64 milesimos, ErroBanco* erro = nullptr);
 
 // Several products at once, in one transaction of the caller: their rows are locked in code
 // order (two terminals never wait on each other in a circle), then moved as MoveEstoque does.

@@ -2,6 +2,7 @@
 
 #include "base/Exato.h"
 #include "base/Mensagens.h"
+#include "salerecord/Estoque_Servidor.h"
 #include "salerecord/GravacaoVenda.h"
 
 #include <QSqlQuery>
@@ -219,6 +220,14 @@ bool Grava_Item(Contexto& ctx) {
         }
         if (!cur.gravar())
             return desiste(tr);
+        // The product's own stock where this file is the product master; the server's moves
+        // when the receipt is copied there.
+        ErroBanco ee;
+        if (!MoveEstoqueProduto(db, k, -*quantidade, &ee)) {
+            tr.rollback();
+            falha(ctx, mensagem, ee);
+            return false;
+        }
     }
     if (!tr.commit())
         return desiste(tr);

@@ -62,6 +62,7 @@ OpcoesSintegra ModuloSintegra::opcoes() const {
     OpcoesSintegra o;
     o.registro54 = Check10;
     o.registro60D = Check7;
+    o.registro60R = Check7;
     o.registro60I = Check6;
     o.registro61 = Check11;
     o.registro74 = Check1;

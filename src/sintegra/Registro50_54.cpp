@@ -4,6 +4,7 @@
 #include "base/Contexto.h"
 #include "base/Exato.h"
 #include "base/Variaveis_Globais.h"
+#include "purchases/NotaEntrada.h"
 #include "sintegra/LeiauteSintegra.h"
 
 #include <QSqlError>
@@ -61,20 +62,34 @@ QString codigoTexto(const QVariant& v) {
 
 // One invoice with its items, read from one ordered query of the month.
 struct Item {
-    QString codigo, cfop, aliquota;
+    QString codigo, cfop, aliquota, cst;
     Decimal quantidade;
-    Dinheiro total, desconto, base, icms, baseSt, ipi;
+    Dinheiro total, desconto, base, icms, baseSt, icmsSt, ipi;
 };
 
 struct Nota {
     qint64 nf = 0;
     QString cnpj, ie, uf, cfop, status, tipo;
-    QDate data;
+    QDate data;    // issue
+    QDate entrada; // receipt
     qint64 modelo = 1;
     QString serie;
     bool proprio = false;
     Dinheiro valorSt, frete; // Tb_Entrada.IF holds the invoice's ICMS-ST value
+    Dinheiro ipi, outras, seguro, desconto;
     std::vector<Item> itens;
+
+    // The date the invoice is booked on: its receipt for an entry, its issue otherwise.
+    QDate dataLivro() const {
+        return tipo.trimmed() == TipoNotaEntrada::Entrada && entrada.isValid() ? entrada : data;
+    }
+    // What the invoice charges, as the purchase window totals it.
+    Dinheiro total() const {
+        Dinheiro produtos;
+        for (const Item& i : itens)
+            produtos += i.total;
+        return ParcelasNotaEntrada{produtos, ipi, valorSt, frete, outras, seguro, desconto}.total();
+    }
 
     // The layout keeps the number's last 6 digits (NF-e numbers have 9).
     qint64 numero() const { return nf % 1000000; }
@@ -96,13 +111,16 @@ public:
         m_q = QSqlQuery(db);
         m_q.setForwardOnly(true);
         m_q.prepare(QStringLiteral(
-            "SELECT e.NF, e.CNPJ, e.IE, e.Data, e.UF, e.CFOP, e.Emitente, e.Status, e.Tipo, e.IF AS Valor_ST, e.Frete, "
-            "i.ID_Item, i.Codigo, i.QD, i.Valor_Total, i.ST_Compra, i.CFOP AS CFOP_Item, i.B_Calc_ICMS, i.Valor_ICMS, "
-            "i.B_Calc_ICMS_ST, i.Valor_IPI, i.VL_Desconto, e.Modelo, e.Serie "
-            "FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ "
-            "WHERE e.Data BETWEEN :ini AND :fim ORDER BY e.NF, e.CNPJ, e.ID_Entrada, i.N_Item, i.ID_Item"));
+                        "SELECT e.NF, e.CNPJ, e.IE, e.Data, e.UF, e.CFOP, e.Emitente, e.Status, e.Tipo, e.IF AS Valor_ST, "
+                        "e.Frete, i.ID_Item, i.Codigo, i.QD, i.Valor_Total, i.ST_Compra, i.CFOP AS CFOP_Item, "
+                        "i.B_Calc_ICMS, i.Valor_ICMS, i.B_Calc_ICMS_ST, i.Valor_IPI, i.VL_Desconto, e.Modelo, e.Serie, "
+                        "e.Data_Entrada, e.IPI, e.Outras_Desp, e.Valor_Seguro, e.Desconto, i.CST, i.Valor_ICMS_ST "
+                        "FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ WHERE ") +
+                    SqlDataLivroCompra(QStringLiteral("e")) +
+                    QStringLiteral(" BETWEEN :ini AND :fim ORDER BY e.NF, e.CNPJ, e.ID_Entrada, i.N_Item, i.ID_Item"));
         m_q.bindValue(QStringLiteral(":ini"), m_periodo.DataInicial);
         m_q.bindValue(QStringLiteral(":fim"), m_periodo.DataFinal);
+        m_q.bindValue(QStringLiteral(":entrada"), TipoNotaEntrada::Entrada);
         if (!m_q.exec())
             return falha(m_q.lastError().text());
         m_tem = m_q.next();
@@ -127,6 +145,11 @@ public:
         n.frete = dinheiro(m_q.value(10));
         n.modelo = modeloNota(m_q.value(22).toString());
         n.serie = m_q.value(23).toString().trimmed();
+        n.entrada = m_q.value(24).toDate();
+        n.ipi = dinheiro(m_q.value(25));
+        n.outras = dinheiro(m_q.value(26));
+        n.seguro = dinheiro(m_q.value(27));
+        n.desconto = dinheiro(m_q.value(28));
         const QVariant chaveNf = m_q.value(0);
         const QString chaveCnpj = m_q.value(1).toString();
         while (m_tem && m_q.value(0) == chaveNf && m_q.value(1).toString() == chaveCnpj) {
@@ -152,6 +175,8 @@ public:
                 i.baseSt = dinheiro(m_q.value(19));
                 i.ipi = dinheiro(m_q.value(20));
                 i.desconto = dinheiro(m_q.value(21));
+                i.cst = m_q.value(29).toString().trimmed();
+                i.icmsSt = dinheiro(m_q.value(30));
                 n.itens.push_back(std::move(i));
             }
             m_tem = m_q.next();
@@ -203,6 +228,57 @@ ResultadoRegistros cadaNota(ExecucaoSintegra& e, F&& f) {
 
 } // namespace
 
+QString SqlDataLivroCompra(const QString& tabela) {
+    return QStringLiteral("(CASE WHEN %1.Tipo = :entrada THEN COALESCE(%1.Data_Entrada, %1.Data) ELSE %1.Data END)")
+        .arg(tabela);
+}
+
+std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const std::vector<ItemRegistro50>& itens,
+                                                                          Dinheiro totalNota) {
+    std::map<std::pair<QString, QString>, ValoresRegistro50> linhas;
+    std::map<std::pair<QString, QString>, Dinheiro> produtos;
+    Dinheiro somaLinhas, somaProdutos;
+    for (const ItemRegistro50& i : itens) {
+        const auto chave = std::pair{i.cfop, i.aliquota};
+        ValoresRegistro50& v = linhas[chave];
+        // The goods outside the ICMS base: exempt or untaxed (and the part a reduced base leaves
+        // out) as "isenta", anything else as "outras"; the taxes added on top (ICMS-ST, IPI)
+        // confer no credit here: "outras" of the item's own line.
+        const QString cst = i.cst.right(2);
+        const bool isenta = cst == QLatin1String("30") || cst == QLatin1String("40") || cst == QLatin1String("41") ||
+                            cst == QLatin1String("20") || cst == QLatin1String("70");
+        const Dinheiro fora = i.total - i.base;
+        (isenta ? v.isenta : v.outras) += fora;
+        v.outras += i.icmsSt + i.ipi;
+        v.base += i.base;
+        v.icms += i.icms;
+        v.total += i.total + i.icmsSt + i.ipi;
+        produtos[chave] += i.total;
+        somaLinhas += i.total + i.icmsSt + i.ipi;
+        somaProdutos += i.total;
+    }
+    // What the invoice charges besides its items (freight, insurance, other costs, less the
+    // discount) is spread over the lines by their goods, the last line taking the cents left,
+    // so the lines add up to the invoice total. A line of exempt goods only takes it as exempt.
+    const qint64 resto = (totalNota - somaLinhas).emCentavos();
+    qint64 dado = 0;
+    size_t n = 0;
+    for (auto& [chave, v] : linhas) {
+        ++n;
+        qint64 parte = resto - dado;
+        if (n < linhas.size())
+            parte = somaProdutos.emCentavos() == 0
+                        ? 0
+                        : static_cast<qint64>(static_cast<__int128>(resto) * produtos[chave].emCentavos() /
+                                              somaProdutos.emCentavos());
+        dado += parte;
+        const bool soIsenta = v.outras == Dinheiro() && v.isenta > Dinheiro();
+        (soIsenta ? v.isenta : v.outras) += Dinheiro::centavos(parte);
+        v.total += Dinheiro::centavos(parte);
+    }
+    return linhas;
+}
+
 const LayoutRegistro kRegistro50{"50",
                                  kComprimentoSintegra,
                                  {{"tipo", 1, 2, T::Texto, X5},
@@ -249,47 +325,37 @@ FonteDados FonteCompras(const Contexto& ctx) {
 ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
     e.mostraProgresso(QStringLiteral("Registro 50"));
     return cadaNota(e, [&](const Nota& n) -> ResultadoRegistros {
-        // No column holds an exempt amount; the ICMS-ST value (IF) confers no credit: "outras".
-        const auto linha = [&](const QString& cfop, Dinheiro total, Dinheiro base, Dinheiro icms, Dinheiro outras,
-                               const QString& aliquota, const char* situacao) {
-            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos50(n.cnpj), n.ie, n.data, n.uf, n.modelo,
-                                                  n.serie, n.numero(), digitos50(cfop), n.proprio ? QStringLiteral("P") : QStringLiteral("T"),
-                                                  total, base, icms, Dinheiro(), outras, aliquota,
+        const auto linha = [&](const QString& cfop, const ValoresRegistro50& v, const QString& aliquota,
+                               const char* situacao) {
+            if (!e.arquivo.escrever(kRegistro50, {QStringLiteral("50"), digitos50(n.cnpj), n.ie, n.dataLivro(), n.uf,
+                                                  n.modelo, n.serie, n.numero(), digitos50(cfop),
+                                                  n.proprio ? QStringLiteral("P") : QStringLiteral("T"), v.total,
+                                                  v.base, v.icms, v.isenta, v.outras, aliquota,
                                                   QString::fromLatin1(situacao)}))
                 return false;
             e.contadores.mais(50);
             return true;
         };
-        const Dinheiro zero;
         if (n.cancelada()) {
-            if (!linha(n.cfop, zero, zero, zero, zero, QStringLiteral("0000"), "S"))
+            if (!linha(n.cfop, {}, QStringLiteral("0000"), "S"))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             return ResultadoRegistros::sucesso();
         }
         // Covered by the receipts of 60: listed, with no amount of its own.
         if (n.saidaCupom()) {
-            if (!linha(n.cfop, zero, zero, zero, zero, QStringLiteral("0000"), "N"))
+            if (!linha(n.cfop, {}, QStringLiteral("0000"), "N"))
                 return ResultadoRegistros::falha(e.arquivo.erro());
             return ResultadoRegistros::sucesso();
         }
         if (n.itens.empty())
             return ResultadoRegistros::falha(semItens(n));
-        struct Soma {
-            Dinheiro total, base, icms;
-        };
-        std::map<std::pair<QString, QString>, Soma> grupos; // (CFOP, rate)
-        for (const Item& i : n.itens) {
-            Soma& s = grupos[{i.cfop, i.aliquota}];
-            s.total = s.total + i.total;
-            s.base = s.base + i.base;
-            s.icms = s.icms + i.icms;
-        }
-        bool primeira = true;
-        for (const auto& [chave, s] : grupos) {
-            if (!linha(chave.first, s.total, s.base, s.icms, primeira ? n.valorSt : zero, chave.second, "N"))
+        std::vector<ItemRegistro50> itens;
+        itens.reserve(n.itens.size());
+        for (const Item& i : n.itens)
+            itens.push_back({i.cfop, i.aliquota, i.cst, i.total, i.base, i.icms, i.icmsSt, i.ipi});
+        for (const auto& [chave, v] : linhasRegistro50(itens, n.total()))
+            if (!linha(chave.first, v, chave.second, "N"))
                 return ResultadoRegistros::falha(e.arquivo.erro());
-            primeira = false;
-        }
         return ResultadoRegistros::sucesso();
     });
 }

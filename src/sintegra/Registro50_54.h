@@ -1,12 +1,13 @@
 #pragma once
 // Sintegra records 50 (invoice totals per rate) and 54 (invoice items) of the invoices typed in
-// the purchase-entry screens (Tb_Entrada, Tb_EntradaXItem) dated in the month, read from the
-// data folder's if.db in network mode and the program folder's stand-alone.
+// the purchase-entry screens (Tb_Entrada, Tb_EntradaXItem) booked in the month (an entry on its
+// receipt date, any other on its issue date, which field 4 carries), read from the data folder's
+// if.db in network mode and the program folder's stand-alone.
 //
 // An invoice is its number and its supplier's CNPJ: its items are those of the same NF and CNPJ.
-// Record 50 (always written): one line per invoice and rate (ST_Compra, "1700" for 17 %) and
-// CFOP, the total, base and ICMS of that rate's items; the invoice's exempt amount on its first
-// line only. A cancelled invoice gives one line, amounts zero and situation "S"; an invoice also
+// Record 50 (always written): one line per invoice, CFOP and rate (ST_Compra, "1700" for 17 %),
+// the sums of that line's items (linhasRegistro50), the lines adding up to the invoice total of
+// the purchase window. A cancelled invoice gives one line, amounts zero and situation "S"; an invoice also
 // covered by receipts ("SAÍDA COM CUPOM FISCAL") one line with every amount zero and no 54.
 // Record 54 (asked by "Tipo 54 (Item) Se Notificado"): one line per item, numbered 001, 002 ...
 // through the invoice, the code as text, the invoice's CNPJ; then, when the invoice has freight,
@@ -16,7 +17,12 @@
 // An invoice without items stops the file with "Erro! Não existe Produtos Cadastrados para a NF: "
 // and its number; a rate that is no rate stops it naming the invoice. No file is left then.
 
+#include "base/Dinheiro.h"
 #include "sintegra/RegistrosSintegra.h"
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace lumivo::Sintegra {
 
@@ -25,6 +31,27 @@ extern const ArquivoFiscal::LayoutRegistro kRegistro54;
 
 // Where the purchase invoices are read.
 FonteDados FonteCompras(const Contexto& ctx);
+
+// The date an invoice of Tb_Entrada (alias `tabela`) is booked on, as SQL: its receipt for an
+// entry (bind :entrada to "ENTRADA"), its issue otherwise. Records 50/54, the codes they use in
+// 75 and the EFD's C100 take a month's invoices by it.
+QString SqlDataLivroCompra(const QString& tabela);
+
+// One item as a record-50 line sums it.
+struct ItemRegistro50 {
+    QString cfop, aliquota, cst;
+    Dinheiro total, base, icms, icmsSt, ipi;
+};
+struct ValoresRegistro50 {
+    Dinheiro total, base, icms, isenta, outras;
+};
+// The record-50 lines of an invoice's items, by (CFOP, rate): each total = base + isenta +
+// outras; exempt and untaxed goods (CST x30, x40, x41, and the reduced part of x20, x70) in
+// "isenta", other goods outside the base and the item's ICMS-ST and IPI in "outras". The
+// invoice's charges beyond its items are spread over the lines by their goods, so the lines add
+// up to `totalNota`.
+std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const std::vector<ItemRegistro50>& itens,
+                                                                          Dinheiro totalNota);
 
 class Registro50 : public RegistrosSintegra {
 public:

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace lumivo::Sintegra {
@@ -27,6 +28,32 @@ using namespace ArquivoFiscal;
 namespace {
 
 const QString kModelo = QStringLiteral("2D");
+
+using T = ArquivoFiscal::TipoCampo;
+
+// Record 60R in the public layout: the product code is a text field.
+const LayoutRegistro kRegistro60R{"60R",
+                                  kComprimentoSintegra,
+                                  {{"tipo", 1, 3, T::Texto, Preenchimento::BrancosDireita},
+                                   {"mês e ano", 4, 6, T::Contador, Preenchimento::ZerosEsquerda},
+                                   {"código do produto", 10, 14, T::Texto, Preenchimento::BrancosDireita},
+                                   {"quantidade", 24, 13, T::Quantidade, Preenchimento::ZerosEsquerda},
+                                   {"valor bruto", 37, 16, T::Dinheiro, Preenchimento::ZerosEsquerda},
+                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, Preenchimento::ZerosEsquerda},
+                                   {"situação tributária", 69, 4, T::Texto, Preenchimento::BrancosDireita},
+                                   {"brancos", 73, 54, T::Texto, Preenchimento::BrancosDireita}}};
+
+// A 60R key: the month (yyyymm), the code (as a number when it is one, so codes come in the
+// tables' order) and the situation.
+struct Chave60R {
+    qint64 mes = 0;
+    qint64 numero = 0;
+    QString codigo;
+    QString situacao;
+    bool operator<(const Chave60R& o) const {
+        return std::tie(mes, numero, codigo, situacao) < std::tie(o.mes, o.numero, o.codigo, o.situacao);
+    }
+};
 
 // A closed fiscal day of a printer, as Tb_Z holds it.
 struct DiaFiscal {
@@ -159,6 +186,8 @@ private:
     bool registro60M(const DiaFiscal& d);
     bool registro60A(const DiaFiscal& d);
     bool registro60D(const DiaFiscal& d);
+    // The month's 60R lines, from the sums the 60D rows of the closed days left.
+    bool registro60R();
     bool abrirCupons(std::unique_ptr<LeitorPeriodo>& r, bool& tem, const std::vector<QDate>& dias);
     bool registro60I(const DiaFiscal& d, bool repetido);
     // The 60I lines of one receipt, its item rows next in `itens`.
@@ -186,6 +215,9 @@ private:
     QString m_erro;
     std::vector<QString> m_series; // the month's serials as stored, in the file's order
     std::unique_ptr<LeitorPeriodo> m_60A, m_totais, m_60D;
+    // 60R: thousandths and millionths sold per month, product and situation, over the same days
+    // and rows as 60D; bounded by the products sold.
+    std::map<Chave60R, std::pair<qint64, qint64>> m_resumo60R;
     bool m_tem60A = false, m_temTotais = false, m_tem60D = false;
     std::unordered_map<QString, Situacao> m_situacoes, m_situacoesSlot; // references stay valid
     // Every closed day read is one Tb_Z row of one side (m_ladoServidor), the other side has
@@ -407,6 +439,8 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
         for (const auto& [situacao, s] : somas) {
             if (s.milesimos == 0 && s.milionesimos == 0)
                 continue;
+            if (!m_e.opcoes.registro60D)
+                continue;
             const qint64 valor = centavos(s.milionesimos);
             const bool taxa = situacao.size() == 4;
             if (!escrever(kRegistro60D, {QStringLiteral("60"), QStringLiteral("D"), d.dia, d.serie20, produto,
@@ -435,12 +469,36 @@ bool Escritor60::registro60D(const DiaFiscal& d) {
                                         "cadastrada. Arquivo Sintegra não gerado.")
                              .arg(nomeDia(d), codigo, st));
         Soma& s = somas[*ultimaSituacao];
-        s.milesimos += Exato::doBanco(x.valor("QD"), 3);
-        s.milionesimos += Exato::doBanco(x.valor("Val_Liq"), 6);
+        const qint64 milesimos = Exato::doBanco(x.valor("QD"), 3), milionesimos = Exato::doBanco(x.valor("Val_Liq"), 6);
+        s.milesimos += milesimos;
+        s.milionesimos += milionesimos;
+        if (m_e.opcoes.registro60R) {
+            bool numero = false;
+            const qint64 n = codigo.toLongLong(&numero);
+            auto& [qd, valor] = m_resumo60R[{d.dia.year() * 100 + d.dia.month(),
+                                             numero ? n : std::numeric_limits<qint64>::max(),
+                                             numero ? QString::number(n) : codigo, *ultimaSituacao}];
+            qd += milesimos;
+            valor += milionesimos;
+        }
     }
     if (!m_60D->erro().isEmpty())
         return falha(m_60D->erro());
     return despeja();
+}
+
+bool Escritor60::registro60R() {
+    m_e.mostraProgresso(QStringLiteral("Registro 60R"));
+    for (const auto& [k, soma] : m_resumo60R) {
+        const auto& [milesimos, milionesimos] = soma;
+        if (milesimos == 0 && milionesimos == 0)
+            continue; // all of it cancelled
+        const Dinheiro valor = Dinheiro::centavos(centavos(milionesimos));
+        if (!escrever(kRegistro60R, {QStringLiteral("60R"), (k.mes % 100) * 10000 + k.mes / 100, k.codigo,
+                                     Decimal::escalado(milesimos, 3), valor, valor, k.situacao, QString()}))
+            return false;
+    }
+    return true;
 }
 
 // The receipts with items of the closed days `dias` and the month's serials, in the order 60I lists
@@ -666,7 +724,7 @@ ResultadoRegistros Escritor60::rodar() {
     if (!abrir(m_totais, m_temTotais, QStringLiteral("Totalizador, Valor"), "Tb_Totalizadores", "NFiscal", "Data_Mov",
                "ID_Totalizador") ||
         !abrir(m_60A, m_tem60A, QStringLiteral("Tp_ST, ST_IF, VT_A"), "Tb_60A", "Serie_IF", "Data_Z", "ID") ||
-        (m_e.opcoes.registro60D &&
+        ((m_e.opcoes.registro60D || m_e.opcoes.registro60R) &&
          !abrir(m_60D, m_tem60D, QStringLiteral("Cod_Prod, ST, QD, Val_Liq"), "Tb_60D", "Serie_IF", "Data_Mov",
                 "Cod_Prod, ST")))
         return ResultadoRegistros::falha(m_erro);
@@ -682,10 +740,14 @@ ResultadoRegistros Escritor60::rodar() {
     for (const DiaFiscal& d : *dias) {
         const bool repetido = anterior && anterior->dia == d.dia && anterior->ordem == d.ordem;
         anterior = &d;
-        if (!registro60M(d) || !registro60A(d) || (m_e.opcoes.registro60D && !registro60D(d)) ||
+        if (!registro60M(d) || !registro60A(d) ||
+            ((m_e.opcoes.registro60D || m_e.opcoes.registro60R) && !registro60D(d)) ||
             (m_e.opcoes.registro60I && !registro60I(d, repetido)))
             return ResultadoRegistros::falha(m_erro);
     }
+    // After every day's lines: the layout orders 60R by month and code after 60M/A/D/I.
+    if (m_e.opcoes.registro60R && !registro60R())
+        return ResultadoRegistros::falha(m_erro);
     if (m_guardaPrimeiros) {
         ExecucaoSintegra::ItensDoLado primeiros{m_ladoServidor, {}};
         for (auto it = m_primeiros.cbegin(); it != m_primeiros.cend(); ++it)

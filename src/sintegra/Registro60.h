@@ -2,7 +2,9 @@
 // Record 60 of the Sintegra file: for every closed fiscal day of a fiscal printer in the month,
 // its 60M line (the day's Z reduction), its 60A lines (tax totalizers), its 60D lines (sales per
 // product and tax situation, when the run asks for them) and its 60I lines (every receipt item,
-// when asked), days by date, then serial, then M, A, D, I.
+// when asked), days by date, then serial, then M, A, D, I; after every day, when asked, the 60R
+// lines: per month, product and situation, the sums of the same 60D rows (so 60R covers exactly
+// the closed printer days 60D does: no NFC-e turn, no day without its Z), by month, then code.
 //
 // Rows come from the period's databases (LeituraPeriodo.h): a day uploaded to the server is read
 // there, a day still on the terminal from the local file. The closed days are the Tb_Z rows with

@@ -9,7 +9,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,18 @@ const LayoutRegistro kR61{"61",
                            {"outras", 109, 13, T::Dinheiro, N61},
                            {"alíquota", 122, 4, T::Contador, N61},
                            {"branco", 126, 1, T::Texto, X61}}};
+
+// Record 61R in the public layout: the product code is a text field.
+const LayoutRegistro kR61R{"61R",
+                           126,
+                           {{"tipo", 1, 3, T::Texto, X61},
+                            {"mês e ano", 4, 6, T::Contador, N61},
+                            {"código do produto", 10, 14, T::Texto, X61},
+                            {"quantidade", 24, 13, T::Quantidade, N61},
+                            {"valor bruto", 37, 16, T::Dinheiro, N61},
+                            {"base de cálculo do ICMS", 53, 16, T::Dinheiro, N61},
+                            {"alíquota", 69, 4, T::Contador, N61},
+                            {"brancos", 73, 54, T::Texto, X61}}};
 
 // The rates the system knows, in the order their rows are written; other rates follow, lowest first.
 const int kTaxasConhecidas[] = {3, 7, 12, 17, 25, 19};
@@ -319,12 +333,68 @@ bool GeraRegistro61(Contexto& ctx, EscritorArquivoFiscal& arq, const QDate& inic
     return GeraRegistro61(ctx, arq, *o.origem, inicio, fim, totalRegistros61, mensagem);
 }
 
+bool Registro_61R(EscritorArquivoFiscal& arq, const ArquivoFiscal::OrigemPeriodo& origem, const QDate& inicio,
+                  const QDate& fim, qint64& linhas, QString& mensagem) {
+    const auto falhar = [&](const QString& m) {
+        mensagem = m;
+        arq.descartar();
+        return false;
+    };
+    ErroBanco e;
+    QSqlDatabase db = Banco::conexao(FonteNotasModelo2(origem), &e);
+    if (!db.isOpen() && !db.open())
+        return falhar(e.ok() ? db.lastError().text() : e.descricao);
+    // Summed by the database per day, product and rate: a stream of a few rows per product.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Data, CODIGO, ST, SUM(QD), SUM(Valor_Total) FROM Tb_NF2XItem "
+                             "WHERE Data BETWEEN :ini AND :fim AND Status = 0 GROUP BY Data, CODIGO, ST"));
+    q.bindValue(QStringLiteral(":ini"), inicio);
+    q.bindValue(QStringLiteral(":fim"), fim);
+    if (!q.exec())
+        return falhar(q.lastError().text());
+    struct Soma {
+        qint64 milesimos = 0;
+        qint64 centavos = 0;
+    };
+    // (month yyyymm, code as a number when it is one, code, rate in hundredths): one line each.
+    std::map<std::tuple<qint64, qint64, QString, qint64>, Soma> somas;
+    while (q.next()) {
+        QDate dia = q.value(0).toDate();
+        if (!dia.isValid())
+            dia = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
+        bool numero = false;
+        const qint64 n = ArquivoFiscal::inteiroDe(q.value(1), &numero);
+        const QString codigo = numero ? QString::number(n) : q.value(1).toString().trimmed();
+        Soma& s = somas[{dia.year() * 100 + dia.month(), numero ? n : std::numeric_limits<qint64>::max(), codigo,
+                         Exato::doBanco(q.value(2), 2)}];
+        s.milesimos += Exato::doBanco(q.value(3), 3);
+        s.centavos += Exato::doBanco(q.value(4), 2);
+    }
+    if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
+        return falhar(q.lastError().text());
+    for (const auto& [chave, s] : somas) {
+        const auto& [mes, numero, codigo, taxa] = chave;
+        if (!arq.escrever(kR61R, {QStringLiteral("61R"), (mes % 100) * 10000 + mes / 100, codigo,
+                                  Decimal::escalado(s.milesimos, 3), Dinheiro::centavos(s.centavos),
+                                  Dinheiro::centavos(s.centavos), taxa, QString()}))
+            return falhar(arq.erro());
+        ++linhas;
+    }
+    return true;
+}
+
 ResultadoRegistros Registro61::escrever(ExecucaoSintegra& e) {
     qint64 linhas = 0;
     QString mensagem;
     if (!GeraRegistro61(e.ctx, e.arquivo, e.origem, e.periodo.DataInicial, e.periodo.DataFinal, linhas, mensagem))
         return ResultadoRegistros::falha(mensagem);
     e.contadores.mais(61, linhas);
+    // The month's 61R after its 61 lines, as the layout orders them.
+    qint64 resumo = 0;
+    if (!Registro_61R(e.arquivo, e.origem, e.periodo.DataInicial, e.periodo.DataFinal, resumo, mensagem))
+        return ResultadoRegistros::falha(mensagem);
+    e.contadores.mais(61, resumo);
     return ResultadoRegistros::sucesso();
 }
 

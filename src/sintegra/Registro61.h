@@ -53,7 +53,13 @@ bool Limpa_Tb_61(Contexto& ctx);
 [[nodiscard]] bool GeraRegistro61(Contexto& ctx, ArquivoFiscal::EscritorArquivoFiscal& arq, const QDate& inicio,
                                   const QDate& fim, qint64& totalRegistros61, QString& mensagem);
 
-// The frame's writer of record 61, behind Check11.
+// Record 61R: per month of the period, product and rate, the quantity and value of the valid
+// model-2 items (Status 0) of the run's source, by month, then code; `linhas` counts the lines
+// written. A failure gives the writer up.
+[[nodiscard]] bool Registro_61R(ArquivoFiscal::EscritorArquivoFiscal& arq, const ArquivoFiscal::OrigemPeriodo& origem,
+                                const QDate& inicio, const QDate& fim, qint64& linhas, QString& mensagem);
+
+// The frame's writer of record 61 and, after it, 61R, behind Check11.
 class Registro61 final : public RegistrosSintegra {
 public:
     int tipo() const override { return 61; }

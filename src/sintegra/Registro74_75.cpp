@@ -5,7 +5,10 @@
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/Variaveis_Globais.h"
+#include "purchases/NotaEntrada.h"
 #include "sintegra/LeiauteSintegra.h"
+#include "sintegra/Registro50_54.h"
+#include "sintegra/Registro61.h"
 #include "sintegra/Tb75.h"
 
 #include <QSqlError>
@@ -172,7 +175,7 @@ private:
         if (m_e.origem.servidor)
             fontes.emplace_back(*m_e.origem.servidor, true);
         fontes.emplace_back(m_e.origem.local, false);
-        if (m_e.opcoes.registro60D || m_e.opcoes.registro60I)
+        if (m_e.opcoes.registro60D || m_e.opcoes.registro60R || m_e.opcoes.registro60I)
             for (const auto& [f, servidor] : fontes) {
                 // The 60D codes, and with 60I every item's code (an item cancelled whole has no 60D).
                 if (!junta(f,
@@ -187,8 +190,18 @@ private:
             }
         if (m_e.opcoes.registro54 &&
             !junta(fonteCompras(),
-                   QStringLiteral("SELECT Codigo, ST_Compra FROM Tb_EntradaXItem WHERE Data BETWEEN :ini AND :fim "
-                                  "AND Codigo IS NOT NULL ORDER BY Codigo, ID_Item"),
+                   // The items of the invoices records 50 and 54 take: booked in the month.
+                   QStringLiteral("SELECT i.Codigo, i.ST_Compra FROM Tb_EntradaXItem i JOIN Tb_Entrada e ON e.NF = i.NF "
+                                  "AND e.CNPJ = i.CNPJ WHERE %1 BETWEEN :ini AND :fim AND i.Codigo IS NOT NULL "
+                                  "ORDER BY i.Codigo, i.ID_Item")
+                       .arg(SqlDataLivroCompra(QStringLiteral("e"))),
+                   false, true))
+            return ResultadoRegistros::falha(m_erro);
+        // The codes of 61R: the valid model-2 items, each with its rate.
+        if (m_e.opcoes.registro61 &&
+            !junta(FonteNotasModelo2(m_e.origem),
+                   QStringLiteral("SELECT CODIGO, ST FROM Tb_NF2XItem WHERE Data BETWEEN :ini AND :fim AND Status = 0 "
+                                  "AND CODIGO IS NOT NULL ORDER BY CODIGO, ID"),
                    false, true))
             return ResultadoRegistros::falha(m_erro);
         if (!grava())
@@ -219,6 +232,8 @@ private:
         q.prepare(sql);
         q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
         q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
+        if (sql.contains(QLatin1String(":entrada")))
+            q.bindValue(QStringLiteral(":entrada"), TipoNotaEntrada::Entrada);
         if (!q.exec()) {
             falha(falhaBanco74(q.lastError().text()).mensagem);
             return std::nullopt;
@@ -239,8 +254,10 @@ private:
             const QString st = q.value(1).toString();
             std::optional<QString> taxa;
             if (compra) {
+                // A rate in percent (purchase, model-2 item); none is 0 %, as records 50, 54 and
+                // 61R take it.
                 const qint64 c = Exato::doBanco(q.value(1), 2);
-                if (c >= 0 && c <= 9999 && !q.value(1).toString().trimmed().isEmpty())
+                if (c >= 0 && c <= 9999)
                     taxa = QString::number(c).rightJustified(4, u'0');
             } else
                 taxa = situacaoTributaria(st, m_g, slot);

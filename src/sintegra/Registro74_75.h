@@ -11,8 +11,9 @@
 //   Registro74  asked by "Tipo 74 (Inventário)": a 74 line for every product of PRODUTOS (stock
 //               at the month's last day; negative stock as zero) and a 75 line for each, in code
 //               order.
-//   Registro75  asked when 74 is not: the codes of the closed-Z days' sales (60D, 60I), and of
-//               the purchases when 54 is asked, staged in Tb_75 (Tb75.h), one 75 line each in code
+//   Registro75  asked when 74 is not: the codes of the closed-Z days' sales (60D, 60I, 60R), of
+//               the purchases booked in the month when 54 is asked, and of the valid model-2
+//               items when 61 (and 61R) is, staged in Tb_75 (Tb75.h), one 75 line each in code
 //               order; Tb_75 is emptied on every way out. A code missing from PRODUTOS stops the
 //               file with "Produto Código: " code "  Não Encontrado".
 // Products are read where the product master is: the server in network mode, the local file

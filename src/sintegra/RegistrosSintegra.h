@@ -41,15 +41,18 @@ struct PeriodoSintegra {
 struct OpcoesSintegra {
     bool registro54 = false;  // Check10 "Tipo 54 (Item) Se Notificado"
     bool registro60D = true;  // Check7 "60 R (Resumo Mensal)": the 60D lines
+    bool registro60R = true;  // Check7 too: the month's 60R lines
     bool registro60I = false; // Check6 "60 I (Item) Se Notificado"
-    bool registro61 = false;  // Check11 "Tipo 61 (NF Consumidor)"
+    bool registro61 = false;  // Check11 "Tipo 61 (NF Consumidor)": 61 and 61R
     bool registro74 = false;  // Check1 "Tipo 74 (Inventário)", which writes its own 75 lines
-    // Record 75 of the codes used in 54, 60D and 60I, when 74 does not write them.
-    bool registro75() const { return !registro74 && (registro60I || registro60D || registro54); }
+    // Record 75 of the codes used in 54, 60D, 60I, 60R and 61R, when 74 does not write them.
+    bool registro75() const {
+        return !registro74 && (registro60I || registro60D || registro60R || registro54 || registro61);
+    }
 };
 
-// Lines written per record type (60 counts 60M, 60A, 60D and 60I alike). Record 90 lists every
-// type present, in ascending order.
+// Lines written per record type (60 counts 60M, 60A, 60D, 60I and 60R alike, 61 counts 61R).
+// Record 90 lists every type present, in ascending order.
 class ContadoresSintegra {
 public:
     void mais(int tipo, qint64 linhas = 1) { m_porTipo[tipo] += linhas; }

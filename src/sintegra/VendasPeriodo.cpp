@@ -32,33 +32,6 @@ using Sintegra::ContadoresSintegra;
 
 namespace {
 
-using T = ArquivoFiscal::TipoCampo;
-constexpr auto XR = Preenchimento::BrancosDireita;
-constexpr auto NR = Preenchimento::ZerosEsquerda;
-
-// The period records in the public layout: product codes are text fields.
-const LayoutRegistro kRegistro60R{"60R",
-                                  Sintegra::kComprimentoSintegra,
-                                  {{"tipo", 1, 3, T::Texto, XR},
-                                   {"mês e ano", 4, 6, T::Contador, NR},
-                                   {"código do produto", 10, 14, T::Texto, XR},
-                                   {"quantidade", 24, 13, T::Quantidade, NR},
-                                   {"valor bruto", 37, 16, T::Dinheiro, NR},
-                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, NR},
-                                   {"situação tributária", 69, 4, T::Texto, XR},
-                                   {"brancos", 73, 54, T::Texto, XR}}};
-
-const LayoutRegistro kRegistro61R{"61R",
-                                  Sintegra::kComprimentoSintegra,
-                                  {{"tipo", 1, 3, T::Texto, XR},
-                                   {"mês e ano", 4, 6, T::Contador, NR},
-                                   {"código do produto", 10, 14, T::Texto, XR},
-                                   {"quantidade", 24, 13, T::Quantidade, NR},
-                                   {"valor bruto", 37, 16, T::Dinheiro, NR},
-                                   {"base de cálculo do ICMS", 53, 16, T::Dinheiro, NR},
-                                   {"alíquota", 69, 4, T::Contador, NR},
-                                   {"brancos", 73, 54, T::Texto, XR}}};
-
 const QString kSemComunicacao = QStringLiteral("Sem Comunicação com o Servidor !");
 const QString kSemMovimentoTb75 = QStringLiteral("Não Exite movimento no período informado !");
 const QString kErroProduto = QStringLiteral("ERRO ao gerar Registro Vendas por Período !\r\nCadastro de Produtos");
@@ -79,28 +52,6 @@ QString codigoProduto(const QVariant& v) {
     const qint64 n = inteiroDe(v, &ok);
     return ok ? QString::number(n) : v.toString().trimmed();
 }
-
-// Codes sort as numbers when they are numbers, so the lines come in the order of the tables.
-struct ChaveCodigo {
-    qint64 numero = 0;
-    QString texto;
-    static ChaveCodigo de(const QString& codigo) {
-        bool ok = false;
-        const qint64 n = codigo.toLongLong(&ok);
-        return {ok ? n : std::numeric_limits<qint64>::max(), codigo};
-    }
-    bool operator<(const ChaveCodigo& o) const { return numero != o.numero ? numero < o.numero : texto < o.texto; }
-};
-
-QDate dataDe(const QVariant& v) {
-    QDate d = v.toDate();
-    if (!d.isValid())
-        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d;
-}
-
-qint64 mesAno(const QDate& d) { return d.month() * 10000 + d.year(); } // MMAAAA
-qint64 ordemMes(const QDate& d) { return d.year() * 100 + d.month(); }
 
 class Execucao {
 public:
@@ -124,8 +75,6 @@ private:
             m_erro = erro;
         return false;
     }
-    bool registro60R(const OrigemPeriodo& origem);
-    bool registro61R(const OrigemPeriodo& origem);
     // 74 and 75 over the staged codes. `vazio` when Tb_75 has no row, `semProduto` when a code
     // is not in PRODUTOS.
     bool registros74e75(bool& vazio, bool& semProduto);
@@ -160,132 +109,6 @@ ResultadoVendasPeriodo Execucao::parar(const QString& mensagem, Icone icone) {
     limpar();
     m_r.gerado = false;
     return m_r;
-}
-
-bool Execucao::registro60R(const OrigemPeriodo& origem) {
-    // The serials of the period's rows on both sides, so each day of each printer is one group
-    // of the merge (a day uploaded is the server's, a day still on the terminal the local one).
-    std::vector<QString> series;
-    for (const FonteDados* f : {origem.servidor ? &*origem.servidor : nullptr, &origem.local}) {
-        if (!f)
-            continue;
-        ErroBanco e;
-        QSqlDatabase db = Banco::conexao(*f, &e);
-        if (!db.isOpen() && !db.open())
-            return falha(e.ok() ? db.lastError().text() : e.descricao);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT DISTINCT Serie_IF FROM Tb_60D WHERE Data_Mov BETWEEN :ini AND :fim"));
-        q.bindValue(QStringLiteral(":ini"), m_inicio);
-        q.bindValue(QStringLiteral(":fim"), m_fim);
-        if (!q.exec())
-            return falha(q.lastError().text());
-        while (q.next()) {
-            const QString s = q.value(0).toString();
-            if (std::find(series.begin(), series.end(), s) == series.end())
-                series.push_back(s);
-        }
-    }
-    if (series.empty())
-        return true;
-    QString casos, lista;
-    Parametros b{{QStringLiteral(":ini"), m_inicio}, {QStringLiteral(":fim"), m_fim}};
-    for (size_t i = 0; i < series.size(); ++i) {
-        casos += QStringLiteral(" WHEN :c%1 THEN %1").arg(i);
-        lista += (i ? QStringLiteral(", :i%1") : QStringLiteral(":i%1")).arg(i);
-        b.insert(QStringLiteral(":c%1").arg(i), series[i]);
-        b.insert(QStringLiteral(":i%1").arg(i), series[i]);
-    }
-    LeitorPeriodo r(origem,
-                    {QStringLiteral("SELECT Data_Mov, Cod_Prod, ST, QD, Val_Liq, CASE Serie_IF%1 END AS Ordem_Serie "
-                                    "FROM Tb_60D WHERE Serie_IF IN (%2) AND Data_Mov BETWEEN :ini AND :fim "
-                                    "ORDER BY Data_Mov, Ordem_Serie")
-                         .arg(casos, lista),
-                     b, [](const Linha& x) { return Chave{diaDe(x, "Data_Mov"), numeroDe(x, "Ordem_Serie")}; }});
-    if (!r.abrir())
-        return falha(r.erro());
-    struct Soma {
-        qint64 milesimos = 0;
-        qint64 milionesimos = 0;
-    };
-    // (month, product, situation): one line each. Bounded by the products sold, not by the rows.
-    std::map<std::tuple<qint64, ChaveCodigo, QString>, Soma> somas;
-    QString ultimoSt;
-    std::optional<QString> situacao;
-    bool primeiro = true;
-    while (r.proximo()) {
-        const Linha& x = r.registro();
-        const QString st = x.valor("ST").toString().trimmed();
-        if (primeiro || st != ultimoSt) {
-            ultimoSt = st;
-            situacao = Sintegra::situacaoTributaria(st, m_g, true);
-            primeiro = false;
-        }
-        const QString codigo = codigoProduto(x.valor("Cod_Prod"));
-        if (!situacao)
-            return falha(QStringLiteral("Registro 60R, produto %1: situação tributária \"%2\" sem alíquota "
-                                        "cadastrada.")
-                             .arg(codigo, st));
-        const QDate dia = dataDe(x.valor("Data_Mov"));
-        Soma& s = somas[{ordemMes(dia), ChaveCodigo::de(codigo), *situacao}];
-        s.milesimos += Exato::doBanco(x.valor("QD"), 3);
-        s.milionesimos += Exato::doBanco(x.valor("Val_Liq"), 6);
-    }
-    if (!r.erro().isEmpty())
-        return falha(r.erro());
-    for (const auto& [chave, s] : somas) {
-        const auto& [mes, codigo, sit] = chave;
-        if (s.milesimos == 0 && s.milionesimos == 0)
-            continue; // all of it cancelled
-        const qint64 valor = Exato::arredonda(s.milionesimos, 6, 2);
-        const QDate dia(static_cast<int>(mes / 100), static_cast<int>(mes % 100), 1);
-        if (!escrever(kRegistro60R,
-                      {QStringLiteral("60R"), mesAno(dia), codigo.texto, Decimal::escalado(s.milesimos, 3),
-                       Dinheiro::centavos(valor), Dinheiro::centavos(valor), sit, QString()},
-                      60))
-            return false;
-    }
-    return true;
-}
-
-bool Execucao::registro61R(const OrigemPeriodo& origem) {
-    ErroBanco e;
-    QSqlDatabase db = Banco::conexao(Sintegra::FonteNotasModelo2(origem), &e);
-    if (!db.isOpen() && !db.open())
-        return falha(e.ok() ? db.lastError().text() : e.descricao);
-    // Summed by the database per day, product and rate: a stream of a few rows per product.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Data, CODIGO, ST, SUM(QD), SUM(Valor_Total) FROM Tb_NF2XItem "
-                             "WHERE Data BETWEEN :ini AND :fim AND Status = 0 GROUP BY Data, CODIGO, ST"));
-    q.bindValue(QStringLiteral(":ini"), m_inicio);
-    q.bindValue(QStringLiteral(":fim"), m_fim);
-    if (!q.exec())
-        return falha(q.lastError().text());
-    struct Soma {
-        qint64 milesimos = 0;
-        qint64 centavos = 0;
-    };
-    std::map<std::tuple<qint64, ChaveCodigo, qint64>, Soma> somas; // month, product, rate (hundredths)
-    while (q.next()) {
-        const QDate dia = dataDe(q.value(0));
-        const qint64 taxa = Exato::doBanco(q.value(2), 2);
-        Soma& s = somas[{ordemMes(dia), ChaveCodigo::de(codigoProduto(q.value(1))), taxa}];
-        s.milesimos += Exato::doBanco(q.value(3), 3);
-        s.centavos += Exato::doBanco(q.value(4), 2);
-    }
-    if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-        return falha(q.lastError().text());
-    for (const auto& [chave, s] : somas) {
-        const auto& [mes, codigo, taxa] = chave;
-        const QDate dia(static_cast<int>(mes / 100), static_cast<int>(mes % 100), 1);
-        if (!escrever(kRegistro61R,
-                      {QStringLiteral("61R"), mesAno(dia), codigo.texto, Decimal::escalado(s.milesimos, 3),
-                       Dinheiro::centavos(s.centavos), Dinheiro::centavos(s.centavos), taxa, QString()},
-                      61))
-            return false;
-    }
-    return true;
 }
 
 bool Execucao::registros74e75(bool& vazio, bool& semProduto) {
@@ -379,11 +202,13 @@ ResultadoVendasPeriodo Execucao::rodar() {
                                                  m_emp.responsavel, digitosPeriodo(m_emp.fone)}))
         return parar(m_arq->erro(), Icone::Critico);
 
-    // Record 60 as the Sintegra file writes it, every part asked for. Its empty-period notice
+    // Record 60 as the Sintegra file writes it, every part asked for (60R after the days, over
+    // the same closed printer days as 60D). Its empty-period notice
     // ("Não Existe Movimento no Período Informado!") is this file's too; here it ends the run.
     Sintegra::PeriodoSintegra periodo{m_inicio, m_fim};
     Sintegra::OpcoesSintegra opcoes;
     opcoes.registro60D = true;
+    opcoes.registro60R = true;
     opcoes.registro60I = true;
     Sintegra::ExecucaoSintegra e{m_ctx, *m_arq, periodo, opcoes, m_contadores, *origem.origem, {}, {}};
     Sintegra::Registro60 r60;
@@ -393,16 +218,15 @@ ResultadoVendasPeriodo Execucao::rodar() {
     if (m_contadores.de(60) == 0)
         return parar(QString(), Icone::Informacao);
 
-    if (!registro60R(*origem.origem))
-        return parar(m_erro, Icone::Critico);
-
     qint64 total61 = 0;
     QString msg61;
     if (!Sintegra::GeraRegistro61(m_ctx, *m_arq, *origem.origem, m_inicio, m_fim, total61, msg61))
         return parar(msg61.isEmpty() ? m_arq->erro() : msg61, Icone::Critico);
     m_contadores.mais(61, total61);
-    if (!registro61R(*origem.origem))
-        return parar(m_erro, Icone::Critico);
+    qint64 total61R = 0;
+    if (!Sintegra::Registro_61R(*m_arq, *origem.origem, m_inicio, m_fim, total61R, msg61))
+        return parar(msg61.isEmpty() ? m_arq->erro() : msg61, Icone::Critico);
+    m_contadores.mais(61, total61R);
 
     bool vazio = false, semProduto = false;
     if (!registros74e75(vazio, semProduto)) {

@@ -9,9 +9,11 @@
 //   60M, 60A, 60D, 60I     every closed fiscal day of the period, through the Sintegra record-60
 //                          writer (60D and 60I always; items by their receipt's key, one line
 //                          each, "CANC" for a cancelled one; 60D rates from the rate settings)
-//   60R                    per month of the period, product and tax situation: the sums of Tb_60D
+//   60R                    per month of the period, product and tax situation: the sums of the
+//                          60D rows of the same closed printer days (Registro60.h)
 //   61                     the model-2 day totals (computed and hand-typed, "SIM" days as zeros)
 //   61R                    per month, product and rate: the sums of the valid model-2 items
+//                          (Registro61.h)
 //   74                     the stock of every staged product (Tb_75), dated on the run day
 //   75                     every staged product, NCM blank
 //   90                     packed (type, count) pairs, "99" with every line

@@ -1,6 +1,7 @@
 // Block C's purchases as the purchase windows leave them: a supplier registered in its window, an
 // invoice validated, its items typed in the item window (a base reduced under CST 20) and the
-// invoice recorded, a second invoice cancelled; the block written from those rows.
+// invoice recorded, a second invoice cancelled, a third issued in the month before and received in
+// this one with ICMS-ST; the block written from those rows.
 #include "cotep/BlocoC.h"
 #include "cotep/EscritaEfd.h"
 
@@ -122,11 +123,48 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
         n.Cmd_Cancelar_Click();
         ASSERT_EQ(n.status, QStringLiteral("CANCELADA"));
     }
+    {
+        NotaEntrada n(j.a.ctx);
+        ASSERT_TRUE(n.Form_Activate());
+        n.cnpj = kFornecedor;
+        n.Msk_CNPJ_LostFocus();
+        n.numero = QStringLiteral("22");
+        n.Txt_NF_LostFocus();
+        n.dataEmissao = QStringLiteral("30112026");
+        n.dataEntrada = QStringLiteral("01122026");
+        n.cfop = QStringLiteral("1403");
+        n.tipo = TipoNotaEntrada::Entrada;
+        ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << j.a.msg.textos().join(u'|').toStdString();
+        ItemEntrada i(j.a.ctx, n);
+        i.codigo = QStringLiteral("40");
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
+        i.codFornecedor = QStringLiteral("555");
+        i.ncm = QStringLiteral("22021000");
+        i.qdEmbalagem = QStringLiteral("1,0000");
+        i.cst = QStringLiteral("060");
+        i.cfop = QStringLiteral("1403");
+        i.qd = QStringLiteral("1,0000");
+        i.Txt_Qd_LostFocus();
+        i.valorUnit = QStringLiteral("156,000000");
+        i.Txt_Val_Unit_LostFocus();
+        i.nVenda = QStringLiteral("15,90");
+        // The ICMS was charged before (CST 060): no base of its own.
+        i.bcICMS = QStringLiteral("0,00");
+        i.icms = QStringLiteral("0,00");
+        i.Txt_VL_ICMS_GotFocus();
+        i.bcST = QStringLiteral("187,17");
+        i.icmsST = QStringLiteral("18,00");
+        i.vlST = QStringLiteral("33,69");
+        ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << j.a.msg.textos().join(u'|').toStdString();
+        n.baseST = QStringLiteral("187,17");
+        n.valorST = QStringLiteral("33,69");
+        n.Cmd_Finalizar_Click();
+    }
     const QByteArray esperado =
         "|C001|0|\r\n"
         // The window's model "NF-e" and its header as it records it: the ICMS base and value are
         // the items' own.
-        "|C100|0|1|11222333000181|55|00|001|20||10122026|10122026|120,00|0|0,00|0,00|120,00|9|0,00|0,00|0,00|"
+        "|C100|0|1|11222333000181|55|00|001|20||10122026|11122026|120,00|0|0,00|0,00|120,00|9|0,00|0,00|0,00|"
         "100,00|"
         "16,80|0,00|0,00|0,00|0,00|0,00|0,00|0,00|\r\n"
         "|C170|1|00000000000040|PRODUTO "
@@ -138,7 +176,13 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
         "|C190|000|1102|12,00|20,00|20,00|2,40|0,00|0,00|0,00|0,00||\r\n"
         "|C190|020|1102|18,00|100,00|80,00|14,40|0,00|0,00|20,00|0,00||\r\n"
         "|C100|0|1||55|02|001|21||||||||||||||||||||||\r\n"
-        "|C990|8|\r\n";
+        // Issued on 30/11, entered on 01/12: December's; its total takes the ICMS-ST in.
+        "|C100|0|1|11222333000181|55|00|001|22||30112026|01122026|189,69|0|0,00|0,00|156,00|9|0,00|0,00|0,00|"
+        "0,00|0,00|187,17|33,69|0,00|0,00|0,00|0,00|0,00|\r\n"
+        "|C170|1|00000000000040|PRODUTO 40|1,00000|CX|156,00|0,00|1|060|1403|1403|0,00|0,00|0,00|187,17|18,00|"
+        "33,69|0|49||0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
+        "|C190|060|1403|0,00|156,00|0,00|0,00|187,17|33,69|0,00|0,00||\r\n"
+        "|C990|11|\r\n";
     const QByteArray obtido = j.blocoC();
     EXPECT_EQ(obtido.toStdString(), esperado.toStdString());
 }

@@ -104,7 +104,11 @@ TEST(BlocoC, ValorQueNaoCabeParaOArquivoNomeandoODocumento) {
     };
     const QDate d5(2026, 12, 5);
     const std::vector<Caso> casos{
-        {[&](const QSqlDatabase& db) { nota(db, 127, kFornA, d5, "SP", "1", "NORMAL", "-5.00", "0", "0"); },
+        {[&](const QSqlDatabase& db) {
+             // A discount above what the invoice charges (freight 1,50 and other costs 0,25).
+             nota(db, 127, kFornA, d5, "SP", "1", "NORMAL", "-5.00", "0", "0");
+             executaSql(db, QStringLiteral("UPDATE Tb_Entrada SET Desconto = 6.75 WHERE NF = 127"));
+         },
          QStringLiteral(
              "Registro C100, campo VL_DOC: valor \"-5,00\" negativo num campo sem sinal. NF 127 do CNPJ "
              "04252011000110. Arquivo não gerado.")},

@@ -30,12 +30,12 @@ const QByteArray kEstoqueLocal =
     "E21122233300018100000000000300SACOLA                                                  00000000020261216\r\n"
     "E911222333000181123456789110  000005\r\n";
 
-// The server lists only the products with a stock row, and their stock is Tb_Estoque's.
+// The server lists only the products with a stock row, each with its own stock (PRODUTOS.QD).
 const QByteArray kEstoqueServidor =
     "E111222333000181123456789110                SUPERMERCADO SAO JOAO LTDA                        \r\n"
-    "E21122233300018100000000000007ARROZ TIPO 1 5KG                                  UN    00000125020261216\r\n"
-    "E21122233300018100000000000123BISCOITO RECHEADO SABOR CHOCOLATE COM AVELA PACOTEPCT   00000000020261216\r\n"
-    "E21122233300018100000000000150AGUA MINERAL SEM GAS 500ML                        GFA   00000000020261216\r\n"
+    "E21122233300018100000000000007ARROZ TIPO 1 5KG                                  UN    00001115020261216\r\n"
+    "E21122233300018100000000000123BISCOITO RECHEADO SABOR CHOCOLATE COM AVELA PACOTEPCT   00000960020261216\r\n"
+    "E21122233300018100000000000150AGUA MINERAL SEM GAS 500ML                        GFA   00000990020261216\r\n"
     "E911222333000181123456789110  000003\r\n";
 
 const QByteArray kProdutos =
@@ -249,7 +249,8 @@ TEST_F(ArquivosProdutos, ServidorComEstoqueDoTbEstoqueETaxasDaDaruma) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor srv;
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
-    // The server's product rows hold another stock: the file takes the one the sale moves.
+    // The server's products hold their stock (99 each); the copy of the sales moves it, and the
+    // sale-time stock beside it: the file takes the product's own.
     gravaProdutos(srv.banco(), QStringLiteral("99.000"));
     for (auto [codigo, milionesimos] : {std::pair<qint64, qint64>{7, 12'500'000}, {123, -3'000'000}, {150, 4'000}})
         ASSERT_TRUE(Sintegra::MoveEstoque(srv.banco(), codigo, milionesimos, std::nullopt));
@@ -405,8 +406,9 @@ TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
     SCOPED_TRACE("servidor");
     BancoServidor srv;
     ASSERT_TRUE(srv.ok()) << srv.erro().toStdString();
-    gravaProdutos(srv.banco());
-    gravaProdutos(srv.banco(), {}, extras);
+    // Registered with none; the movements below give each product its stock.
+    gravaProdutos(srv.banco(), QStringLiteral("0"));
+    gravaProdutos(srv.banco(), QStringLiteral("0"), extras);
     for (const ProdutoFixo& p : produtosFixos() + extras) {
         if (!p.qd.isNull()) {
             ASSERT_TRUE(Sintegra::MoveEstoque(srv.banco(), p.codigo,
@@ -414,8 +416,8 @@ TEST_F(ArquivosProdutos, LeituraDiretaEPelaQtDaoOMesmoArquivo) {
         }
     }
     // The products below the widest code, 6,000 times over with codes of their own.
-    for (const char* sql : {"INSERT INTO PRODUTOS (CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO) "
-                            "SELECT CODIGO + 1000 * s.i, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO "
+    for (const char* sql : {"INSERT INTO PRODUTOS (CODIGO, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO, QD) "
+                            "SELECT CODIGO + 1000 * s.i, DESCRICAO, UN, IAT, IPPT, ST, Tp_ST, PRECO, QD "
                             "FROM PRODUTOS, generate_series(1, 6000) AS s(i) WHERE CODIGO < 1000",
                             "INSERT INTO Tb_Estoque (Codigo, QD) SELECT Codigo + 1000 * s.i, QD "
                             "FROM Tb_Estoque, generate_series(1, 6000) AS s(i) WHERE Codigo < 1000"})

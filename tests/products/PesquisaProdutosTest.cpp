@@ -170,6 +170,7 @@ TEST(PesquisaProdutos, EmLinhaSoComEstoqueEAguardaDepoisDeUmaFalha) {
     executaSql(servidor.banco(),
                QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) SELECT CODIGO, 100 + CODIGO FROM "
                               "PRODUTOS WHERE CODIGO <> 13"));
+    executaSql(servidor.banco(), QStringLiteral("UPDATE PRODUTOS SET QD = 100 + CODIGO"));
     PesquisaLocal t; // the local file holds the same products: on-line they are not read
     EstadoGlobal& g = t.a.g;
     g.ModoRede = true;
@@ -182,7 +183,7 @@ TEST(PesquisaProdutos, EmLinhaSoComEstoqueEAguardaDepoisDeUmaFalha) {
                                             "AguardeOn=Aguarde...", "Txt_Rede=ON-LINE"}));
     EXPECT_EQ(g.FalhaCargaPesquisaProduto, 0);
     EXPECT_EQ(t.p.legenda(), "5 Produtos Cadastrados") << "13 has no stock row";
-    // The stock shown is the server's.
+    // The stock shown is the server product's own.
     t.digita(QStringLiteral("789"));
     EXPECT_EQ(t.linha(), "789|ARROZ TIPO 1|R$ 12,50|889,00|5 Produtos Cadastrados");
     t.digita(QStringLiteral("13"));

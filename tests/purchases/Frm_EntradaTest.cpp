@@ -93,9 +93,10 @@ TEST(Frm_EntradaJanela, TeclasDoCabecalhoAteValidar) {
     digitaJanelaEntrada(janela, QStringLiteral("1000"));
     tabJanelaEntrada(janela);
     ASSERT_EQ(QApplication::focusWidget(), janela.Text8);
-    EXPECT_EQ(janela.Text8->text(), QStringLiteral("160,00"));
+    // No item yet: the IPI alone; the ICMS base lies inside the goods and adds nothing.
+    EXPECT_EQ(janela.Text8->text(), QStringLiteral("10,00"));
     digitaJanelaEntrada(janela, QStringLiteral("9"));
-    EXPECT_EQ(janela.Text8->text(), QStringLiteral("160,00"));
+    EXPECT_EQ(janela.Text8->text(), QStringLiteral("10,00"));
 
     tabJanelaEntrada(janela);
     ASSERT_EQ(QApplication::focusWidget(), janela.Cmd_Grava_NF);
@@ -108,7 +109,7 @@ TEST(Frm_EntradaJanela, TeclasDoCabecalhoAteValidar) {
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("1102"));
     EXPECT_EQ(Exato::doBanco(q.value(2), 2), 15000);
     EXPECT_EQ(Exato::doBanco(q.value(3), 2), 1000);
-    EXPECT_EQ(Exato::doBanco(q.value(4), 2), 16000);
+    EXPECT_EQ(Exato::doBanco(q.value(4), 2), 1000);
     EXPECT_EQ(q.value(5).toDate(), QDate(2026, 12, 16));
     EXPECT_FALSE(q.next());
     EXPECT_FALSE(janela.Cmd_Grava_NF->isEnabled());

@@ -120,7 +120,7 @@ protected:
         i.ncm = QStringLiteral("22021000");
         i.qdEmbalagem = embalagem;
         i.cst = QStringLiteral("000");
-        i.cfop = QStringLiteral("102");
+        i.cfop = QStringLiteral("1102");
         i.qd = qd;
         i.Txt_Qd_LostFocus();
         i.valorUnit = unit;
@@ -318,6 +318,16 @@ TEST_F(ItemEntradaTeste, ChecagensDoItem) {
                                            QStringLiteral("Preço de Venda do Produto Inválido"),
                                            QStringLiteral("CST Inválido")}));
     EXPECT_EQ(i.foco, ItemEntrada::Controle::CST);
+    // The CFOP as the header takes it: four digits, none led by 0.
+    i.cst = QStringLiteral("000");
+    for (const char* cfop : {"", "102", "0102", "11O2"}) {
+        SCOPED_TRACE(cfop);
+        a.msg.caixas.clear();
+        i.cfop = QString::fromLatin1(cfop);
+        EXPECT_FALSE(i.Cmd_Confirma_Venda_Click());
+        EXPECT_EQ(a.msg.textos(), QStringList{QStringLiteral("CFOP Inválido")});
+        EXPECT_EQ(i.foco, ItemEntrada::Controle::CFOP);
+    }
     EXPECT_EQ(consultaItem(db(), QStringLiteral("SELECT COUNT(*) FROM Tb_EntradaXItem")).next(), true);
     QSqlQuery c = consultaItem(db(), QStringLiteral("SELECT COUNT(*) FROM Tb_EntradaXItem"));
     ASSERT_TRUE(c.next());
@@ -362,14 +372,14 @@ TEST_F(ItemEntradaTeste, ItemGravadoEProdutoAtualizado) {
                                        "Tb_EntradaXItem"),
                         {-1, -1, -1, -1, 4, 6, 2, 6, 3, -1, -1, -1, -1, 2, 3, -1}),
               (QStringList{"20", FornecedorItem, "1", "40", "2,5000", "10,126000", "25,32", "30,000000", "0,844", "1",
-                           "777", "102", "60", "4,55", "5,000", "2026-12-10"}));
-    // CST 60 counts as 060; the IPI value "0,00" keeps the earlier IPI index; CFOP zero-filled.
+                           "777", "1102", "60", "4,55", "5,000", "2026-12-10"}));
+    // CST 60 counts as 060; the IPI value "0,00" keeps the earlier IPI index.
     EXPECT_EQ(linhaItem(db(),
                         QStringLiteral("SELECT QD, PRECO, CODIGO_FORN, Cod_NCM, QD_EMBALAGEM, VALOR_COMPRA, Custo_Unitario, "
                                        "ST_ENTRADA, CST, CFOP_ENTRADA, UN_ENTRADA, Indice_BC, Indice_BC_ST, ST_ICMS_ST, "
                                        "Indice_IPI, ST_IPI, DATA_COMPRA FROM PRODUTOS WHERE CODIGO = 40"),
                         {3, 2, -1, -1, 4, 2, 3, 2, -1, -1, -1, 4, 2, 2, 2, 2, -1}),
-              (QStringList{"35,000", "15,90", "555", "22021000", "12,0000", "10,13", "0,844", "18,00", "060", "0102",
+              (QStringList{"35,000", "15,90", "555", "22021000", "12,0000", "10,13", "0,844", "18,00", "060", "1102",
                            "UN", "100,0000", "140,01", "18,00", "5,00", "5,00", "2026-12-10"}));
     // The invoice window's totals follow the items.
     EXPECT_EQ(n.totalProdutos, QStringLiteral("25,32"));
@@ -425,7 +435,7 @@ TEST_F(ItemEntradaTeste, SaidaNaoMudaDadosDeCompra) {
         e.icms = QStringLiteral("12,00");
         ASSERT_TRUE(e.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
         const QStringList depoisDaCompra = linhaItem(db(), compra, {2, 3, -1, 2, -1, 2}, {codigo});
-        EXPECT_EQ(depoisDaCompra, (QStringList{"2,00", "0,167", "2026-12-10", "12,00", "0102", "15,90"}));
+        EXPECT_EQ(depoisDaCompra, (QStringList{"2,00", "0,167", "2026-12-10", "12,00", "1102", "15,90"}));
 
         NotaEntrada saida(a.ctx);
         ASSERT_TRUE(saida.Form_Activate());
@@ -545,7 +555,7 @@ TEST_F(ItemEntradaTeste, NotaCanceladaNaoRecebeItens) {
 }
 
 // Network mode: the lookup reads the server's products, the item and the product update go to the
-// data folder's file; a product only on the server is found and then refused.
+// data folder's file, the stock to both; a product only on the server is found and then refused.
 TEST_F(ItemEntradaTeste, ModoRedeConsultaNoServidorEGravaNaPastaDeDados) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
@@ -565,8 +575,9 @@ TEST_F(ItemEntradaTeste, ModoRedeConsultaNoServidorEGravaNaPastaDeDados) {
     preenche(i, 90, QStringLiteral("1,0000"), QStringLiteral("2,000000"));
     ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
     EXPECT_EQ(linhaItem(pasta, QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO = 90"), {3}), QStringList{"17,000"});
+    // The product master's stock, the one the inventory declares, moves on the server too.
     EXPECT_EQ(linhaItem(servidor.banco(), QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO = 90"), {3}),
-              QStringList{"5,000"});
+              QStringList{"17,000"});
     EXPECT_EQ(linhaItem(pasta, QStringLiteral("SELECT COUNT(*) FROM Tb_EntradaXItem"), {-1}), QStringList{"1"});
 
     preenche(i, 91, QStringLiteral("1,0000"), QStringLiteral("2,000000"));

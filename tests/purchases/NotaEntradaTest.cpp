@@ -251,7 +251,8 @@ TEST_F(NotaEntradaTeste, CabecalhoAntigoMostraOsPadroesENumeroSemCabecalho) {
 
 TEST_F(NotaEntradaTeste, TotalDaNotaEValoresComoCalculadora) {
     NotaEntrada n(a.ctx);
-    n.baseICMS = QStringLiteral("100,00");
+    n.totalProdutos = QStringLiteral("R$ 100,00");
+    n.baseICMS = QStringLiteral("60,00"); // inside the products: no part of the total
     n.ipi = QStringLiteral("10,00");
     n.valorST = QStringLiteral("5,00");
     n.valorFrete = QStringLiteral("3,00");

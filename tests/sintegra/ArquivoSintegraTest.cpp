@@ -96,6 +96,14 @@ const QByteArray kDouradoSintegra =
     "0012500000000001280000000001280F   000000000000                \r\n"
     "60I20261104DR0113BR0000001234562D000501003777           0000000"
     "00270000000000003700000000003701200000000000044                \r\n"
+    "60R112026555           00000000030000000000000000897000000000000"
+    "08971800                                                      \r\n"
+    "60R112026777           00000000027000000000000000370000000000000"
+    "03701200                                                      \r\n"
+    "60R112026789           00000000020000000000000004000000000000000"
+    "40001800                                                      \r\n"
+    "60R1120261001          00000000017050000000000002501000000000000"
+    "2501F                                                         \r\n"
     "752026110120261130555           19059090PAO FRANCES            "
     "                              KG    000001800000000000000000000\r\n"
     "752026110120261130777           04012010LEITE INTEGRAL 1L      "
@@ -106,7 +114,7 @@ const QByteArray kDouradoSintegra =
     "                              UN    000000000000000000000000000\r\n"
     "7520261101202611301002                  SACOLA                 "
     "                              UN    000001200000000000000000000\r\n"
-    "9011222333000181110042490114  600000003075000000059900000038   "
+    "9011222333000181110042490114  600000003475000000059900000042   "
     "                                                              1\r\n";
 
 QByteArray lerSintegra(const QString& caminho) {
@@ -366,14 +374,19 @@ TEST(ArquivoSintegra, SemServidorLeOsDiasLocais) {
     EXPECT_EQ(conferirSintegra(arquivo), "");
     const QList<QByteArray> linhas = arquivo.split('\n');
     const QList<QByteArray> dourado = kDouradoSintegra.split('\n');
-    // 10, 11, the Daruma day's 15 lines as in the golden file, the 75 of its three codes, and 90.
-    ASSERT_EQ(linhas.size(), 2 + 15 + 3 + 1 + 1);
+    // 10, 11, the Daruma day's 15 lines as in the golden file, the 60R of its three codes (1001
+    // of this day alone), the 75 of the three codes, and 90.
+    ASSERT_EQ(linhas.size(), 2 + 15 + 3 + 3 + 1 + 1);
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(linhas[2 + i], dourado[2 + 15 + i]) << i;
-    EXPECT_EQ(linhas[17], dourado[32]); // 555
-    EXPECT_EQ(linhas[18], dourado[33]); // 777
-    EXPECT_EQ(linhas[19], dourado[35]); // 1001
-    EXPECT_EQ(linhas[20].mid(30, 30), "600000001575000000039900000021");
+    EXPECT_EQ(linhas[17], dourado[32]); // 60R 555
+    EXPECT_EQ(linhas[18], dourado[33]); // 60R 777
+    EXPECT_EQ(linhas[19], "60R1120261001          000000000125000000000000012500000000000001250F   " + QByteArray(54, ' ') +
+                              "\r");
+    EXPECT_EQ(linhas[20], dourado[36]); // 75 555
+    EXPECT_EQ(linhas[21], dourado[37]); // 75 777
+    EXPECT_EQ(linhas[22], dourado[39]); // 75 1001
+    EXPECT_EQ(linhas[23].mid(30, 30), "600000001875000000039900000024");
 }
 
 // Two devices on one date, one of them also alone on an earlier date: days by date, then by the
@@ -393,7 +406,8 @@ TEST(ArquivoSintegra, DoisEcfsNoMesmoDia) {
             mestres << l.mid(3, 28);
     EXPECT_EQ(mestres, (QList<QByteArray>{"20261103DR0113BR000000123456", "20261104BE091010100011234567",
                                           "20261104DR0113BR000000123456"}));
-    EXPECT_EQ(r.contadores.de(60), 45);
+    // 45 day lines and the month's 60R of 555, 777, 789 and 1001.
+    EXPECT_EQ(r.contadores.de(60), 49);
 }
 
 // Records 10 and 11: numeric fields are the digits of the stored text, zero-filled on the left.
@@ -532,21 +546,38 @@ TEST(ArquivoSintegra, Registro61DasNotasModelo2) {
         q.addBindValue(st);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
+    ErroBanco e;
+    ASSERT_TRUE(Produtos::InsereProduto(s.local(),
+                                        {{QStringLiteral("CODIGO"), 1},
+                                         {QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO")},
+                                         {QStringLiteral("ST"), QStringLiteral("04")},
+                                         {QStringLiteral("PRECO"), QStringLiteral("5.00")},
+                                         {QStringLiteral("UN"), QStringLiteral("UN")}},
+                                        &e))
+        << e.descricao.toStdString();
     Sintegra::OpcoesSintegra o = opcoesCompletas();
     o.registro61 = true;
-    ASSERT_TRUE(s.rodar(o).gerado);
+    const auto r = s.rodar(o);
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
     QByteArray arquivo = lerSintegra(s.caminho());
     EXPECT_EQ(conferirSintegra(arquivo), "");
     QList<QByteArray> linhas = arquivo.trimmed().split('\n');
-    const auto de61 = std::count_if(linhas.begin(), linhas.end(), [](const QByteArray& l) { return l.startsWith("61"); });
-    EXPECT_EQ(de61, 2); // one line per rate of the day
-    // After every 60 line, before the 75 lines.
+    QList<QByteArray> de61;
+    for (const QByteArray& l : linhas)
+        if (l.startsWith("61"))
+            de61 << l.left(72);
+    // One 61 line per rate of the day, then the month's 61R per product and rate.
+    ASSERT_EQ(de61.size(), 4);
+    EXPECT_EQ(de61[2], "61R1120261             0000000001000000000000000025000000000000002501200");
+    EXPECT_EQ(de61[3], "61R1120261             0000000002000000000000000150000000000000015001700");
+    // After every 60 line, before the 75 lines; product 1 has its 75.
     QByteArray tipos;
     for (const QByteArray& l : linhas)
         if (tipos.isEmpty() || !tipos.endsWith(l.left(2)))
             tipos += l.left(2);
     EXPECT_EQ(tipos, "1011606175" "90");
-    EXPECT_TRUE(linhas.last().contains("6100000002")) << linhas.last().toStdString();
+    EXPECT_TRUE(linhas.last().contains("6100000004")) << linhas.last().toStdString();
+    EXPECT_TRUE(arquivo.contains("752026110120261130" "1             "));
 
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Tb_NF2XItem")));
     ASSERT_TRUE(s.rodar(o).gerado);
@@ -964,10 +995,10 @@ TEST(VerificaSintegra, AcusaCadaDefeito) {
              l.swapItemsAt(2, 3); // a 60A before its 60M
              return l.join('\n');
          }()},
-        {"totais do registro 90", troca(37, 33, "00000031")}, // one 60 line more than the file holds
-        {"total 99", troca(37, 51, "00000034")},
-        {"posição 126", troca(37, 126, "2")},
-        {"código \"555\" do registro 60D sem registro 75", troca(32, 19, "556")},
+        {"totais do registro 90", troca(41, 33, "00000035")}, // one 60 line more than the file holds
+        {"total 99", troca(41, 51, "00000038")},
+        {"posição 126", troca(41, 126, "2")},
+        {"código \"555\" do registro 60D sem registro 75", troca(36, 19, "556")},
         {"sem CR", QByteArray(kDouradoSintegra).replace("331\r\n", "331 \n")},
     };
     ASSERT_EQ(conferirSintegra(kDouradoSintegra), "");

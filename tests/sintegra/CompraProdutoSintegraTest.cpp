@@ -8,7 +8,11 @@
 
 #include "base/ConectaBancos.h"
 #include "base/ParametrosBD.h"
+#include "fiscalmenu/ArquivosProdutos.h"
+#include "fiscalmenu/ChaveEadTeste.h"
 #include "products/RepositorioProdutos.h"
+#include "salerecord/Cancela_Cupom.h"
+#include "salerecord/Estoque_Servidor.h"
 #include "sintegra/Registro50_54.h"
 #include "sintegra/Registro74_75.h"
 #include "sintegra/Tb75.h"
@@ -39,12 +43,12 @@ const QByteArray kCabecalho =
     "Centro         01001000Maria Jose                  011999998888\r\n";
 
 const QByteArray kDouradoCompras =
-    "5004252011000110123456789110  20261105SP01   0001231102T0000000"
-    "00100000000000010000000000000070000000000000000000000005000700N\r\n"
-    "5004252011000110123456789110  20261105SP01   0001231102T0000000"
-    "00500000000000050000000000000600000000000000000000000000001200N\r\n"
-    "5004252011000110123456789110  20261105SP01   0001231102T0000000"
-    "01000000000000100000000000001700000000000000000000000000001700N\r\n"
+    "5004252011000110123456789110  20261105SP01   0001231102T00000000"
+    "0109600000000010000000000000070000000000000000000000000960700N\r\n"
+    "5004252011000110123456789110  20261105SP01   0001231102T00000000"
+    "0548400000000050000000000000600000000000000000000000004841200N\r\n"
+    "5004252011000110123456789110  20261105SP01   0001231102T00000000"
+    "1147000000000100000000000001700000000000000000000000014701700N\r\n"
     "5060746948000112ISENTO        20261106RJ01   0001232102T0000000"
     "00080000000000008000000000000096000000000000000000000000001200N\r\n"
     "5004252011000110123456789110  20261107SP01   0001241102T0000000"
@@ -189,12 +193,15 @@ struct AmbienteCompras {
             EXPECT_TRUE(Funcoes_Genericas::LeAliquota(g, slot, QString::fromLatin1(linha)));
     }
     QSqlDatabase local() const { return a.pasta.banco(); }
-    QString caminho() const { return a.pasta.arquivo(QStringLiteral("112026.TXT")); }
-    Sintegra::ResultadoSintegra rodar(const Sintegra::OpcoesSintegra& o, const std::optional<FonteDados>& servidor = {}) {
+    QString caminho(const QDate& mes = QDate(2026, 11, 1)) const {
+        return a.pasta.arquivo(Sintegra::nomeArquivoSintegra(mes));
+    }
+    Sintegra::ResultadoSintegra rodar(const Sintegra::OpcoesSintegra& o, const std::optional<FonteDados>& servidor = {},
+                                      const QDate& mes = QDate(2026, 11, 1)) {
         const auto origem = ArquivoFiscal::origemPeriodo(servidor, a.pasta.local(), a.g.ModoRede);
         EXPECT_TRUE(origem.origem.has_value()) << origem.erro.toStdString();
         auto escritores = Sintegra::escritoresSintegra();
-        return Sintegra::geraArquivoSintegra(a.ctx, {QDate(2026, 11, 1), QDate(2026, 11, 30)}, o, *origem.origem,
+        return Sintegra::geraArquivoSintegra(a.ctx, {mes, mes.addDays(mes.daysInMonth() - 1)}, o, *origem.origem,
                                              escritores);
     }
     QStringList tb75() const { return linhasSql(local(), QStringLiteral("SELECT CODIGO, ST FROM Tb_75 ORDER BY CODIGO")); }
@@ -313,7 +320,7 @@ void produtosInventario(const QSqlDatabase& db) {
 
 // An NF-e of 9 digits entered through the purchase window's logic, with ICMS-ST on it: records 50
 // and 54 carry model 55, its series and the number's last 6 digits; the ICMS-ST value goes to
-// "outras", never to "isenta ou não tributada".
+// "outras" with the goods of CST 060, never to "isenta ou não tributada".
 TEST(Sintegra50e54, NotaEletronicaDigitadaComSubstituicao) {
     AmbienteCompras s;
     lojaCompras(s.a);
@@ -361,10 +368,99 @@ TEST(Sintegra50e54, NotaEletronicaDigitadaComSubstituicao) {
     };
     const QByteArray r50 = linha("50"), r54 = linha("54");
     EXPECT_EQ(r50.mid(40, 2) + "|" + r50.mid(42, 3) + "|" + r50.mid(45, 6), "55|2  |456789");
-    EXPECT_EQ(r50.mid(95, 13) + "|" + r50.mid(108, 13), "0000000000000|0000000001234");
+    EXPECT_EQ(r50.mid(56, 13) + "|" + r50.mid(95, 13) + "|" + r50.mid(108, 13),
+              "0000000011234|0000000000000|0000000011234");
     EXPECT_EQ(r54.mid(16, 2) + "|" + r54.mid(18, 3) + "|" + r54.mid(21, 6), "55|2  |456789");
 }
 
+// An NF-e issued on 30/11 and received on 01/12, typed in the purchase windows: an item at 18 %,
+// an ICMS-ST item (CST 060, CFOP 1403, its ST typed with it) and an exempt one (CST 040). The
+// invoice total takes the ST in; the invoice is December's, dated on its receipt; each 50 line is
+// its base + isenta + outras, the ST in the outras of its own line, and the lines add up to the
+// invoice total.
+TEST(Sintegra50e54, NotaRecebidaNoMesSeguinteComSubstituicaoEIsento) {
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    produtoSintegra(s.local(), 1001, QStringLiteral("ARROZ TIPO 1 5KG"), "01", "0.000", "25.90", "PCT", "10063021");
+    produtoSintegra(s.local(), 1002, QStringLiteral("REFRIGERANTE 2L"), "14", "0.000", "9.99", "UN", "22021000");
+    produtoSintegra(s.local(), 1003, QStringLiteral("OVOS BRANCOS DZ"), "15", "0.000", "11.50", "DZ", "04072100");
+    NotaEntrada n(s.a.ctx);
+    ASSERT_TRUE(n.Form_Activate());
+    n.cnpj = FornecedorComprasA;
+    n.Msk_CNPJ_LostFocus();
+    n.numero = QStringLiteral("7654");
+    n.Txt_NF_LostFocus();
+    n.dataEmissao = QStringLiteral("30112026");
+    n.dataEntrada = QStringLiteral("01122026");
+    n.cfop = QStringLiteral("1102");
+    n.tipo = QStringLiteral("ENTRADA");
+    ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << s.a.msg.textos().join(u'|').toStdString();
+    const struct {
+        qint64 codigo;
+        const char *valor, *cst, *cfop, *base, *taxa, *baseSt, *st;
+    } itens[] = {{1001, "180,00", "000", "1102", "180,00", "18,00", "0,00", "0,00"},
+                 {1002, "156,00", "060", "1403", "0,00", "0,00", "187,17", "33,69"},
+                 {1003, "100,00", "040", "1102", "0,00", "0,00", "0,00", "0,00"}};
+    for (const auto& c : itens) {
+        ASSERT_TRUE(n.Cmd_Produto_Click());
+        ItemEntrada i(s.a.ctx, n);
+        i.codigo = QString::number(c.codigo);
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
+        i.codFornecedor = QStringLiteral("55");
+        i.ncm = QStringLiteral("10063021");
+        i.qdEmbalagem = QStringLiteral("1,0000");
+        i.cst = QString::fromLatin1(c.cst);
+        i.cfop = QString::fromLatin1(c.cfop);
+        i.qd = QStringLiteral("1");
+        i.valorUnit = QString::fromLatin1(c.valor);
+        i.Txt_Val_Unit_LostFocus();
+        i.bcICMS = QString::fromLatin1(c.base);
+        i.icms = QString::fromLatin1(c.taxa);
+        i.Txt_VL_ICMS_GotFocus();
+        i.bcST = QString::fromLatin1(c.baseSt);
+        i.icmsST = QStringLiteral("18,00");
+        i.vlST = QString::fromLatin1(c.st);
+        ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << s.a.msg.textos().join(u'|').toStdString();
+    }
+    n.baseST = QStringLiteral("187,17");
+    n.valorST = QStringLiteral("33,69");
+    n.Totaliza_NF();
+    EXPECT_EQ(n.totalNota, QStringLiteral("469,69"));
+    s.a.msg.caixas.clear();
+    n.Cmd_Finalizar_Click();
+    EXPECT_TRUE(s.a.msg.caixas.isEmpty()) << s.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhasSql(s.local(), QStringLiteral("SELECT Valor_NF, Validada FROM Tb_Entrada WHERE NF = 7654")),
+              QStringList{"469.69|0"});
+
+    // November, the month it was issued in, does not book it.
+    const auto novembro = s.rodar(com54());
+    ASSERT_TRUE(novembro.gerado) << novembro.erro.toStdString();
+    EXPECT_EQ(novembro.contadores.de(50), 0);
+    EXPECT_EQ(novembro.contadores.de(54), 0);
+
+    const QDate dezembro(2026, 12, 1);
+    const auto r = s.rodar(com54(), {}, dezembro);
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho(dezembro));
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList de50;
+    qint64 soma = 0;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("50")) {
+            // date | CFOP | total | base | ICMS | isenta | outras | rate
+            de50 << QString::fromLatin1(l.mid(30, 8) + "|" + l.mid(51, 4) + "|" + l.mid(56, 13) + "|" + l.mid(69, 13) +
+                                        "|" + l.mid(82, 13) + "|" + l.mid(95, 13) + "|" + l.mid(108, 13) + "|" +
+                                        l.mid(121, 4));
+            soma += l.mid(56, 13).toLongLong();
+        }
+    EXPECT_EQ(de50, (QStringList{
+                        "20261201|1102|0000000010000|0000000000000|0000000000000|0000000010000|0000000000000|0000",
+                        "20261201|1102|0000000018000|0000000018000|0000000003240|0000000000000|0000000000000|1800",
+                        "20261201|1403|0000000018969|0000000000000|0000000000000|0000000000000|0000000018969|0000"}));
+    EXPECT_EQ(soma, 46969);
+    EXPECT_EQ(r.contadores.de(54), 3);
+    EXPECT_EQ(r.contadores.de(75), 3);
+}
 
 TEST(Sintegra74e75, InventarioComEstoqueNegativoEFracionado) {
     AmbienteCompras s;
@@ -400,6 +496,91 @@ TEST(Sintegra74e75, InventarioComEstoqueNegativoEFracionado) {
     EXPECT_EQ(linhas[11], l75("14", "49019900", "LIVRO", "UN", "0000"));
     EXPECT_EQ(r.contadores.de(74), 5);
     EXPECT_EQ(r.contadores.de(75), 5);
+}
+
+// Record 74 at the month's end, stand-alone: 100 of each at the start, receipt items sold (one of
+// them cancelled) and a purchase, each through its own writer; the inventory is the opening less
+// what was sold plus what was bought, and the PAF stock file says the same.
+TEST(Sintegra74e75, InventarioSegueVendasECompras) {
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    produtoSintegra(s.local(), 1001, QStringLiteral("ARROZ TIPO 1 5KG"), "01", "100.000", "25.90", "PCT", "10063021");
+    produtoSintegra(s.local(), 1002, QStringLiteral("FEIJAO CARIOCA 1KG"), "02", "100.000", "8.50", "KG", "07133319");
+    const QDate dia(2026, 11, 10);
+    vendeCompras(s.a, 1001, dia, QStringLiteral("2"), QStringLiteral("25,90"), 1, 1);
+    vendeCompras(s.a, 1002, dia, QStringLiteral("3"), QStringLiteral("8,50"), 1, 2);
+    vendeCompras(s.a, 1002, dia, QStringLiteral("1"), QStringLiteral("8,50"), 1, 3);
+    s.a.g.CodigoCupom = 1;
+    s.a.g.ItemCancelamento = 3;
+    ASSERT_TRUE(Sintegra::Cancela_Item(s.a.ctx)) << s.a.msg.textos().join(u'|').toStdString();
+    ASSERT_TRUE(s.a.g.ItemCancelado);
+    notaCompras(s.a, FornecedorComprasA, QStringLiteral("501"), QStringLiteral("ENTRADA"), QStringLiteral("12112026"),
+                1001, QStringLiteral("10"), QStringLiteral("20,00"));
+
+    Sintegra::OpcoesSintegra o;
+    o.registro74 = true;
+    const auto r = s.rodar(o);
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList estoque;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("74"))
+            estoque << QString::fromLatin1(l.mid(10, 14).trimmed() + "=" + l.mid(24, 13));
+    EXPECT_EQ(estoque, (QStringList{"1001=0000000108000", "1002=0000000097000"}));
+
+    const auto& k = ead::chave();
+    s.a.g.ChavePublicaEAD = k.modulo;
+    ASSERT_TRUE(s.a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), k.expoente));
+    const auto e = PAF::gravaArquivoEstoque(s.a.ctx, {s.a.pasta.local(), false, true});
+    ASSERT_EQ(e.fim, PAF::FimArquivoProdutos::Gerado) << e.erro.toStdString();
+    QFile f(PAF::ArquivoEstoque(s.a.ctx));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList paf;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("E2"))
+            paf << QString::fromLatin1(l.mid(16, 14) + "=" + l.mid(86, 9));
+    EXPECT_EQ(paf, (QStringList{"00000000001001=000010800", "00000000001002=000009700"}));
+}
+
+// Network mode: the server holds the product master; a purchase in the purchase windows (its
+// file the data folder's) and the copy of the receipts' sales move the server product's stock,
+// which record 74 declares.
+TEST(Sintegra74e75, InventarioDoServidorSegueComprasEVendas) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    PastaDados dados;
+    s.a.g.ModoRede = true;
+    s.a.g.PathDados = dados.caminho();
+    s.a.g.ServidorBD = servidor.config();
+    s.a.g.IPServidor = QStringLiteral("127.0.0.1");
+    for (const QSqlDatabase& db : {servidor.banco(), dados.banco()}) {
+        produtoSintegra(db, 1001, QStringLiteral("ARROZ TIPO 1 5KG"), "01", "100.000", "25.90", "PCT", "10063021");
+        produtoSintegra(db, 1002, QStringLiteral("FEIJAO CARIOCA 1KG"), "02", "100.000", "8.50", "KG", "07133319");
+    }
+    executaSql(servidor.banco(), QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (1001, 100), (1002, 100)"));
+    notaCompras(s.a, FornecedorComprasA, QStringLiteral("502"), QStringLiteral("ENTRADA"), QStringLiteral("12112026"),
+                1001, QStringLiteral("10"), QStringLiteral("20,00"));
+    // What the copy of a receipt of 2 x 1001 and 3 x 1002 takes out of the server.
+    ASSERT_TRUE(Sintegra::MoveEstoques(servidor.banco(), {{1001, -2'000'000}, {1002, -3'000'000}}, QDate(2026, 11, 13)));
+
+    Sintegra::OpcoesSintegra o;
+    o.registro74 = true;
+    const auto r = s.rodar(o, servidor.fonte());
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho());
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList estoque;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("74"))
+            estoque << QString::fromLatin1(l.mid(10, 14).trimmed() + "=" + l.mid(24, 13));
+    EXPECT_EQ(estoque, (QStringList{"1001=0000000108000", "1002=0000000097000"}));
+    // The sale-time stock beside it is moved by the sales as before.
+    EXPECT_EQ(linhasSql(servidor.banco(), QStringLiteral("SELECT Codigo, QD FROM Tb_Estoque ORDER BY Codigo")),
+              (QStringList{"1001|98", "1002|97"}));
 }
 
 // A tax index with no rate in the settings stops the file naming the product, never the rate of

@@ -8,6 +8,7 @@
 
 #include "base/ParametrosBD.h"
 #include "fiscalmenu/ChaveEadTeste.h"
+#include "salerecord/Grava_Item.h"
 #include "sintegra/VerificaSintegra.h"
 #include "support/Fixtures.h"
 #include "support/VendaTeste.h"
@@ -165,6 +166,16 @@ void produtoPeriodo(const QSqlDatabase& db, qint64 codigo, const char* descricao
 void estagiaPeriodo(const QSqlDatabase& db, std::initializer_list<std::pair<qint64, const char*>> codigos) {
     for (const auto& [codigo, st] : codigos)
         executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (?, ?)"), {codigo, QString::fromLatin1(st)});
+}
+
+QStringList linhasSqlPeriodo(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    QStringList r;
+    if (!q.exec(sql))
+        return {q.lastError().text()};
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
 }
 
 qint64 contaTb75(const QSqlDatabase& db) {
@@ -326,6 +337,59 @@ TEST(VendasPeriodo, DouradoDeDoisMesesAssinadoEConferido) {
     EXPECT_EQ(p.a.g.EmitenteFone, QStringLiteral("(11) 99999-8888"));
     EXPECT_EQ(p.a.g.DataECF, QStringLiteral("01/01/2026"));
     EXPECT_EQ(p.a.g.HoraECF, QStringLiteral("08:00:00"));
+}
+
+// One item of a device's day as the item sale records it (Tb_ItemXCupom, Tb_60D, Movimento).
+void vendePeriodo(AmbienteTeste& a, const QString& tecnologia, const QString& serie, QDate dia, qint64 codigo,
+                  const char* quantidade, const char* preco, const char* situacao) {
+    EstadoGlobal& g = a.g;
+    a.vendaItem.Ado_Item.apontar(a.pasta.local());
+    a.form2.BD.apontar(a.pasta.local());
+    const QString tecnologiaAntes = g.TecnologiaECF;
+    g.TecnologiaECF = tecnologia;
+    g.NumeroSerieECF = serie;
+    g.DataECF = dia.toString(QStringLiteral("dd/MM/yyyy"));
+    g.ItemCodigo = QString::number(codigo);
+    g.ItemQuantidade = QString::fromLatin1(quantidade);
+    g.ItemPrecoUnitario = QString::fromLatin1(preco);
+    g.CodigoSituacaoTributaria = QString::fromLatin1(situacao);
+    g.EstoqueJaMovimentado = 0;
+    g.NumeroItem = QStringLiteral("1");
+    g.CodigoCupom = 900 + codigo;
+    ASSERT_TRUE(Sintegra::Grava_Item(a.ctx)) << a.msg.textos().join(u'|').toStdString();
+    g.TecnologiaECF = tecnologiaAntes;
+    g.DataECF = QStringLiteral("01/01/2026");
+}
+
+// Beside the golden period: an NFC-e till's closed turn of 30/11 and a second printer's day of
+// 01/12 not reduced yet, each with sales of a product of its own and of one the period has. 60R
+// takes neither (it covers the closed printer days of 60D), so the file is the golden one.
+TEST(VendasPeriodo, SemTurnoNFCeNemDiaSemReducao) {
+    AmbientePeriodo p;
+    p.periodoCompleto();
+    const QSqlDatabase db = p.local();
+    produtoPeriodo(db, 4242, "SUCO DE UVA", "UN", "5.000", "8.00");
+    produtoPeriodo(db, 4343, "BISCOITO", "UN", "5.000", "4.00");
+    vendePeriodo(p.a, QStringLiteral("NFC-e"), QStringLiteral("NFCE0001"), kNov30, 4242, "2,000", "8,000", "01");
+    vendePeriodo(p.a, QStringLiteral("NFC-e"), QStringLiteral("NFCE0001"), kNov30, 789, "1,000", "30,000", "01");
+    // The turn as the NFC-e till records it, opened and closed.
+    executaSql(db,
+               QStringLiteral("INSERT INTO Tb_Z (Z, Serie_IF, Data_Z, Data_Mov, CX, COO_INI, COO_Fin, CRO, VB, GT, "
+                              "Modelo, Usuario, CCF_INI, Serie_NFCe) VALUES ('000007', 'NFCE0001', ?, ?, '0002', "
+                              "'000001', '000002', '000001', '46.00', '46.00', 'NFC-e', '1', '000001', '1')"),
+               {kNov30, kNov30});
+    vendePeriodo(p.a, QStringLiteral("BEMATECH"), QStringLiteral("BE0910101000199999"), kDez01, 4343, "3000",
+                 "4000", "01");
+    vendePeriodo(p.a, QStringLiteral("BEMATECH"), QStringLiteral("BE0910101000199999"), kDez01, 789, "1000",
+                 "30000", "01");
+    ASSERT_EQ(linhasSqlPeriodo(db, QStringLiteral("SELECT COUNT(*) FROM Tb_60D")), QStringList{"7"});
+
+    const auto r = p.rodar();
+    ASSERT_TRUE(r.gerado) << p.a.msg.textos().join(u'|').toStdString();
+    const QByteArray corpo = semEad(lerPeriodo(p.caminho()));
+    EXPECT_EQ(corpo, kDouradoPeriodo) << diferencaPeriodo(corpo, kDouradoPeriodo);
+    EXPECT_EQ(conferirSintegra(corpo), "");
+    EXPECT_EQ(codigosSem75Periodo(corpo), "");
 }
 
 // Every early end: its one message, no new file (an earlier one of the name intact, nothing
