@@ -1,0 +1,167 @@
+// The period files of a Yanco till's days sold from the sale screen's keys and closed by the Z:
+// the period dialog with its real staging writes them, and the EFD checker reads the COTEP file.
+#include "cotep/ArquivoCotep.h"
+
+#include "cotep/VerificaEfd.h"
+#include "device/Comandos_Impressora.h"
+#include "fiscalmenu/ChaveEadTeste.h"
+#include "sale/TerminalVenda.h"
+#include "sintegra/VendasPeriodoDialogo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+// Helper names of this file only: the test build may compile several test files in one unit.
+namespace caixa_yanco_periodo {
+
+using namespace lumivo;
+using namespace lumivo::teste;
+namespace CI = lumivo::Comandos_Impressora;
+
+// A Yanco till with the shop's records: the company and the device as its installer leaves them,
+// the accountant as Frm_Contador stores it, the EAD key, and a product under tax substitution sold by
+// the kilo (sale CFOP 5405) beside the till's taxed products (5102).
+struct CaixaYanco {
+    CaixaYanco() : t("YANCO", yanco()) {
+        EstadoGlobal& g = t.a.g;
+        const auto& k = ead::chave();
+        g.ChavePublicaEAD = k.modulo;
+        EXPECT_TRUE(t.a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), k.expoente));
+        g.NumeroLaudo = QStringLiteral("LAU1234");
+        g.DesenvolvedorResponsavel = QStringLiteral("Lumivo Sistemas");
+        g.PermissaoCancelamento = 1;
+        g.NomeFantasia = QStringLiteral("CABECALHO DO CUPOM");
+        const QSqlDatabase db = t.a.pasta.banco();
+        executaSql(db, QStringLiteral("UPDATE Tb_Usuario SET CNPJ = '11222333000181', RS = 'MERCADINHO DEMONSTRACAO LTDA', "
+                                      "Nome_Fantasia = 'MERCADINHO DA PRACA', End_Sint = 'RUA DAS FLORES', N_Sint = '100', "
+                                      "Bairro = 'CENTRO', Cod_Mun = '3550308', Cidade = 'SAO PAULO', Cod_UF = '35', UF = 'SP', "
+                                      "CEP = '01001000', Fone = '1133334444', IE = '111111111119'"));
+        // The device row as the installer registers it.
+        executaSql(db, QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, PORTACOM, Modelo, Serie_IF, CX, LJ, "
+                                      "MF_Adicional, Tp_ECF, Usuario, CNPJ, nCOO, nNFCe) VALUES ('123456', 'YANCO', 1, "
+                                      "'YANCO', ?, '001', '0001', '', 'ECF-IF', '01', '11222333000181', 0, 0)"),
+                   {g.NumeroSerieECF});
+        executaSql(db, QStringLiteral("INSERT INTO Tb_Contador (NOME, CPF, CRC, ENDERECO, NUMERO, BAIRRO, CEP, FONE, FAX, "
+                                      "EMAIL) VALUES ('JOSE CONTADOR', '12345678909', 'SP123456', 'AV PAULISTA', '1000', "
+                                      "'BELA VISTA', '01310100', '1132323232', '1132323233', 'jose@contab.com.br')"));
+        produtoVenda(db, kRefrigerante, QStringLiteral("REFRIGERANTE"), QStringLiteral("14"),
+                     {{QStringLiteral("CFOP_ECF"), QStringLiteral("5405")},
+                      {QStringLiteral("Situacao_Tributaria"), QStringLiteral("F1")},
+                      {QStringLiteral("ABREVIACAO"), QStringLiteral("REFRIGERANTE")},
+                      {QStringLiteral("UN"), QStringLiteral("KG")},
+                      {QStringLiteral("PRECO"), 2.0}});
+        EXPECT_TRUE(t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+        PAF::definirVendasPeriodoAtoCotepe([this](Contexto& ctx, const QDate& inicio, const QDate& fim,
+                                                  const std::optional<ArquivoFiscal::ResultadoOrigem>& origem) {
+            PAF::EtapasCotep e;
+            e.origem = origem;
+            e.ConectaBancos = [](Contexto&) {};
+            cotep = PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim, e);
+        });
+    }
+    ~CaixaYanco() { PAF::definirVendasPeriodoAtoCotepe({}); }
+
+    // The printer's receipt counter set, as if that many documents had been printed, and its
+    // clock at the program's.
+    void contadorCoo(qint64 coo) {
+        auto& sim = static_cast<SerialVenda<pares::SimuladorYanco>&>(*t.disp).sim();
+        const auto trava = sim.travar();
+        t.a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+        QFile ini(sim.nucleo().arquivoConfiguracao());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Relogio]\nFixo=2026-12-16T10:00:00\n");
+        ini.close();
+        QFile f(sim.nucleo().arquivoMemoria());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject raiz = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QJsonObject contadores = raiz[QStringLiteral("contadores")].toObject();
+        contadores[QStringLiteral("coo")] = coo;
+        raiz[QStringLiteral("contadores")] = contadores;
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(raiz).toJson());
+        f.close();
+        sim.nucleo().recarregar();
+    }
+    // The COO the printer printed last.
+    qint64 coo() {
+        auto& sim = static_cast<SerialVenda<pares::SimuladorYanco>&>(*t.disp).sim();
+        const auto trava = sim.travar();
+        return sim.nucleo().cupom().coo % 10000;
+    }
+    // One receipt of one item, paid in cash; answers its COO.
+    qint64 venda(int produto, const QString& quantidade = QStringLiteral("1")) {
+        vende(t, produto, quantidade);
+        t.paga(t.a.g.TeclaF1, QStringLiteral("5000"));
+        EXPECT_EQ(t.a.g.QuantidadeItens, 0) << t.a.msg.textos().join(" | ").toStdString();
+        return coo();
+    }
+    // The period dialog's "&OK" with the layout chosen, the real staging and writers.
+    void periodo(Frm_VendaPeriodoLogica::Layout layout) {
+        Frm_VendaPeriodoLogica::Etapas e;
+        e.vendas.ConectaBancos = [](Contexto&) {};
+        Frm_VendaPeriodoLogica l(t.a.ctx, e);
+        l.layout = layout;
+        t.a.msg.caixas.clear();
+        EXPECT_TRUE(l.valida_dados(QStringLiteral("01122026"), QStringLiteral("31122026")));
+        convenio = l.ultimoResultado();
+    }
+
+    static constexpr int kRefrigerante = 7100;
+    TerminalVenda t;
+    PAF::ResultadoVendasPeriodo cotep, convenio;
+};
+
+QString seis(qint64 coo) { return QStringLiteral("%1").arg(coo, 6, 10, QLatin1Char('0')); }
+
+// A day whose receipt counter comes round (9998 to 0001): every receipt of its reduction is in
+// block C, the cancelled one as COD_SIT 02 with its number alone; each item carries its product's
+// sale CFOP (the substitution item 5405 with CST 060) and the unit 0190 declares, also after the
+// product's unit changed; 0005 names the company record's trade name.
+TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
+    CaixaYanco c;
+    ASSERT_TRUE(c.t.ok);
+    Contexto& ctx = c.t.a.ctx;
+    c.contadorCoo(9996);
+    ASSERT_EQ(CI::InicioDia(ctx, QStringLiteral("SUPERVISOR").leftJustified(13, u' ')), "OK");
+    ASSERT_TRUE(c.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+    QList<qint64> validos;
+    validos << c.venda(7001);
+    validos << c.venda(CaixaYanco::kRefrigerante, QStringLiteral("2"));
+    const qint64 cancelado = c.venda(7002);
+    tecla(c.t, 'U');
+    validos << c.venda(7003);
+    ASSERT_LT(validos.last(), validos.first()) << "the counter came round during the day";
+    ASSERT_EQ(CI::ReducaoZ(ctx, QStringLiteral("Processando Redução Z")), "OK");
+    // Sold by the kilo, registered by the unit afterwards.
+    executaSql(c.t.a.pasta.banco(), QStringLiteral("UPDATE PRODUTOS SET UN = 'UN' WHERE CODIGO = ?"),
+               {CaixaYanco::kRefrigerante});
+
+    c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
+    ASSERT_TRUE(c.cotep.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
+    QFile f(c.cotep.caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto efd = efd::verificaEfd(f.readAll());
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+
+    EXPECT_EQ(efd.doTipo(QStringLiteral("0005")).at(0).at(1), QStringLiteral("MERCADINHO DA PRACA"));
+    QStringList cupons;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C460")))
+        cupons << l.mid(2).join(u'|').section(u'|', 0, 2);
+    QStringList esperados;
+    for (const qint64 coo : validos)
+        esperados << QStringLiteral("00|%1|16122026").arg(seis(coo));
+    esperados.insert(2, QStringLiteral("02|%1|").arg(seis(cancelado)));
+    EXPECT_EQ(cupons, esperados);
+    EXPECT_TRUE(efd.doTipo(QStringLiteral("C460")).at(2).mid(4).join(QString()).isEmpty())
+        << "a cancelled receipt gives its number alone";
+    QStringList itens;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C470")))
+        itens << QStringList{l.at(1).right(4), l.at(4), l.at(6), l.at(7)}.join(u'|');
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("7001|UN|000|5102"), QStringLiteral("7100|UN|060|5405"),
+                                  QStringLiteral("7003|UN|000|5102")}));
+}
+
+} // namespace caixa_yanco_periodo
+} // namespace
