@@ -2,11 +2,14 @@
 // the period dialog with its real staging writes them, and the EFD checker reads the COTEP file.
 #include "cotep/ArquivoCotep.h"
 
+#include "base/Emitente.h"
 #include "cotep/VerificaEfd.h"
 #include "device/Comandos_Impressora.h"
 #include "fiscalmenu/ChaveEadTeste.h"
+#include "nfmodel2/NotaModelo2.h"
 #include "sale/TerminalVenda.h"
 #include "sintegra/VendasPeriodoDialogo.h"
+#include "sintegra/VerificaSintegra.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +40,8 @@ struct CaixaYanco {
                                       "Nome_Fantasia = 'MERCADINHO DA PRACA', End_Sint = 'RUA DAS FLORES', N_Sint = '100', "
                                       "Bairro = 'CENTRO', Cod_Mun = '3550308', Cidade = 'SAO PAULO', Cod_UF = '35', UF = 'SP', "
                                       "CEP = '01001000', Fone = '1133334444', IE = '111111111119'"));
+        // Read as the console's start reads it.
+        EXPECT_FALSE(Funcoes_Genericas::LeEmitente(t.a.ctx).has_value());
         // The device row as the installer registers it.
         executaSql(db, QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, PORTACOM, Modelo, Serie_IF, CX, LJ, "
                                       "MF_Adicional, Tp_ECF, Usuario, CNPJ, nCOO, nNFCe) VALUES ('123456', 'YANCO', 1, "
@@ -96,6 +101,22 @@ struct CaixaYanco {
         t.paga(t.a.g.TeclaF1, QStringLiteral("5000"));
         EXPECT_EQ(t.a.g.QuantidadeItens, 0) << t.a.msg.textos().join(" | ").toStdString();
         return coo();
+    }
+    // A day of two receipts (a taxed product and the substitution one), closed by the Z.
+    void dia() {
+        Contexto& ctx = t.a.ctx;
+        ASSERT_EQ(CI::InicioDia(ctx, QStringLiteral("SUPERVISOR").leftJustified(13, u' ')), "OK");
+        ASSERT_TRUE(t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+        (void)venda(7001);
+        (void)venda(kRefrigerante, QStringLiteral("2"));
+        ASSERT_EQ(CI::ReducaoZ(ctx, QStringLiteral("Processando Redução Z")), "OK");
+    }
+    // The file a run wrote, its EAD line left out.
+    static QByteArray semEad(const PAF::ResultadoVendasPeriodo& r) {
+        QFile f(r.caminho);
+        const QByteArray a = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const qsizetype i = a.lastIndexOf("\r\nEAD");
+        return i < 0 ? a : a.left(i + 2);
     }
     // The period dialog's "&OK" with the layout chosen, the real staging and writers.
     void periodo(Frm_VendaPeriodoLogica::Layout layout) {
@@ -161,6 +182,102 @@ TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
         itens << QStringList{l.at(1).right(4), l.at(4), l.at(6), l.at(7)}.join(u'|');
     EXPECT_EQ(itens, (QStringList{QStringLiteral("7001|UN|000|5102"), QStringLiteral("7100|UN|060|5405"),
                                   QStringLiteral("7003|UN|000|5102")}));
+}
+
+// A stand-alone till with a server: its Z moves the day up and out of the local file, and its
+// model-2 invoice was recorded on the server. The staging reads where the files read: the period
+// file of sales alone is made with a 75 for every code, and the COTEP file declares the invoice's
+// item in block 0.
+TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaYanco c;
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    g.IPServidor = QStringLiteral("127.0.0.1");
+    g.ServidorBD = servidor.config();
+    g.PathDados = c.t.a.pasta.caminho();
+    c.contadorCoo(100);
+    c.dia();
+    ASSERT_EQ(contaLinhas(servidor.banco(), QStringLiteral("Tb_Z")), 1);
+    ASSERT_EQ(contaLinhas(c.t.a.pasta.banco(), QStringLiteral("Tb_60D")), 0) << "the day left the local file";
+
+    c.periodo(Frm_VendaPeriodoLogica::Layout::Convenio57_95);
+    ASSERT_TRUE(c.convenio.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
+    const QByteArray convenio = CaixaYanco::semEad(c.convenio);
+    EXPECT_EQ(sintegra::conferirSintegra(convenio), "");
+    EXPECT_EQ(convenio.count("\r\n75"), 2);
+
+    // The invoice window records on the server, in network mode.
+    produtoVenda(servidor.banco(), 7005, QStringLiteral("PRODUTO 7005"), QStringLiteral("01"),
+                 {{QStringLiteral("UN"), QStringLiteral("UN")}});
+    g.ModoRede = true;
+    {
+        NotaModelo2 n(c.t.a.ctx);
+        ASSERT_TRUE(n.Form_Load()) << c.t.a.msg.textos().join(u'|').toStdString();
+        n.mostraItens = [](ItemNotaModelo2& i) {
+            i.Txt_Cod_Vestrak_Change(QStringLiteral("7005"));
+            i.Cmd_Confirma_Prod_Click();
+            bool primeira = true;
+            for (const QChar ch : QStringLiteral("1000")) {
+                i.Txt_Qd_Tecla(ch, primeira);
+                primeira = false;
+            }
+            i.Txt_Qd_LostFocus();
+            ASSERT_TRUE(i.ValidaDados());
+            ASSERT_TRUE(i.GRAVA_DADOS());
+        };
+        n.Txt_NF = QStringLiteral("321");
+        n.Msk_Data = QStringLiteral("16/12/2026");
+        n.Cmb_UF = QStringLiteral("SP");
+        n.Txt_Nome = QStringLiteral("CONSUMIDOR");
+        c.t.a.msg.caixas.clear();
+        n.Cmd_Grava_NF_Click();
+        n.Cmd_Produto_Click();
+        n.Cmd_Finalizar_Click();
+        ASSERT_EQ(c.t.a.msg.textos().value(0), QStringLiteral("NF gravada com sucesso !"));
+    }
+    g.ModoRede = false;
+
+    c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
+    ASSERT_TRUE(c.cotep.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
+    const auto efd = efd::verificaEfd(CaixaYanco::semEad(c.cotep));
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+    ASSERT_EQ(efd.doTipo(QStringLiteral("C370")).size(), 1u);
+    EXPECT_EQ(efd.doTipo(QStringLiteral("C370")).at(0).at(2), QStringLiteral("00000000007005"));
+    EXPECT_EQ(efd.doTipo(QStringLiteral("C470")).size(), 2u);
+    EXPECT_EQ(c.t.a.msg.textos(), QStringList{QStringLiteral("Arquivo Gerado com Sucesso !\r\n") +
+                                              QDir::toNativeSeparators(c.cotep.caminho)});
+    Banco::fecharTodas();
+}
+
+// The same till with its server silent, at the Z and at the files: each period file is made from
+// the local rows and says so, under its success and on the status line and in the log.
+TEST(CaixaYancoPeriodo, ServidorMudoCadaArquivoDizQueNaoOLeu) {
+    CaixaYanco c;
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    g.IPServidor = QStringLiteral("127.0.0.1");
+    g.ServidorBD = ServidorConfig{QStringLiteral("127.0.0.1"), 1, QStringLiteral("lumivo"), QStringLiteral("lumivo"),
+                                  QString(), 1, QStringLiteral("disable")};
+    c.contadorCoo(100);
+    c.dia();
+    const QString aviso = QStringLiteral("Servidor não lido: Vendas do Período gerado com os registros locais");
+    for (const auto layout : {Frm_VendaPeriodoLogica::Layout::Convenio57_95, Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08}) {
+        c.t.a.status.historico.clear();
+        c.periodo(layout);
+        const PAF::ResultadoVendasPeriodo& r =
+            layout == Frm_VendaPeriodoLogica::Layout::Convenio57_95 ? c.convenio : c.cotep;
+        ASSERT_TRUE(r.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
+        EXPECT_EQ(c.t.a.msg.textos(), QStringList{QStringLiteral("Arquivo Gerado com Sucesso !\r\n") +
+                                                  QDir::toNativeSeparators(r.caminho) + QStringLiteral("\r\n") + aviso});
+        EXPECT_TRUE(c.t.a.status.historico.contains(aviso)) << c.t.a.status.historico.join(u'|').toStdString();
+        if (layout == Frm_VendaPeriodoLogica::Layout::Convenio57_95)
+            EXPECT_EQ(sintegra::conferirSintegra(CaixaYanco::semEad(r)), "");
+        else
+            EXPECT_TRUE(efd::verificaEfd(CaixaYanco::semEad(r)).ok());
+    }
 }
 
 } // namespace caixa_yanco_periodo
