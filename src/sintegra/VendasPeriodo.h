@@ -16,7 +16,9 @@
 //   75                     every staged product, NCM blank
 //   90                     packed (type, count) pairs, "99" with every line
 // Tables are read where the fiscal files read them (LeituraPeriodo.h: the server merged with the
-// local rows; the model-2 rule of Registro61.h); rows are streamed.
+// local rows; the model-2 rule of Registro61.h), the staging's choice when the dialog hands it
+// over; rows are streamed. Made from the local rows while a server is set, the file says so on
+// the status line, in the log and under its success (kServidorNaoLidoPeriodo).
 //
 // The file is written under a temporary name, signed there and renamed only when signed (result
 // 1). Every early end (server silent in network mode, no closed day, empty Tb_75, a staged code

@@ -7,6 +7,7 @@
 #include "device/Comandos_Impressora.h"
 #include "fiscalmenu/ChaveEadTeste.h"
 #include "nfmodel2/NotaModelo2.h"
+#include "products/RepositorioProdutos.h"
 #include "sale/TerminalVenda.h"
 #include "sintegra/VendasPeriodoDialogo.h"
 #include "sintegra/VerificaSintegra.h"
@@ -187,7 +188,7 @@ TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
 // A stand-alone till with a server: its Z moves the day up and out of the local file, and its
 // model-2 invoice was recorded on the server. The staging reads where the files read: the period
 // file of sales alone is made with a 75 for every code, and the COTEP file declares the invoice's
-// item in block 0.
+// item in block 0; once that product is deleted both files refuse alike.
 TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
@@ -249,6 +250,17 @@ TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
     EXPECT_EQ(efd.doTipo(QStringLiteral("C470")).size(), 2u);
     EXPECT_EQ(c.t.a.msg.textos(), QStringList{QStringLiteral("Arquivo Gerado com Sucesso !\r\n") +
                                               QDir::toNativeSeparators(c.cotep.caminho)});
+
+    // The invoice's product deleted afterwards: neither file can declare it, so neither is made.
+    ASSERT_TRUE(Produtos::ExcluiProduto(c.t.a.pasta.banco(), 7005));
+    c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
+    EXPECT_FALSE(c.cotep.gerado);
+    EXPECT_EQ(c.t.a.msg.textos(), QStringList{QStringLiteral("Registro 0200: produto 7005 do movimento do período não "
+                                                             "está cadastrado. Arquivo não gerado.")});
+    c.periodo(Frm_VendaPeriodoLogica::Layout::Convenio57_95);
+    EXPECT_FALSE(c.convenio.gerado);
+    EXPECT_EQ(c.t.a.msg.textos(),
+              QStringList{QStringLiteral("ERRO ao gerar Registro Vendas por Período !\r\nCadastro de Produtos")});
     Banco::fecharTodas();
 }
 
