@@ -252,8 +252,11 @@ int main(int argc, char** argv) {
     // The Movimento por ECF file after each Bematech or Daruma Z.
     PAF::definirGeradorMovimentoECF(PAF::GeraMovimentoECFDiario);
     // The period-sales dialog's Ato COTEP/ICMS 09/08 layout.
-    PAF::definirVendasPeriodoAtoCotepe([](Contexto& ctx, const QDate& inicio, const QDate& fim) {
-        (void)PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim);
+    PAF::definirVendasPeriodoAtoCotepe([](Contexto& ctx, const QDate& inicio, const QDate& fim,
+                                          const std::optional<ArquivoFiscal::ResultadoOrigem>& origem) {
+        PAF::EtapasCotep etapas;
+        etapas.origem = origem;
+        (void)PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim, etapas);
     });
 
     // A terminal without a device row goes through set-up and registration during the connect step.

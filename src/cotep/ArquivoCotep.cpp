@@ -192,7 +192,7 @@ Cotep::EmpresaCotep ExecucaoCotep::empresa() const {
     e.ie = digitosEfd(m_g.EmitenteIE); // the EFD field is digits only, empty for "ISENTO"
     e.im = m_g.EmitenteIM;
     e.codigoMunicipio = digitosEfd(m_g.EmitenteCodigoMunicipio).rightJustified(7, u'0');
-    e.fantasia = m_g.NomeFantasia.toString().trimmed();
+    e.fantasia = m_g.EmitenteNomeFantasia.trimmed();
     e.cep = digitosEfd(m_g.EmitenteCEP);
     e.endereco = m_g.EmitenteEndereco.trimmed();
     e.numero = m_g.EmitenteNumero.trimmed();
@@ -244,6 +244,16 @@ ResultadoVendasPeriodo ExecucaoCotep::rodar() {
         if (m_g.StatusServidor != Mod_ICMP::IP_SUCCESS)
             return parar(kSemComunicacao, Icone::Critico, titulo);
     }
+    // Where the period's sales and model-2 invoices are read, for block 0 and block C alike: the
+    // staging's choice, or this run's own.
+    const ResultadoOrigem origem = m_etapas.origem ? *m_etapas.origem : origemPeriodo(m_ctx);
+    if (!origem.origem)
+        return parar(origem.erro, Icone::Critico, titulo);
+    const bool soLocal = servidorNaoLido(m_ctx, origem);
+    if (soLocal) {
+        Funcoes_Genericas::MostraMensagem(m_ctx, kServidorNaoLidoPeriodo);
+        (void)Funcoes_Genericas::GravaLog(m_ctx, kServidorNaoLidoPeriodo);
+    }
     if (!Cotep::escreve0150(m_ctx, *m_efd, m_inicio, m_fim, m_erro))
         return falhar();
 
@@ -253,12 +263,20 @@ ResultadoVendasPeriodo ExecucaoCotep::rodar() {
     Cotep::ResumoProdutos resumo;
     if (!produtos.resumir(resumo, m_erro))
         return falhar();
-    if (resumo.produtos == 0)
+    if (resumo.produtos == 0 && !resumo.semCadastro)
         return parar(kSemInformacoes, Icone::Informacao, m_g.DesenvolvedorResponsavel);
+    // Block C names every staged code: one that PRODUTOS lost (deleted after its sale or invoice)
+    // cannot be declared in 0200, so no file, as the Convênio 57/95 file refuses it.
+    if (resumo.semCadastro)
+        return parar(QStringLiteral("Registro 0200: produto %1 do movimento do período não está cadastrado. "
+                                    "Arquivo não gerado.")
+                         .arg(*resumo.semCadastro),
+                     Icone::Critico, titulo);
 
     if (!Cotep::escreve0190e0200(m_g, *m_efd, produtos, resumo, m_erro) ||
         !Cotep::escreve0400e0990(m_ctx, *m_efd, m_inicio, m_fim, m_erro) ||
-        !Cotep::escreveBlocoC(m_ctx, *m_efd, m_inicio, m_fim) || !Cotep::escreveBlocosVazios(*m_efd, "DEG") ||
+        !Cotep::escreveBlocoC(m_ctx, *m_efd, m_inicio, m_fim, *origem.origem) ||
+        !Cotep::escreveBlocosVazios(*m_efd, "DEG") ||
         !Cotep::escreveBlocoH(*m_efd, resumo, m_fim) || !Cotep::escreveBlocosVazios(*m_efd, "1") ||
         !Cotep::escreveBloco9(*m_efd))
         return falhar();
@@ -267,7 +285,9 @@ ResultadoVendasPeriodo ExecucaoCotep::rodar() {
         const bool assinatura = m_arq->erro() == QStringLiteral("Erro de execução!");
         return parar(assinatura ? kErroAssinatura : m_arq->erro(), Icone::Critico, titulo);
     }
-    m_ctx.msg->aviso(kSucesso + QDir::toNativeSeparators(m_r.caminho), titulo, Icone::Informacao);
+    m_ctx.msg->aviso(kSucesso + QDir::toNativeSeparators(m_r.caminho) +
+                         (soLocal ? QStringLiteral("\r\n") + kServidorNaoLidoPeriodo : QString()),
+                     titulo, Icone::Informacao);
     Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("OK"));
     limpar();
     m_r.gerado = true;

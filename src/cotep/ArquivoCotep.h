@@ -8,8 +8,8 @@
 //                    they are), the typed period, the municipality code in seven digits
 //   0100             the accountant (server's row in network mode, else the local copy)
 //   0150             the suppliers of the period's purchases, coded by their CNPJ in 14 digits
-//   0190 0200        the units and items of the product set: the staged codes found in PRODUTOS,
-//                    by unit; the 0200 rate is the staged rate in hundredths (1750 -> 17,50)
+//   0190 0200        the units and items of the product set: the staged codes, each found in
+//                    PRODUTOS, by unit; the 0200 rate is the staged rate in hundredths (1750 -> 17,50)
 //   0400 0990        the purchase items' CFOPs; the block's count
 //   C001 .. C990     block C (BlocoC.h)
 //   D E G 1          empty blocks
@@ -23,10 +23,15 @@
 // estabelecimento !"; no municipality code "Contador não Cadastrado !"; the accountant's name,
 // CPF, CRC, CEP, phone or fax missing "Erro no cadastro do Contador !".
 //
+// The period's sales and model-2 invoices are read where the staging read them (the dialog hands
+// them over in EtapasVendasPeriodo::origem), else where this run's own origemPeriodo chooses;
+// made from the local rows while a server is set, the file says so on the status line, in the log
+// and under its success (kServidorNaoLidoPeriodo).
+//
 // The file is written under a temporary name, signed there and renamed only when signed (result
 // 1). Every early end after the refusals (server silent after 0100, no product in the period, a
-// refused signature, a database or file error) shows its message, leaves no new file and an
-// earlier one as it was, never shows "OK". Every way out, the refusals included, empties Tb_75
+// staged code PRODUTOS lacks, a refused signature, a database or file error) shows its message,
+// leaves no new file and an earlier one as it was, never shows "OK". Every way out, the refusals included, empties Tb_75
 // and runs the connect step: the staging belongs to this one run.
 
 #include "base/Dinheiro.h"

@@ -12,6 +12,7 @@
 #include "sintegra/Registro50_54.h"
 #include "sintegra/Tb75.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -295,21 +296,40 @@ bool ProdutosCotep::percorrer(Colunas colunas, const std::function<bool(const Pr
 
 bool ProdutosCotep::resumir(ResumoProdutos& r, QString& erro) const {
     r = {};
-    if (m_tb75 != m_produtos)
-        return percorrer(
-            Colunas::Curtas,
-            [&r](const ProdutoCotep& p) {
-                // One 0190 per run of equal units in the set's order: one per unit, as it is sorted.
-                if (r.unidades.empty() || r.unidades.back() != p.unidade)
-                    r.unidades.push_back(p.unidade);
-                ++r.produtos;
-                return true;
-            },
-            erro);
+    if (m_tb75 != m_produtos) {
+        QSet<qint64> achados;
+        if (!percorrer(
+                Colunas::Curtas,
+                [&r, &achados](const ProdutoCotep& p) {
+                    // One 0190 per run of equal units in the set's order: one per unit, as it is sorted.
+                    if (r.unidades.empty() || r.unidades.back() != p.unidade)
+                        r.unidades.push_back(p.unidade);
+                    ++r.produtos;
+                    achados.insert(p.codigo);
+                    return true;
+                },
+                erro))
+            return false;
+        for (auto it = m_estagiados.cbegin(); it != m_estagiados.cend(); ++it)
+            if (!achados.contains(it.key()) && (!r.semCadastro || it.key() < *r.semCadastro))
+                r.semCadastro = it.key();
+        return true;
+    }
     // One file: its units and their products counted by the database, in the order it sorts them.
     QSqlDatabase db;
     if (!abre(m_produtos, db, erro))
         return false;
+    QSqlQuery falta(db);
+    if (!executa(falta,
+                 QStringLiteral("SELECT MIN(T.CODIGO) FROM Tb_75 T WHERE NOT EXISTS (SELECT 1 FROM PRODUTOS P "
+                                "WHERE P.CODIGO = T.CODIGO)"),
+                 {}, erro))
+        return false;
+    if (falta.next() && !falta.value(0).isNull())
+        r.semCadastro = falta.value(0).toLongLong();
+    if (!fimSemErro(falta, erro))
+        return false;
+    falta.finish();
     QSqlQuery q(db);
     if (!executa(q,
                  QStringLiteral("SELECT P.UN, COUNT(*) FROM PRODUTOS P JOIN Tb_75 T ON T.CODIGO = P.CODIGO "

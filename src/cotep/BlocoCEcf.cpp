@@ -15,9 +15,16 @@
 //   "01"), a rate total at zero leaving its number unused and giving no line; then every
 //   Tb_Totalizadores row.
 // - A reduction's receipts are the device's receipts with COO from its COO_INI to its COO_Fin,
-//   so two reductions of one day never share them; a cancelled receipt gives nothing, a valid one
-//   its C460 and its items neither cancelled nor at zero their C470.
-// - C490: one line per (CST, CFOP, rate) of the reduction's ICMS totals above zero.
+//   so two reductions of one day never share them; a range whose counter came round (9998 to
+//   0001) is read as two, the older part first. A cancelled receipt gives its C460 with COD_SIT 02
+//   and its number alone, as the EFD guide asks, and no C470; a valid one its C460 and its items
+//   neither cancelled nor at zero their C470.
+// - C470: the item's CFOP as sold (the product's sale CFOP the item row copied; an item without
+//   one takes the product editor's default, 5405 for substitution, else 5102) and the product's
+//   unit, the one 0190 and 0200 declare (the item's own copy only for a code PRODUTOS lacks).
+// - C490: one line per (CST, CFOP, rate) of the reduction's ICMS totals above zero; a (CST, rate)
+//   total goes to the CFOP of its items, split by their values when they carry several (the
+//   largest takes what the items do not cover: discounts, surcharges).
 // - The layout's PIS and COFINS fields of C410, C460 and C470 are "0,00": nothing computes them.
 #include "cotep/BlocoCInterno.h"
 
@@ -96,6 +103,10 @@ const LayoutDelimitado kC490{"C490",
                               {"COD_OBS", T::Texto}}};
 
 const QString kCfopVenda = QStringLiteral("5102");
+const QString kCfopVendaSubstituicao = QStringLiteral("5405");
+
+// The receipt counter's highest value: the upper end of a range that came round.
+constexpr qint64 kCooMaximo = 999999;
 
 // The layout's widths of the device's model and serial and of the customer's name.
 constexpr int kLarguraModelo = 20;
@@ -127,6 +138,11 @@ struct Situacao {
     Dinheiro aliquota;
 };
 
+// The sale CFOP of an item stored without one, as the product editor fills it.
+const QString& cfopPadrao(const QString& cst) {
+    return cst == QLatin1String("060") ? kCfopVendaSubstituicao : kCfopVenda;
+}
+
 std::optional<Situacao> situacaoItem(const QString& st) {
     if (st == QLatin1String("F"))
         return Situacao{QStringLiteral("060"), {}};
@@ -146,7 +162,6 @@ public:
         const QDate& fim)
         : m_ctx(ctx), m_linhas(linhas), m_origem(origem), m_inicio(inicio), m_fim(fim) {
         m_c470[2] = std::monostate();
-        m_c470[6] = kCfopVenda;
         m_c470[8] = Dinheiro();
         m_c470[9] = Dinheiro();
     }
@@ -164,7 +179,7 @@ private:
     bool lerTotais(const QString& serie, qint64 zIni, qint64 zFim);
     bool reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni);
     bool c420(const Reducao& r, const QString& documento);
-    bool cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni);
+    bool cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni, qint64 cooFim);
     bool abrirItens(ItensDosCupons& itens, const Parametros& binds);
     bool avancar(ItensDosCupons& itens);
     // The C470 lines of receipt `cupom`, its rows next in `itens`.
@@ -176,10 +191,18 @@ private:
     LinhasBlocoC& m_linhas;
     const ArquivoFiscal::OrigemPeriodo& m_origem;
     QDate m_inicio, m_fim;
+    UnidadesProdutos m_unidades{fonteProdutos(m_ctx, m_origem)};
+    // The reduction's C470 values by (CST, rate in hundredths) and CFOP, for its C490.
+    std::map<std::pair<QString, qint64>, std::map<QString, Dinheiro>> m_cfops;
     // The device's totals of its reductions in the period, by reduction number.
     std::map<qint64, std::vector<Total60A>> m_totais;
     std::map<qint64, std::vector<std::pair<QString, QVariant>>> m_totalizadores;
-    QHash<qint64, QString> m_codigos; // product code -> 14 digits
+    struct CodigoItem {
+        QString codigo; // 14 digits
+        QString unidade; // PRODUTOS.UN; empty for a code PRODUTOS lacks
+        bool cadastrado = false;
+    };
+    QHash<qint64, CodigoItem> m_codigos;
 
     // Each database's items of a reduction's receipts, in the receipts' order; the server's
     // connection kept for the run.
@@ -187,14 +210,14 @@ private:
     // A C470 line read and not yet written: a receipt's items are put in item order first.
     struct ItemC470 {
         std::optional<qint64> id; // Id_Item
-        QString codigo, unidade;
+        QString codigo, unidade, cfop;
         qint64 milesimos = 0, liquido = 0;
         Situacao situacao;
         QString recusa; // the item cannot be written: the file stops here
     };
     std::vector<ItemC470> m_itens;
     // The last ST, unit and quantity read, most items repeating them.
-    QString m_ultimoSt, m_unidadeLida, m_unidade;
+    QString m_ultimoSt, m_unidadeLida, m_unidade, m_cfopLido, m_cfop;
     bool m_stLido = false;
     std::optional<Situacao> m_situacao;
     std::optional<qint64> m_quantidade;
@@ -202,7 +225,7 @@ private:
 };
 
 // The columns of the items' query.
-constexpr int kIdItem = 1, kCodProduto = 2, kQd = 3, kUn = 4, kValorLiquido = 5, kSt = 6;
+constexpr int kIdItem = 1, kCodProduto = 2, kQd = 3, kUn = 4, kValorLiquido = 5, kSt = 6, kCfop = 7;
 
 bool Ecf::rodar() {
     std::vector<Dispositivo> dispositivos;
@@ -351,11 +374,17 @@ bool Ecf::reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
     if (!coo)
         return m_linhas.recusar(recusa("C405", "NUM_COO_FIN", texto(z.valor("COO_Fin")), documento));
     const Dinheiro zero;
-    return m_linhas.escrever(kC405,
-                             {r.movimento, *cro, *crz, *coo, dinheiroOuVazio(z.valor("GT")),
-                              dinheiroOuVazio(z.valor("VB"))},
-                             documento) &&
-           m_linhas.escrever(kC410, {zero, zero}, documento) && c420(r, documento) && cupons(d, r, cooIni) &&
+    if (!m_linhas.escrever(kC405,
+                           {r.movimento, *cro, *crz, *coo, dinheiroOuVazio(z.valor("GT")),
+                            dinheiroOuVazio(z.valor("VB"))},
+                           documento) ||
+        !m_linhas.escrever(kC410, {zero, zero}, documento) || !c420(r, documento))
+        return false;
+    m_cfops.clear();
+    // The counter came round during the day: its receipts up to the highest counter, then from zero.
+    const qint64 cooFim = numeroDe(z, "COO_Fin");
+    const bool volta = cooIni > cooFim;
+    return cupons(d, r, cooIni, volta ? kCooMaximo : cooFim) && (!volta || cupons(d, r, 0, cooFim)) &&
            c490(r, documento);
 }
 
@@ -401,8 +430,7 @@ const QString kCuponsDaReducao = QStringLiteral(
 // over on the way to the next. PostgreSQL streams the items at once, the receipts in order and
 // each one's few items as they come (sorted here by item number, as ORDER BY i.Id_Item would,
 // NULLs last); SQLite reads them in item order from the index anyway.
-bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
-    const qint64 cooFim = numeroDe(r.linha, "COO_Fin");
+bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni, qint64 cooFim) {
     const Parametros binds{{QStringLiteral(":serie"), d.serie},
                            {QStringLiteral(":di"), r.movimento},
                            {QStringLiteral(":df"), std::max(r.movimento, r.emissao)},
@@ -426,6 +454,7 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         return false;
 
     const Dinheiro zero;
+    const std::monostate vazio;
     Chave atual;
     bool primeiro = true, valido = false;
     QString documento;
@@ -436,13 +465,22 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
             atual = q.chave();
             const QVariant status = x.valor("Cupom_Status");
             valido = !status.isNull() && status.toInt() == 0;
-            if (!valido)
+            const bool cancelado = !status.isNull() && status.toInt() == 1;
+            if (!valido && !cancelado)
                 continue;
             const auto coo = zeros(atual[0], 6);
             documento =
                 QStringLiteral("COO %1 do ECF %2").arg(coo.value_or(QString::number(atual[0])), d.serie);
             if (!coo)
                 return m_linhas.recusar(recusa("C460", "NUM_DOC", QString::number(atual[0]), documento));
+            if (cancelado) {
+                if (!m_linhas.escrever(kC460,
+                                       {QStringLiteral("2D"), QStringLiteral("02"), *coo, vazio, vazio, vazio,
+                                        vazio, vazio, vazio},
+                                       documento))
+                    return false;
+                continue;
+            }
             const QString doc = digitosEfd(texto(x.valor("Doc")));
             if (!m_linhas.escrever(kC460,
                                    {QStringLiteral("2D"), QStringLiteral("00"), *coo,
@@ -461,7 +499,8 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
 
 bool Ecf::abrirItens(ItensDosCupons& itens, const Parametros& binds) {
     const QString sql =
-        QStringLiteral("SELECT c.Cod_Cupom, i.Id_Item, i.Cod_Produto, i.QD, i.UN, i.Valor_Liquido, i.ST FROM "
+        QStringLiteral("SELECT c.Cod_Cupom, i.Id_Item, i.Cod_Produto, i.QD, i.UN, i.Valor_Liquido, i.ST, "
+                       "i.CFOP_ECF FROM "
                        "(SELECT CAST(COO AS INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom ") +
         kCuponsDaReducao +
         QStringLiteral(") c LEFT JOIN Tb_ItemXCupom i ON i.Cod_Cupom = c.Cod_Cupom AND i.Status <> 1 AND "
@@ -508,9 +547,11 @@ bool Ecf::c470(ItensDosCupons& itens, qint64 cupom, const QString& documento) {
         m_c470[3] = item.unidade;
         m_c470[4] = Dinheiro::centavos(item.liquido);
         m_c470[5] = item.situacao.cst;
+        m_c470[6] = item.cfop;
         m_c470[7] = item.situacao.aliquota;
         if (!m_linhas.escrever(kC470, m_c470, documento))
             return false;
+        m_cfops[{item.situacao.cst, item.situacao.aliquota.emCentavos()}][item.cfop] += Dinheiro::centavos(item.liquido);
     }
     return true;
 }
@@ -554,8 +595,15 @@ void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
                          : ArquivoFiscal::inteiroDe(x.valor(kCodProduto), &ok);
     auto it = ok ? m_codigos.constFind(k) : m_codigos.cend();
     if (ok && it == m_codigos.cend()) {
-        if (const auto c = zeros(k, 14))
-            it = m_codigos.insert(k, *c);
+        if (const auto c = zeros(k, 14)) {
+            const auto un = m_unidades.de(k, QString());
+            if (!un) {
+                item.recusa = QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.").arg(m_unidades.erro());
+                m_itens.push_back(std::move(item));
+                return;
+            }
+            it = m_codigos.insert(k, {*c, *un, !un->isEmpty()});
+        }
     }
     if (it == m_codigos.cend()) {
         item.recusa = recusa("C470", "COD_ITEM", texto(x.valor(kCodProduto)), doItem(),
@@ -563,19 +611,29 @@ void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
         m_itens.push_back(std::move(item));
         return;
     }
-    item.codigo = *it;
+    item.codigo = it->codigo;
     if (const auto real = x.real(kQd))
         item.milesimos = std::llround(*real * 1000.0);
     else if (const auto n = x.inteiro(kQd))
         item.milesimos = *n * 1000;
     else
         item.milesimos = Exato::doBanco(x.valor(kQd), 3);
-    const QString un = x.texto(kUn);
-    if (un != m_unidadeLida) {
-        m_unidadeLida = un;
-        m_unidade = textoEfd(un).trimmed();
+    if (it->cadastrado) {
+        item.unidade = it->unidade;
+    } else {
+        const QString un = x.texto(kUn);
+        if (un != m_unidadeLida) {
+            m_unidadeLida = un;
+            m_unidade = textoEfd(un).trimmed();
+        }
+        item.unidade = m_unidade;
     }
-    item.unidade = m_unidade;
+    const QString cfop = x.texto(kCfop);
+    if (cfop != m_cfopLido) {
+        m_cfopLido = cfop;
+        m_cfop = textoEfd(cfop).trimmed();
+    }
+    item.cfop = m_cfop.isEmpty() ? cfopPadrao(item.situacao.cst) : m_cfop;
     m_itens.push_back(std::move(item));
 }
 
@@ -607,13 +665,31 @@ bool Ecf::c490(const Reducao& r, const QString& documento) {
         grupos[{cst, aliquota}] += valor;
     }
     const std::monostate vazio;
-    for (const auto& [chave, valor] : grupos) {
+    for (const auto& [chave, total] : grupos) {
         const auto& [cst, aliquota] = chave;
         const Decimal taxa = Decimal::escalado(aliquota, 2);
-        const Dinheiro base = aliquota ? valor : Dinheiro();
-        const Dinheiro icms = Dinheiro::arredondado(base.decimal() * taxa.porDezElevado(2));
-        if (!m_linhas.escrever(kC490, {cst, kCfopVenda, taxa, valor, base, icms, vazio}, documento))
-            return false;
+        // The total by its items' CFOPs; the largest takes the rest.
+        std::map<QString, Dinheiro> porCfop;
+        if (const auto c = m_cfops.find(chave); c != m_cfops.end())
+            porCfop = c->second;
+        if (porCfop.empty())
+            porCfop[cfopPadrao(cst)] = Dinheiro();
+        auto maior = porCfop.begin();
+        Dinheiro dosItens;
+        for (auto c = porCfop.begin(); c != porCfop.end(); ++c) {
+            dosItens += c->second;
+            if (maior->second < c->second)
+                maior = c;
+        }
+        maior->second += total - dosItens;
+        for (const auto& [cfop, valor] : porCfop) {
+            if (valor <= Dinheiro())
+                continue;
+            const Dinheiro base = aliquota ? valor : Dinheiro();
+            const Dinheiro icms = Dinheiro::arredondado(base.decimal() * taxa.porDezElevado(2));
+            if (!m_linhas.escrever(kC490, {cst, cfop, taxa, valor, base, icms, vazio}, documento))
+                return false;
+        }
     }
     return true;
 }

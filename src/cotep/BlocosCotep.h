@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lumivo::Cotep {
@@ -39,6 +40,7 @@ struct ItemInventario {
 };
 struct ResumoProdutos {
     qint64 produtos = 0;
+    std::optional<qint64> semCadastro; // the lowest staged code PRODUTOS lacks
     std::vector<QString> unidades;
     std::vector<ItemInventario> inventario;
 };
@@ -52,7 +54,8 @@ public:
     enum class Colunas { Curtas, Todas };
     ProdutosCotep(const FonteDados& tb75, const FonteDados& produtos) : m_tb75(tb75), m_produtos(produtos) {}
     [[nodiscard]] bool carregar(QString& erro);
-    // The size and the units of the set (`inventario` is left empty).
+    // The size and the units of the set, and a staged code PRODUTOS lacks (`inventario` is left
+    // empty).
     [[nodiscard]] bool resumir(ResumoProdutos& resumo, QString& erro) const;
     // Walks the set in order; stops when `visita` answers false (and so answers false itself).
     [[nodiscard]] bool percorrer(Colunas colunas, const std::function<bool(const ProdutoCotep&)>& visita,

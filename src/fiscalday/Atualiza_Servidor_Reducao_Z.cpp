@@ -182,7 +182,8 @@ private:
     QHash<QString, qint64> m_servidor, m_vistas;
 };
 
-// The Z of the closed day of the document's device whose COO range holds the document.
+// The Z of the closed day of the document's device whose COO range holds the document. A day
+// whose counter came round (COO_INI above COO_Fin, 9998 to 0001) holds both ends of the count.
 std::optional<qint64> reducaoDoDocumento(const QList<DiaFechado>& dias, const QSqlRecord& doc) {
     const QString serie = doc.value(QStringLiteral("N_Fiscal")).toString().trimmed();
     const auto coo = inteiro(doc.value(QStringLiteral("COO")));
@@ -190,7 +191,10 @@ std::optional<qint64> reducaoDoDocumento(const QList<DiaFechado>& dias, const QS
         return std::nullopt;
     const DiaFechado* achado = nullptr;
     for (const DiaFechado& d : dias) {
-        if (d.serie != serie || !d.z || !d.cooFin || *coo > *d.cooFin || (d.cooIni && *coo < *d.cooIni))
+        if (d.serie != serie || !d.z || !d.cooFin)
+            continue;
+        const bool volta = d.cooIni && *d.cooIni > *d.cooFin;
+        if (volta ? *coo < *d.cooIni && *coo > *d.cooFin : *coo > *d.cooFin || (d.cooIni && *coo < *d.cooIni))
             continue;
         if (!achado || *d.cooFin < *achado->cooFin)
             achado = &d;

@@ -231,8 +231,14 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
 
 // ---- frmMemoriaFiscal -------------------------------------------------------------------------
 
+const QString frmMemoriaFiscalLogica::kInterrompida =
+    QStringLiteral("Leitura da Memória Fiscal interrompida: a memória não foi lida inteira.");
+const QString frmMemoriaFiscalLogica::kNaoGravada =
+    QStringLiteral("Leitura da Memória Fiscal interrompida: arquivo não gravado.");
+
 void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>& item,
                                        const std::function<bool()>& parar) {
+    m_interrompida = false;
     Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("Aguarde..."));
     if (eh(m_ctx, "BEMATECH")) {
         // The library keeps the reading in its file; a file of an earlier reading must not pass
@@ -250,13 +256,21 @@ void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>
     QString resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, 0);
     item(resposta);
     if (eh(m_ctx, "YANCO")) {
-        for (int bloco = 1; bloco <= kBlocosYanco && resposta.startsWith(QLatin1String("00")) && !(parar && parar());
-             ++bloco) {
+        for (int bloco = 1; resposta.startsWith(QLatin1String("00")); ++bloco) {
+            // Asked to stop, or the most blocks read with the printer still answering.
+            if (bloco > kBlocosYanco || (parar && parar())) {
+                m_interrompida = true;
+                break;
+            }
             resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, 1);
             item(resposta);
         }
     } else if (eh(m_ctx, "NCR")) {
         for (int bloco = 1; bloco <= kBlocosNCR; ++bloco) {
+            if (parar && parar()) {
+                m_interrompida = true;
+                break;
+            }
             resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, bloco);
             // An empty answer has no first character to test: the memory ends there too.
             if (resposta == QLatin1String("Erro") || resposta.isEmpty() || resposta.at(0).unicode() == 255)
@@ -265,6 +279,8 @@ void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>
         }
     }
     limpaStatus(m_ctx);
+    if (m_interrompida)
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, kInterrompida, Icone::Exclamacao, Botoes::Ok, 1});
 }
 
 QString frmMemoriaFiscalLogica::caminhoArquivo() const {
@@ -275,6 +291,10 @@ bool frmMemoriaFiscalLogica::Command2_Click(const QStringList& itens) {
     EstadoGlobal& g = *m_ctx.g;
     const QString nome = g.TecnologiaECF + QStringLiteral(".MF");
     auto caixa = [&](const QString& texto) { m_ctx.msg->mostrar({g.TituloSistema, texto, Icone::Nenhum, Botoes::Ok, 1}); };
+    if (m_interrompida) {
+        m_ctx.msg->mostrar({g.TituloSistema, kNaoGravada, Icone::Exclamacao, Botoes::Ok, 1});
+        return false;
+    }
     bool gravado = !ArquivoFiscal::recusaParteNome(g.TecnologiaECF, QStringLiteral("nome da tecnologia"));
     if (gravado) {
         ArquivoFiscal::EscritorArquivoFiscal arq(caminhoArquivo(), ArquivoFiscal::Codificacao::Latin1);

@@ -84,14 +84,21 @@ public:
     explicit frmMemoriaFiscalLogica(Contexto& ctx) : m_ctx(ctx) {}
 
     // Reads the whole memory, handing each item to `item` as it comes (the window lists it and
-    // lets events run, so it stays painted through a read of thousands of exchanges). A Yanco
-    // read also ends after kBlocosYanco blocks, or when `parar` answers true (Esc): a printer
-    // that keeps answering would otherwise hold the console for ever.
+    // lets events run, so it stays painted through a read of thousands of exchanges). A Yanco or
+    // NCR read ends when `parar` answers true (Esc), a Yanco read also after kBlocosYanco blocks
+    // while the printer still answers: a printer that keeps answering would otherwise hold the
+    // console for ever. A read ended so is cut short: a box says so (kInterrompida).
     void Form_Load(const std::function<void(const QString& item)>& item, const std::function<bool()>& parar = {});
+    // The last read ended before the memory did.
+    bool interrompida() const { return m_interrompida; }
 
     // Saves the items as <TecnologiaECF>.MF in the program folder (ISO-8859-1, CR LF), all or
-    // nothing, and shows the success or failure box. True when saved.
+    // nothing, and shows the success or failure box. True when saved. A read cut short is not
+    // the memory: it is not saved (kNaoGravada), and an earlier file stays as it was.
     bool Command2_Click(const QStringList& itens);
+
+    static const QString kInterrompida;
+    static const QString kNaoGravada;
     QString caminhoArquivo() const;
 
     // The most blocks an NCR memory has after block 0.
@@ -101,6 +108,7 @@ public:
 
 private:
     Contexto& m_ctx;
+    bool m_interrompida = false;
 };
 
 // ---- frmImpMF ---------------------------------------------------------------------------------

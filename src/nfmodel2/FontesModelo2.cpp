@@ -7,12 +7,12 @@
 
 namespace lumivo::Sintegra {
 
-FonteDados FonteNotasModelo2(Contexto& ctx) {
+std::optional<FonteDados> FonteNotasModelo2(Contexto& ctx) {
     if (ctx.g->ModoRede) {
         Mod_ICMP::VerificaServidor(ctx);
         if (ctx.g->StatusServidor == Mod_ICMP::IP_SUCCESS)
             return Funcoes_Genericas::FonteServidor(ctx);
-        return Funcoes_Genericas::FontePastaDados(ctx);
+        return std::nullopt;
     }
     return Funcoes_Genericas::FonteLocal(ctx);
 }

@@ -4,6 +4,8 @@
 
 #include "base/Banco.h"
 
+#include <optional>
+
 namespace lumivo {
 
 struct Contexto;
@@ -14,9 +16,10 @@ struct OrigemPeriodo;
 
 namespace Sintegra {
 
-// Where the model-2 invoices are read: the server when network mode is on and it answers a ping,
-// otherwise the local file (the data folder's in network mode).
-FonteDados FonteNotasModelo2(Contexto& ctx);
+// Where the model-2 invoices are read: in network mode the server, where the invoice window
+// records them, once it answers a ping (none while it does not: no other table holds them);
+// stand-alone the local file.
+std::optional<FonteDados> FonteNotasModelo2(Contexto& ctx);
 // Where a fiscal file's run reads them: the server its own check chose to read (the invoice window
 // writes there), else the local file. No second check: a run has one source, and a failure of it
 // stops the file.

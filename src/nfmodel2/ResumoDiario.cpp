@@ -257,8 +257,16 @@ void ConsultaNF2::Form_Load() {
 void ConsultaNF2::ler() {
     m_ctx.g->RotinaAtual = QStringLiteral("Frm_Consulta_Consumidor");
     totaisDia.clear();
+    const auto fonte = Sintegra::FonteNotasModelo2(m_ctx);
+    if (!fonte) {
+        // The invoices are on the server alone: nothing stands in for them.
+        m_notas.definirConsulta({});
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Sem Comunicação com o Servidor !"), Icone::Critico,
+                            Botoes::Ok, 1});
+        return;
+    }
     ConsultaLista c;
-    c.fonte = Sintegra::FonteNotasModelo2(m_ctx);
+    c.fonte = *fonte;
     c.colunas = QStringLiteral("DATA, NF, TOTAL_NF, DESCONTO, VALOR_NF, STATUS");
     c.origem = QStringLiteral("Tb_NF2");
     c.chave = QStringLiteral("NF");

@@ -6,6 +6,7 @@
 #include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Variaveis_Globais.h"
+#include "nfmodel2/FontesModelo2.h"
 #include "products/RepositorioProdutos.h"
 #include "sintegra/LeiauteSintegra.h"
 
@@ -308,13 +309,25 @@ bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim) {
 }
 
 bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim, Mod_ICMP::Sonda& sonda) {
+    std::optional<ArquivoFiscal::ResultadoOrigem> origem;
+    return Prepara_Tb_75(ctx, inicio, fim, sonda, origem);
+}
+
+bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim, Mod_ICMP::Sonda& sonda,
+                   std::optional<ArquivoFiscal::ResultadoOrigem>& origem) {
     EstadoGlobal& g = *ctx.g;
+    origem.reset();
     if (g.ModoRede) {
         Mod_ICMP::VerificaServidor(ctx, sonda);
         if (g.StatusServidor != Mod_ICMP::IP_SUCCESS) {
             ctx.msg->aviso(QStringLiteral("Sem Comunicação com o Servidor !"), g.TituloSistema, Icone::Critico);
             return false;
         }
+    }
+    const ArquivoFiscal::ResultadoOrigem fontes = ArquivoFiscal::origemPeriodo(ctx);
+    if (!fontes.origem) {
+        ctx.msg->aviso(fontes.erro, g.TituloSistema, Icone::Critico);
+        return false;
     }
     Preparacao p{ctx, inicio, fim, {}, {}, {}};
     const FonteDados local = Funcoes_Genericas::FonteLocal(ctx);
@@ -334,16 +347,17 @@ bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim, Mod_ICM
     std::vector<FonteDados> vendas{local};
     if (g.ModoRede && !(Funcoes_Genericas::FontePastaDados(ctx) == local))
         vendas.push_back(Funcoes_Genericas::FontePastaDados(ctx));
-    if (g.ModoRede)
-        vendas.push_back(Funcoes_Genericas::FonteServidor(ctx));
+    if (fontes.origem->servidor)
+        vendas.push_back(*fontes.origem->servidor);
     const FonteDados compras = g.ModoRede ? Funcoes_Genericas::FontePastaDados(ctx) : local;
     const FonteDados produtos = g.ModoRede ? Funcoes_Genericas::FonteServidor(ctx) : local;
-    const FonteDados modelo2 = g.ModoRede ? Funcoes_Genericas::FonteServidor(ctx) : local;
+    const FonteDados modelo2 = Sintegra::FonteNotasModelo2(*fontes.origem);
     if (!p.vendas(vendas) || !p.compras(compras, produtos, tb75) || !p.modelo2(modelo2) || !p.grava(tb75)) {
         (void)Limpa_Tb_75(ctx);
         ctx.msg->aviso(p.erro, g.TituloSistema, Icone::Critico);
         return false;
     }
+    origem = fontes;
     return true;
 }
 

@@ -14,6 +14,7 @@
 //     PAF::Limpa_Tb_75(ctx);                               // on every way out of the writer
 
 #include "base/Banco.h"
+#include "fiscalmenu/LeituraPeriodo.h"
 
 #include <QDate>
 #include <QString>
@@ -32,9 +33,11 @@ class Sonda;
 namespace PAF {
 
 // Empties Tb_75, then stages the codes of the period (both days included), first source first;
-// a code already staged keeps its row:
+// a code already staged keeps its row. The sales and the model-2 invoices are read where the
+// period's files read them (ArquivoFiscal::origemPeriodo, chosen here once for the run): the
+// server whenever it answers, stand-alone too (a stand-alone terminal's Z moves its day there).
 //   1. sales: the Tb_60D rows with QD above 0 of the days with a closed Z, on the server and in
-//      the local file (the period reader); ST the row's slot or F, I, N through the rate settings;
+//      the local file; ST the row's slot or F, I, N through the rate settings;
 //   2. purchases: the Tb_EntradaXItem codes (data folder's if.db in network mode, program
 //      folder's stand-alone); ST the rate of the product's tax index. A code missing from
 //      PRODUTOS is announced ("Item não cadastrado: " code CR LF "O Sistema ira cadastra-lo
@@ -42,13 +45,16 @@ namespace PAF {
 //      is (server in network mode, local file stand-alone) in one transaction with its Tb_75
 //      row; its tax index is the slot whose rate equals the purchase's ST_Compra, or 14 for 0
 //      (no such slot: "Favor Cadastrar Aliquotas" and nothing registered);
-//   3. model-2 items (server in network mode, local file stand-alone): ST the item's rate × 100.
+//   3. model-2 items (Sintegra::FonteNotasModelo2 of the run's sources): ST the item's rate × 100.
 // In network mode the server is pinged first; a silent server shows "Sem Comunicação com o
 // Servidor !" and changes nothing. Any failure shows its message (critical, TituloSistema),
 // leaves Tb_75 empty and answers false; true when the staging is complete.
 [[nodiscard]] bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim);
 // The same with the ping's steps given (tests).
 [[nodiscard]] bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim, Mod_ICMP::Sonda& sonda);
+// The same, handing back the sources it read: the file of the run reads them too.
+[[nodiscard]] bool Prepara_Tb_75(Contexto& ctx, const QDate& inicio, const QDate& fim, Mod_ICMP::Sonda& sonda,
+                                 std::optional<ArquivoFiscal::ResultadoOrigem>& origem);
 
 // Deletes every row of Tb_75. False when the database refused.
 bool Limpa_Tb_75(Contexto& ctx);

@@ -180,12 +180,17 @@ ResultadoVendasPeriodo Execucao::rodar() {
         if (m_g.StatusServidor != Mod_ICMP::IP_SUCCESS)
             return parar(kSemComunicacao, Icone::Critico);
     }
-    const ResultadoOrigem origem = m_g.ModoRede
-                                       ? origemPeriodo(Funcoes_Genericas::FonteServidor(m_ctx),
-                                                       Funcoes_Genericas::FonteLocal(m_ctx), true)
-                                       : origemPeriodo(m_ctx);
+    const ResultadoOrigem origem = m_etapas.origem ? *m_etapas.origem
+                                   : m_g.ModoRede  ? origemPeriodo(Funcoes_Genericas::FonteServidor(m_ctx),
+                                                                   Funcoes_Genericas::FonteLocal(m_ctx), true)
+                                                   : origemPeriodo(m_ctx);
     if (!origem.origem)
         return parar(origem.erro.isEmpty() ? kSemComunicacao : origem.erro, Icone::Critico);
+    const bool soLocal = servidorNaoLido(m_ctx, origem);
+    if (soLocal) {
+        Funcoes_Genericas::MostraMensagem(m_ctx, kServidorNaoLidoPeriodo);
+        (void)Funcoes_Genericas::GravaLog(m_ctx, kServidorNaoLidoPeriodo);
+    }
 
     m_emp = Sintegra::EmpresaSintegra::de(m_g);
     if (const QString recusa = m_emp.recusa(); !recusa.isEmpty())
@@ -247,7 +252,9 @@ ResultadoVendasPeriodo Execucao::rodar() {
         const bool assinatura = m_arq->erro() == QStringLiteral("Erro de execução!");
         return parar(assinatura ? kErroAssinatura : m_arq->erro(), Icone::Critico);
     }
-    m_ctx.msg->aviso(kSucesso + QDir::toNativeSeparators(m_r.caminho), m_g.TituloSistema, Icone::Informacao);
+    m_ctx.msg->aviso(kSucesso + QDir::toNativeSeparators(m_r.caminho) +
+                         (soLocal ? QStringLiteral("\r\n") + kServidorNaoLidoPeriodo : QString()),
+                     m_g.TituloSistema, Icone::Informacao);
     Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("OK"));
     limpar();
     m_r.gerado = true;
@@ -260,6 +267,13 @@ EscritorCotep& cotep() {
 }
 
 } // namespace
+
+const QString kServidorNaoLidoPeriodo =
+    QStringLiteral("Servidor não lido: Vendas do Período gerado com os registros locais");
+
+bool servidorNaoLido(const Contexto& ctx, const ArquivoFiscal::ResultadoOrigem& origem) {
+    return origem.servidorNaoLido && !ctx.g->IPServidor.trimmed().isEmpty();
+}
 
 FonteDados FonteProdutosPeriodo(const Contexto& ctx) {
     return ctx.g->ModoRede ? Funcoes_Genericas::FonteServidor(ctx) : Funcoes_Genericas::FonteLocal(ctx);

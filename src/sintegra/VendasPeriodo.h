@@ -18,7 +18,9 @@
 //   75                     every staged product, NCM blank
 //   90                     packed (type, count) pairs, "99" with every line
 // Tables are read where the fiscal files read them (LeituraPeriodo.h: the server merged with the
-// local rows; the model-2 rule of Registro61.h); rows are streamed.
+// local rows; the model-2 rule of Registro61.h), the staging's choice when the dialog hands it
+// over; rows are streamed. Made from the local rows while a server is set, the file says so on
+// the status line, in the log and under its success (kServidorNaoLidoPeriodo).
 //
 // The file is written under a temporary name, signed there and renamed only when signed (result
 // 1). Every early end (server silent in network mode, no closed day, empty Tb_75, a staged code
@@ -27,11 +29,13 @@
 // connect step.
 
 #include "base/Banco.h"
+#include "fiscalmenu/LeituraPeriodo.h"
 
 #include <QDate>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace lumivo {
 
@@ -45,7 +49,16 @@ struct EtapasVendasPeriodo {
     std::function<void(Contexto&)> VerificaServidor; // the ping, leaving StatusServidor
     std::function<void(Contexto&)> ConectaBancos;    // every shared cursor back where it belongs
     std::function<void(Contexto&)> Limpa_Tb_75;      // empties the staging table
+    // The sources the run's staging read (Prepara_Tb_75): the file reads the same. None: the
+    // writer chooses them itself.
+    std::optional<ArquivoFiscal::ResultadoOrigem> origem;
 };
+
+// Said on the status line and in the log, and under the success box, when the file was made
+// from the local rows alone while a server is set.
+extern const QString kServidorNaoLidoPeriodo;
+// Whether a run from these sources must say so: the server set and not read.
+bool servidorNaoLido(const Contexto& ctx, const ArquivoFiscal::ResultadoOrigem& origem);
 
 // Where PRODUTOS is read for records 74 and 75: the product master, the server in network mode
 // (the run has had its answer), the program folder's if.db stand-alone.
@@ -64,9 +77,11 @@ struct ResultadoVendasPeriodo {
 ResultadoVendasPeriodo Vendas_Periodo_Convenio_57_95(Contexto& ctx, const QDate& inicio, const QDate& fim,
                                                      const EtapasVendasPeriodo& etapas = {});
 
-// The COTEP/ICMS 09/08 writer, filled by the folder that holds it. Unset: the dialog's option
-// says the layout is not available and writes nothing.
-using EscritorCotep = std::function<void(Contexto&, const QDate& inicio, const QDate& fim)>;
+// The COTEP/ICMS 09/08 writer, filled by the folder that holds it, given the sources the staging
+// read (none: it chooses its own). Unset: the dialog's option says the layout is not available
+// and writes nothing.
+using EscritorCotep = std::function<void(Contexto&, const QDate& inicio, const QDate& fim,
+                                         const std::optional<ArquivoFiscal::ResultadoOrigem>& origem)>;
 void definirVendasPeriodoAtoCotepe(EscritorCotep escritor);
 const EscritorCotep& vendasPeriodoAtoCotepe();
 

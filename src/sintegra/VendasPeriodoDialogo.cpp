@@ -49,16 +49,23 @@ bool Frm_VendaPeriodoLogica::valida_dados(const QString& text2, const QString& t
         return false;
     }
     // A staging that refused (a silent server among its reasons) has said why: no file.
-    const bool preparado = m_etapas.Prepara_Tb_75 ? m_etapas.Prepara_Tb_75(m_ctx, *inicio, *fim)
-                                                  : PAF::Prepara_Tb_75(m_ctx, *inicio, *fim);
+    // The sources are chosen once, by the staging: the file reads where the staging read.
+    PAF::EtapasVendasPeriodo vendas = m_etapas.vendas;
+    bool preparado = false;
+    if (m_etapas.Prepara_Tb_75) {
+        preparado = m_etapas.Prepara_Tb_75(m_ctx, *inicio, *fim);
+    } else {
+        Mod_ICMP::Sonda sonda;
+        preparado = PAF::Prepara_Tb_75(m_ctx, *inicio, *fim, sonda, vendas.origem);
+    }
     if (!preparado)
         return true;
     if (m_ctx.g->ModoRede && m_ctx.g->StatusServidor != Mod_ICMP::IP_SUCCESS)
         return true;
     if (layout == Layout::Convenio57_95) {
-        m_ultimo = PAF::Vendas_Periodo_Convenio_57_95(m_ctx, *inicio, *fim, m_etapas.vendas);
+        m_ultimo = PAF::Vendas_Periodo_Convenio_57_95(m_ctx, *inicio, *fim, vendas);
     } else if (const auto& cotep = PAF::vendasPeriodoAtoCotepe()) {
-        cotep(m_ctx, *inicio, *fim);
+        cotep(m_ctx, *inicio, *fim, vendas.origem);
     } else {
         m_ctx.msg->aviso(kCotepIndisponivel, titulo, Icone::Informacao);
         // The staging is not left behind for a writer that will not run.

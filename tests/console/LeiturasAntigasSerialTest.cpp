@@ -157,13 +157,20 @@ TEST_F(LeiturasYanco, FirstAnswerNotBeginningWithTheOkCodeGivesOneItem) {
 }
 
 // A printer that never ends the reading: Esc stops it at the next block and the window stays
-// with what was read; left alone, the read ends after the most blocks a memory has.
+// with what was read; left alone, the read ends after the most blocks a memory has. Either way
+// the read is said to be cut short and is not saved as the memory: an earlier file stays.
 TEST_F(LeiturasYanco, EndlessMemoryStopsOnEscOrAtTheLimit) {
     sim->roteiro = [](const QByteArray& c) -> std::optional<QByteArray> {
         return c == "2D0" || c == "2D1" ? std::optional<QByteArray>("00000105012600000000012345") : std::nullopt;
     };
+    const Caixa interrompida{"Lumivo", frmMemoriaFiscalLogica::kInterrompida, Icone::Exclamacao, Botoes::Ok, 1};
+    const Caixa naoGravada{"Lumivo", frmMemoriaFiscalLogica::kNaoGravada, Icone::Exclamacao, Botoes::Ok, 1};
     {
         frmMemoriaFiscal janela(amb.ctx);
+        QFile anterior(janela.logica().caminhoArquivo());
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("ANTERIOR\r\n");
+        anterior.close();
         janela.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
         janela.aCadaItem = [&](int itens) {
@@ -172,14 +179,22 @@ TEST_F(LeiturasYanco, EndlessMemoryStopsOnEscOrAtTheLimit) {
         };
         janela.ler();
         EXPECT_EQ(itensLista(janela, "list1").size(), 5);
+        EXPECT_EQ(amb.msg.caixas, QList<Caixa>{interrompida});
         EXPECT_TRUE(janela.isVisible()) << "Esc stops the read, not the window";
         EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("Command2"))->isEnabled());
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(amb.msg.caixas, (QList<Caixa>{interrompida, naoGravada}));
+        EXPECT_EQ(arquivoLeituras(janela.logica().caminhoArquivo()), QByteArray("ANTERIOR\r\n"));
         QTest::keyClick(janela.windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(janela.isVisible());
     }
+    amb.msg.caixas.clear();
     frmMemoriaFiscal janela(amb.ctx);
     janela.ler();
     EXPECT_EQ(itensLista(janela, "list1").size(), frmMemoriaFiscalLogica::kBlocosYanco + 1);
+    EXPECT_EQ(amb.msg.caixas, QList<Caixa>{interrompida});
+    EXPECT_FALSE(janela.logica().Command2_Click(itensLista(janela, "list1")));
+    EXPECT_EQ(amb.msg.caixas.last(), naoGravada);
 }
 
 TEST_F(LeiturasYanco, ParametersWindowShowsTheGoldenParameterBlock) {
@@ -355,19 +370,33 @@ TEST_F(LeiturasNCR, FailedBlockOneLeavesOnlyBlockZero) {
     EXPECT_EQ(itensLista(janela, "list1"), QStringList{"000105012600000000012345"});
 }
 
-// The whole memory: 2,731 blocks, read while the window stays up, modal and painted, and Esc
-// pressed half-way does not close it.
+// The whole memory: 2,731 blocks, read while the window stays up, modal and painted; Esc pressed
+// half-way stops the read at the next block, which is then said to be cut short and not saved.
 TEST_F(LeiturasNCR, FullMemoryGivesEveryBlockWhileTheWindowKeepsRunningEvents) {
     memoriaComReducoes(*sim, frmMemoriaFiscalLogica::kBlocosNCR + 1);
+    {
+        frmMemoriaFiscal janela(amb.ctx);
+        janela.show();
+        janela.aCadaItem = [&](int itens) {
+            if (itens == 10)
+                QTimer::singleShot(0, &janela, [&] { QTest::keyClick(&janela, Qt::Key_Escape); });
+        };
+        janela.ler();
+        EXPECT_EQ(itensLista(janela, "list1").size(), 10);
+        EXPECT_TRUE(janela.isVisible()) << "Esc stops the read, not the window";
+        EXPECT_EQ(amb.msg.textos(), QStringList{frmMemoriaFiscalLogica::kInterrompida});
+        janela.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        EXPECT_EQ(amb.msg.textos().last(), frmMemoriaFiscalLogica::kNaoGravada);
+        EXPECT_FALSE(QFile::exists(janela.logica().caminhoArquivo()));
+    }
+    amb.msg.caixas.clear();
+    sim->limparRecebidos();
     frmMemoriaFiscal janela(amb.ctx);
     janela.show();
     int itensNoMeio = -1;
     janela.aCadaItem = [&](int itens) {
         if (itens == 1000)
-            QTimer::singleShot(0, &janela, [&] {
-                itensNoMeio = itensLista(janela, "list1").size();
-                QTest::keyClick(&janela, Qt::Key_Escape);
-            });
+            QTimer::singleShot(0, &janela, [&] { itensNoMeio = itensLista(janela, "list1").size(); });
     };
     QElapsedTimer tempo;
     tempo.start();
@@ -379,7 +408,7 @@ TEST_F(LeiturasNCR, FullMemoryGivesEveryBlockWhileTheWindowKeepsRunningEvents) {
                                 QString::number(12345LL * 2731).rightJustified(14, u'0'));
     EXPECT_GT(itensNoMeio, 999) << "events ran during the read";
     EXPECT_LT(itensNoMeio, 2731);
-    EXPECT_TRUE(janela.isVisible()) << "Esc waits for the end of the read";
+    EXPECT_TRUE(amb.msg.caixas.isEmpty()) << "the whole memory is no read cut short";
     EXPECT_EQ(enviados().last(), "462730");
     std::cout << "[ leitura NCR completa: 2731 blocos em " << ms << " ms ]\n";
     QTest::keyClick(&janela, Qt::Key_Escape);

@@ -1,5 +1,5 @@
 // The COTEP period file: a hand-computed golden file (an accented company name, two units, a
-// product without stock, a staged code not in PRODUTOS) byte for byte up to the EAD line,
+// product without stock) byte for byte up to the EAD line,
 // checked by the EFD checker and by openssl; the refusals in their order; every early end leaves
 // no file, the staging empty and the cursors back; suppliers and CFOPs; the reference tables;
 // the inventory's examples.
@@ -168,7 +168,8 @@ struct AmbienteCotep {
         g.EmitenteIM = QStringLiteral("12345");
         g.EmitenteUF = QStringLiteral("SP");
         g.EmitenteCodigoMunicipio = QStringLiteral("3550308");
-        g.NomeFantasia = QStringLiteral("Padaria São João ");
+        g.EmitenteNomeFantasia = QStringLiteral("Padaria São João ");
+        g.NomeFantasia = QStringLiteral("PADARIA DO RODAPE"); // the receipt header's, not the company's
         g.EmitenteCEP = QStringLiteral("01001-000");
         g.EmitenteEndereco = QStringLiteral("Rua das Acácias");
         g.EmitenteNumero = QStringLiteral("123");
@@ -209,7 +210,7 @@ struct AmbienteCotep {
         produto(db, 789, "PAO|FRANCES", "UN", QStringLiteral("OUTRAS"), QVariant(), "0", "3.50");
         produto(db, 1001, "CAFÉ 500G", "UN", QVariant(), QStringLiteral("09012100"), "10.000", "1.99");
         produto(db, 2002, "NAO ESTAGIADO", "UN", QVariant(), QVariant(), "1.000", "1.00");
-        estagia(db, {{555, "1750"}, {789, " F "}, {1001, "1200"}, {4242, "1800"}});
+        estagia(db, {{555, "1750"}, {789, " F "}, {1001, "1200"}});
     }
 
     AmbienteTeste a;
@@ -325,12 +326,16 @@ TEST(ArquivoCotep, FinsAntecipadosNaoDeixamArquivo) {
              p.etapas.VerificaServidor = [](Contexto& ctx) { ctx.g->StatusServidor = 11010; };
          },
          QStringLiteral("Sem Comunicação com o Servidor !"), Icone::Critico, QStringLiteral("Lumivo PDV")},
-        {"sem produto no período",
+        {"sem produto no período", [](AmbienteCotep& p) { executaSql(p.local(), QStringLiteral("DELETE FROM Tb_75")); },
+         QStringLiteral("Não existe informações para o período! "), Icone::Informacao, QStringLiteral("Lumivo Sistemas")},
+        // A product deleted after its sale or invoice: 0200 cannot declare the code block C names.
+        {"produto apagado depois do movimento",
          [](AmbienteCotep& p) {
              executaSql(p.local(), QStringLiteral("DELETE FROM Tb_75"));
              estagia(p.local(), {{4242, "1800"}});
          },
-         QStringLiteral("Não existe informações para o período! "), Icone::Informacao, QStringLiteral("Lumivo Sistemas")},
+         QStringLiteral("Registro 0200: produto 4242 do movimento do período não está cadastrado. Arquivo não gerado."),
+         Icone::Critico, QStringLiteral("Lumivo PDV")},
         {"assinatura recusada",
          [](AmbienteCotep& p) { EXPECT_TRUE(p.a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), QStringLiteral("12"))); },
          QStringLiteral("Erro ao Assinar Arquivo !"), Icone::Critico, QStringLiteral("Lumivo PDV")},
@@ -389,8 +394,7 @@ TEST(ArquivoCotep, FornecedoresENaturezas) {
     EXPECT_EQ(p.arquivos(), QStringList());
     p.a.msg.caixas.clear();
     executaSql(db, QStringLiteral("DELETE FROM Tb_Entrada WHERE NF = 3"));
-    executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (555, '1750'), (789, ' F '), (1001, '1200'), "
-                                  "(4242, '1800')"));
+    executaSql(db, QStringLiteral("INSERT INTO Tb_75 (CODIGO, ST) VALUES (555, '1750'), (789, ' F '), (1001, '1200')"));
     const auto r = p.rodar();
     ASSERT_TRUE(r.gerado) << p.a.msg.textos().join(u'|').toStdString();
     const auto efd = verificaEfd(ler(p.caminho()));
@@ -519,7 +523,8 @@ TEST(ArquivoCotep, SemEstoqueOBlocoHFicaVazio) {
 TEST(ArquivoCotep, PeloDialogo) {
     AmbienteCotep p;
     p.periodo();
-    PAF::definirVendasPeriodoAtoCotepe([&p](Contexto& ctx, const QDate& inicio, const QDate& fim) {
+    PAF::definirVendasPeriodoAtoCotepe([&p](Contexto& ctx, const QDate& inicio, const QDate& fim,
+                                            const std::optional<ArquivoFiscal::ResultadoOrigem>&) {
         (void)PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim, p.etapas);
     });
     Frm_VendaPeriodoLogica::Etapas e;
@@ -545,6 +550,7 @@ TEST(ArquivoCotep, RedeComServidor) {
     p.periodo(); // the local rows: a terminal's own, which this run must not read
     contador(srv.banco(), {{QStringLiteral("NOME"), QStringLiteral("CONTADOR DO SERVIDOR")}});
     produto(srv.banco(), 555, "QUEIJO DO SERVIDOR", "KG", QVariant(), QVariant(), "1.000", "2.00");
+    produto(srv.banco(), 789, "PAO DO SERVIDOR", "UN", QVariant(), QVariant(), "0", "0.50");
     produto(srv.banco(), 1001, "CAFE DO SERVIDOR", "UN", QVariant(), QVariant(), "0", "2.00");
     produto(srv.banco(), 3003, "NAO ESTAGIADO", "UN", QVariant(), QVariant(), "5.000", "2.00");
     executaSql(dados.banco(), QStringLiteral("INSERT INTO Tb_Entrada (NF, CNPJ, Data, Status) VALUES (1, '01234567000189', "
@@ -565,6 +571,7 @@ TEST(ArquivoCotep, RedeComServidor) {
     for (const QStringList& l : efd.doTipo(QStringLiteral("0200")))
         itens << l.at(1) + u'=' + l.at(2) + u'=' + l.at(11);
     EXPECT_EQ(itens, (QStringList{QStringLiteral("00000000000555=QUEIJO DO SERVIDOR=17,50"),
+                                  QStringLiteral("00000000000789=PAO DO SERVIDOR=0,00"),
                                   QStringLiteral("00000000001001=CAFE DO SERVIDOR=12,00")}));
     const auto n = efd.doTipo(QStringLiteral("0400"));
     ASSERT_EQ(n.size(), 1u);
@@ -588,6 +595,8 @@ TEST(ArquivoCotep, ContadorDoServidorIlegivelNaoEncobreARecusa) {
     QSqlQuery semTabela(srv.banco());
     ASSERT_TRUE(semTabela.exec(QStringLiteral("DROP TABLE Tb_Contador"))) << semTabela.lastError().text().toStdString();
     produto(srv.banco(), 555, "QUEIJO DO SERVIDOR", "KG", QVariant(), QVariant(), "1.000", "2.00");
+    produto(srv.banco(), 789, "PAO DO SERVIDOR", "UN", QVariant(), QVariant(), "0", "0.50");
+    produto(srv.banco(), 1001, "CAFE DO SERVIDOR", "UN", QVariant(), QVariant(), "0", "2.00");
     executaSql(p.local(), QStringLiteral("UPDATE Tb_75 SET ST = '09'"));
     const auto r = p.rodar();
     EXPECT_FALSE(r.gerado);

@@ -78,8 +78,11 @@ TEST(BlocoCNoArquivo, ArquivoInteiroConferidoEAssinado) {
     EXPECT_TRUE(efd.ok()) << efd.relatorio();
     const qsizetype c001 = arquivo.indexOf("|C001|"), d001 = arquivo.indexOf("|D001|");
     ASSERT_TRUE(c001 > 0 && d001 > c001);
-    // Product 123 is sold by the unit here, as its receipts say: its purchase item names that unit.
-    const QByteArray esperado = QByteArray(kDourado).replace("COMPRADO|2,50000|KG|", "COMPRADO|2,50000|UN|");
+    // Product 123 is sold by the unit here, as its receipts say: its purchase and receipt items
+    // name the unit 0190 declares for it.
+    const QByteArray esperado = QByteArray(kDourado)
+                                    .replace("COMPRADO|2,50000|KG|", "COMPRADO|2,50000|UN|")
+                                    .replace("|C470|00000000000123|1,000||KG|", "|C470|00000000000123|1,000||UN|");
     EXPECT_EQ(arquivo.mid(c001, d001 - c001), esperado);
     EXPECT_TRUE(arquivo.contains("|9900|C470|5|\r\n"));
     EXPECT_TRUE(arquivo.contains("|9900|C990|1|\r\n"));

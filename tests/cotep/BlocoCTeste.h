@@ -185,10 +185,11 @@ inline void itemCupom(const QSqlDatabase& db, const QVariant& cupom, const QStri
     executaSql(db,
                QStringLiteral(
                    "INSERT INTO Tb_ItemXCupom (Cod_Cupom, S_Fiscal, Cod_Produto, QD, Valor_Venda, Id_Item, "
-                   "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'PRODUTO', ?, ?, 'A', 'T', '', ?, '', 'M', '1')"),
+                   "Status, ST, Descricao, UN, Valor_Liquido, IAT, IPPT, Tp_ST, Data, MF, Modelo, Usuario, CFOP_ECF) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'PRODUTO', ?, ?, 'A', 'T', '', ?, '', 'M', '1', "
+                   "(SELECT CFOP_ECF FROM PRODUTOS WHERE CODIGO = ?))"),
                {cupom, serie, produto, QString::fromLatin1(qd), QString::fromLatin1(liquido), n, status,
-                QString::fromLatin1(st), QString::fromLatin1(un), QString::fromLatin1(liquido), dia});
+                QString::fromLatin1(st), QString::fromLatin1(un), QString::fromLatin1(liquido), dia, produto});
 }
 
 // Device A (a Bematech capture, rates "18,00"): two reductions on 01/12. Device B (a Daruma
@@ -299,18 +300,19 @@ inline const QByteArray kDourado =
     "|C420|Can-S|0,00|||\r\n"
     "|C420|OPNF|3,00|||\r\n"
     "|C460|2D|00|000100|01122026|20,00|0,00|0,00|||\r\n"
-    "|C470|00000000000123|1,000||UN|18,00|000|5102|18,00|0,00|0,00|\r\n"
+    "|C470|00000000000123|1,000||KG|18,00|000|5102|18,00|0,00|0,00|\r\n"
+    "|C460|2D|02|000101|||||||\r\n"
     "|C460|2D|00|000102|01122026|4,00|0,00|0,00|||\r\n"
     "|C460|2D|00|000103|01122026|5,00|0,00|0,00|12345678909|JOS\xc9 DA SILVA|\r\n"
-    "|C470|00000000001001|0,455||KG|5,00|060|5102|0,00|0,00|0,00|\r\n"
+    "|C470|00000000001001|0,455||KG|5,00|060|5405|0,00|0,00|0,00|\r\n"
     "|C490|000|5102|18,00|30,00|30,00|5,40||\r\n"
-    "|C490|060|5102|0,00|5,00|0,00|0,00||\r\n"
+    "|C490|060|5405|0,00|5,00|0,00|0,00||\r\n"
     "|C405|01122026|002|000042|000106|1010,00|10,00|\r\n"
     "|C410|0,00|0,00|\r\n"
     "|C420|02T1800|10,00|02||\r\n"
     "|C420|DS|0,00|||\r\n"
     "|C460|2D|00|000104|01122026|10,00|0,00|0,00|||\r\n"
-    "|C470|00000000000123|1,000||UN|10,00|000|5102|18,00|0,00|0,00|\r\n"
+    "|C470|00000000000123|1,000||KG|10,00|000|5102|18,00|0,00|0,00|\r\n"
     "|C490|000|5102|18,00|10,00|10,00|1,80||\r\n"
     // Device B: its receipt after midnight belongs to its reduction; the NFC-e device has no C400.
     "|C400|2D|FS700|DR0123456789|002|\r\n"
@@ -319,11 +321,11 @@ inline const QByteArray kDourado =
     "|C420|01T1800|12,00|01||\r\n"
     "|C420|N1|3,00|||\r\n"
     "|C460|2D|00|000050|02122026|12,00|0,00|0,00|||\r\n"
-    "|C470|00000000001002|1,000||UN|12,00|000|5102|18,00|0,00|0,00|\r\n"
+    "|C470|00000000001002|1,000||PCT|12,00|000|5102|18,00|0,00|0,00|\r\n"
     "|C460|2D|00|000051|03122026|3,00|0,00|0,00|||\r\n"
     "|C470|00000000001003|1,000||UN|3,00|041|5102|0,00|0,00|0,00|\r\n"
     "|C490|000|5102|18,00|12,00|12,00|2,16||\r\n"
     "|C490|041|5102|0,00|3,00|0,00|0,00||\r\n"
-    "|C990|57|\r\n";
+    "|C990|58|\r\n";
 
 } // namespace lumivo::teste::bloco_c

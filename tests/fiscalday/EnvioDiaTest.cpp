@@ -156,6 +156,18 @@ TEST_F(EnvioDia, CopiesEveryRowByTheColumnMapsAndKeepsTheOpenDay) {
     EXPECT_EQ(valorSql(local(), QStringLiteral("SELECT Z FROM Tb_Z")).toString(), "7");
 }
 
+// A day whose counter came round (9998 to 0002): its documents on both sides of the wrap carry
+// its Z.
+TEST_F(EnvioDia, ADayWhoseCounterCameRoundHoldsItsDocuments) {
+    dia(QStringLiteral("8"), QStringLiteral("009998"), QStringLiteral("000002"), QDate(2026, 12, 15));
+    documento(QStringLiteral("9999"));
+    documento(QStringLiteral("0001"));
+    documento(QStringLiteral("0005"));
+    ASSERT_TRUE(PAF::Atualiza_Servidor_Reducao_Z(a.ctx));
+    EXPECT_EQ(linhasServidor(servidor(), "SELECT COO, RZ FROM Tb_NFiscal ORDER BY ID"),
+              linhas(QStringList({"9999|8", "0001|8", "0005|NULL"})));
+}
+
 TEST_F(EnvioDia, EmptyTablesAreSkippedAndANullIsWrittenAsNull) {
     dia(QStringLiteral("3"), QStringLiteral("000001"), QStringLiteral("000009"), QDate(2026, 12, 15));
     executaSql(local(), QStringLiteral("UPDATE Tb_Z SET CX = NULL, Hora_Emissao = NULL"));

@@ -4,9 +4,11 @@
 // network mode, and the query by period with its refusals.
 
 #include "nfmodel2/ResumoDiario.h"
+#include "nfmodel2/NotaModelo2.h"
 #include "NF2Teste.h"
 #include "base/AtualizaBD.h"
 #include "base/ConectaBancos.h"
+#include "base/ParametrosBD.h"
 #include "support/Fixtures.h"
 #include "support/LinhasBanco.h"
 
@@ -327,6 +329,59 @@ TEST(ConsultaNF2, TodasOuPorPeriodo) {
 
 namespace lumivo::teste {
 namespace {
+
+// Network mode: the invoices the invoice window recorded are read on the server; while the server
+// does not answer the window says so and lists nothing, never the data folder's table.
+TEST(ConsultaNF2, RedeLeAsNotasNoServidorOuDizQueNaoRespondeu) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    ResumoTeste t;
+    PastaDados dados;
+    EstadoGlobal& g = t.a.g;
+    g.ModoRede = true;
+    g.IPServidor = QStringLiteral("127.0.0.1");
+    g.ServidorBD = servidor.config();
+    g.PathDados = dados.caminho();
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(g, 1, QStringLiteral("T18,00")));
+    notaConsulta(dados.banco(), 99, QDate(2024, 3, 1)); // a stale copy the window must not show
+    QSqlQuery p(servidor.banco());
+    ASSERT_TRUE(p.exec(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, PRECO, QD, UN, ST) VALUES "
+                                      "(1, 'ARROZ 5KG', 10, 10, 'UN', '01')")))
+        << p.lastError().text().toStdString();
+    {
+        NotaModelo2 n(t.a.ctx);
+        ASSERT_TRUE(n.Form_Load()) << t.a.msg.textos().join(u'|').toStdString();
+        n.mostraItens = [](ItemNotaModelo2& i) {
+            i.Txt_Cod_Vestrak_Change(QStringLiteral("1"));
+            i.Cmd_Confirma_Prod_Click();
+            i.Txt_Qd_Tecla(u'1', true);
+            i.Txt_Qd_LostFocus();
+            ASSERT_TRUE(i.ValidaDados());
+            ASSERT_TRUE(i.GRAVA_DADOS());
+        };
+        n.Txt_NF = QStringLiteral("321");
+        n.Msk_Data = QStringLiteral("05/03/2024");
+        n.Cmb_UF = QStringLiteral("SP");
+        n.Txt_Nome = QStringLiteral("CONSUMIDOR");
+        n.Cmd_Grava_NF_Click();
+        n.Cmd_Produto_Click();
+        n.Cmd_Finalizar_Click();
+        ASSERT_EQ(t.a.msg.textos().value(0), QStringLiteral("NF gravada com sucesso !"));
+    }
+    t.a.msg.caixas.clear();
+    ConsultaNF2 c(t.a.ctx);
+    c.Form_Load();
+    EXPECT_EQ(numerosConsulta(c), QList<qint64>{321});
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty());
+
+    g.IPServidor.clear();
+    c.Cmd_Todos_Click();
+    EXPECT_EQ(numerosConsulta(c), QList<qint64>{});
+    EXPECT_EQ(t.a.msg.caixas, (QList<Caixa>{{QStringLiteral("Lumivo"), QStringLiteral("Sem Comunicação com o Servidor !"),
+                                              Icone::Critico, Botoes::Ok, 1}}));
+    Banco::fecharTodas();
+}
 
 // A file made before the model-2 invoices gets their tables and the record-61 staging with the
 // schema script's columns; a second upgrade keeps what was written in between.

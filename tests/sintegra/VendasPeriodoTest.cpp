@@ -516,7 +516,10 @@ TEST(VendasPeriodo, DialogoAtoCotepPelaCostura) {
     EXPECT_EQ(p.a.msg.textos().size(), 1);
     EXPECT_EQ(p.arquivos(), QStringList());
     std::optional<std::pair<QDate, QDate>> pedido;
-    PAF::definirVendasPeriodoAtoCotepe([&](Contexto&, const QDate& i, const QDate& f) { pedido = {i, f}; });
+    PAF::definirVendasPeriodoAtoCotepe(
+        [&](Contexto&, const QDate& i, const QDate& f, const std::optional<ArquivoFiscal::ResultadoOrigem>&) {
+            pedido = {i, f};
+        });
     EXPECT_TRUE(l.valida_dados(QStringLiteral("30112026"), QStringLiteral("01122026")));
     PAF::definirVendasPeriodoAtoCotepe({});
     ASSERT_TRUE(pedido.has_value());
