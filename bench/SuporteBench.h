@@ -153,6 +153,12 @@ public:
     void finalizar() override {}
 };
 
+// A benchmark's least running time, in seconds: the least there is when the suite runs each
+// benchmark once (scripts/bench-uma-vez.py sets LUMIVO_BENCH_UMA_VEZ), where no time is judged.
+inline double tempoMinimo(double segundos) {
+    return qEnvironmentVariableIsSet("LUMIVO_BENCH_UMA_VEZ") ? 1e-9 : segundos;
+}
+
 // The p-th percentile of the measures (0 when there are none).
 inline double percentil(std::vector<double> v, int p) {
     std::sort(v.begin(), v.end());

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs one benchmark program once, each benchmark with the fewest iterations it allows, and fails
-when the program stops or any benchmark reports an error. The suite runs every benchmark so
+when the program stops or any benchmark reports an error. A benchmark that asks for a least
+running time gets the least there is (LUMIVO_BENCH_UMA_VEZ, bench::tempoMinimo). The suite runs every benchmark so
 (bench/CMakeLists.txt): its figures, of an unoptimised build on a shared machine, are not judged,
 but a benchmark that can no longer run fails the suite instead of a row of scripts/bench.sh.
 
@@ -16,9 +17,10 @@ import tempfile
 def main(programa):
     with tempfile.TemporaryDirectory() as pasta:
         saida = os.path.join(pasta, "saida.json")
+        env = dict(os.environ, LUMIVO_BENCH_UMA_VEZ="1")
         r = subprocess.run([programa, "--benchmark_min_time=0", "--benchmark_repetitions=1",
                             f"--benchmark_out={saida}", "--benchmark_out_format=json"],
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", env=env)
         print(r.stdout[-4000:])
         if r.returncode != 0:
             print(f"{os.path.basename(programa)} saiu com {r.returncode}")
