@@ -101,14 +101,16 @@ inline QString codigoBarrasSql(const QString& i) {
 }
 
 // The NFC-e pseudo-device's row and `produtos` products at 1,37 a kilo, in one transaction: product
-// i's code is PrimeiroCodigo + i, or its barcode (codigoBarras) when `barras`.
+// i's code is PrimeiroCodigo + i, or its barcode (codigoBarras) when `barras`. Each carries the
+// note's fiscal columns as the demonstration products do (a Simples Nacional shop: CSOSN 102).
 inline void produtosNFCe(const QString& pasta, int produtos, bool barras = false) {
     QSqlDatabase db = Banco::conexao(FonteDados::local(pasta));
     Transacao t(db);
     QSqlQuery q(db);
     q.exec(QStringLiteral("INSERT INTO Tb_ECF (Serie_IF, nCOO) VALUES ('SERIE0000000000001', 0)"));
-    q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP) "
-                             "VALUES (:c, :d, :d, 1.37, 'KG', '01', 1)"));
+    q.prepare(QStringLiteral("INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, UN, ST, DEP, Cod_NCM, "
+                             "CFOP_ECF, Origem, CST, CST_PIS, Aliquota_PIS, CST_Cofins, Aliquota_Cofins) "
+                             "VALUES (:c, :d, :d, 1.37, 'KG', '01', 1, '07133319', '5102', '0', '102', '49', 0, '49', 0)"));
     for (int i = 1; i <= produtos; ++i) {
         q.bindValue(QStringLiteral(":c"), barras ? codigoBarras(i) : PrimeiroCodigo + i);
         q.bindValue(QStringLiteral(":d"), QStringLiteral("PRODUTO %1").arg(i));
@@ -127,6 +129,7 @@ inline void vendaNFCe(Contexto& ctx, const QString& pasta) {
         c->apontar(FonteDados::local(pasta));
     EstadoGlobal& g = *ctx.g;
     g.TecnologiaECF = QStringLiteral("NFC-e");
+    g.CodigoRegimeTributario = 1;
     g.NumeroSerieECF = QStringLiteral("SERIE0000000000001");
     g.ValorAliquota[0] = QStringLiteral("18,00");
     g.TipoAliquota[0] = QStringLiteral("T");
@@ -149,6 +152,12 @@ public:
     qint32 ping(const QString&, Mod_ICMP::RespostaEco& r) override { return r.status = Mod_ICMP::IP_SUCCESS; }
     void finalizar() override {}
 };
+
+// A benchmark's least running time, in seconds: the least there is when the suite runs each
+// benchmark once (scripts/bench-uma-vez.py sets LUMIVO_BENCH_UMA_VEZ), where no time is judged.
+inline double tempoMinimo(double segundos) {
+    return qEnvironmentVariableIsSet("LUMIVO_BENCH_UMA_VEZ") ? 1e-9 : segundos;
+}
 
 // The p-th percentile of the measures (0 when there are none).
 inline double percentil(std::vector<double> v, int p) {

@@ -68,7 +68,7 @@ void BM_DocumentoEntreUmMilhaoDeClientes(benchmark::State& state) {
     }
     state.counters["alvo_tempo"] = 20; // ms
 }
-BENCHMARK(BM_DocumentoEntreUmMilhaoDeClientes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DocumentoEntreUmMilhaoDeClientes)->Unit(benchmark::kMillisecond)->MinTime(bench::tempoMinimo(1.0));
 
 void BM_CidadesDeMinasGerais(benchmark::State& state) {
     TerminalServidor& t = terminal();
@@ -84,7 +84,7 @@ void BM_CidadesDeMinasGerais(benchmark::State& state) {
     }
     state.counters["alvo_tempo"] = 20; // ms
 }
-BENCHMARK(BM_CidadesDeMinasGerais)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CidadesDeMinasGerais)->Unit(benchmark::kMillisecond)->MinTime(bench::tempoMinimo(1.0));
 
 } // namespace
 

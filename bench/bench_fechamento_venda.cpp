@@ -123,7 +123,7 @@ void BM_FechamentoDe20ItensComDoisPagamentos(benchmark::State& state) {
         c.servidorCupons() != fechados)
         state.SkipWithError("a receipt did not close and reach the server once");
 }
-BENCHMARK(BM_FechamentoDe20ItensComDoisPagamentos)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FechamentoDe20ItensComDoisPagamentos)->Unit(benchmark::kMillisecond)->MinTime(bench::tempoMinimo(2.0));
 
 } // namespace
 

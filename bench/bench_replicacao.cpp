@@ -140,7 +140,7 @@ void copiaVendas(benchmark::State& state, int cupons, int itens, double alvoMs) 
 void BM_CopiaUmaVendaDe10Itens(benchmark::State& state) {
     copiaVendas(state, 1, 10, 20);
 }
-BENCHMARK(BM_CopiaUmaVendaDe10Itens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopiaUmaVendaDe10Itens)->Unit(benchmark::kMillisecond)->MinTime(bench::tempoMinimo(2.0));
 
 // 1,000 receipts queued while the server was away, copied once it answers.
 void BM_Copia1000CuponsDepoisDaQueda(benchmark::State& state) {

@@ -75,6 +75,9 @@ void notas(const QString& pasta, int n, int itensPorNota) {
 
 void roda(benchmark::State& state, bench::TerminalLocal& t, const Sintegra::OpcoesSintegra& o,
           std::vector<std::unique_ptr<Sintegra::RegistrosSintegra>> escritores, int tipo) {
+    // The company's records 10 and 11 come from the emitter's registration.
+    t.g.EmitenteCNPJ = QStringLiteral("11222333000181");
+    t.g.EmitenteIE = QStringLiteral("123456789");
     const auto origem = ArquivoFiscal::origemPeriodo(std::nullopt, FonteDados::local(t.dir.path()), false);
     qint64 linhas = 0;
     for (auto _ : state) {

@@ -122,12 +122,16 @@ for programa in programas:
         # Its finished rows still print, below a row that says it stopped.
         linhas.append((programa, "-", "-", "-", "-", "MISS (" + (falha or "nenhum resultado") + ")"))
         perdeu = True
+    com_erro = set()
     for b in runs:
         if b.get("aggregate_name", "median") != "median":
             continue
         nome = b.get("run_name", b["name"])
         if b.get("error_occurred"):
-            linhas.append((nome, "-", "-", "-", "-", "MISS (" + b.get("error_message", "erro") + ")"))
+            # Each repetition of a benchmark that errors reports it: one row says it.
+            if nome not in com_erro:
+                com_erro.add(nome)
+                linhas.append((nome, "-", "-", "-", "-", "MISS (" + b.get("error_message", "erro") + ")"))
             perdeu = True
             continue
         unidade = b.get("time_unit", "ns")

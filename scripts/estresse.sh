@@ -6,7 +6,8 @@
 #   bash scripts/estresse.sh [ctest args]
 #
 # ESTRESSE_RODADAS (3) runs; ESTRESSE_CPUS (0,1) the cores of ctest, the tests and their
-# PostgreSQL servers; ESTRESSE_CPUS_CARGA (2,3,4,5) one busy loop on each core listed. The build
+# PostgreSQL servers; ESTRESSE_CPUS_CARGA (2,3,4,5) the cores of the busy loops, ESTRESSE_LACOS
+# how many (one a core listed when unset; more are dealt round the cores). The build
 # runs first, on every core; each run then starts fresh servers as scripts/test.sh does. The
 # output and the failed tests of each run are kept in build/estresse/. Exits non-zero when any
 # test failed.
@@ -34,9 +35,9 @@ para_carga() {
 }
 trap para_carga EXIT INT TERM
 IFS=',' read -r -a nucleos <<<"$CPUS_CARGA"
-for c in "${nucleos[@]}"; do
-  [ -n "$c" ] || continue
-  taskset -c "$c" bash -c 'while :; do :; done' &
+LACOS="${ESTRESSE_LACOS:-${#nucleos[@]}}"
+for ((i = 0; i < LACOS; i++)); do
+  taskset -c "${nucleos[i % ${#nucleos[@]}]}" bash -c 'while :; do :; done' &
   CARGA+=($!)
 done
 echo "Carga: ${#CARGA[@]} laços ocupados (núcleos $CPUS_CARGA); suíte nos núcleos $CPUS, $RODADAS rodadas"

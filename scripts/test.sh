@@ -16,4 +16,5 @@ trap para_servidores EXIT INT TERM
 inicia_servidores_teste
 
 cd "${LUMIVO_BUILD_DIR:-build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+# LUMIVO_JOBS also holds the tests run at once (every core when unset).
+ctest --output-on-failure --parallel "${LUMIVO_JOBS:-$(nproc)}" --timeout 600 "$@"
