@@ -10,7 +10,9 @@
 // (Serie_Faturamento, its device serial): only that till gives it back.
 //
 // Items of an order that did not reach the receipt are kept (Tb_PedidoItemFora) until the
-// order's billed mark, which gives back on the server what they had written off.
+// order's billed mark, which gives back on the server what they had written off: every item of
+// the order from when the billing takes it, each leaving as its row is written in the receipt,
+// so a stop between two items leaves the ones not sold there.
 
 #include "base/Banco.h"
 
@@ -37,6 +39,8 @@ constexpr qint64 NumeroDevolucao = 0;
 QList<qint64> Lista(QSqlDatabase local, const QVariant& codCupom, ErroBanco* erro = nullptr);
 // Lists order `pedido` against receipt `codCupom` (once).
 ErroBanco Acrescenta(QSqlDatabase local, const QVariant& codCupom, qint64 pedido);
+// Takes order `pedido` off the list of receipt `codCupom`.
+ErroBanco Retira(QSqlDatabase local, const QVariant& codCupom, qint64 pedido);
 // Forgets the orders of receipt `codCupom`, in the caller's transaction when there is one.
 ErroBanco Esquece(QSqlDatabase local, const QVariant& codCupom);
 // The receipt `codCupom` will not close: each of its orders queued to be given back and the list
@@ -51,6 +55,8 @@ QString Serie(const EstadoGlobal& g);
 
 // Order items `itens` (Tb_PrevendaXItem.ID) of order `pedido` did not reach the receipt billing it.
 ErroBanco AcrescentaItensFora(QSqlDatabase local, qint64 pedido, const QList<qint64>& itens);
+// Order item `item` of order `pedido` reached the receipt: no longer left out.
+ErroBanco ItemVendido(QSqlDatabase local, qint64 pedido, qint64 item);
 // The left-out items of `pedidos` forgotten, in the caller's transaction when there is one.
 ErroBanco EsqueceItensFora(QSqlDatabase local, const QList<qint64>& pedidos);
 
@@ -69,6 +75,13 @@ ErroBanco DevolveNoServidor(QSqlDatabase servidor, qint64 pedido, const QString&
 // did not take (told to `registra`), which leaves it and the later ones queued.
 bool AplicaFila(QSqlDatabase servidor, QSqlDatabase local, const QString& serie,
                 const std::function<void(const QString&)>& registra);
+
+// Each order till `serie` holds being billed on `servidor` that it bills no more (in no receipt's
+// list, not queued to be marked billed, not `naTela`, the order the sale screen is billing) is
+// queued in the local file to be given back: a stop took it between its taking and its listing.
+// Told to `registra` when a file could not be read or written.
+void EnfileiraSoltos(QSqlDatabase servidor, QSqlDatabase local, const QString& serie, qint64 naTela,
+                     const QDate& hoje, const std::function<void(const QString&)>& registra);
 
 // The start, after the receipt left in progress was resumed or cancelled: the orders still listed
 // against a closed receipt are queued to be marked billed with its number, those of a cancelled
