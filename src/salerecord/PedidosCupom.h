@@ -1,8 +1,11 @@
 #pragma once
 // The pre-sale orders billed into the receipt in progress. Billing takes an order on the server
 // (Status EmFaturamento, so no other billing takes it) and lists it against the local receipt
-// (Tb_CupomXPedido), so that the receipt's close marks every one of them billed, a receipt that
-// will not close gives every one back, and a receipt resumed after a stop knows them again.
+// (Tb_CupomXPedido) in the transaction that writes its first item's row, so that the receipt's
+// close marks every one of them billed, a receipt that will not close gives every one back, and a
+// receipt resumed after a stop knows them again. An order taken that no receipt lists (a stop
+// before its first row) is given back by the start, or by the copy when the start found the
+// server away.
 //
 // A give-back waits in the billed-mark queue (Tb_Prevenda_Baixa, document number 0) in the same
 // local transaction that removes or cancels the receipt; the copy to the server applies it when
