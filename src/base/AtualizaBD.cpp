@@ -232,6 +232,14 @@ Passo criaItensForaPedido(const QSqlDatabase& db) {
             "PRIMARY KEY (ID_Prevenda, ID_Item))")});
 }
 
+// A file made before a cancelled billed item's stock could wait for its receipt's copy gets its
+// table (db/local/383_estoque_devolver.sql).
+Passo criaEstoqueDevolver(const QSqlDatabase& db) {
+    return criaTabela(db, QStringLiteral("Tb_EstoqueDevolver"),
+                      {QStringLiteral("CREATE TABLE Tb_EstoqueDevolver (ID INTEGER PRIMARY KEY, Cod_Cupom INTEGER NOT NULL, "
+                                      "Cod_Produto BIGINT NOT NULL, QD NUMERIC NOT NULL)")});
+}
+
 // A server made before the billing till was kept on the order (db/server/380_prevenda_faturamento.sql).
 Passo colunaSerieFaturamento(const QSqlDatabase& db) {
     return adicionaColuna(db, {"Tb_Prevenda", "Serie_Faturamento", "VARCHAR(21)"});
@@ -704,6 +712,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)colunaCancelaDia(db);
             (void)criaPedidosCupom(db);
             (void)criaItensForaPedido(db);
+            (void)criaEstoqueDevolver(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);

@@ -261,6 +261,13 @@ struct EstadoGlobal {
     QString UnidadeProduto;          // unit of the product on screen (2 characters)
     int EstoqueJaMovimentado = 0;    // byte: the item's stock was already taken out
     double CodigoPrevenda = 0;       // pre-sale order being billed, 0 when none
+    // The order item a billing is selling (`id` its Tb_PrevendaXItem.ID, 0 when none): the item's
+    // row takes the order's discount (cents), net value (millionths) and written-off stock
+    // (thousandths), and the order is listed against the receipt, in the transaction that writes it.
+    struct ItemPrevendaVenda {
+        qint64 pedido = 0, id = 0, desconto = 0, liquido = 0, baixado = 0;
+    };
+    ItemPrevendaVenda ItemPrevendaEmVenda;
     QString ConsumidorEmail;
     // The note the NFC-e query window e-mails: its number as text and its date.
     QString CCFTexto;

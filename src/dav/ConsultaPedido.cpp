@@ -305,15 +305,36 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
             m_ctx.msg->erro(QStringLiteral("Pedido não localizado!"), g.TituloSistema);
         return false;
     }
+    // Every item of the order is left out until its row is written, in a transaction that also
+    // lists the order against the receipt (ItemPrevendaEmVenda): a stop between two items leaves
+    // the order to the receipt's close and the items not sold to the order's billed mark, and a
+    // stop before its first row leaves it to be given back.
+    QSqlDatabase servidor = c.banco();
+    ErroBanco ep = el.ok() ? ErroBanco{-1, QStringLiteral("Arquivo local não aberto"), {}} : el;
+    if (local.isOpen()) {
+        QList<qint64> ids;
+        for (const ItemPedido& i : lidos)
+            ids << i.id;
+        Transacao t(local);
+        ep = PedidosCupom::AcrescentaItensFora(local, pedido, ids);
+        if (ep.ok() && !t.commit())
+            ep = Banco::erroDe(local.lastError());
+    }
+    if (!ep.ok()) {
+        const ErroBanco devolvido = PedidosCupom::DevolveNoServidor(servidor, pedido, serie);
+        QString texto = Funcoes_Genericas::TextoErroBD(ep, rotina);
+        if (!devolvido.ok())
+            texto += QStringLiteral("\r\n") + Funcoes_Genericas::TextoErroBD(devolvido, rotina);
+        m_ctx.msg->erro(texto, g.TituloSistema);
+        return false;
+    }
+
     const int faturandoAntes = g.FaturandoPrevenda;
     const double pedidoAntes = g.CodigoPrevenda;
     g.FaturandoPrevenda = 1;
     g.CodigoPrevenda = static_cast<double>(pedido);
 
-    Cursor item(QStringLiteral("frmVendaItem.Ado_Item"));
-    item.apontar(Funcoes_Genericas::FonteLocal(m_ctx));
     int vendidos = 0;
-    QList<qint64> fora;
     for (const ItemPedido& i : lidos) {
         g.CodigoItemPrevenda = QString::number(i.codigo);
         g.QuantidadeItemPrevenda = Exato::texto(i.qd, 3);
@@ -321,51 +342,40 @@ bool ConsultaPedido::Cmd_Confirmar_Click() {
         if (!identificacao.isNull())
             g.IdentificacaoPrevenda = identificacao.toString().trimmed();
         g.EstoqueJaMovimentado = 1;
+        g.ItemPrevendaEmVenda = {pedido, i.id, i.descontoItem, i.totalItem, i.estoqueBaixado};
         const bool vendido = m_tela.Venda_Pedido();
-        // An item that was not written must not pass its flag to the next item typed.
+        // An item that was not written must not pass its flag or its order item to the next item typed.
         g.EstoqueJaMovimentado = 0;
-        if (!vendido) {
-            fora << i.id;
-            continue;
-        }
-        ++vendidos;
-        // The row just written takes the order's discount, net value and written-off stock.
-        const int linhas = item.executar(
-            QStringLiteral("UPDATE Tb_ItemXCupom SET Desconto_Item = :desconto, Valor_Liquido = :liquido, "
-                           "Estoque_Baixado = :baixado WHERE Cod_Cupom = :cupom AND Cod_Produto = :produto AND ID_Item = :item"),
-            {{QStringLiteral(":desconto"), Exato::banco(i.descontoItem, 2)},
-             {QStringLiteral(":liquido"), Exato::banco(i.totalItem, 6)},
-             {QStringLiteral(":baixado"), Exato::banco(i.estoqueBaixado, 3)},
-             {QStringLiteral(":cupom"), g.CodigoCupom},
-             {QStringLiteral(":produto"), i.codigo},
-             {QStringLiteral(":item"), g.NumeroItem.toLongLong() - 1}});
-        if (linhas < 0)
-            falhaBanco(motivoBanco(rotina, item));
+        g.ItemPrevendaEmVenda = {};
+        if (vendido)
+            ++vendidos;
     }
 
-    // No item reached the receipt: the order was not billed and goes back to the list.
+    // No item reached the receipt: the order was not billed and goes back to the list. It leaves
+    // the receipt's list first (should a row have been written after all), and its give-back
+    // waits in the queue when the server does not take it now.
     if (vendidos == 0) {
         g.FaturandoPrevenda = faturandoAntes;
         g.CodigoPrevenda = pedidoAntes;
-        QSqlDatabase servidor = c.banco();
-        (void)PedidosCupom::DevolveNoServidor(servidor, pedido, serie);
-        m_ctx.msg->erro(QStringLiteral("Pedido %1 não faturado: nenhum item entrou no cupom.").arg(pedido), g.TituloSistema);
+        QString texto = QStringLiteral("Pedido %1 não faturado: nenhum item entrou no cupom.").arg(pedido);
+        ErroBanco ed;
+        {
+            Transacao t(local);
+            ed = g.CupomAberto ? PedidosCupom::Retira(local, g.CodigoCupom, pedido) : ErroBanco{};
+            if (ed.ok())
+                ed = PedidosCupom::EsqueceItensFora(local, {pedido});
+            if (ed.ok())
+                ed = PedidosCupom::Enfileira(local, pedido, PedidosCupom::NumeroDevolucao, m_ctx.relogio->hoje());
+            if (ed.ok() && !t.commit())
+                ed = Banco::erroDe(local.lastError());
+        }
+        if (!ed.ok())
+            texto += QStringLiteral("\r\n") + Funcoes_Genericas::TextoErroBD(ed, rotina);
+        else if (!PedidosCupom::AplicaDevolucoes(m_ctx, {pedido}))
+            texto += QStringLiteral("\r\nO pedido será devolvido na próxima cópia das vendas para o servidor.");
+        m_ctx.msg->erro(texto, g.TituloSistema);
         return false;
     }
-    // The receipt's list of orders, which its close marks billed (the last order is also held in
-    // CodigoPrevenda, so a list the file could not take still gets it marked).
-    // Its items left out with it, so that its billed mark gives back what they wrote off.
-    ErroBanco ep = el;
-    if (local.isOpen()) {
-        Transacao t(local);
-        ep = PedidosCupom::Acrescenta(local, g.CodigoCupom, pedido);
-        if (ep.ok())
-            ep = PedidosCupom::AcrescentaItensFora(local, pedido, fora);
-        if (ep.ok() && !t.commit())
-            ep = Banco::erroDe(local.lastError());
-    }
-    if (!ep.ok())
-        m_ctx.msg->erro(Funcoes_Genericas::TextoErroBD(ep, rotina), g.TituloSistema);
 
     if (!desconto.isNull()) {
         const Dinheiro valor = Dinheiro::deVariant(desconto).value_or(Dinheiro());

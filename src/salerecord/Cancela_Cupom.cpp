@@ -1,6 +1,7 @@
 #include "salerecord/Cancela_Cupom.h"
 
 #include "base/Exato.h"
+#include "base/Mensagens.h"
 #include "base/Mod_ICMP.h"
 #include "base/Relogio.h"
 #include "base/Utilidades.h"
@@ -268,22 +269,30 @@ bool Cancela_Item(Contexto& ctx) {
     if (achados.isEmpty() || achados.first().status == 1)
         return conclui(ctx, t, c, db, ErroItem, true);
     const Item& item = achados.first();
+    // A billed pre-sale item had its stock taken out of the server when its order was recorded:
+    // what the order wrote off waits with the receipt, in the transaction that takes the item off,
+    // for the receipt's copy to give it back, unless the server takes it back at once.
+    const qint64 devolver = item.bMov == 1 ? item.baixado.value_or(item.qd) : 0;
     // The row stays, marked cancelled, for the fiscal files; what a billed order wrote off goes
-    // back below, so the copy gives back nothing more for it.
-    const bool ok = c.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1, Estoque_Baixado = 0 "
-                                           "WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Id_Item = :i"),
-                            chave) &&
-                    desfazItem(c, item);
+    // back below or with the receipt's copy, so the copy gives back nothing more for the row.
+    bool ok = c.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Status = 1, Estoque_Baixado = 0 "
+                                     "WHERE S_Fiscal = :s AND Cod_Cupom = :c AND Id_Item = :i"),
+                      chave) &&
+              desfazItem(c, item);
+    QVariant espera;
+    if (ok && devolver > 0) {
+        ok = c.rodar(QStringLiteral("INSERT INTO Tb_EstoqueDevolver (Cod_Cupom, Cod_Produto, QD) VALUES (:c, :p, :q)"),
+                     {{":c", g.CodigoCupom}, {":p", item.produto}, {":q", Exato::banco(devolver, 3)}});
+        espera = ok ? c.q().lastInsertId() : QVariant();
+    }
     if (!conclui(ctx, t, c, db, ErroItem, ok))
         return false;
     g.ItemCancelado = true;
     defineCentavos(g.BaseDescontoSubTotal, Exato::arredonda(item.liquido, 6, 2));
 
-    // A billed pre-sale item had its stock taken out of the server when its order was recorded:
-    // what the order wrote off goes back, and the order's item no longer counts it, so recording
-    // the order again does not give it back a second time.
-    const qint64 devolver = item.baixado.value_or(item.qd);
-    if (item.bMov == 1 && devolver > 0) {
+    // Given back now, the order's item no longer counts it either, so recording the order again
+    // does not give it back a second time.
+    if (devolver > 0) {
         ErroBanco es;
         const QList<qint64> pedidos = PedidosCupom::Lista(db, g.CodigoCupom, &es);
         QSqlDatabase servidor = ctx.form2->Ado_Atualiza.banco(&es);
@@ -298,11 +307,23 @@ bool Cancela_Item(Contexto& ctx) {
                 ts.rollback();
             }
         }
-        if (!devolvido)
+        Comandos l(db);
+        if (devolvido && !l.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolver WHERE ID = :id"), {{":id", espera}}))
+            Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Devolução de estoque do item cancelado não retirada da fila "
+                                                            "(produto %1): %2")
+                                                 .arg(item.produto)
+                                                 .arg(l.erro().descricao));
+        if (!devolvido) {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Estoque do item cancelado não devolvido ao servidor "
                                                             "(produto %1, quantidade %2): %3")
                                                  .arg(item.produto)
                                                  .arg(Exato::texto(devolver, 3), es.descricao));
+            ctx.msg->aviso(QStringLiteral("Estoque do item cancelado não devolvido ao servidor (produto %1, quantidade %2)."
+                                          "\r\nSerá devolvido na cópia das vendas para o servidor.")
+                               .arg(item.produto)
+                               .arg(Exato::texto(devolver, 3)),
+                           g.TituloSistema, Icone::Exclamacao);
+        }
     }
     g.EstoqueJaMovimentado = 0;
     return true;
@@ -456,7 +477,10 @@ ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom) {
             if (ok && i.status == 0)
                 ok = desfazItem(c, i, true);
     }
+    // What its cancelled billed items left to give back stays written off: its orders, given
+    // back, hold it.
     ok = ok && c.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = :c"), {{":c", codCupom}}) &&
+         c.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolver WHERE Cod_Cupom = :c"), {{":c", codCupom}}) &&
          (ccf.isNull() || c.rodar(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE TRIM(S_Fiscal) = :s AND CCF = :f"),
                                   {{":s", serie}, {":f", ccf}})) &&
          c.rodar(QStringLiteral("DELETE FROM Tb_Cupom WHERE Cod_Cupom = :c"), {{":c", codCupom}});

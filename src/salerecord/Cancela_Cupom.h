@@ -19,11 +19,13 @@ namespace Sintegra {
 QString SituacaoDoDia(const QString& tpST);
 
 // The item ItemCancelamento of the receipt in progress (NumeroSerieECF, CodigoCupom): its row
-// stays with Status 1 (the fiscal files list it, every total leaves it out), its day's sum (its own day, product, tax code and device) loses the quantity
-// and the price times quantity it added, and its stock goes back where the sale took it
-// (Movimento and the file's product stock, or the server stock for an item of a billed pre-sale
-// order). ItemCancelado tells
-// whether an item was taken off; BaseDescontoSubTotal then holds its net value.
+// stays with Status 1 (the fiscal files list it, every total leaves it out), its day's sum (its
+// own day, product, tax code and device) loses the quantity and the price times quantity it
+// added, and its stock goes back where the sale took it (Movimento and the file's product stock,
+// or the server stock for an item of a billed pre-sale order: at once when the server takes it,
+// else queued with the receipt in Tb_EstoqueDevolver for its copy, and the cashier told).
+// ItemCancelado tells whether an item was taken off; BaseDescontoSubTotal then holds its net
+// value.
 [[nodiscard]] bool Cancela_Item(Contexto& ctx);
 // The same for the last live item of the receipt in progress.
 [[nodiscard]] bool Cancela_Item_Anterior(Contexto& ctx);
@@ -61,7 +63,8 @@ ErroBanco Sai_Da_Fila(QSqlDatabase local, const CancelamentoFila& fila);
 
 // A sale in progress that never became a fiscal document (an NFC-e receipt with no issued note),
 // by its local key: what its live items added to the day's sums and to Movimento is taken back
-// (a row left at nothing is deleted), then its items, its payments and the receipt itself leave the file, in one transaction. Nothing
+// (a row left at nothing is deleted), then its items, the stock its cancelled items left to give
+// back, its payments and the receipt itself leave the file, in one transaction. Nothing
 // is shown; the error comes back (ok when done).
 ErroBanco Remove_Venda_Em_Andamento(QSqlDatabase db, const QVariant& codCupom);
 

@@ -4,6 +4,7 @@
 #include "base/Mensagens.h"
 #include "salerecord/Estoque_Servidor.h"
 #include "salerecord/GravacaoVenda.h"
+#include "salerecord/PedidosCupom.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -123,6 +124,10 @@ bool Grava_Item(Contexto& ctx) {
         g.NumeroItem = QStringLiteral("1");
     const int numeroItem = g.NumeroItem.trimmed().toInt();
     const QDate data = dataECF(g);
+    // An order's item carries the order's values from its first write: a stop after it leaves
+    // nothing for the copy to write off again, and the order listed against the receipt.
+    const EstadoGlobal::ItemPrevendaVenda doPedido =
+        g.EstoqueJaMovimentado == 1 ? g.ItemPrevendaEmVenda : EstadoGlobal::ItemPrevendaVenda{};
 
     ErroBanco e;
     QSqlDatabase db = bancoLocal(ctx, &e);
@@ -167,13 +172,15 @@ bool Grava_Item(Contexto& ctx) {
         if (!campo(n).isNull())
             cur.definir(QString::fromLatin1(n), campo(n).toString().trimmed());
     cur.definir(QStringLiteral("CCF"), static_cast<qint64>(g.ContadorCCF));
-    cur.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
+    cur.definir(QStringLiteral("Valor_Liquido"), Exato::banco(doPedido.id != 0 ? doPedido.liquido : liquido, 6));
+    if (doPedido.id != 0)
+        cur.definir(QStringLiteral("Desconto_Item"), Exato::banco(doPedido.desconto, 2));
     cur.definir(QStringLiteral("Data"), data);
     cur.definir(QStringLiteral("Modelo"), g.ModeloECF.trimmed());
     cur.definir(QStringLiteral("MF"), g.MFAdicional.trimmed());
     cur.definir(QStringLiteral("Usuario"), usuarioECF(g));
     cur.definir(QStringLiteral("bMov"), g.EstoqueJaMovimentado);
-    cur.definir(QStringLiteral("Estoque_Baixado"), 0);
+    cur.definir(QStringLiteral("Estoque_Baixado"), doPedido.id != 0 ? Exato::banco(doPedido.baixado, 3) : QVariant(0));
     if (!cur.gravar())
         return desiste(tr);
 
@@ -226,6 +233,16 @@ bool Grava_Item(Contexto& ctx) {
         if (!MoveEstoqueProduto(db, k, -*quantidade, &ee)) {
             tr.rollback();
             falha(ctx, mensagem, ee);
+            return false;
+        }
+    }
+    if (doPedido.id != 0) {
+        ErroBanco ep = PedidosCupom::Acrescenta(db, g.CodigoCupom, doPedido.pedido);
+        if (ep.ok())
+            ep = PedidosCupom::ItemVendido(db, doPedido.pedido, doPedido.id);
+        if (!ep.ok()) {
+            tr.rollback();
+            falha(ctx, mensagem, ep);
             return false;
         }
     }

@@ -1,7 +1,10 @@
 #pragma once
 // The item row of an item the device accepted, with the day's sum of its product (Tb_60D) and
 // the quantity still to take out of the server stock (Movimento), all in one transaction of
-// the local file: either the three are written or none is.
+// the local file: either the three are written or none is. An item of an order being billed
+// (EstoqueJaMovimentado 1, ItemPrevendaEmVenda) takes the order item's discount, net value and
+// written-off stock in that transaction, which also lists the order against the receipt and
+// takes the item off the order's left-out items.
 
 namespace lumivo {
 

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace lumivo::PedidosCupom {
 
@@ -41,6 +42,13 @@ ErroBanco Acrescenta(QSqlDatabase local, const QVariant& codCupom, qint64 pedido
     if (!s.rodar(QStringLiteral("INSERT OR IGNORE INTO Tb_CupomXPedido (Cod_Cupom, ID_Prevenda, Ordem) "
                                 "SELECT ?, ?, COALESCE(MAX(Ordem), 0) + 1 FROM Tb_CupomXPedido WHERE Cod_Cupom = ?"),
                  {codCupom, pedido, codCupom}))
+        return erroDe(s);
+    return {};
+}
+
+ErroBanco Retira(QSqlDatabase local, const QVariant& codCupom, qint64 pedido) {
+    CopiaServidor::Sql s(local);
+    if (!s.rodar(QStringLiteral("DELETE FROM Tb_CupomXPedido WHERE Cod_Cupom = ? AND ID_Prevenda = ?"), {codCupom, pedido}))
         return erroDe(s);
     return {};
 }
@@ -103,6 +111,13 @@ ErroBanco AcrescentaItensFora(QSqlDatabase local, qint64 pedido, const QList<qin
                          "INSERT OR IGNORE INTO Tb_PedidoItemFora (ID_Prevenda, ID_Item) VALUES (?, ?)"),
                      {pedido, item}))
             return erroDe(s);
+    return {};
+}
+
+ErroBanco ItemVendido(QSqlDatabase local, qint64 pedido, qint64 item) {
+    CopiaServidor::Sql s(local);
+    if (!s.rodar(QStringLiteral("DELETE FROM Tb_PedidoItemFora WHERE ID_Prevenda = ? AND ID_Item = ?"), {pedido, item}))
+        return erroDe(s);
     return {};
 }
 
@@ -256,6 +271,44 @@ bool AplicaDevolucoesPendentes(Contexto& ctx) {
     return AplicaDevolucoes(ctx, pedidos);
 }
 
+void EnfileiraSoltos(QSqlDatabase servidor, QSqlDatabase local, const QString& serie, qint64 naTela,
+                     const QDate& hoje, const std::function<void(const QString&)>& registra) {
+    // The server first: an order taken after this reading is not given back, and one listed or
+    // marked between the two readings is found in the local file.
+    CopiaServidor::Sql s(servidor);
+    if (!s.rodar(
+            QStringLiteral("SELECT ID_Prevenda FROM Tb_Prevenda WHERE Status = ? AND Serie_Faturamento = ? "
+                           "ORDER BY ID_Prevenda"),
+            {EmFaturamento, serie}))
+        return registra(QStringLiteral("Pedidos em faturamento não lidos no servidor: ") + s.erro().descricao);
+    QList<qint64> tomados;
+    while (s.q().next())
+        tomados << s.q().value(0).toLongLong();
+    if (tomados.isEmpty())
+        return;
+    // Orders this till still bills: in a receipt's list, on the screen, or queued to be marked
+    // billed.
+    CopiaServidor::Sql l(local);
+    if (!l.rodar(QStringLiteral("SELECT ID_Prevenda FROM Tb_CupomXPedido UNION "
+                                "SELECT ID_Prevenda FROM Tb_Prevenda_Baixa WHERE Numero <> ?"),
+                 {NumeroDevolucao}))
+        return registra(QStringLiteral("Pedidos dos cupons não lidos: ") + l.erro().descricao);
+    QSet<qint64> emUso;
+    while (l.q().next())
+        emUso.insert(l.q().value(0).toLongLong());
+    if (naTela > 0)
+        emUso.insert(naTela);
+    // A stop before its receipt listed it: no receipt of this till bills it.
+    for (qint64 pedido : tomados) {
+        if (emUso.contains(pedido))
+            continue;
+        Transacao t(local);
+        const ErroBanco e = Enfileira(local, pedido, NumeroDevolucao, hoje);
+        if (!e.ok() || !t.commit())
+            registra(QStringLiteral("Pedido %1 não devolvido: %2").arg(pedido).arg(e.descricao));
+    }
+}
+
 namespace {
 
 // What becomes of a receipt's orders at the start.
@@ -327,35 +380,8 @@ void RetomaNaPartida(Contexto& ctx) {
     QSqlDatabase servidor = CopiaServidor::conexaoServidor(ctx, &es);
     if (!servidor.isOpen())
         return;
-    // Orders this till still bills: in a receipt's list, on the screen, or queued to be marked
-    // billed.
-    QSet<qint64> emUso;
-    if (!l.rodar(QStringLiteral("SELECT ID_Prevenda FROM Tb_CupomXPedido UNION "
-                                "SELECT ID_Prevenda FROM Tb_Prevenda_Baixa WHERE Numero <> ?"),
-                 {NumeroDevolucao}))
-        return registra(QStringLiteral("Pedidos dos cupons não lidos: ") + l.erro().descricao);
-    while (l.q().next())
-        emUso.insert(l.q().value(0).toLongLong());
-    if (g.FaturandoPrevenda == 1 && g.CodigoPrevenda > 0)
-        emUso.insert(static_cast<qint64>(g.CodigoPrevenda));
-    CopiaServidor::Sql s(servidor);
-    if (!s.rodar(
-            QStringLiteral("SELECT ID_Prevenda FROM Tb_Prevenda WHERE Status = ? AND Serie_Faturamento = ? "
-                           "ORDER BY ID_Prevenda"),
-            {EmFaturamento, serie}))
-        return registra(QStringLiteral("Pedidos em faturamento não lidos no servidor: ") +
-                        s.erro().descricao);
-    QList<qint64> soltos;
-    while (s.q().next())
-        if (const qint64 p = s.q().value(0).toLongLong(); !emUso.contains(p))
-            soltos << p;
-    // A stop before its receipt listed it: no receipt of this till bills it.
-    for (qint64 pedido : soltos) {
-        Transacao t(local);
-        const ErroBanco e = Enfileira(local, pedido, NumeroDevolucao, hoje);
-        if (!e.ok() || !t.commit())
-            registra(QStringLiteral("Pedido %1 não devolvido: %2").arg(pedido).arg(e.descricao));
-    }
+    const qint64 naTela = g.FaturandoPrevenda == 1 ? std::llround(g.CodigoPrevenda) : 0;
+    EnfileiraSoltos(servidor, local, serie, naTela, hoje, registra);
     (void)AplicaFila(servidor, local, serie, registra);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The pre-sale orders billed into the receipt in progress. Billing takes an order on the server
 // (Status EmFaturamento, so no other billing takes it) and lists it against the local receipt
-// (Tb_CupomXPedido), so that the receipt's close marks every one of them billed, a receipt that
-// will not close gives every one back, and a receipt resumed after a stop knows them again.
+// (Tb_CupomXPedido) in the transaction that writes its first item's row, so that the receipt's
+// close marks every one of them billed, a receipt that will not close gives every one back, and a
+// receipt resumed after a stop knows them again. An order taken that no receipt lists (a stop
+// before its first row) is given back by the start, or by the copy when the start found the
+// server away.
 //
 // A give-back waits in the billed-mark queue (Tb_Prevenda_Baixa, document number 0) in the same
 // local transaction that removes or cancels the receipt; the copy to the server applies it when
@@ -10,7 +13,9 @@
 // (Serie_Faturamento, its device serial): only that till gives it back.
 //
 // Items of an order that did not reach the receipt are kept (Tb_PedidoItemFora) until the
-// order's billed mark, which gives back on the server what they had written off.
+// order's billed mark, which gives back on the server what they had written off: every item of
+// the order from when the billing takes it, each leaving as its row is written in the receipt,
+// so a stop between two items leaves the ones not sold there.
 
 #include "base/Banco.h"
 
@@ -37,6 +42,8 @@ constexpr qint64 NumeroDevolucao = 0;
 QList<qint64> Lista(QSqlDatabase local, const QVariant& codCupom, ErroBanco* erro = nullptr);
 // Lists order `pedido` against receipt `codCupom` (once).
 ErroBanco Acrescenta(QSqlDatabase local, const QVariant& codCupom, qint64 pedido);
+// Takes order `pedido` off the list of receipt `codCupom`.
+ErroBanco Retira(QSqlDatabase local, const QVariant& codCupom, qint64 pedido);
 // Forgets the orders of receipt `codCupom`, in the caller's transaction when there is one.
 ErroBanco Esquece(QSqlDatabase local, const QVariant& codCupom);
 // The receipt `codCupom` will not close: each of its orders queued to be given back and the list
@@ -51,6 +58,8 @@ QString Serie(const EstadoGlobal& g);
 
 // Order items `itens` (Tb_PrevendaXItem.ID) of order `pedido` did not reach the receipt billing it.
 ErroBanco AcrescentaItensFora(QSqlDatabase local, qint64 pedido, const QList<qint64>& itens);
+// Order item `item` of order `pedido` reached the receipt: no longer left out.
+ErroBanco ItemVendido(QSqlDatabase local, qint64 pedido, qint64 item);
 // The left-out items of `pedidos` forgotten, in the caller's transaction when there is one.
 ErroBanco EsqueceItensFora(QSqlDatabase local, const QList<qint64>& pedidos);
 
@@ -69,6 +78,13 @@ ErroBanco DevolveNoServidor(QSqlDatabase servidor, qint64 pedido, const QString&
 // did not take (told to `registra`), which leaves it and the later ones queued.
 bool AplicaFila(QSqlDatabase servidor, QSqlDatabase local, const QString& serie,
                 const std::function<void(const QString&)>& registra);
+
+// Each order till `serie` holds being billed on `servidor` that it bills no more (in no receipt's
+// list, not queued to be marked billed, not `naTela`, the order the sale screen is billing) is
+// queued in the local file to be given back: a stop took it between its taking and its listing.
+// Told to `registra` when a file could not be read or written.
+void EnfileiraSoltos(QSqlDatabase servidor, QSqlDatabase local, const QString& serie, qint64 naTela,
+                     const QDate& hoje, const std::function<void(const QString&)>& registra);
 
 // The start, after the receipt left in progress was resumed or cancelled: the orders still listed
 // against a closed receipt are queued to be marked billed with its number, those of a cancelled

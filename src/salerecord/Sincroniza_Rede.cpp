@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QThread>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -213,8 +214,18 @@ struct Execucao {
             return false;
 
         etapa("estoque");
+        QMap<qint64, qint64> estoque = estoqueDoCupom(c, itens);
+        // What its cancelled billed items wrote off and the server did not take back then; a
+        // receipt that did not close leaves it with its orders.
+        Sql l(local);
+        if (!l.rodar(QStringLiteral("SELECT Cod_Produto, QD FROM Tb_EstoqueDevolver WHERE Cod_Cupom = ?"), {c.codigo})) {
+            s.falhou(l.erro(), QStringLiteral("Tb_EstoqueDevolver"));
+            return false;
+        }
+        while (c.status == 0 && l.q().next())
+            estoque[l.q().value(0).toLongLong()] += Exato::doBanco(l.q().value(1), 6);
         ErroBanco e;
-        if (!MoveEstoques(servidor, estoqueDoCupom(c, itens), ctx.relogio->hoje(), &e)) {
+        if (!MoveEstoques(servidor, estoque, ctx.relogio->hoje(), &e)) {
             s.falhou(e, QStringLiteral("Tb_Estoque"));
             return false;
         }
@@ -291,7 +302,8 @@ struct Execucao {
         // known on the server at the next run.
         if (!localAberta)
             localAberta.emplace(local);
-        if (!l.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"), {c.codigo}))
+        if (!l.rodar(QStringLiteral("DELETE FROM Tb_ItemXCupom WHERE Cod_Cupom = ?"), {c.codigo}) ||
+            !l.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolver WHERE Cod_Cupom = ?"), {c.codigo}))
             return falhaLocal(c, l.erro());
         for (const QSqlRecord& p : pagamentos)
             if (!l.rodar(QStringLiteral("DELETE FROM Tb_FinalizadoraXCupom WHERE ID = ?"), {p.value(QStringLiteral("ID"))}))
@@ -423,10 +435,18 @@ struct Execucao {
     }
 
     // The billed marks the close could not give, and the give-backs of receipts that did not
-    // close: each in its own server transaction, off the queue after its commit.
+    // close: each in its own server transaction, off the queue after its commit. An order a stop
+    // left taken by this till and in no receipt is given back here too, when the start found the
+    // server away.
     void aplicaBaixasPedidos() {
-        (void)PedidosCupom::AplicaFila(servidor, local, PedidosCupom::Serie(*ctx.g),
-                                       [this](const QString& texto) { registra(texto); });
+        const EstadoGlobal& g = *ctx.g;
+        const QString serie = PedidosCupom::Serie(g);
+        const auto registro = [this](const QString& texto) { registra(texto); };
+        if (!serie.isEmpty())
+            PedidosCupom::EnfileiraSoltos(servidor, local, serie,
+                                          g.FaturandoPrevenda == 1 ? std::llround(g.CodigoPrevenda) : 0,
+                                          ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate(), registro);
+        (void)PedidosCupom::AplicaFila(servidor, local, serie, registro);
     }
 
     void rodar() {

@@ -290,6 +290,60 @@ TEST(FaturamentoPedidos, ItemCanceladoNaoVoltaAoEstoqueDuasVezes) {
     EXPECT_EQ(c.status(pedido), 0);
 }
 
+// The same order billed, and its 7001 item cancelled while the server is away: the cashier is
+// told, and the 3 wait with the receipt. Closed, the receipt's copy gives them back; recorded as
+// the order again (F9), the new recording does, and the removed receipt drops them. Either way
+// 7001 is back at 10, once, and 7002 at 9.
+class ItemCanceladoServidorFora : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ItemCanceladoServidorFora, EstoqueVoltaComOCupom) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const bool fecha = GetParam();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    EstadoGlobal& g = c.t.a.g;
+    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    ASSERT_GT(pedido, 0) << c.textos().toStdString();
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+
+    ServidorConfig fora = servidor.config();
+    fora.porta = 1;
+    c.t.a.form2.Ado_Atualiza.apontar(FonteDados::doServidor(fora));
+    c.t.tela.SelecionaLinhaCupom(c.linhaDoItem(7001));
+    c.t.a.msg.caixas.clear();
+    tecla(c.t, 'I');
+    c.t.a.form2.Ado_Atualiza.apontar(servidor.fonte());
+    ASSERT_TRUE(g.ItemCancelado) << c.textos().toStdString();
+    EXPECT_TRUE(c.t.a.msg.textos().contains(
+        QStringLiteral("Estoque do item cancelado não devolvido ao servidor (produto 7001, quantidade 3,000).\r\n"
+                       "Será devolvido na cópia das vendas para o servidor.")))
+        << c.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 7000);
+
+    if (fecha) {
+        c.t.paga(g.TeclaF1, QStringLiteral("100"));
+        ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << c.textos().toStdString();
+        EXPECT_EQ(c.status(pedido), 1);
+    } else {
+        EXPECT_EQ(c.gravaPedido({}), pedido) << c.textos().toStdString();
+        EXPECT_EQ(c.status(pedido), 0);
+    }
+    SondaFixa sonda;
+    Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+    Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7002), 9000);
+    for (const char* tabela : {"Tb_EstoqueDevolver", "Tb_Cupom"})
+        EXPECT_EQ(contaLinhas(c.t.a.pasta.banco(), QString::fromLatin1(tabela)), 0) << tabela;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cupom, ItemCanceladoServidorFora, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "Fechado" : "GravadoComoPedido"); });
+
 // The same cancellation, then the receipt paid, closed and copied: the cancelled item's row goes
 // to the server marked, and the copy gives nothing more back for it (7001 stays at 10).
 TEST(FaturamentoPedidos, ItemCanceladoDoPedidoNoCupomFechadoVoltaUmaVez) {
@@ -417,6 +471,145 @@ TEST_P(PartidaDepoisDaQueda, DevolveSoOsPedidosQueOCaixaSegura) {
 
 INSTANTIATE_TEST_SUITE_P(Cupom, PartidaDepoisDaQueda, ::testing::Values(true, false),
                          [](const auto& p) { return std::string(p.param ? "Retomado" : "Cancelado"); });
+
+// Stock 10 of 7001, 7002 and 7003; order B (2 of 7002, 1 of 7003) billed into a receipt that
+// holds nothing yet, a typed 7001, or order A (1 of 7001). The program is killed in B's billing
+// right after 7002's row is written. The next start resumes the receipt with B still being
+// billed; its close marks B (and A) billed, and the copy leaves 7002 written off once (8) and
+// gives back the 7003 that never left (10). The other checkout cannot bill B again.
+struct CasoQuedaNoFaturamento {
+    const char* nome;
+    int antes; // 0 nothing, 1 a typed item, 2 another order
+};
+
+class QuedaNoFaturamento : public ::testing::TestWithParam<CasoQuedaNoFaturamento> {};
+
+TEST_P(QuedaNoFaturamento, PedidoSegueNoCupomEEstoqueBaixadoUmaVez) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const CasoQuedaNoFaturamento& caso = GetParam();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja um(servidor), dois(servidor);
+    ASSERT_TRUE(um.t.ok && dois.t.ok);
+    dois.t.a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000002");
+    EstadoGlobal& g = um.t.a.g;
+    for (int p : {7001, 7002, 7003})
+        estoqueInicial(um.srv(), p, QStringLiteral("10"));
+    const qint64 a = caso.antes == 2 ? um.gravaPedido({{7001, "1"}}) : 0;
+    const qint64 b = um.gravaPedido({{7002, "2"}, {7003, "1"}});
+    ASSERT_TRUE(b > 0 && (caso.antes != 2 || a > 0)) << um.textos().toStdString();
+    const auto listaDois = dois.pesquisa();
+    if (caso.antes == 1)
+        vende(um.t, 7001);
+    if (caso.antes == 2) {
+        ASSERT_TRUE(um.fatura(a)) << um.textos().toStdString();
+    }
+
+    const auto registra = um.t.teclas.RegistraItem;
+    um.t.teclas.RegistraItem = [&registra] {
+        const QString r = registra();
+        if (r == QLatin1String("OK"))
+            throw Queda{};
+        return r;
+    };
+    EXPECT_THROW(um.fatura(b), Queda);
+    um.t.teclas.RegistraItem = registra;
+
+    reinicia(um);
+    ASSERT_TRUE(Funcoes_Genericas::RecuperaNFCe(um.t.a.ctx, um.t.tela)) << um.textos().toStdString();
+    PedidosCupom::RetomaNaPartida(um.t.a.ctx);
+    EXPECT_EQ(um.status(b), 2);
+    um.t.paga(g.TeclaF1, QStringLiteral("500"));
+    ASSERT_TRUE(um.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << um.textos().toStdString();
+    SondaFixa sonda;
+    Sintegra::Sincroniza_Rede(um.t.a.ctx, sonda);
+
+    EXPECT_EQ(um.status(b), 1);
+    if (a > 0) {
+        EXPECT_EQ(um.status(a), 1);
+    }
+    EXPECT_EQ(estoqueServidor(um.srv(), 7001), caso.antes == 0 ? 10000 : 9000);
+    EXPECT_EQ(estoqueServidor(um.srv(), 7002), 8000);
+    EXPECT_EQ(estoqueServidor(um.srv(), 7003), 10000);
+    for (const char* tabela : {"Tb_CupomXPedido", "Tb_Prevenda_Baixa", "Tb_PedidoItemFora", "Tb_Cupom"})
+        EXPECT_EQ(contaLinhas(um.t.a.pasta.banco(), QString::fromLatin1(tabela)), 0) << tabela;
+    dois.t.a.msg.caixas.clear();
+    EXPECT_FALSE(dois.fatura(*listaDois, b));
+    EXPECT_EQ(dois.t.a.msg.textos().value(0), QStringLiteral("Pedido %1 já faturado!").arg(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cupom, QuedaNoFaturamento,
+                         ::testing::Values(CasoQuedaNoFaturamento{"Vazio", 0},
+                                           CasoQuedaNoFaturamento{"ComItemDigitado", 1},
+                                           CasoQuedaNoFaturamento{"ComOutroPedido", 2}),
+                         [](const auto& p) { return std::string(p.param.nome); });
+
+// Order B (1 of 7002) taken by checkout 1 and not billed into any receipt: the program killed at
+// its item's lookup, or the item refused (7002 left the product list) with the server gone before
+// the give-back. Checkout 1's next start, or its box, finds the server away; meanwhile checkout 2
+// is told B is being billed. The first copy with the server back gives B back, and checkout 2
+// bills it.
+class PedidoPresoNoCaixa : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PedidoPresoNoCaixa, CopiaDevolveQuandoOServidorVolta) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const bool queda = GetParam();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja um(servidor), dois(servidor);
+    ASSERT_TRUE(um.t.ok && dois.t.ok);
+    dois.t.a.g.NumeroSerieECF = QStringLiteral("SERIE0000000000002");
+    EstadoGlobal& g = um.t.a.g;
+    const qint64 b = um.gravaPedido({{7002, "1"}});
+    ASSERT_GT(b, 0) << um.textos().toStdString();
+    const auto listaDois = dois.pesquisa();
+    const ServidorConfig noAr = g.ServidorBD;
+    if (!queda) {
+        executaSql(um.t.a.pasta.banco(), QStringLiteral("DELETE FROM PRODUTOS WHERE CODIGO = 7002"));
+        ASSERT_TRUE(um.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+    }
+
+    const auto mostra = um.t.teclas.MostraProduto;
+    um.t.teclas.MostraProduto = [&](QString& codigo) {
+        if (queda)
+            throw Queda{};
+        g.ServidorBD.porta = 1;
+        return mostra(codigo);
+    };
+    um.t.a.msg.caixas.clear();
+    if (queda) {
+        EXPECT_THROW(um.fatura(b), Queda);
+        reinicia(um);
+        g.ServidorBD.porta = 1;
+        PedidosCupom::RetomaNaPartida(um.t.a.ctx);
+    } else {
+        EXPECT_FALSE(um.fatura(b));
+        EXPECT_EQ(um.t.a.msg.textos(),
+                  (QStringList{QStringLiteral("Produto Não Encontrado."),
+                               QStringLiteral("Pedido %1 não faturado: nenhum item entrou no cupom.\r\nO pedido será "
+                                              "devolvido na próxima cópia das vendas para o servidor.")
+                                   .arg(b)}));
+    }
+    um.t.teclas.MostraProduto = mostra;
+    g.ServidorBD = noAr;
+    EXPECT_EQ(um.status(b), 2);
+    EXPECT_FALSE(dois.fatura(*listaDois, b));
+    EXPECT_TRUE(dois.t.a.msg.textos().value(0).startsWith(QStringLiteral("Pedido %1 está sendo faturado").arg(b)));
+
+    SondaFixa sonda;
+    Sintegra::Sincroniza_Rede(um.t.a.ctx, sonda);
+    EXPECT_EQ(um.status(b), 0);
+    for (const char* tabela : {"Tb_CupomXPedido", "Tb_Prevenda_Baixa", "Tb_PedidoItemFora"})
+        EXPECT_EQ(contaLinhas(um.t.a.pasta.banco(), QString::fromLatin1(tabela)), 0) << tabela;
+    dois.t.a.msg.caixas.clear();
+    ASSERT_TRUE(dois.fatura(b)) << dois.textos().toStdString();
+    dois.t.paga(dois.t.a.g.TeclaF1, QStringLiteral("100"));
+    ASSERT_TRUE(dois.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << dois.textos().toStdString();
+    EXPECT_EQ(um.status(b), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedido, PedidoPresoNoCaixa, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "QuedaNaPrimeiraConsulta" : "NenhumItemServidorFora"); });
 
 // Orders A (3 of 7001) and B (2 of 7002 and 1 of 7004, all written off by their recording) billed
 // into one receipt after 7004 left the product list, and the receipt closed. B is marked billed
