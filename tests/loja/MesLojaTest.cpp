@@ -562,6 +562,7 @@ protected:
         g.ValorPago = Dinheiro();
         g.ModeloECF = QStringLiteral("NFC-e");
         g.ModeloECFInformado = QStringLiteral("NFC-e");
+        g.NumeroUsuarioECF = QStringLiteral("1");
         g.CertificadoTipo = QStringLiteral("0");
         g.CertificadoNome = sefaz.certificadoCliente();
         g.CertificadoPinCode = SimuladorSefaz::pinCliente();
@@ -637,7 +638,7 @@ protected:
 
     // A purchase NF-e with a 9-digit number, issued on the 15th and received on the 16th, through
     // the supplier, invoice and item windows' logic on the Daruma terminal: 10 of 7001 at 18 %,
-    // 24 of 7004 with ICMS-ST. Returns the ICMS-ST the item window computed.
+    // 5 of 7003 exempt, 24 of 7004 with ICMS-ST. Returns the ICMS-ST the item window computed.
     qint64 compra() {
         AmbienteTeste& a = daruma->t.a;
         {
@@ -679,7 +680,8 @@ protected:
             i.nVenda = reais(precoDe(codigo));
             i.bcICMS = QLatin1String(bc);
             i.Txt_BC_ICMS_LostFocus();
-            i.icms = QStringLiteral("18,00");
+            i.icms =
+                QLatin1String(bc) == QLatin1String("0,00") ? QStringLiteral("0,00") : QStringLiteral("18,00");
             i.Txt_VL_ICMS_GotFocus();
             if (bcST) {
                 i.bcST = QLatin1String(bcST);
@@ -693,6 +695,7 @@ protected:
             return st;
         };
         item(7001, "000", "1102", "10,0000", "20,000000", "200,00", nullptr);
+        item(7003, "040", "1102", "5,0000", "12,000000", "0,00", nullptr);
         const qint64 st = item(7004, "010", "1403", "24,0000", "6,500000", "156,00", "187,20");
         EXPECT_GT(st, 0) << "the item window computed no ICMS-ST";
         n.Cmd_Finalizar_Click();
@@ -814,7 +817,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(contador());
         diaDeVendas(kDia1);
         sangria(QStringLiteral("10,00"));
-        compraTotal = 10 * 2000 + 24 * 650 + compra();
+        compraTotal = 10 * 2000 + 5 * 1200 + 24 * 650 + compra();
         for (CaixaMes* c : caixas())
             reducaoZ(*c, kDia1, QTime(22, 0));
         diaDeVendas(kDia2);
@@ -835,6 +838,26 @@ protected:
     // What the printers sold of a product on a day (any day when empty).
     qint64 vendidosImpressoras(int codigo, const QDate& dia = {}) const {
         return livro.vendidos(codigo, daruma->serie, dia) + livro.vendidos(codigo, yanco->serie, dia);
+    }
+
+    // The "CANC" 60I lines a printer's day should have: its cancelled items and the items of its
+    // cancelled receipts.
+    int cancelamentos60I(const QString& serie, const QDate& dia) const {
+        int n = 0;
+        for (const CupomLivro& c : livro.cupons)
+            if (c.serie == serie && c.dia == dia)
+                for (const ItemLivro& i : c.itens)
+                    n += c.cancelado || i.cancelado;
+        return n;
+    }
+    // The same counted in a Sintegra file.
+    static int cancelamentos60I(const QByteArray& arquivo, const QString& serie, const QDate& dia) {
+        const QByteArray chave = dia.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                                 serie.leftJustified(20, u' ').left(20).toLatin1();
+        int n = 0;
+        for (const QByteArray& l : registros(arquivo, "60I"))
+            n += campo(l, 4, 28) == chave && campo(l, 95, 4) == "CANC";
+        return n;
     }
 
     // The server's receipts: each once, with its net total, its till and its number; the items
@@ -871,6 +894,23 @@ protected:
                 EXPECT_FALSE(r["CX"].toString().trimmed().isEmpty()) << onde << "CX empty";
                 EXPECT_FALSE(r["MODELO"].toString().trimmed().isEmpty()) << onde << "Modelo empty";
                 EXPECT_EQ(r["COO"].toString().size(), 6) << onde << "COO not in its six-digit form";
+                EXPECT_EQ(r["USUARIO"].toString().toStdString(), "01")
+                    << onde << "Usuario against the device row's";
+                // Its payments: the receipt's number; printers keep the tender, NFC-e the amount
+                // net of change.
+                qint64 pago = 0;
+                for (const QVariantMap& f :
+                     linhasVenda(srv,
+                                 QStringLiteral("SELECT COO, Valor FROM Tb_FinalizadoraXCupom "
+                                                "WHERE S_Fiscal = ? AND CCF = ? AND Data = ?"),
+                                 {c->serie, r["CCF"], r["DATA"]})) {
+                    EXPECT_EQ(f["COO"].toLongLong(), r["COO"].toString().toLongLong())
+                        << onde << "Tb_FinalizadoraXCupom COO";
+                    pago += centavosDe(f["VALOR"]);
+                }
+                EXPECT_EQ(reais(pago).toStdString(),
+                          reais(l.liquido() + (c == nfce.get() ? 0 : l.troco)).toStdString())
+                    << onde << "Tb_FinalizadoraXCupom Valor";
                 if (c == nfce.get()) {
                     // The stored number is the note's: nNF, positions 26-34 of the access key.
                     const QString chave = r["CHAVE_NFCE"].toString();
@@ -1062,6 +1102,8 @@ protected:
                     if (const qint64 v = livro.vendidos(p.codigo, c->serie, dia))
                         esperado[p.codigo] = v * 1000;
                 EXPECT_EQ(quantidades(obtido), quantidades(esperado)) << "60D of " << chave.toStdString();
+                EXPECT_EQ(cancelamentos60I(arquivo, c->serie, dia), cancelamentos60I(c->serie, dia))
+                    << "60I CANC lines of " << chave.toStdString();
             }
         // The purchase: the entry date, per line total = base + exempt + other, the lines adding
         // to the invoice's total with its ICMS-ST.
@@ -1122,6 +1164,11 @@ protected:
             if (const qint64 v = vendidosImpressoras(p.codigo))
                 e60[p.codigo] = v * 1000;
         EXPECT_EQ(quantidades(r60), quantidades(e60)) << "60R: the printers' closed days only";
+        for (CaixaMes* c : {daruma.get(), yanco.get()})
+            for (const QDate& dia : {kDia1, kDia2})
+                EXPECT_EQ(cancelamentos60I(arquivo, c->serie, dia), cancelamentos60I(c->serie, dia))
+                    << "60I CANC lines of " << c->serie.toStdString() << " on "
+                    << dia.toString(Qt::ISODate).toStdString();
     }
 
     // The COTEP period file of the Daruma terminal's own device, through the period dialog.
