@@ -2,11 +2,12 @@
 // (a Daruma printer, a Yanco printer on a pseudo-terminal, an NFC-e till the tax-authority
 // simulator authorises) selling two days each from the sale screen's keys (subtotal discounts
 // and increases, item and receipt cancellations, cash with change, card, an order billed), the
-// opening floats and a withdrawal, a Z at the end of each day (one taken after midnight), a
-// purchase NF-e with ICMS-ST and a model-2 invoice through their windows' logic. The test keeps
-// its own ledger of what it sold and checks the server's rows and every file the shop hands in
-// (Movimento por ECF, Sintegra, Convênio 57/95 and COTEP period files, payment means) against it,
-// besides the layout checkers. Clocks are fixed: the run takes seconds.
+// opening floats and a withdrawal, a Z at the end of each day (one taken after midnight, then a
+// sale of the day it opens), a purchase NF-e with ICMS-ST and a model-2 invoice through their
+// windows' logic. The test keeps its own ledger of what it sold and checks the server's rows and
+// every file the shop hands in (Movimento por ECF, Sintegra, Convênio 57/95 and COTEP period
+// files, payment means) against it, besides the layout checkers. Clocks are fixed: the run takes
+// seconds.
 
 #include "base/Arq_INI.h"
 #include "base/ConectaBancos.h"
@@ -61,7 +62,9 @@ namespace {
 namespace CI = lumivo::Comandos_Impressora;
 using namespace CodigosTecla;
 
-const QDate kDia1(2026, 12, 16), kDia2(2026, 12, 17);
+// The two days the tills close with a Z, and the Daruma's next day, still open when the files are
+// written.
+const QDate kDia1(2026, 12, 16), kDia2(2026, 12, 17), kDia3(2026, 12, 18);
 
 // Every product's stock when the month opens, on the server and every till.
 constexpr qint64 kEstoqueInicial = 100;
@@ -291,14 +294,19 @@ public:
     void agora(const QDate& dia, const QTime& hora) { t.a.relogio.definir(QDateTime(dia, hora)); }
 
     void abre(const QDate& dia) { atual = CupomLivro{serie, dia, {}, 0, 0, false, {}, 0}; }
-    void vende(int codigo, int quantidade) {
+    // An item typed and Enter; the ledger takes it only when the screen did.
+    bool vende(int codigo, int quantidade) {
         if (atual.serie.isEmpty())
             ADD_FAILURE() << "receipt not opened in the ledger";
         const int antes = g().QuantidadeItens;
         ::lumivo::teste::vende(t, codigo, QString::number(quantidade));
-        EXPECT_EQ(g().QuantidadeItens, antes + 1)
-            << serie.toStdString() << " item " << codigo << ": " << textos().toStdString();
+        if (g().QuantidadeItens != antes + 1) {
+            ADD_FAILURE() << serie.toStdString() << " refused item " << codigo << ": "
+                          << textos().toStdString();
+            return false;
+        }
         atual.itens << ItemLivro{codigo, quantidade, precoDe(codigo)};
+        return true;
     }
     // E: the previous item.
     void cancelaUltimoItem() {
@@ -812,7 +820,8 @@ protected:
 class MesLoja : public LojaMes {
 protected:
     // Two days of the three tills; between them the purchase, a withdrawal, an order billed, a
-    // model-2 invoice; a Z for each day, the Daruma's second one after midnight.
+    // model-2 invoice; a Z for each day, the Daruma's second one after midnight, then a sale of
+    // its next day, which no Z closes before the files are written.
     void mes() {
         ASSERT_NO_FATAL_FAILURE(contador());
         diaDeVendas(kDia1);
@@ -831,13 +840,24 @@ protected:
         notaModelo2();
         reducaoZ(*yanco, kDia2, QTime(22, 0));
         reducaoZ(*nfce, kDia2, QTime(22, 0));
-        // The Daruma's second day is reduced the next morning, past midnight.
-        reducaoZ(*daruma, kDia2.addDays(1), QTime(0, 30));
+        // The Daruma's second day is reduced the next morning, past midnight; that morning's day
+        // is open for sales, and stays open.
+        reducaoZ(*daruma, kDia3, QTime(0, 30));
+        abreDia(*daruma, kDia3);
+        CaixaMes& d = *daruma;
+        d.abre(kDia3);
+        if (d.vende(7001, 1))
+            d.dinheiro(0);
+        d.copia();
     }
 
-    // What the printers sold of a product on a day (any day when empty).
-    qint64 vendidosImpressoras(int codigo, const QDate& dia = {}) const {
-        return livro.vendidos(codigo, daruma->serie, dia) + livro.vendidos(codigo, yanco->serie, dia);
+    // What a device sold of a product on its two closed days.
+    qint64 vendidosFechados(int codigo, const QString& serie) const {
+        return livro.vendidos(codigo, serie, kDia1) + livro.vendidos(codigo, serie, kDia2);
+    }
+    // The same on both printers.
+    qint64 vendidosImpressoras(int codigo) const {
+        return vendidosFechados(codigo, daruma->serie) + vendidosFechados(codigo, yanco->serie);
     }
 
     // The "CANC" 60I lines a printer's day should have: its cancelled items and the items of its
@@ -875,7 +895,10 @@ protected:
             for (const CupomLivro& l : livro.cupons)
                 if (l.serie == c->serie)
                     l.cancelado ? (void)++cancelados : (void)(validos << l);
-            ASSERT_EQ(linhas.size(), validos.size()) << "Tb_Cupom valid receipts";
+            if (linhas.size() != validos.size()) {
+                ADD_FAILURE() << "Tb_Cupom valid receipts: " << linhas.size() << ", sold " << validos.size();
+                continue;
+            }
             for (int i = 0; i < validos.size(); ++i) {
                 const QVariantMap& r = linhas[i];
                 const CupomLivro& l = validos[i];
@@ -954,7 +977,10 @@ protected:
                             QStringLiteral("SELECT * FROM Tb_Z WHERE Serie_IF = ? AND COO_Fin IS NOT "
                                            "NULL ORDER BY Cod_Z"),
                             {c->serie});
-            ASSERT_EQ(z.size(), 2) << "Tb_Z closed days";
+            if (z.size() != 2) {
+                ADD_FAILURE() << "Tb_Z closed days: " << z.size();
+                continue;
+            }
             for (int i = 0; i < 2; ++i) {
                 const QDate dia = i == 0 ? kDia1 : kDia2;
                 const std::string onde = "Tb_Z of " + dia.toString(Qt::ISODate).toStdString() + " ";
@@ -974,11 +1000,12 @@ protected:
         const auto zDaruma =
             linhasVenda(srv, QStringLiteral("SELECT Data_Z FROM Tb_Z WHERE Serie_IF = ? AND Data_Mov = ?"),
                         {daruma->serie, kDia2});
-        EXPECT_EQ(zDaruma.value(0)["DATA_Z"].toDate(), kDia2.addDays(1))
-            << "Tb_Z Data_Z of the Z taken after midnight";
-        // The cash movements: each its own row (02 float, 01 withdrawal) and the printer's voucher
-        // (CN), the Daruma's opening floats of 5,00 as any other.
-        const QString movimento = QStringLiteral("Tb_NFiscal WHERE N_Fiscal = '%1' AND Denominacao = '%2'");
+        EXPECT_EQ(zDaruma.value(0)["DATA_Z"].toDate(), kDia3) << "Tb_Z Data_Z of the Z taken after midnight";
+        // The closed days' cash movements: each its own row (02 float, 01 withdrawal) and the
+        // printer's voucher (CN), the Daruma's opening floats of 5,00 as any other.
+        const QString movimento =
+            QStringLiteral("Tb_NFiscal WHERE N_Fiscal = '%1' AND Denominacao = '%2' AND "
+                           "Data_Fim <= '2026-12-17'");
         EXPECT_EQ(contaLinhas(srv, movimento.arg(daruma->serie, QStringLiteral("02")) +
                                        QStringLiteral(" AND Valor = 5")),
                   2)
@@ -1225,7 +1252,7 @@ protected:
                 }
         }
         for (const ProdutoLoja& p : kProdutos)
-            if (const qint64 v = livro.vendidos(p.codigo, daruma->serie))
+            if (const qint64 v = vendidosFechados(p.codigo, daruma->serie))
                 esperado[p.codigo] = v * 1000;
         EXPECT_EQ(quantidades(c470), quantidades(esperado)) << "C470 QTD - QTD_CANC";
         // The purchase received in the period, and the inventory.
@@ -1269,7 +1296,7 @@ protected:
                     obtido[r.captured(1).trimmed().toUpper()] += v;
             }
             for (const CupomLivro& l : livro.cupons)
-                if (l.serie == c->serie && !l.cancelado)
+                if (l.serie == c->serie && !l.cancelado && l.dia <= kDia2)
                     for (const auto& [forma, v] : l.pagamentos)
                         esperado[forma.toUpper()] += v - (forma == QLatin1String("Dinheiro") ? l.troco : 0);
             std::string o, e;
