@@ -4,7 +4,7 @@
 
 #include "base/BancoDatas.h"
 #include "nfce/ConsultasNFCe.h"
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 #include "nfce/ui/Frm_Consultas_NFCe.h"
 #include "support/Fixtures.h"
 #include "support/LinhasBanco.h"

@@ -15,7 +15,7 @@
 #include "nfce/CupomNFCeTeste.h"
 #include "nfce/EnvioNFCe.h"
 #include "nfce/ServicosSefaz.h"
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
 #include "support/Caminhos.h"
 

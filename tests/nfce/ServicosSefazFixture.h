@@ -6,7 +6,7 @@
 #include "nfce/ComponenteNFCe.h"
 #include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 #include "support/Fixtures.h"
 
 #include <QFileInfo>

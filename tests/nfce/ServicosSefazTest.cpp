@@ -10,7 +10,7 @@
 #include "nfce/ServicosSefaz.h"
 #include "nfce/ServidoresNFCe.h"
 #include "nfce/ServicosSefazFixture.h"
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 #include "nfce/TransporteSoap.h"
 #include "support/Fixtures.h"
 

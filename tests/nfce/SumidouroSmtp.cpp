@@ -2,7 +2,7 @@
 #include "support/Caminhos.h"
 
 #include "nfce/ProcessoPar.h"
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 
 #include <QDir>
 #include <QFile>

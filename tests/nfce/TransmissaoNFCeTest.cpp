@@ -16,7 +16,7 @@
 #include "base/NumeracaoNFCe.h"
 #include "base/Grava_Config_NFCe.h"
 #include "nfce/ServicosSefaz.h"
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
 #include "base/EsperaPar.h"
 

@@ -1,4 +1,4 @@
-#include "nfce/SimuladorSefaz.h"
+#include "support/SimuladorSefaz.h"
 #include "support/Caminhos.h"
 
 #include "base/Arq_INI.h"
