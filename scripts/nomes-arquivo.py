@@ -216,20 +216,21 @@ def _com_texto(nomes):
     return [n if isinstance(n, tuple) else (n, None) for n in nomes]
 
 
-def nomes_do_arquivo(texto):
-    """Every file-scope name a .cpp declares, in order, as (name, alias text or None)."""
+def _declaracoes(texto):
+    """Each namespace-scope declaration of a file as (tokens, in an anonymous namespace, the named
+    namespaces around it), and the macros it defines and the identifiers its code uses."""
     codigo, macros = _sem_comentarios(texto)
     toks = _TOKEN.findall(codigo)
-    nomes = [(m, None) for m in macros]
+    achadas = []
 
-    def escopo(i, anonimo):
+    def escopo(i, anonimo, caminho):
         decl = []
         while i < len(toks):
             t = toks[i]
             if t == "}":
                 return i + 1
             if t == ";":
-                nomes.extend(_com_texto(_nomes_da_declaracao(decl + [";"], anonimo)))
+                achadas.append((decl + [";"], anonimo, caminho))
                 decl, i = [], i + 1
                 continue
             if t in "([":
@@ -242,7 +243,8 @@ def nomes_do_arquivo(texto):
                 if tipo in ("namespace", "extern"):
                     limpo = _sem_prefixos(decl)
                     sem_nome = tipo == "namespace" and not any(_eh_nome(x) for x in limpo[1:])
-                    i = escopo(i + 1, anonimo or sem_nome)
+                    dentro = caminho + tuple(x for x in limpo[1:] if _eh_nome(x)) if tipo == "namespace" else caminho
+                    i = escopo(i + 1, anonimo or sem_nome, dentro)
                     decl = []
                     continue
                 j = _fecha(toks, i)
@@ -250,15 +252,71 @@ def nomes_do_arquivo(texto):
                 i = j + 1
                 # A function's body ends it, unless a member initializer list goes on.
                 if tipo == "function" and not (i < len(toks) and toks[i] in (",", "{")):
-                    nomes.extend(_com_texto(_nomes_da_declaracao(decl, anonimo)))
+                    achadas.append((decl, anonimo, caminho))
                     decl = []
                 continue
             decl.append(t)
             i += 1
         return i
 
-    escopo(0, False)
+    escopo(0, False, ())
+    return achadas, macros, {t for t in toks if re.match(r"[A-Za-z_]\w*$", t)}
+
+
+def nomes_do_arquivo(texto):
+    """Every file-scope name a .cpp declares, in order, as (name, alias text or None)."""
+    achadas, macros, _ = _declaracoes(texto)
+    nomes = [(m, None) for m in macros]
+    for decl, anonimo, _ in achadas:
+        nomes.extend(_com_texto(_nomes_da_declaracao(decl, anonimo)))
     return nomes
+
+
+def _funcao_externa(decl, anonimo):
+    """The name of a function this namespace-scope declaration gives external linkage, or None:
+    not in an anonymous namespace, not static, not a member or a qualified name, not an operator."""
+    decl = _sem_prefixos(decl)
+    if anonimo or not decl or decl[0] in ("friend", "static_assert", "using", "typedef", "namespace"):
+        return None
+    nome = None
+    for k, t in enumerate(decl):
+        if isinstance(t, tuple):
+            if t[0] != "(" or nome is None:
+                return None
+            antes = decl[:k]
+            if "static" in antes or "=" in antes or any(x in _CLASSES for x in antes if isinstance(x, str)):
+                return None
+            if k > 1 and (antes[-2] == "::" or antes[-2:-1] == ["~"]):
+                return None
+            return nome
+        if t in ("=", ";", "operator", "extern"):
+            return None
+        nome = t if _eh_nome(t) else None if t != "::" else nome
+    return None
+
+
+def _usa_namespace(decl):
+    """The namespace a `using namespace X;` at namespace scope brings in, or None."""
+    decl = _sem_prefixos(decl)
+    if decl[:2] == ["using", "namespace"]:
+        return "".join(t for t in decl[2:] if isinstance(t, str) and t != ";")
+    return None
+
+
+_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def _cabecalhos(arquivo, raiz, vistos):
+    """The project's headers a file includes, directly or through another header."""
+    for nome in _INCLUDE.findall(arquivo.read_text(encoding="utf-8")):
+        for base in (arquivo.parent, raiz):
+            h = (base / nome).resolve()
+            if h.suffix == ".h" and h.is_file():
+                if h not in vistos:
+                    vistos.add(h)
+                    _cabecalhos(h, raiz, vistos)
+                break
+    return vistos
 
 
 def pastas(raiz):
@@ -271,10 +329,26 @@ def pastas(raiz):
 
 def conflitos(raiz, lista=False):
     achados = []
+    raiz = Path(raiz).resolve()
+    # Every function the project's headers declare at namespace scope: its header and namespace.
+    do_cabecalho = defaultdict(set)
+    for h in sorted(raiz.rglob("*.h")):
+        for decl, anonimo, caminho in _declaracoes(h.read_text(encoding="utf-8"))[0]:
+            f = _funcao_externa(decl, anonimo)
+            if f:
+                do_cabecalho[f].add((h, caminho))
     for pasta, arquivos in pastas(raiz).items():
         onde, como = defaultdict(list), defaultdict(set)
+        lidos = {}
         for arquivo in arquivos:
-            nomes = set(nomes_do_arquivo(arquivo.read_text(encoding="utf-8")))
+            achadas, macros, usados = _declaracoes(arquivo.read_text(encoding="utf-8"))
+            nomes, locais = [], {}
+            for decl, anonimo, caminho in achadas:
+                for n in _com_texto(_nomes_da_declaracao(decl, anonimo)):
+                    nomes.append(n)
+                    locais.setdefault(n[0], caminho)
+            lidos[arquivo] = (achadas, set(macros), usados, locais)
+            nomes = set(nomes) | {(m, None) for m in macros}
             if lista:
                 print(f"{arquivo}: {' '.join(sorted({n for n, _ in nomes}))}")
             for nome, texto in nomes:
@@ -284,7 +358,36 @@ def conflitos(raiz, lista=False):
         for nome, arquivos_do_nome in sorted(onde.items()):
             # One alias spelled alike in every file names one type: the unit sees it once.
             if len(arquivos_do_nome) > 1 and (len(como[nome]) > 1 or None in como[nome]):
-                achados.append((nome, arquivos_do_nome))
+                achados.append((nome, "declared at file scope in", arquivos_do_nome))
+        incluidos = set()
+        for arquivo in arquivos:
+            _cabecalhos(arquivo, raiz, incluidos)
+        for arquivo, (achadas, macros, usados, locais) in lidos.items():
+            outros = [o for o in arquivos if o != arquivo]
+            # A macro replaces the same word in every later file of the unit.
+            for m in sorted(macros):
+                onde_usa = [o for o in outros if m in lidos[o][2]]
+                if onde_usa:
+                    achados.append((m, f"a macro of {arquivo.relative_to(raiz)} is a name in", onde_usa))
+            # A file-local name in the namespace of a header's function of that name: another
+            # file's unqualified call may pick it.
+            for n, caminho in sorted(locais.items()):
+                cabecalhos = sorted(h for h, c in do_cabecalho.get(n, ()) if h in incluidos and c == caminho)
+                onde_usa = [o for o in outros if n in lidos[o][2]]
+                if cabecalhos and onde_usa:
+                    achados.append((n, f"file-local in {arquivo.relative_to(raiz)}, named like the function of "
+                                    + ", ".join(str(h.relative_to(raiz)) for h in cabecalhos) + ", used in", onde_usa))
+            for decl, anonimo, _ in achadas:
+                # A function no header declares still overloads a later file's calls of its name.
+                f = _funcao_externa(decl, anonimo)
+                if f and f != "main" and any(isinstance(t, tuple) and t[0] == "{" for t in decl) \
+                        and f not in do_cabecalho:
+                    achados.append((f, "has external linkage but no header declares it, in", [arquivo]))
+                # A using-directive reaches every later file of the unit (a folder of one file
+                # has none).
+                u = _usa_namespace(decl)
+                if u and len(arquivos) > 1:
+                    achados.append((u, "is brought in by a using-directive at namespace scope in", [arquivo]))
     return achados
 
 
@@ -330,6 +433,28 @@ extern "C" { static int cfun(void) { return 1'000; } }
     if achados != esperados:
         print("reader wrong: missing", sorted(esperados - achados), "extra", sorted(achados - esperados))
         return 1
+    # The checks across a folder's files, on a small folder.
+    import tempfile
+    with tempfile.TemporaryDirectory() as d:
+        pasta = Path(d) / "sub"
+        pasta.mkdir()
+        arquivos = {
+            "Conta.h": "namespace lumivo { int conta(int v); class Caixa { public: int soma(); }; }\n",
+            "A.cpp": '#include "Conta.h"\n#define LIMITE 3\nnamespace lumivo { namespace {\n'
+                     "int conta(double v) { return LIMITE + v; }\nint soma() { return 1; }\n} }\n",
+            "B.cpp": '#include "Conta.h"\nnamespace lumivo { int conta(int v) { return v > LIMITE; }\n'
+                     "int Caixa::soma() { return conta(2) + soma(); }\n}\n",
+            "C.cpp": "namespace lumivo { void solta(int) {}\nstruct T { T(); ~T(); };\nT::T() {}\nT::~T() {}\n}\n",
+            "D.cpp": "namespace lumivo { using namespace Outro;\nvoid f() { using namespace Dentro; } }\n",
+        }
+        for nome, texto in arquivos.items():
+            (pasta / nome).write_text(texto, encoding="utf-8")
+        achados = {(n, como.split(" ")[0]) for n, como, _ in conflitos(Path(d))}
+        esperados = {("LIMITE", "a"), ("conta", "file-local"), ("solta", "has"), ("f", "has"),
+                     ("Outro", "is")}
+        if achados != esperados:
+            print("folder checks wrong: missing", sorted(esperados - achados), "extra", sorted(achados - esperados))
+            return 1
     print("reader right on the samples")
     return 0
 
@@ -339,14 +464,14 @@ def main(args):
         return autoteste()
     lista = "--lista" in args
     args = [a for a in args if a != "--lista"]
-    raiz = Path(args[0]) if args else Path(__file__).resolve().parent.parent / "src"
+    raiz = (Path(args[0]) if args else Path(__file__).parent.parent / "src").resolve()
     achados = conflitos(raiz, lista)
-    for nome, arquivos in achados:
-        print(f"{nome}: declared at file scope in " + ", ".join(str(a.relative_to(raiz)) for a in arquivos))
+    for nome, como, arquivos in achados:
+        print(f"{nome}: {como} " + ", ".join(str(a.relative_to(raiz)) for a in arquivos))
     if achados:
-        print(f"{len(achados)} file-scope names repeat within a folder: files of one unit would share them")
+        print(f"{len(achados)} names would reach another file of its unit: files of one unit would share them")
         return 1
-    print("no file-scope name repeats within a folder")
+    print("no file-scope name reaches another file of its folder")
     return 0
 
 

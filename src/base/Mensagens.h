@@ -13,6 +13,9 @@ enum class Icone { Nenhum, Critico, Pergunta, Exclamacao, Informacao };
 enum class Botoes { Ok, OkCancelar, AbortarRepetirIgnorar, SimNaoCancelar, SimNao, RepetirCancelar };
 enum class Resposta { Ok, Cancelar, Abortar, Repetir, Ignorar, Sim, Nao };
 
+// The title of the system's warning boxes.
+inline const QString TituloAtencao = QStringLiteral("Atenção");
+
 struct Caixa {
     QString titulo;
     QString texto;

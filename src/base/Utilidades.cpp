@@ -44,6 +44,10 @@ bool GravaLog(Contexto& ctx, const QString& texto) {
     return f.write(linha) == linha.size();
 }
 
+QString zerosEsquerda(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
+
+QString brancosDireita(const QString& texto, int largura) { return texto.leftJustified(largura, u' ', true); }
+
 QString FormatNumero(const QString& numero, int decimais, int divisor) {
     QString t = numero;
     t.remove(QLatin1Char('.'));
@@ -191,7 +195,7 @@ bool Valida_CPF(const QString& documento) {
 
 namespace ClienteVenda {
 
-QString Linha(const QString& texto, int largura) { return texto.leftJustified(largura, u' ', true); }
+QString Linha(const QString& texto, int largura) { return Funcoes_Genericas::brancosDireita(texto, largura); }
 
 } // namespace ClienteVenda
 

@@ -38,6 +38,12 @@ QString FormataValor(const QString& texto, int decimais, double divisor, const Q
 // the digits are no number.
 QString FormatNumero(const QString& numero, int decimais, int divisor);
 
+// The numeric and text fields of the device commands and fixed files: `v` in decimal with zeros
+// on its left up to `largura` digits (a wider number keeps its digits), and a text padded with
+// blanks on its right, or cut, to `largura`.
+QString zerosEsquerda(qint64 v, int largura);
+QString brancosDireita(const QString& texto, int largura);
+
 // The CNPJ check digits (modulus 11). The text is trimmed and must be 14 characters, not all one
 // digit: written with its punctuation it answers false.
 bool ValidaCNPJ(const QString& cnpj);

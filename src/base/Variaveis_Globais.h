@@ -353,6 +353,10 @@ struct EstadoGlobal {
     int TeclaAbaixo = 0, TeclaM = 0, TeclaA = 0, TeclaZ = 0;
 };
 
+// Whether the terminal's fiscal device is of technology `t` ("BEMATECH", "NFC-e", ...): exact and
+// case-sensitive, as the device row stores it.
+inline bool ehTecnologia(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
+
 // Footer lines of the receipt, 42 columns each.
 inline constexpr int LarguraCupom = 42;
 

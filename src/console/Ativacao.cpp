@@ -31,8 +31,6 @@ namespace {
 const QString kAguarde = QStringLiteral("Aguarde... Inicializando Sistema");
 const QString kLendoECF = QStringLiteral("Aguarde... Inicializando Sistema\r\nLendo Parâmetros do ECF...");
 
-bool ehTecnologia(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
-
 // Reductions left as the Bematech library reports them: the integer result in RetornoECF, and
 // the five-character answer only when the call succeeded with a number in it.
 std::optional<int> reducoesBematech(Contexto& ctx) {

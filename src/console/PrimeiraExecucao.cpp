@@ -19,7 +19,6 @@ const QString PrimeiraExecucao::RotuloLoja = QStringLiteral("Loja:");
 
 namespace {
 
-const QString TituloAtencao = QStringLiteral("Atenção");
 const QString SegundaLinhaZero = QStringLiteral("\r\nValor não pode ser igual a ZERO");
 
 // A store or order number: a number in the system's locale, whole, from 1 to 32767 (the field is

@@ -24,7 +24,14 @@ namespace lumivo {
 
 namespace Cotep {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Assinatura;
+using ArquivoFiscal::Codificacao;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::LayoutDelimitado;
+using ArquivoFiscal::ResultadoOrigem;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::origemPeriodo;
+using ArquivoFiscal::recusaParteNome;
 
 namespace {
 using T = ArquivoFiscal::TipoCampo;
@@ -66,7 +73,14 @@ bool escreveBloco9(EscritaEfd& efd) {
 
 namespace PAF {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Assinatura;
+using ArquivoFiscal::Codificacao;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::LayoutDelimitado;
+using ArquivoFiscal::ResultadoOrigem;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::origemPeriodo;
+using ArquivoFiscal::recusaParteNome;
 using Cotep::Contador;
 using Cotep::digitosEfd;
 

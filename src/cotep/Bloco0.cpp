@@ -22,7 +22,9 @@
 
 namespace lumivo::Cotep {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::LayoutDelimitado;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::Valor;
 
 namespace {
 

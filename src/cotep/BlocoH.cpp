@@ -9,7 +9,8 @@
 
 namespace lumivo::Cotep {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::LayoutDelimitado;
+using ArquivoFiscal::TipoCampo;
 
 namespace {
 using T = ArquivoFiscal::TipoCampo;

@@ -8,7 +8,11 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
+using driver::meio;
 
 namespace {
 

@@ -9,7 +9,8 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::caixaCritica;
+using driver::eh;
 
 namespace Arq_INI {
 

@@ -13,7 +13,7 @@ namespace {
 // is negative, so the next receipt's COO always differs from it.
 constexpr qint64 COODesconhecido = -1;
 
-std::optional<qint64> numero(const QString& texto) {
+std::optional<qint64> cooDoTexto(const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty() || t.size() > 9)
         return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<qint64> ccfNoBanco(QSqlDatabase db, const QString& serie, std::opt
 std::optional<qint64> CCFCupomYanco(Contexto& ctx, const QString& coo, CupomSerial qual, ErroBanco* erro) {
     ErroBanco e;
     std::optional<qint64> ccf;
-    const auto n = numero(coo);
+    const auto n = cooDoTexto(coo);
     if (!n && qual != CupomSerial::Novo) {
         e = {-1, QStringLiteral("COO da impressora inválido: \"%1\"").arg(coo), {}};
     } else if (!ctx.vendaItem) {

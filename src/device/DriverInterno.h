@@ -19,7 +19,7 @@ namespace lumivo::driver {
 
 // Exact, case-sensitive: "Bematech" matches no branch.
 inline bool eh(const Contexto& ctx, const char* tecnologia) {
-    return ctx.g->TecnologiaECF == QLatin1String(tecnologia);
+    return ehTecnologia(*ctx.g, tecnologia);
 }
 
 inline BibliotecaBematech* bema(Contexto& ctx) { return ctx.driverECF ? ctx.driverECF->bematech : nullptr; }

@@ -9,7 +9,19 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::consulta;
+using driver::daruma;
+using driver::dataDePares;
+using driver::eh;
+using driver::formato;
+using driver::horaDePares;
+using driver::informacaoDaruma;
+using driver::meio;
+using driver::numero;
+using driver::textoData;
+using driver::textoHora;
 
 namespace {
 

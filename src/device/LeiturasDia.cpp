@@ -7,7 +7,13 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
+using driver::ncrComStatus;
+using driver::statusConsole;
+using driver::yanco;
 
 namespace {
 

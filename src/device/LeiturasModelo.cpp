@@ -8,7 +8,14 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::consulta;
+using driver::daruma;
+using driver::eh;
+using driver::informacaoDaruma;
+using driver::meio;
+using driver::numero;
 
 namespace Comandos_Impressora {
 

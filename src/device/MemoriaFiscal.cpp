@@ -6,7 +6,12 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::eh;
+using driver::ncr;
+using driver::relogioImpressora;
+using driver::yanco;
 
 namespace {
 

@@ -9,7 +9,15 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::bema;
+using driver::caixaSemIcone;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
+using driver::ncr;
+using driver::ncrComStatus;
+using driver::statusConsole;
+using driver::yanco;
 
 namespace {
 

@@ -10,7 +10,15 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::caixaCritica;
+using driver::consulta;
+using driver::daruma;
+using driver::dataDePares;
+using driver::eh;
+using driver::formato;
+using driver::horaDePares;
+using driver::meio;
+using driver::numero;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::eh;
 
 std::optional<qint64> CCFCupomAberto(Contexto& ctx) {
     // NFC-e hands out a new number on every reading: not a printer question.

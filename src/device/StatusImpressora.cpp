@@ -11,7 +11,13 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::bema;
+using driver::caixaCritica;
+using driver::caixaSemIcone;
+using driver::chamar;
+using driver::consulta;
+using driver::daruma;
+using driver::eh;
 
 namespace {
 

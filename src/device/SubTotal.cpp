@@ -10,7 +10,10 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
 
 namespace {
 

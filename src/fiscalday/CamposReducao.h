@@ -6,6 +6,9 @@
 
 namespace lumivo::Sintegra {
 
+// How every message of a Z whose rows were not recorded begins: the day stays pending.
+inline const QString PrefixoReducaoPendente = QStringLiteral("Redução Z pendente: ");
+
 // A field of digits (blanks around allowed) as its integer: amounts with implied decimals stay
 // exact. Nothing when the field holds anything else or nothing.
 std::optional<qint64> digitos(const QString& campo);

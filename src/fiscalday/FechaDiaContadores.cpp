@@ -19,7 +19,6 @@ namespace lumivo::Sintegra {
 
 namespace {
 
-const QString kPendente = QStringLiteral("Redução Z pendente: ");
 
 struct Aberto {
     QVariant codigo;
@@ -209,15 +208,15 @@ QString Fim_Dia_Contadores(Contexto& ctx, const std::optional<Comandos_Impressor
         g.DataMovimentoECF = (dia.isValid() ? dia : ctx.relogio->hoje()).toString(QStringLiteral("dd/MM/yyyy"));
     }
     if (!z)
-        falha = kPendente + QStringLiteral("contador de reduções não lido");
+        falha = PrefixoReducaoPendente + QStringLiteral("contador de reduções não lido");
     else if (!coo)
-        falha = kPendente + QStringLiteral("COO não lido");
+        falha = PrefixoReducaoPendente + QStringLiteral("COO não lido");
     else if (!totais)
         // The day stays open: the next start of day closes it from the counters.
-        falha = kPendente + QStringLiteral("totais do dia não lidos") +
+        falha = PrefixoReducaoPendente + QStringLiteral("totais do dia não lidos") +
                 (erroTotais.isEmpty() ? QString() : QStringLiteral(" (") + erroTotais + u')');
     else if (const DiasFechados d = FechaDiasContadores(ctx, *z, *coo, &*totais); !d.falha.isEmpty())
-        falha = kPendente + d.falha;
+        falha = PrefixoReducaoPendente + d.falha;
     if (falha.isEmpty() && Funcoes_Genericas::ServidorConfigurado(g.ServidorBD) &&
         !PAF::Atualiza_Servidor_Reducao_Z(ctx))
         falha = QStringLiteral("Servidor não atualizado! Redução Z pendente.");

@@ -20,7 +20,6 @@ namespace lumivo::Sintegra {
 
 namespace {
 
-const QString kPendenteDados = QStringLiteral("Redução Z pendente: ");
 const QString kServidorPendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
 
 // A field of the answer read as cents; the first one that is not digits is the failure.
@@ -169,14 +168,14 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
     const QString serie = g.NumeroSerieECF;
     const QDate dataZ = data(g.DataUltimaReducao), dataMov = data(g.DataMovimentoECF);
     if (!dataZ.isValid() || !dataMov.isValid())
-        return kPendenteDados + QStringLiteral("data da redução não lida");
+        return PrefixoReducaoPendente + QStringLiteral("data da redução não lida");
     const QString modelo = g.ModeloECF.trimmed(), mf = g.MFAdicional.trimmed(),
                   usuario = usuarioECF(g.NumeroUsuarioECF);
     const QString reducao = g.NumeroReducao;
 
     Transacao t(local);
     if (!t.iniciada())
-        return kPendenteDados + local.lastError().text();
+        return PrefixoReducaoPendente + local.lastError().text();
     QSqlQuery q(local);
     auto roda = [&](const QString& sql, const QVariantList& binds) {
         q.prepare(sql);
@@ -188,7 +187,7 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
                   "SELECT Cod_Z, GT_Inicial FROM Tb_Z WHERE Serie_IF = ? AND Z = ? AND COO_Fin IS NULL "
                   "ORDER BY Cod_Z"),
               {serie, FormaFiscal::contador(z)}))
-        return kPendenteDados + q.lastError().text();
+        return PrefixoReducaoPendente + q.lastError().text();
     const bool aberto = q.next();
     const QVariant codigo = aberto ? q.value(0) : QVariant();
     const qint64 gtInicial = aberto ? Exato::doBanco(q.value(1), 2) : 0;
@@ -250,13 +249,13 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
                               : g.NumeroCaixaECF));
     }
     if (!ok)
-        return kPendenteDados + q.lastError().text();
+        return PrefixoReducaoPendente + q.lastError().text();
     for (const DadosReducao::Linha60A& l : d.linhas60A)
         if (!roda(QStringLiteral(
                       "INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {dataMov, serie, l.stIf, Exato::banco(l.valor, 2), l.tpSt, modelo, mf, usuario, reducao}))
-            return kPendenteDados + q.lastError().text();
+            return PrefixoReducaoPendente + q.lastError().text();
     for (const DadosReducao::Totalizador& tot : d.totalizadores)
         if (!roda(
                 QStringLiteral(
@@ -264,9 +263,9 @@ QString grava(Contexto& ctx, QSqlDatabase& local, const DadosReducao& d, qint64 
                     "MF, Usuario) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {serie, dataMov, dataZ, tot.codigo, Exato::banco(tot.valor, 2), reducao, modelo, mf,
                  usuario}))
-            return kPendenteDados + q.lastError().text();
+            return PrefixoReducaoPendente + q.lastError().text();
     if (!t.commit())
-        return kPendenteDados + local.lastError().text();
+        return PrefixoReducaoPendente + local.lastError().text();
     return {};
 }
 
@@ -293,32 +292,32 @@ QString captura(Contexto& ctx, bool daruma) {
     if (z)
         g.NumeroReducao = QStringLiteral("%1").arg(*z, 6, 10, QLatin1Char('0'));
     if (!resposta)
-        return kPendenteDados + QStringLiteral("dados da última redução não lidos");
+        return PrefixoReducaoPendente + QStringLiteral("dados da última redução não lidos");
     if (!z)
-        return kPendenteDados + QStringLiteral("contador de reduções não lido");
+        return PrefixoReducaoPendente + QStringLiteral("contador de reduções não lido");
     if (!serieLida(g.NumeroSerieECF))
-        return kPendenteDados + QStringLiteral("número de série do ECF não lido");
+        return PrefixoReducaoPendente + QStringLiteral("número de série do ECF não lido");
     // Bematech rate rows come from the programmed rates: a refused reading would drop them.
     if (!daruma && aliquotas != QLatin1String("OK"))
-        return kPendenteDados + QStringLiteral("alíquotas não lidas");
+        return PrefixoReducaoPendente + QStringLiteral("alíquotas não lidas");
 
     const FonteDados& f = ctx.form2->BD.fonte();
     ErroBanco e;
     QSqlDatabase local =
         Banco::conexao(f.definida() && !f.ehServidor() ? f : FonteDados::local(ctx.amb->pastaPrograma), &e);
     if (!local.isOpen())
-        return kPendenteDados + e.descricao;
+        return PrefixoReducaoPendente + e.descricao;
     QString erro;
     const auto antes = jaCapturada(ctx, local, g.NumeroSerieECF, FormaFiscal::contador(*z), &erro);
     if (!antes)
-        return kPendenteDados + erro;
+        return PrefixoReducaoPendente + erro;
     if (*antes)
         return {};
 
     std::optional<DadosReducao> d;
     if (!daruma) {
         if (!Comandos_Impressora::InicioFimGTs(ctx))
-            return kPendenteDados + QStringLiteral("grande total do dia não lido");
+            return PrefixoReducaoPendente + QStringLiteral("grande total do dia não lido");
         d = LeReducaoBematech(*resposta, g, *z, &erro);
     } else {
         (void)Comandos_Impressora::RetornaCRO(ctx);
@@ -326,11 +325,11 @@ QString captura(Contexto& ctx, bool daruma) {
         g.RetornoDLL = QString(1164, QLatin1Char(' '));
         Funcoes_Genericas::RetornaInformacaoDaruma(ctx);
         if (g.CodigoRetornoECF != 1)
-            return kPendenteDados + QStringLiteral("informação 140 não lida");
+            return PrefixoReducaoPendente + QStringLiteral("informação 140 não lida");
         d = LeReducaoDaruma(*resposta, g.RetornoDLL, g, &erro);
     }
     if (!d)
-        return kPendenteDados + erro;
+        return PrefixoReducaoPendente + erro;
     return grava(ctx, local, *d, *z, daruma);
 }
 

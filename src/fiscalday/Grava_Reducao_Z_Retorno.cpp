@@ -20,7 +20,6 @@ namespace lumivo::Sintegra {
 
 namespace {
 
-const QString kPendenteRetorno = QStringLiteral("Redução Z pendente: ");
 
 // Record 60M: the reduction's day. 60A: one totalizer of it (Convênio ICMS 57/95 layout).
 struct Registro60M {
@@ -126,7 +125,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
     (void)Comandos_Impressora::RetornoAliquotas(ctx);
     const auto z = digitos(g.NumeroReducao);
     if (!z)
-        return kPendenteRetorno + QStringLiteral("contador de reduções não lido");
+        return PrefixoReducaoPendente + QStringLiteral("contador de reduções não lido");
     g.NumeroReducao = QStringLiteral("%1").arg(*z, 6, 10, QLatin1Char('0'));
     const QString serie = g.NumeroSerieECF;
 
@@ -134,7 +133,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
     const Parametros daReducao{{QStringLiteral(":serie"), serie}, {QStringLiteral(":z"), FormaFiscal::contador(*z)}};
     g.SQL_Texto = QStringLiteral("SELECT * FROM Tb_Z WHERE Serie_IF = :serie AND Z = :z");
     if (!bd.abrir(g.SQL_Texto, daReducao))
-        return kPendenteRetorno + bd.erro().descricao;
+        return PrefixoReducaoPendente + bd.erro().descricao;
     if (bd.vazio())
         return {};
 
@@ -152,17 +151,17 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
         (void)Comandos_Impressora::RegistrosTipo60(ctx);
     }
     if (!QFileInfo::exists(retorno))
-        return kPendenteRetorno + QStringLiteral("arquivo de retorno da impressora não encontrado");
+        return PrefixoReducaoPendente + QStringLiteral("arquivo de retorno da impressora não encontrado");
 
     bool lido = false;
     const QStringList linhas = linhasDoArquivo(retorno, &lido);
     if (!lido)
-        return kPendenteRetorno + QStringLiteral("arquivo de retorno da impressora não lido");
+        return PrefixoReducaoPendente + QStringLiteral("arquivo de retorno da impressora não lido");
     QString erro;
     const auto reducoes = leRegistros(linhas, &erro);
     // A file that does not read stays where it is, for the next start of day and for support.
     if (!reducoes)
-        return kPendenteRetorno + erro;
+        return PrefixoReducaoPendente + erro;
 
     QSqlDatabase db = bd.banco();
     Transacao t(db);
@@ -175,7 +174,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
         q.addBindValue(serie);
         q.addBindValue(FormaFiscal::contador(*z));
         if (!q.exec())
-            return kPendenteRetorno + q.lastError().text();
+            return PrefixoReducaoPendente + q.lastError().text();
         if (!q.next() || q.value(1).toDate() != r.m.data)
             continue;
         const QVariant codigo = q.value(0);
@@ -186,7 +185,7 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
                                               r.m.data, codigo})
             q.addBindValue(v);
         if (!q.exec())
-            return kPendenteRetorno + q.lastError().text();
+            return PrefixoReducaoPendente + q.lastError().text();
         fechou = true;
         for (const Registro60A& a : r.a) {
             q.prepare(QStringLiteral("INSERT INTO Tb_60A (Data_Z, Serie_IF, ST_IF, VT_A, Tp_ST, Modelo, MF, Usuario, Z) "
@@ -196,14 +195,14 @@ QString Grava_Reducao_Z_Retorno(Contexto& ctx) {
                               g.MFAdicional.trimmed(), usuarioECF(g.NumeroUsuarioECF), g.NumeroReducao})
                 q.addBindValue(v);
             if (!q.exec())
-                return kPendenteRetorno + q.lastError().text();
+                return PrefixoReducaoPendente + q.lastError().text();
         }
     }
     // The file is the only source of this reduction's records: it goes only once they are in.
     if (!fechou)
-        return kPendenteRetorno + QStringLiteral("registro 60M não confere com o dia aberto");
+        return PrefixoReducaoPendente + QStringLiteral("registro 60M não confere com o dia aberto");
     if (!t.commit())
-        return kPendenteRetorno + db.lastError().text();
+        return PrefixoReducaoPendente + db.lastError().text();
     QFile::remove(retorno);
     return {};
 }

@@ -27,8 +27,6 @@ void status(Contexto& ctx, const QString& texto) {
         ctx.status->mostrar(texto);
 }
 
-bool eh(const EstadoGlobal& g, const char* tecnologia) { return g.TecnologiaECF == QLatin1String(tecnologia); }
-
 bool serieLidaInicio(const QString& serie) {
     const QString s = serie.trimmed();
     return !s.isEmpty() && s != QLatin1String("Erro");
@@ -55,7 +53,7 @@ struct LeituraDia {
 // only through their status (else the computer's date).
 QString leContadores(Contexto& ctx, LeituraDia& l) {
     EstadoGlobal& g = *ctx.g;
-    const bool biblioteca = eh(g, "BEMATECH") || eh(g, "DARUMA");
+    const bool biblioteca = ehTecnologia(g, "BEMATECH") || ehTecnologia(g, "DARUMA");
     const bool cooLido = Comandos_Impressora::NumeroCupom(ctx);
     (void)Comandos_Impressora::NumeroReducoes(ctx);
     const QString dataHora = Comandos_Impressora::DataHoraImpressora(ctx);
@@ -104,7 +102,7 @@ QString preparaDia(Contexto& ctx) {
     Cursor& bd = ctx.form2->BD;
 
     QString pendente;
-    if (eh(g, "YANCO") || eh(g, "NCR")) {
+    if (ehTecnologia(g, "YANCO") || ehTecnologia(g, "NCR")) {
         // These printers give no reduction data: a day they reduced whose row is still open is
         // closed from their counters, and said this once.
         const DiasFechados d = FechaDiasContadores(ctx, l.z, l.coo);

@@ -21,7 +21,17 @@
 
 namespace lumivo::PAF {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Assinatura;
+using ArquivoFiscal::Codificacao;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::Preenchimento;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::Valor;
+using ArquivoFiscal::asciiNoCampo;
+using ArquivoFiscal::digitosNoCampo;
+using ArquivoFiscal::montarLinha;
+using ArquivoFiscal::semPontuacao;
 
 namespace LayoutProdutos {
 
@@ -74,7 +84,6 @@ const LayoutRegistro P9{"P9", 36,
 
 namespace {
 
-const QString kAtencaoProdutos = QStringLiteral("Atenção");
 const QString kErroExecucao = QStringLiteral("Erro de execução!");
 const QString kSemProdutos = QStringLiteral("Tabela Cadastro de Produtos sem Registro!");
 const QString kSemServidor = QStringLiteral("PDV Sem Comunicação com Servidor Banco de Dados!");
@@ -473,7 +482,7 @@ void anuncia(Contexto& ctx, const ResultadoArquivoProdutos& r, const char* arqui
     const EstadoGlobal& g = *ctx.g;
     switch (r.fim) {
     case FimArquivoProdutos::Gerado:
-        ctx.msg->aviso(QStringLiteral("Arquivo Gerado com Sucesso!\r\n") + QDir::toNativeSeparators(r.caminho), kAtencaoProdutos,
+        ctx.msg->aviso(QStringLiteral("Arquivo Gerado com Sucesso!\r\n") + QDir::toNativeSeparators(r.caminho), TituloAtencao,
                        Icone::Informacao);
         if (ctx.abreArquivo)
             ctx.abreArquivo->abrir(r.caminho);
@@ -484,7 +493,7 @@ void anuncia(Contexto& ctx, const ResultadoArquivoProdutos& r, const char* arqui
     case FimArquivoProdutos::Falhou:
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("%1 não gerado: %2").arg(QLatin1String(arquivo), r.erro));
         if (r.erro == kErroExecucao)
-            ctx.msg->aviso(kErroExecucao, kAtencaoProdutos, Icone::Informacao);
+            ctx.msg->aviso(kErroExecucao, TituloAtencao, Icone::Informacao);
         else
             ctx.msg->erro(r.erro, g.TituloSistema);
         return;

@@ -25,8 +25,6 @@ namespace {
 // The printer's mark of a payment-form slot not in use.
 const QString kFormaLivre = QStringLiteral("            ---");
 
-bool eh(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
-
 void limpaStatus(Contexto& ctx) { Funcoes_Genericas::MostraMensagem(ctx, QString()); }
 
 // "0012" through the format "000000"; a text that is not a whole number stays as it is.
@@ -70,9 +68,9 @@ ParametrosTela frmMostraParametrosLogica::Form_Load() {
     EstadoGlobal& g = *m_ctx.g;
     ParametrosTela t;
     bool lidos = true;
-    if (eh(m_ctx, "YANCO"))
+    if (ehTecnologia(*m_ctx.g, "YANCO"))
         lidos = Funcoes_Genericas::LeParametrosYanco(m_ctx);
-    else if (eh(m_ctx, "NCR"))
+    else if (ehTecnologia(*m_ctx.g, "NCR"))
         lidos = Funcoes_Genericas::LeParametrosNCR(m_ctx);
     if (!lidos) {
         limpaStatus(m_ctx);
@@ -120,7 +118,7 @@ QStringList frmLeituraXLogica::linhasArquivo(const QByteArray& conteudo) {
 LeituraXTela frmLeituraXLogica::Form_Load() {
     EstadoGlobal& g = *m_ctx.g;
     LeituraXTela t;
-    if (eh(m_ctx, "BEMATECH")) {
+    if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
         // A file an earlier reading left must not pass for this one.
         const QString arquivo = arquivoRetornoBematech(m_ctx);
         QFile::remove(arquivo);
@@ -135,8 +133,8 @@ LeituraXTela frmLeituraXLogica::Form_Load() {
         limpaStatus(m_ctx);
         return t;
     }
-    const bool ncr = eh(m_ctx, "NCR");
-    if (!ncr && !eh(m_ctx, "YANCO")) {
+    const bool ncr = ehTecnologia(*m_ctx.g, "NCR");
+    if (!ncr && !ehTecnologia(*m_ctx.g, "YANCO")) {
         limpaStatus(m_ctx);
         return t;
     }
@@ -240,7 +238,7 @@ void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>
                                        const std::function<bool()>& parar) {
     m_interrompida = false;
     Funcoes_Genericas::MostraMensagem(m_ctx, QStringLiteral("Aguarde..."));
-    if (eh(m_ctx, "BEMATECH")) {
+    if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
         // The library keeps the reading in its file; a file of an earlier reading must not pass
         // for this one.
         const QString arquivo = arquivoRetornoBematech(m_ctx);
@@ -255,7 +253,7 @@ void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>
     }
     QString resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, 0);
     item(resposta);
-    if (eh(m_ctx, "YANCO")) {
+    if (ehTecnologia(*m_ctx.g, "YANCO")) {
         for (int bloco = 1; resposta.startsWith(QLatin1String("00")); ++bloco) {
             // Asked to stop, or the most blocks read with the printer still answering.
             if (bloco > kBlocosYanco || (parar && parar())) {
@@ -265,7 +263,7 @@ void frmMemoriaFiscalLogica::Form_Load(const std::function<void(const QString&)>
             resposta = Comandos_Impressora::LeituraMemoriaFiscalCompleta(m_ctx, 1);
             item(resposta);
         }
-    } else if (eh(m_ctx, "NCR")) {
+    } else if (ehTecnologia(*m_ctx.g, "NCR")) {
         for (int bloco = 1; bloco <= kBlocosNCR; ++bloco) {
             if (parar && parar()) {
                 m_interrompida = true;
@@ -368,9 +366,9 @@ frmImpMFLogica::Resultado frmImpMFLogica::btOK_Click(const std::array<QString, 6
 QString frmImpMFLogica::imprimir(const QString& curtaInicial, const QString& curtaFinal, const QString& inicial,
                                  const QString& final_) {
     const QString erro = QStringLiteral("Erro");
-    if (eh(m_ctx, "YANCO"))
+    if (ehTecnologia(*m_ctx.g, "YANCO"))
         return Comandos_Impressora::LeituraMemoriaFiscalYanco(m_ctx, curtaInicial, curtaFinal);
-    if (eh(m_ctx, "NCR")) {
+    if (ehTecnologia(*m_ctx.g, "NCR")) {
         QString r = Comandos_Impressora::LeituraMemoriaFiscalNCR(m_ctx, curtaInicial, curtaFinal);
         if (r == QLatin1String("OK")) {
             if (!m_ctx.MSComm1)
@@ -380,7 +378,7 @@ QString frmImpMFLogica::imprimir(const QString& curtaInicial, const QString& cur
         }
         return r;
     }
-    if (eh(m_ctx, "BEMATECH")) {
+    if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
         if (!m_ctx.MSComm1)
             return erro;
         const QString r = Funcoes_Genericas::EnviaComandoBematech(
@@ -389,7 +387,7 @@ QString frmImpMFLogica::imprimir(const QString& curtaInicial, const QString& cur
             return r;
         return Funcoes_Genericas::StatusBematechTexto(r);
     }
-    if (eh(m_ctx, "DARUMA")) {
+    if (ehTecnologia(*m_ctx.g, "DARUMA")) {
         BibliotecaDaruma* d = m_ctx.driverECF ? m_ctx.driverECF->daruma : nullptr;
         const QByteArray a = inicial.toLatin1(), b = final_.toLatin1();
         const int ret = d && d->disponivel() && d->Daruma_FI_LeituraMemoriaFiscalData

@@ -28,8 +28,6 @@ const QString kAtoCotepeDaruma = QStringLiteral("C:\\ATOCOTEPE_PAF.TXT");
 
 QByteArray l1(const QString& s) { return s.toLatin1(); }
 
-bool ehECF(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
-
 BibliotecaBematech* bematech(Contexto& ctx) { return ctx.driverECF ? ctx.driverECF->bematech : nullptr; }
 BibliotecaDaruma* daruma(Contexto& ctx) { return ctx.driverECF ? ctx.driverECF->daruma : nullptr; }
 
@@ -45,7 +43,7 @@ int guardar(Contexto& ctx, int r) {
 }
 
 // DARUMA 0, every other technology 1: no receipt open.
-bool cupomFechado(const Contexto& ctx) { return ctx.g->EstadoCupom == (ehECF(ctx, "DARUMA") ? 0 : 1); }
+bool cupomFechado(const Contexto& ctx) { return ctx.g->EstadoCupom == (ehTecnologia(*ctx.g, "DARUMA") ? 0 : 1); }
 
 // The file a library left at `origem` moved to `destino`, an earlier one replaced.
 bool mover(const QString& origem, const QString& destino) {
@@ -139,8 +137,8 @@ FimLeitura LeituraFiscal::executar(const PedidoLeitura& p) {
         ctx.msg->erro(QStringLiteral("Cupom Fiscal Aberto ou  Redução Z Pendente!"), g.TituloSistema);
         return FimLeitura::Concluida;
     }
-    BibliotecaBematech* b = ehECF(ctx, "BEMATECH") ? bematech(ctx) : nullptr;
-    BibliotecaDaruma* d = ehECF(ctx, "DARUMA") ? daruma(ctx) : nullptr;
+    BibliotecaBematech* b = ehTecnologia(*ctx.g, "BEMATECH") ? bematech(ctx) : nullptr;
+    BibliotecaDaruma* d = ehTecnologia(*ctx.g, "DARUMA") ? daruma(ctx) : nullptr;
     // A library or function that is not there produces nothing: for a file, a failure.
     bool faltou = false;
     auto chamar = [&](auto* bib, auto* fn, auto&&... args) {
@@ -163,7 +161,7 @@ FimLeitura LeituraFiscal::executar(const PedidoLeitura& p) {
                 chamar(b, b->Bematech_FI_RetornoImpressora, &g.StatusACK, &g.StatusST1, &g.StatusST2);
         } else if (d) {
             chamar(d, d->Daruma_FI_LeituraXSerial);
-        } else if (ehECF(ctx, "BEMATECH") || ehECF(ctx, "DARUMA")) {
+        } else if (ehTecnologia(*ctx.g, "BEMATECH") || ehTecnologia(*ctx.g, "DARUMA")) {
             faltou = true;
         }
     } else if (m == 2 || m == 3) {
@@ -188,7 +186,7 @@ FimLeitura LeituraFiscal::executar(const PedidoLeitura& p) {
                                       : (p.impressa ? d->Daruma_FI_LeituraMemoriaFiscalReducao : d->Daruma_FI_LeituraMemoriaFiscalSerialReducao);
             if (!faltou)
                 chamar(d, leitura, ini.constData(), fim.constData());
-        } else if (ehECF(ctx, "BEMATECH") || ehECF(ctx, "DARUMA")) {
+        } else if (ehTecnologia(*ctx.g, "BEMATECH") || ehTecnologia(*ctx.g, "DARUMA")) {
             faltou = true;
         }
         if (p.impressa)
@@ -239,9 +237,9 @@ ResultadoMFD EspelhoMFD::executar(const PedidoMFD& pedido) {
     Producao feito = Producao::Falhou;
     if (!cupomFechado(ctx)) {
         ctx.msg->erro(QStringLiteral("Cupom Fiscal Aberto"), g.TituloSistema);
-    } else if (m_familia == FamiliaMFD::MP2000 || ehECF(ctx, "BEMATECH")) {
+    } else if (m_familia == FamiliaMFD::MP2000 || ehTecnologia(*ctx.g, "BEMATECH")) {
         feito = producaoBematech(p);
-    } else if (ehECF(ctx, "DARUMA")) {
+    } else if (ehTecnologia(*ctx.g, "DARUMA")) {
         bool zero = false;
         feito = producaoDaruma(p, zero);
         r.inicial = p.inicial;

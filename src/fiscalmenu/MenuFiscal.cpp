@@ -30,10 +30,6 @@ const QString kOK = QStringLiteral("OK");
 const QString kSeparador = QString(44, QLatin1Char('-')) + QStringLiteral("\r\n");
 constexpr int kLargura = 48;
 
-bool ehMenu(const Contexto& ctx, const char* tecnologia) {
-    return ctx.g->TecnologiaECF == QLatin1String(tecnologia);
-}
-
 // The text followed by 48 blanks, cut at 48: every line of the report but the separator.
 QString linha48(const QString& texto) { return QString(texto + QString(kLargura, QLatin1Char(' '))).left(kLargura); }
 
@@ -127,10 +123,10 @@ void Frm_MenuFiscalLogica::OpcaoIndisponivel() {
 bool Frm_MenuFiscalLogica::impressoraLigada() {
     EstadoGlobal& g = *m_ctx.g;
     DriverECF* d = m_ctx.driverECF;
-    if (ehMenu(m_ctx, "BEMATECH")) {
+    if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
         BibliotecaBematech* b = d ? d->bematech : nullptr;
         g.RetornoECF = b && b->Bematech_FI_VerificaImpressoraLigada ? b->Bematech_FI_VerificaImpressoraLigada() : 0;
-    } else if (ehMenu(m_ctx, "DARUMA")) {
+    } else if (ehTecnologia(*m_ctx.g, "DARUMA")) {
         BibliotecaDaruma* b = d ? d->daruma : nullptr;
         g.RetornoECF = b && b->Daruma_FI_VerificaImpressoraLigada ? b->Daruma_FI_VerificaImpressoraLigada() : 0;
     }
@@ -144,7 +140,7 @@ bool Frm_MenuFiscalLogica::impressoraLigada() {
 
 bool Frm_MenuFiscalLogica::cupomAberto() {
     (void)CI::StatusCupom(m_ctx);
-    return m_ctx.g->EstadoCupom != (ehMenu(m_ctx, "DARUMA") ? 0 : 1);
+    return m_ctx.g->EstadoCupom != (ehTecnologia(*m_ctx.g, "DARUMA") ? 0 : 1);
 }
 
 void Frm_MenuFiscalLogica::Command1_Click() {
@@ -334,7 +330,7 @@ void Frm_MenuFiscalLogica::identificacao() {
         AguardeOn();
         (void)CI::VerificaImpressora(m_ctx);
         bool aberto = true;
-        if (ehMenu(m_ctx, "BEMATECH") || ehMenu(m_ctx, "DARUMA")) {
+        if (ehTecnologia(*m_ctx.g, "BEMATECH") || ehTecnologia(*m_ctx.g, "DARUMA")) {
             aberto = CI::AbreRelatorioGerencial(m_ctx, QStringLiteral("03"), QStringLiteral("IDENT DO PAF-ECF"));
             // A report the printer would not open prints nothing: said so on either printer.
             if (!aberto) {

@@ -33,7 +33,31 @@
 
 namespace lumivo::PAF {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Assinatura;
+using ArquivoFiscal::BlocoArquivoFiscal;
+using ArquivoFiscal::Campo;
+using ArquivoFiscal::Chave;
+using ArquivoFiscal::Codificacao;
+using ArquivoFiscal::ConsultaPeriodo;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::LeitorPeriodo;
+using ArquivoFiscal::Linha;
+using ArquivoFiscal::OrigemPeriodo;
+using ArquivoFiscal::Preenchimento;
+using ArquivoFiscal::SaidaArquivoFiscal;
+using ArquivoFiscal::TextoUtf8;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::Valor;
+using ArquivoFiscal::asciiNoCampo;
+using ArquivoFiscal::diaDe;
+using ArquivoFiscal::digitosNoCampo;
+using ArquivoFiscal::exatoDe;
+using ArquivoFiscal::inteiroDe;
+using ArquivoFiscal::numeroDe;
+using ArquivoFiscal::origemPeriodo;
+using ArquivoFiscal::recusaParteNome;
+using ArquivoFiscal::semPontuacao;
 
 namespace {
 

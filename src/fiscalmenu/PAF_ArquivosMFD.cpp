@@ -14,13 +14,12 @@ namespace lumivo::PAF {
 
 namespace {
 
-const QString kAtencao = QStringLiteral("Atenção");
 
 QString naPastaPrograma(const Contexto& ctx, const QString& nome) { return ctx.amb->caminhoWindows(nome); }
 
 QString leituraECF(const Contexto& ctx) { return ctx.amb->caminhoWindows(QStringLiteral("C:\\Retorno.txt")); }
 
-void erroExecucao(Contexto& ctx) { ctx.msg->aviso(QStringLiteral("Erro de execução!"), kAtencao, Icone::Informacao); }
+void erroExecucao(Contexto& ctx) { ctx.msg->aviso(QStringLiteral("Erro de execução!"), TituloAtencao, Icone::Informacao); }
 
 } // namespace
 
@@ -94,7 +93,7 @@ void Assina_Arquivo_MFD(Contexto& ctx) {
         erroExecucao(ctx);
         return;
     }
-    ctx.msg->aviso(QDir::toNativeSeparators(final) + QStringLiteral("\r\n") + sucesso, kAtencao, Icone::Informacao);
+    ctx.msg->aviso(QDir::toNativeSeparators(final) + QStringLiteral("\r\n") + sucesso, TituloAtencao, Icone::Informacao);
     if (ctx.abreArquivo)
         ctx.abreArquivo->abrir(final);
 }

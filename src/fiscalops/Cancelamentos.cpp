@@ -19,7 +19,13 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::caixaCritica;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
+using driver::ncrComStatus;
+using driver::numero;
 
 namespace {
 
@@ -40,18 +46,6 @@ QString yancoCancelamento(Contexto& ctx, const QString& comando) {
         return QStringLiteral("Impressora não responde");
     return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
                                                 10, 1, false);
-}
-
-// An NCR command and, once acknowledged, the printer's status of it.
-QString ncr(Contexto& ctx, const QString& comando) {
-    if (!ctx.MSComm1)
-        return QStringLiteral("Erro");
-    QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
-    if (r == OK) {
-        int espera = 3;
-        r = Funcoes_Genericas::StatusComandoSerial(ctx, *ctx.MSComm1, espera);
-    }
-    return r;
 }
 
 // The COO and CCF of the receipt about to be cancelled, as they were recorded: on Yanco the
@@ -92,7 +86,7 @@ QString CancelaItemAnterior(Contexto& ctx) {
     if (eh(ctx, "YANCO")) {
         r = yancoCancelamento(ctx, QStringLiteral("1A"));
     } else if (eh(ctx, "NCR")) {
-        r = ncr(ctx, QStringLiteral("15") + QString::number(emCentavos(g.ValorUltimoItem)));
+        r = ncrComStatus(ctx, QStringLiteral("15") + QString::number(emCentavos(g.ValorUltimoItem)), 2, 1, 3);
     } else if (eh(ctx, "BEMATECH")) {
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaItemAnterior);
         r = g.RetornoECF.toInt() == 1 ? OK : QStringLiteral("ERRO");
@@ -125,8 +119,8 @@ QString CancelaItemGenerico(Contexto& ctx, qint16 numero, const QString& descric
         bool numerico = false;
         const qint64 cod = codigo.trimmed().toLongLong(&numerico);
         const QString c = numerico ? QString::number(cod).rightJustified(14, u'0') : codigo;
-        r = ncr(ctx, QStringLiteral("22") + c + u'\\' + descricao.leftJustified(20, u' ', true) + u'\\' + valor +
-                         u'\\' + t);
+        r = ncrComStatus(ctx, QStringLiteral("22") + c + u'\\' + descricao.leftJustified(20, u' ', true) + u'\\' + valor +
+                         u'\\' + t, 2, 1, 3);
     } else if (eh(ctx, "BEMATECH")) {
         g.FechamentoIniciadoECF = 0;
         (void)StatusCupom(ctx);
@@ -175,7 +169,7 @@ QString CancelaUltimoCupom(Contexto& ctx, const RotinasVenda&) {
         r = yancoCancelamento(ctx, QStringLiteral("1E"));
         aceito = r == OK;
     } else if (eh(ctx, "NCR")) {
-        r = ncr(ctx, QStringLiteral("02") + g.TotalUltimoCupom);
+        r = ncrComStatus(ctx, QStringLiteral("02") + g.TotalUltimoCupom, 2, 1, 3);
         aceito = r == OK;
     } else if (eh(ctx, "BEMATECH")) {
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaCupom);
@@ -238,7 +232,7 @@ QString CancelaCupomAtual(Contexto& ctx, const RotinasVenda& rotinas) {
         r = yancoCancelamento(ctx, QStringLiteral("1D"));
         aceito = r == OK;
     } else if (eh(ctx, "NCR")) {
-        r = ncr(ctx, QStringLiteral("18"));
+        r = ncrComStatus(ctx, QStringLiteral("18"), 2, 1, 3);
         aceito = r == OK;
     } else if (eh(ctx, "BEMATECH")) {
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaCupom);

@@ -3,6 +3,7 @@
 // recorded on the receipt row only after the device accepted it, with its money value.
 
 #include "base/Exato.h"
+#include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/ProtocoloNCR.h"
@@ -12,11 +13,12 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
 
 namespace {
-
-QString zeros(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
 
 // The Yanco amount fields: the value in thousandths (13 digits on the subtotal, 12 on the item)
 // for money, the percentage in hundredths (4 digits) otherwise; the last character tells the
@@ -24,8 +26,8 @@ QString zeros(qint64 v, int largura) { return QString::number(v).rightJustified(
 QString camposYanco(const QString& valor, int tipo, int digitosValor, bool acrescimo) {
     const bool percentual = tipo != 0;
     const qint64 v = Exato::ler(valor, percentual ? 2 : 3).value_or(0);
-    const QString campoValor = percentual ? zeros(0, digitosValor) : zeros(v, digitosValor);
-    const QString campoPercentual = percentual ? zeros(v, 4) : QStringLiteral("0000");
+    const QString campoValor = percentual ? Funcoes_Genericas::zerosEsquerda(0, digitosValor) : Funcoes_Genericas::zerosEsquerda(v, digitosValor);
+    const QString campoPercentual = percentual ? Funcoes_Genericas::zerosEsquerda(v, 4) : QStringLiteral("0000");
     return campoValor + campoPercentual + QString::number((acrescimo ? 2 : 0) + (percentual ? 1 : 0));
 }
 
@@ -49,7 +51,7 @@ QString ncrDescontos(Contexto& ctx, const QString& comando, int esperaStatus) {
 // The library amounts: 14 digits of cents for money, 4 of hundredths for a percentage.
 QByteArray valorBiblioteca(const QString& valor, int tipo) {
     const qint64 v = Exato::ler(valor, 2).value_or(0);
-    return (tipo == 0 ? zeros(v, 14) : zeros(v, 4)).toLatin1();
+    return (tipo == 0 ? Funcoes_Genericas::zerosEsquerda(v, 14) : Funcoes_Genericas::zerosEsquerda(v, 4)).toLatin1();
 }
 
 // Money value of a percentage of the subtotal just read, in cents.

@@ -20,7 +20,16 @@
 
 namespace lumivo {
 
-using namespace driver;
+using driver::aguardeOn;
+using driver::bema;
+using driver::caixaSemIcone;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
+using driver::ncrComStatus;
+using driver::relogioImpressora;
+using driver::statusConsole;
+using driver::yanco;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // once the device (or, in NFC-e mode, the authority) took the close, and the copy to the server.
 
 #include "base/Mensagens.h"
+#include "base/Utilidades.h"
 #include "base/TributosAproximados.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
@@ -36,13 +37,15 @@ RotinasVenda RotinasVenda::padrao() {
 
 namespace Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::caixaCritica;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
 
 namespace {
 
 const QChar LF = u'\n';
-
-QString preenche(const QString& s, int largura) { return s.leftJustified(largura, u' ', true); }
 
 // The block of keyboard and mouse a card payment may have left while its receipt prints is
 // freed when the close starts and on every way out of it.
@@ -105,7 +108,7 @@ QString fechaYanco(Contexto& ctx) {
     linhas << linhaMD5(g) << linhasTributosERodape(g, LarguraCupom);
     QString comando = QStringLiteral("1600");
     for (const QString& l : linhas)
-        comando += preenche(l, LarguraCupom);
+        comando += Funcoes_Genericas::brancosDireita(l, LarguraCupom);
     if (!ctx.MSComm1)
         return QStringLiteral("Impressora não responde");
     const QString r = Funcoes_Genericas::EnviaComandoYanco(
@@ -126,7 +129,7 @@ QString fechaNCR(Contexto& ctx, int flag) {
     texto += u'\\' + linhaMD5(g);
     if (!temConsumidor(g))
         for (const QString& l : linhasTributosERodape(g, largura))
-            texto += u'\\' + preenche(l, largura);
+            texto += u'\\' + Funcoes_Genericas::brancosDireita(l, largura);
     if (!ctx.MSComm1)
         return QStringLiteral("Erro");
     QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, QStringLiteral("19") + QString::number(flag) + texto,

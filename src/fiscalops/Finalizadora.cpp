@@ -3,6 +3,7 @@
 // client; every payment the device accepted is recorded, and only then.
 
 #include "base/Exato.h"
+#include "base/Utilidades.h"
 #include "base/Mensagens.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
@@ -18,13 +19,12 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
 
 namespace {
-
-QString zerosFinalizadora(qint64 v, int largura) {
-    return QString::number(v).rightJustified(largura, u'0');
-}
 
 bool codigoIgual(const QString& codigo, int n) {
     bool ok = false;
@@ -162,7 +162,7 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
         resultado = QStringLiteral("OK");
         if (entregaTEF(ctx, codigo, centavos, false) == Entrega::Nenhuma) {
             const QString comando =
-                QStringLiteral("15") + g.CodigoFinalizadora + zerosFinalizadora(centavos * 10, 13);
+                QStringLiteral("15") + g.CodigoFinalizadora + Funcoes_Genericas::zerosEsquerda(centavos * 10, 13);
             resultado = ctx.MSComm1 ? Funcoes_Genericas::EnviaComandoYanco(g, *ctx.MSComm1,
                                                                            Funcoes_Genericas::MontaPacoteYanco(g, comando),
                                                                            10, 1, false)
@@ -213,7 +213,7 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
             const QString nome = ok && n >= 1 && n <= int(g.FormasPagamento.size())
                                      ? g.FormasPagamento[static_cast<size_t>(n - 1)].trimmed()
                                      : QString();
-            const QByteArray nm = nome.toLatin1(), v = zerosFinalizadora(centavos, 14).toLatin1();
+            const QByteArray nm = nome.toLatin1(), v = Funcoes_Genericas::zerosEsquerda(centavos, 14).toLatin1();
             g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_EfetuaFormaPagamento, nm.constData(),
                                   v.constData());
             g.OperacaoAceitaECF = 1;
@@ -264,7 +264,7 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
             resultado = r;
         } else if (entregaTEF(ctx, codigo, centavos, true) == Entrega::Nenhuma) {
             // The card road answers the library's own integer, as its callers compare it.
-            const QByteArray v = zerosFinalizadora(centavos, 14).toLatin1();
+            const QByteArray v = Funcoes_Genericas::zerosEsquerda(centavos, 14).toLatin1();
             const int d = chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_EfetuaFormaPagamento, "Cart\xe3o", v.constData());
             resultado = d;
             if (d == 1 && !registra(ctx, centavos))

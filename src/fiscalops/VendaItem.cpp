@@ -2,6 +2,7 @@
 // reach the devices from exact thousandths and hundredths, in the form each one takes.
 
 #include "base/Exato.h"
+#include "base/Utilidades.h"
 #include "base/Relogio.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
@@ -16,19 +17,20 @@
 
 namespace lumivo::Comandos_Impressora {
 
-using namespace driver;
+using driver::bema;
+using driver::caixaCritica;
+using driver::caixaSemIcone;
+using driver::chamar;
+using driver::daruma;
+using driver::eh;
+using driver::ncr;
+using driver::numero;
+using driver::yanco;
 
 namespace {
 
 const QString AliquotaNaoCadastrada = QStringLiteral("Alíquota Não Cadastrada na Impressora Fiscal!");
 const QString ImpressoraDesligada = QStringLiteral("Impressora desligada ou cabo de comunicação desconectado");
-
-QString preencheItem(const QString& s, int largura) {
-    return s.leftJustified(largura, u' ', true);
-}
-QString zerosItem(qint64 v, int largura) {
-    return QString::number(v).rightJustified(largura, u'0');
-}
 
 // The slot a situation below 14 names has a rate in the settings.
 bool slotTemTaxa(const EstadoGlobal& g, int situacao) {
@@ -246,12 +248,12 @@ std::optional<bool> abreCupom(Contexto& ctx, bool& avisado) {
         QString documento, nome, endereco;
         const auto& c = g.ClienteCupom;
         if (!c[0].trimmed().isEmpty() || !c[1].trimmed().isEmpty() || !c[2].trimmed().isEmpty()) {
-            documento = preencheItem(c[0], 29);
-            nome = preencheItem(c[1], 30);
+            documento = Funcoes_Genericas::brancosDireita(c[0], 29);
+            nome = Funcoes_Genericas::brancosDireita(c[1], 30);
             QStringList partes;
             for (int i : {2, 3, 5, 6})
                 partes << c[static_cast<size_t>(i)].trimmed();
-            endereco = preencheItem(partes.join(u' '), 80);
+            endereco = Funcoes_Genericas::brancosDireita(partes.join(u' '), 80);
         }
         (void)DataHoraImpressora(ctx);
         const QByteArray d = documento.toLatin1(), n = nome.toLatin1(), e = endereco.toLatin1();
@@ -263,7 +265,7 @@ std::optional<bool> abreCupom(Contexto& ctx, bool& avisado) {
         return gravaCupomOuCancela(ctx);
     }
     if (darumaT) {
-        const QByteArray cabecalho = preencheItem(g.ClienteCupom[0], 29).toLatin1();
+        const QByteArray cabecalho = Funcoes_Genericas::brancosDireita(g.ClienteCupom[0], 29).toLatin1();
         const int r = chamar(daruma(ctx), &BibliotecaDaruma::Daruma_FI_AbreCupom, cabecalho.constData());
         (void)DataHoraImpressora(ctx);
         if (r != 1)
@@ -323,12 +325,12 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
     if (yanco) {
         if (!ctx.MSComm1)
             return QStringLiteral("Impressora não responde");
-        const QString comando = QStringLiteral("14") + zerosItem(*cod, 13) + preencheItem(descricao, 30) +
-                                zerosItem(*p, 9) + zerosItem(*q, 7) +
-                                zerosItem(Exato::arredonda(*tot, 2, 3), 12) + situacao2 + tresDigitos;
+        const QString comando = QStringLiteral("14") + Funcoes_Genericas::zerosEsquerda(*cod, 13) + Funcoes_Genericas::brancosDireita(descricao, 30) +
+                                Funcoes_Genericas::zerosEsquerda(*p, 9) + Funcoes_Genericas::zerosEsquerda(*q, 7) +
+                                Funcoes_Genericas::zerosEsquerda(Exato::arredonda(*tot, 2, 3), 12) + situacao2 + tresDigitos;
         resposta = Funcoes_Genericas::EnviaComandoYanco(g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(g, comando),
                                                         10, 1, false);
-        entrega = {zerosItem(*cod, 13), zerosItem(*q, 7), zerosItem(*p, 9)};
+        entrega = {Funcoes_Genericas::zerosEsquerda(*cod, 13), Funcoes_Genericas::zerosEsquerda(*q, 7), Funcoes_Genericas::zerosEsquerda(*p, 9)};
     } else if (ncr) {
         g.EstadoCupom = 0;
         if (!ctx.MSComm1)
@@ -357,14 +359,14 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
             }
         }
         if (resposta == QLatin1String("OK")) {
-            const QString comando = QStringLiteral("11") + zerosItem(*cod, 14) + u'\\' +
-                                    preencheItem(descricao, 20) + u'\\' + qtd + u'\\' + precoUnitario +
+            const QString comando = QStringLiteral("11") + Funcoes_Genericas::zerosEsquerda(*cod, 14) + u'\\' +
+                                    Funcoes_Genericas::brancosDireita(descricao, 20) + u'\\' + qtd + u'\\' + precoUnitario +
                                     u'\\' + QString::number(*tot) + u'\\' + st;
             resposta = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
             if (resposta == QLatin1String("OK"))
                 resposta = statusSerial(ctx, 3);
         }
-        entrega = {zerosItem(*cod, 14), qtd, precoUnitario};
+        entrega = {Funcoes_Genericas::zerosEsquerda(*cod, 14), qtd, precoUnitario};
     } else if (bematech) {
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_VerificaImpressoraLigada);
         if (g.RetornoECF.toInt() != 1) {
@@ -388,13 +390,13 @@ QString VendeItem(Contexto& ctx, const QString& codigo, const QString& descricao
             return {};
         if (!abreSeFechado(ctx))
             return {};
-        const QByteArray c = zerosItem(*cod, 14).toLatin1(), d = descricao.toLatin1(),
+        const QByteArray c = Funcoes_Genericas::zerosEsquerda(*cod, 14).toLatin1(), d = descricao.toLatin1(),
                          s = situacaoImpressora(situacao2).toLatin1(), pr = Exato::texto(*p, 3).toLatin1(),
                          qt = Exato::texto(*q, 3).toLatin1(), un = g.UnidadeProduto.toLatin1();
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_VendeItemDepartamento, c.constData(),
                               d.constData(), s.constData(), pr.constData(), qt.constData(), "0", "0", "01",
                               un.constData());
-        entrega = {zerosItem(*cod, 14), zerosItem(*q, 7), zerosItem(*p, 8)};
+        entrega = {Funcoes_Genericas::zerosEsquerda(*cod, 14), Funcoes_Genericas::zerosEsquerda(*q, 7), Funcoes_Genericas::zerosEsquerda(*p, 8)};
         resposta = QStringLiteral("OK");
         if (g.RetornoECF.toInt() != 1) {
             resposta = QStringLiteral("Erro de Comunicação com o ECF!");
@@ -463,9 +465,9 @@ QString IdentificaConsumidor(Contexto& ctx, const QString& documento, const QStr
                              const QString& linha7) {
     if (!ctx.MSComm1)
         return QStringLiteral("Impressora não responde");
-    QString comando = QStringLiteral("31") + preencheItem(documento, 30);
+    QString comando = QStringLiteral("31") + Funcoes_Genericas::brancosDireita(documento, 30);
     for (const QString* l : {&nome, &linha3, &linha4, &linha5, &linha6, &linha7})
-        comando += preencheItem(*l, 42);
+        comando += Funcoes_Genericas::brancosDireita(*l, 42);
     return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
                                                 10, 1, false);
 }

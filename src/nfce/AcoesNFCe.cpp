@@ -31,7 +31,6 @@ namespace {
 
 using CopiaServidor::Sql;
 
-const QString AtencaoAcoes = QStringLiteral("Atenção");
 const QString Aviso = QStringLiteral("Aviso");
 const QString Cancelada = QStringLiteral("CANCELADA");
 const QString ContingenciaAcoes = QStringLiteral("CONTINGENCIA");
@@ -167,7 +166,7 @@ void AcoesNFCe::consulta(JanelaConsultaNFCe& janela, const NotaSelecionada& nota
 void AcoesNFCe::imprime(JanelaConsultaNFCe& /*janela*/, const NotaSelecionada& nota) {
     EstadoGlobal& g = *m_ctx.g;
     if (!temChave(nota)) {
-        m_ctx.msg->erro(QStringLiteral("Erro ao Imprimir NFC-e"), AtencaoAcoes);
+        m_ctx.msg->erro(QStringLiteral("Erro ao Imprimir NFC-e"), TituloAtencao);
         return;
     }
     g.ChaveNFCe = nota.Chave_NFCe.trimmed();
@@ -442,7 +441,7 @@ void AcoesNFCe::inutiliza(JanelaConsultaNFCe& janela, const NotaSelecionada& not
         return;
     if (contingencia) {
         if (g.TipoEmissaoNFCe != 0) {
-            m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), AtencaoAcoes);
+            m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), TituloAtencao);
             return;
         }
         Mostra_Enviando(janela, nota);
@@ -504,9 +503,9 @@ void AcoesNFCe::transmite(JanelaConsultaNFCe& janela, const NotaSelecionada& not
 
 void AcoesNFCe::transmiteUma(JanelaConsultaNFCe& janela, const NotaSelecionada& nota) {
     if (m_ctx.g->TipoEmissaoNFCe != 0)
-        m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), AtencaoAcoes);
+        m_ctx.msg->erro(QStringLiteral("Favor Verificar Status do Servidor da Sefaz"), TituloAtencao);
     else if (!temChave(nota))
-        m_ctx.msg->erro(QStringLiteral("Erro ao Transmitir NFC-e à Sefaz"), AtencaoAcoes);
+        m_ctx.msg->erro(QStringLiteral("Erro ao Transmitir NFC-e à Sefaz"), TituloAtencao);
     else
         transmite(janela, nota, true);
     Limpa_Informacao(janela);

@@ -17,7 +17,19 @@
 
 namespace lumivo {
 
-using namespace Funcoes_NFCe;
+using Funcoes_NFCe::AmbienteProducao;
+using Funcoes_NFCe::ConfigTransporte;
+using Funcoes_NFCe::EnviaSoap;
+using Funcoes_NFCe::LeServidores;
+using Funcoes_NFCe::Le_Tag_Xml;
+using Funcoes_NFCe::LeituraServidores;
+using Funcoes_NFCe::NomeServico;
+using Funcoes_NFCe::RespostaSoap;
+using Funcoes_NFCe::ResultadoEnvio;
+using Funcoes_NFCe::ServicoSefaz;
+using Funcoes_NFCe::ServidoresNFCe;
+using Funcoes_NFCe::TpAmbHomologacao;
+using Funcoes_NFCe::TpAmbProducao;
 
 QString CodigoUF(const QString& uf) {
     static const std::pair<const char*, const char*> Codigos[] = {

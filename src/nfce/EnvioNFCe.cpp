@@ -29,7 +29,6 @@ namespace {
 using cupom_local::arquivoLocal;
 using cupom_local::ccfAtual;
 
-const QString Atencao = QStringLiteral("Atenção");
 
 // What the authority's answer means for the note and its number.
 enum class Classe {
@@ -243,7 +242,7 @@ void imprimeAutorizada(Contexto& ctx) {
 
 void trataRejeicaoComCaixa(Contexto& ctx, bool devolve, const QString& ocorrencia = {}) {
     if (const ResultadoOperacao r = Trata_Rejeicao(ctx, devolve, ocorrencia); !r.ok())
-        ctx.msg->erro(QStringLiteral("Erro: ") + r.mensagem, Atencao);
+        ctx.msg->erro(QStringLiteral("Erro: ") + r.mensagem, TituloAtencao);
 }
 
 // What the sale gets of a sending's end, on the receipt row being closed.
@@ -253,7 +252,7 @@ EmissaoNFCe conclui(Contexto& ctx, const Desfecho& d) {
     case Desfecho::Tipo::NaoEnviada:
         g.MotivoRetornoNFCe.clear();
         ctx.msg->erro(d.descricao + QStringLiteral("\nErro: Favor verificar disponibilidade do servidor da Sefaz"),
-                      Atencao);
+                      TituloAtencao);
         trataRejeicaoComCaixa(ctx, true);
         return EmissaoNFCe::NaoEmitida;
     case Desfecho::Tipo::Indefinida:
@@ -262,7 +261,7 @@ EmissaoNFCe conclui(Contexto& ctx, const Desfecho& d) {
         ctx.msg->erro(QStringLiteral("NFC-e %1 sem resposta final da Sefaz: %2\nA venda fica pendente. O próximo "
                                      "fechamento consulta a nota antes de emitir outra.")
                           .arg(g.ChaveNFCe.trimmed(), d.descricao),
-                      Atencao);
+                      TituloAtencao);
         return EmissaoNFCe::Indefinida;
     case Desfecho::Tipo::Respondida: break;
     }
@@ -273,16 +272,16 @@ EmissaoNFCe conclui(Contexto& ctx, const Desfecho& d) {
         // Written before the print, which never undoes it.
         if (const ResultadoOperacao r = gravaAutorizacao(ctx); !r.ok()) {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("NFC-e %1 autorizada: %2").arg(g.ChaveNFCe, r.mensagem));
-            ctx.msg->erro(QStringLiteral("NFC-e autorizada. ") + r.mensagem, Atencao);
+            ctx.msg->erro(QStringLiteral("NFC-e autorizada. ") + r.mensagem, TituloAtencao);
         }
         imprimeAutorizada(ctx);
         return EmissaoNFCe::Autorizada;
     }
     if (classe == Classe::Indefinida)
         return conclui(ctx, Desfecho{Desfecho::Tipo::Indefinida, d.cStat, d.motivo, d.resposta, d.motivo});
-    ctx.msg->erro(QStringLiteral("NFC-e não Autorizada!\n") + d.motivo, Atencao);
+    ctx.msg->erro(QStringLiteral("NFC-e não Autorizada!\n") + d.motivo, TituloAtencao);
     if (d.motivo.trimmed() != QStringLiteral("Rejeição: Duplicidade de NF-e"))
-        ctx.msg->erro(QStringLiteral("Erro: ") + d.motivo, Atencao);
+        ctx.msg->erro(QStringLiteral("Erro: ") + d.motivo, TituloAtencao);
     trataRejeicaoComCaixa(ctx, classe == Classe::RejeicaoDevolve,
                           classe == Classe::Denegada ? d.motivo.trimmed() : QString());
     return EmissaoNFCe::NaoEmitida;

@@ -13,7 +13,10 @@
 
 namespace lumivo::Funcoes_NFCe {
 
-using namespace cupom_local;
+using cupom_local::arquivoLocal;
+using cupom_local::ccfAtual;
+using cupom_local::erroBanco;
+using cupom_local::exigeCupomUnico;
 
 namespace {
 

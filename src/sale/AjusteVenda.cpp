@@ -29,8 +29,6 @@ qint64 centavosMetadePar(const Decimal& d) {
     return d.sinal() < 0 ? -c : c;
 }
 
-bool eh(const Contexto& ctx, const char* tecnologia) { return ctx.g->TecnologiaECF == QLatin1String(tecnologia); }
-
 } // namespace
 
 OperacoesAjuste OperacoesAjuste::padrao() {
@@ -300,12 +298,12 @@ void AjusteLogica::Command1_Click() {
 }
 
 QString AjusteLogica::valorEnviado(Dinheiro base, Dinheiro total) const {
-    if (eh(m_ctx, "BEMATECH") && !noItem())
+    if (ehTecnologia(*m_ctx.g, "BEMATECH") && !noItem())
         return m_figura;
     Decimal valor = absoluto(lerDecimalBrasil(m_figura).value_or(Decimal()));
     // The NCR commands take money. The driver's subtotal surcharge turns a percentage into money
     // itself (and records the percentage), so only the discounts are handed their money here.
-    if (eh(m_ctx, "NCR") && m_percentual && m_tipo != TipoAjuste::AcrescimoSubTotal)
+    if (ehTecnologia(*m_ctx.g, "NCR") && m_percentual && m_tipo != TipoAjuste::AcrescimoSubTotal)
         valor = (desconto() ? base - total : total - base).decimal();
     return FinalizadoraLogica::NumeroSimples(Dinheiro::centavos(centavosMetadePar(valor)));
 }
@@ -322,7 +320,7 @@ void AjusteLogica::confirmaSubTotal(Dinheiro base, Dinheiro total) {
         if (resposta != QLatin1String("OK")) {
             // A Bematech status ("ddd-ddd") is told in words; any other answer as it came.
             QString texto = resposta;
-            if (eh(m_ctx, "BEMATECH")) {
+            if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
                 const QString status = Funcoes_Genericas::StatusBematechTexto(resposta);
                 if (!status.isEmpty())
                     texto = status;
@@ -349,7 +347,7 @@ void AjusteLogica::confirmaSubTotal(Dinheiro base, Dinheiro total) {
         // Not cut to cents: the NFC-e spreads the discount with it.
         g.DescontoSubTotalPercentual =
             base.zero() ? Decimal() : Decimal::deDouble(diferenca.reais() / base.reais() * 100.0).value_or(Decimal());
-        if (eh(m_ctx, "NFC-e")) {
+        if (ehTecnologia(*m_ctx.g, "NFC-e")) {
             const ResultadoOperacao r = op.Rateia_Desconto_SubTotal(m_ctx);
             if (!r.ok())
                 m_ctx.msg->erro(r.mensagem, g.TituloSistema);

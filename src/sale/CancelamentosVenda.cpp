@@ -17,10 +17,6 @@ namespace {
 const QString TituloCancelaVenda = QStringLiteral("CANCELA VENDA");
 const QString ItemNaoCancelado = QStringLiteral("Erro!\r\nItem não pode ser Cancelado!");
 
-bool ehCancelamento(const Contexto& ctx, const char* tecnologia) {
-    return ctx.g->TecnologiaECF == QLatin1String(tecnologia);
-}
-
 } // namespace
 
 CancelamentosVenda::CancelamentosVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {
@@ -111,7 +107,7 @@ bool CancelamentosVenda::CancelaItemSelecionado() {
 
     QString r = cancelaItemGenerico(m_ctx, numero, descricao, codigo, QStringLiteral("000"), tributo);
     if (!g.ItemCancelado) {
-        if (ehCancelamento(m_ctx, "BEMATECH"))
+        if (ehTecnologia(*m_ctx.g, "BEMATECH"))
             r = Funcoes_Genericas::StatusBematechTexto(r);
         if (!r.trimmed().isEmpty())
             m_ctx.msg->erro(ItemNaoCancelado, g.TituloSistema);
@@ -127,7 +123,7 @@ bool CancelamentosVenda::CancelaItemSelecionado() {
 }
 
 bool CancelamentosVenda::CancelaUltimoCupom() {
-    if (!ehCancelamento(m_ctx, "YANCO"))
+    if (!ehTecnologia(*m_ctx.g, "YANCO"))
         return true;
     if (m_ctx.msg->mostrar({QStringLiteral("CANCELA CUPOM"), QStringLiteral("Cancela Último Cupom ?"), Icone::Nenhum,
                             Botoes::SimNaoCancelar, 1}) != Resposta::Sim)
@@ -160,7 +156,7 @@ bool CancelamentosVenda::CancelaVenda() {
     }
     const QString r = cancelaCupomAtual(m_ctx);
     // Daruma answers its own result: 1 is done.
-    const bool ok = ehCancelamento(m_ctx, "DARUMA") ? r == QLatin1String("1") : r == QLatin1String("OK");
+    const bool ok = ehTecnologia(*m_ctx.g, "DARUMA") ? r == QLatin1String("1") : r == QLatin1String("OK");
     if (!ok) {
         m_ctx.msg->erro(QStringLiteral("Cupom não pode ser Cancelado!"), g.TituloSistema);
         m_tela.AguardeOff();

@@ -35,8 +35,6 @@ qint64 divide(qint64 a, qint64 b, int casas) {
     return static_cast<qint64>(n < 0 ? -q : q);
 }
 
-QString zeros(qint64 v, int largura) { return QString::number(v).rightJustified(largura, u'0'); }
-
 } // namespace
 
 ItemVenda::ItemVenda(Contexto& ctx, VendaItem& tela) : m_ctx(ctx), m_tela(tela) {
@@ -184,7 +182,7 @@ bool ItemVenda::MostraProduto(QString& codigo) {
         valorEtiqueta = inteiro(codigo.mid(l + 1, v)).value_or(0);
         codigo = codigo.mid(1, l);
         const auto n = inteiro(codigo);
-        m_tela.definirTexto(CaixaCodigo, n ? zeros(*n, 14) : codigo);
+        m_tela.definirTexto(CaixaCodigo, n ? Funcoes_Genericas::zerosEsquerda(*n, 14) : codigo);
     }
 
     // The list is read by its indexed code: the row found becomes the list's current row (and
@@ -390,12 +388,12 @@ QString ItemVenda::RegistraItem() {
     const Dinheiro valorItem = dinheiroBrasil(total).value_or(Dinheiro());
     CupomTela::ItemCodificado item;
     const auto numeroCodigo = inteiro(codigo);
-    item.codigo = numeroCodigo ? zeros(*numeroCodigo, 14) : codigo.rightJustified(14, u'0');
+    item.codigo = numeroCodigo ? Funcoes_Genericas::zerosEsquerda(*numeroCodigo, 14) : codigo.rightJustified(14, u'0');
     item.descricao = descricao.leftJustified(30, u' ', true);
     item.unidade = m_tela.texto(QStringLiteral("Txt_UN"));
-    item.quantidade = zeros(quantidade->arredondado(3), 7);
-    item.preco = zeros(precoMil, 9);
-    item.total = zeros(valorItem.emCentavos() * 10, 12);
+    item.quantidade = Funcoes_Genericas::zerosEsquerda(quantidade->arredondado(3), 7);
+    item.preco = Funcoes_Genericas::zerosEsquerda(precoMil, 9);
+    item.total = Funcoes_Genericas::zerosEsquerda(valorItem.emCentavos() * 10, 12);
     item.tributo = st.trimmed().rightJustified(2, u'0');
     item.decimais = QStringLiteral("0");
     m_tela.AdicionaItemCupomTela(item);

@@ -1,4 +1,5 @@
 #include "sale/RecuperaNFCe.h"
+#include "base/Utilidades.h"
 
 #include "base/Banco.h"
 #include "base/Contexto.h"
@@ -38,8 +39,6 @@ QString tributoDoItem(const QString& tpST) {
         return QStringLiteral("16");
     return t.size() > 1 && t.front().isLetter() ? t.mid(1) : t;
 }
-
-QString zerosEsquerda(qint64 valor, int largura) { return QStringLiteral("%1").arg(valor, largura, 10, QLatin1Char('0')); }
 
 bool eNFCe(const EstadoGlobal& g) { return g.TecnologiaECF.compare(QLatin1String("NFC-e"), Qt::CaseInsensitive) == 0; }
 
@@ -178,12 +177,12 @@ bool recupera(Contexto& ctx, VendaItem& tela, std::optional<qint64> ccfImpressor
     QList<Linha> linhas;
     while (itens.next()) {
         Linha l;
-        l.item.codigo = zerosEsquerda(itens.value(0).toLongLong(), 14);
+        l.item.codigo = Funcoes_Genericas::zerosEsquerda(itens.value(0).toLongLong(), 14);
         l.item.descricao = QString(itens.value(1).toString() + QString(30, QLatin1Char(' '))).left(30);
-        l.item.quantidade = zerosEsquerda(Exato::doBanco(itens.value(2), 3), 7);
-        l.item.preco = zerosEsquerda(Exato::doBanco(itens.value(3), 3), 9);
+        l.item.quantidade = Funcoes_Genericas::zerosEsquerda(Exato::doBanco(itens.value(2), 3), 7);
+        l.item.preco = Funcoes_Genericas::zerosEsquerda(Exato::doBanco(itens.value(3), 3), 9);
         l.liquido = Exato::doBanco(itens.value(4), 6);
-        l.item.total = zerosEsquerda(Exato::arredonda(l.liquido, 6, 3), 12);
+        l.item.total = Funcoes_Genericas::zerosEsquerda(Exato::arredonda(l.liquido, 6, 3), 12);
         l.item.unidade = itens.value(5).toString();
         l.id = itens.value(6).toInt();
         l.item.tributo = tributoDoItem(itens.value(7).toString());

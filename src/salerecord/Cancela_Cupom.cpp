@@ -17,7 +17,8 @@
 
 namespace lumivo {
 
-using namespace GravacaoVenda;
+using GravacaoVenda::bancoLocal;
+using GravacaoVenda::falha;
 
 namespace {
 

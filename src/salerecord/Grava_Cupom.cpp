@@ -14,11 +14,13 @@
 
 namespace lumivo {
 
-using namespace GravacaoVenda;
+using GravacaoVenda::acrescentaLinha;
+using GravacaoVenda::bancoLocal;
+using GravacaoVenda::dataECF;
+using GravacaoVenda::falha;
+using GravacaoVenda::usuarioECF;
 
 namespace {
-
-bool eh(const EstadoGlobal& g, const char* t) { return g.TecnologiaECF == QLatin1String(t); }
 
 qint64 centavos(double reais) { return qRound64(reais * 100.0); }
 
@@ -46,7 +48,7 @@ std::optional<QString> identificaCupomSerial(Contexto& ctx, Sintegra::CupomSeria
     const QDateTime agora = ctx.relogio->agora();
     g.DataECF = agora.date().toString(QStringLiteral("dd/MM/yyyy"));
     g.HoraECF = agora.time().toString(QStringLiteral("hh:mm:ss"));
-    if (eh(g, "YANCO")) {
+    if (ehTecnologia(g, "YANCO")) {
         const QString b = Comandos_Impressora::LeParametrosECF(ctx);
         const QString contador = b.mid(759, 4);
         bool numero = contador.size() == 4;
@@ -150,7 +152,7 @@ bool Grava_Cupom(Contexto& ctx) {
     // The serial printers' reading comes before the row's transaction: the Yanco count of
     // receipts is committed on its own, since the printer used the receipt's CCF whether or not
     // the row can be written (a row that fails has its receipt cancelled, which keeps the CCF).
-    const bool serial = eh(g, "YANCO") || eh(g, "NCR");
+    const bool serial = ehTecnologia(g, "YANCO") || ehTecnologia(g, "NCR");
     if (serial) {
         if (const auto motivo = identificaCupomSerial(ctx, CupomSerial::Novo)) {
             falha(ctx, mensagem, {-1, *motivo, {}});
@@ -290,7 +292,7 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
     bool achou = false;
     const bool ok = mudaCupom(ctx, mensagem, {}, [&](Cursor& c) {
         achou = true;
-        if (eh(g, "NFC-e")) {
+        if (ehTecnologia(g, "NFC-e")) {
             // The note's items carry the subtotal discount spread over them: their sum is the
             // net total. The NFC-e is built from this row next and reads a 0 subtotal as "the net
             // total and the discount": Grava_SubTotal_NFCe records it once the note is issued.

@@ -5,7 +5,9 @@
 
 namespace lumivo::PAF {
 
-using namespace GravacaoVenda;
+using GravacaoVenda::acrescentaLinha;
+using GravacaoVenda::dataECF;
+using GravacaoVenda::usuarioECF;
 
 bool Grava_Documento_Nao_Fiscal(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;

@@ -5,7 +5,10 @@
 
 namespace lumivo::PAF {
 
-using namespace GravacaoVenda;
+using GravacaoVenda::acrescentaLinha;
+using GravacaoVenda::dataECF;
+using GravacaoVenda::falha;
+using GravacaoVenda::usuarioECF;
 
 bool Grava_Finalizadora_Cupom(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;

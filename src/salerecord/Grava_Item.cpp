@@ -11,13 +11,12 @@
 
 namespace lumivo {
 
-using namespace GravacaoVenda;
+using GravacaoVenda::bancoLocal;
+using GravacaoVenda::dataECF;
+using GravacaoVenda::falha;
+using GravacaoVenda::usuarioECF;
 
 namespace {
-
-bool ehItem(const EstadoGlobal& g, const char* t) {
-    return g.TecnologiaECF == QLatin1String(t);
-}
 
 // The product row: Form2.BD's current row when it is the product sold, else the local one.
 // Columns are read in place, by name in any case: copying the whole row costs more than the
@@ -56,7 +55,7 @@ QString aliquotaSlot(const EstadoGlobal& g, int slot) {
         return QStringLiteral("0000");
     const QString taxa = g.ValorAliquota[static_cast<size_t>(slot - 1)].trimmed();
     qint64 centesimos = Exato::ler(taxa, 2).value_or(0);
-    if (ehItem(g, "DARUMA") && centesimos > 100 * 100 && centesimos % 100 == 0)
+    if (ehTecnologia(g, "DARUMA") && centesimos > 100 * 100 && centesimos % 100 == 0)
         centesimos /= 100;
     return QString::number(centesimos).rightJustified(4, u'0');
 }
@@ -100,7 +99,7 @@ bool Grava_Item(Contexto& ctx) {
     }
 
     // Price and quantity in thousandths; the printers with fixed-width forms hand them over so.
-    const bool milesimos = ehItem(g, "BEMATECH") || ehItem(g, "YANCO");
+    const bool milesimos = ehTecnologia(g, "BEMATECH") || ehTecnologia(g, "YANCO");
     const auto preco = Exato::ler(g.ItemPrecoUnitario, milesimos ? 0 : 3);
     const auto quantidade = Exato::ler(g.ItemQuantidade, milesimos ? 0 : 3);
     const auto codigo = Exato::ler(g.ItemCodigo, 0);
@@ -113,9 +112,9 @@ bool Grava_Item(Contexto& ctx) {
     const qint64 k = *codigo;
     const qint64 bruto = *preco * *quantidade; // millionths: price times quantity, whole
     qint64 liquido = 0;                        // millionths too
-    if (ehItem(g, "DARUMA"))
+    if (ehTecnologia(g, "DARUMA"))
         liquido = bruto;
-    else if (ehItem(g, "NFC-e"))
+    else if (ehTecnologia(g, "NFC-e"))
         liquido = Exato::arredonda(bruto, 6, 2) * 10000;
     else
         liquido = Exato::trunca(Exato::arredonda(bruto, 6, 3), 3, 2) * 10000;

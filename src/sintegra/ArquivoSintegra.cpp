@@ -14,7 +14,12 @@
 
 namespace lumivo::Sintegra {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Assinatura;
+using ArquivoFiscal::Codificacao;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::OrigemPeriodo;
+using ArquivoFiscal::Valor;
+using ArquivoFiscal::semPontuacao;
 
 namespace {
 

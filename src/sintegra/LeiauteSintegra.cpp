@@ -6,7 +6,10 @@
 
 namespace lumivo::Sintegra {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Campo;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::Preenchimento;
+using ArquivoFiscal::TipoCampo;
 
 namespace {
 

@@ -11,7 +11,10 @@
 
 namespace lumivo {
 
-using namespace Sintegra;
+using Sintegra::OpcoesSintegra;
+using Sintegra::PeriodoSintegra;
+using Sintegra::escritoresSintegra;
+using Sintegra::geraArquivoSintegra;
 
 namespace {
 

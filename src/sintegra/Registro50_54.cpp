@@ -14,7 +14,12 @@
 
 namespace lumivo::Sintegra {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::Preenchimento;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::Valor;
+using ArquivoFiscal::inteiroDe;
+using ArquivoFiscal::semPontuacao;
 
 namespace {
 

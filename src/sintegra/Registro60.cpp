@@ -23,7 +23,20 @@
 
 namespace lumivo::Sintegra {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Chave;
+using ArquivoFiscal::ConsultaPeriodo;
+using ArquivoFiscal::ItensDosCupons;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::LeitorPeriodo;
+using ArquivoFiscal::Linha;
+using ArquivoFiscal::Preenchimento;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::Valor;
+using ArquivoFiscal::diaDe;
+using ArquivoFiscal::digitosNoCampo;
+using ArquivoFiscal::exatoDe;
+using ArquivoFiscal::inteiroDe;
+using ArquivoFiscal::numeroDe;
 
 namespace {
 

@@ -20,7 +20,11 @@
 
 namespace lumivo::Sintegra {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::Preenchimento;
+using ArquivoFiscal::TipoCampo;
+using ArquivoFiscal::inteiroDe;
 
 namespace {
 

@@ -27,7 +27,16 @@
 
 namespace lumivo::PAF {
 
-using namespace ArquivoFiscal;
+using ArquivoFiscal::Assinatura;
+using ArquivoFiscal::Codificacao;
+using ArquivoFiscal::EscritorArquivoFiscal;
+using ArquivoFiscal::LayoutRegistro;
+using ArquivoFiscal::ResultadoOrigem;
+using ArquivoFiscal::Valor;
+using ArquivoFiscal::inteiroDe;
+using ArquivoFiscal::origemPeriodo;
+using ArquivoFiscal::recusaParteNome;
+using ArquivoFiscal::semPontuacao;
 using Sintegra::ContadoresSintegra;
 
 namespace {

@@ -14,6 +14,10 @@ struct Contexto;
 
 namespace ArquivosTef {
 
+// The manager's answer to a request, and its status file.
+inline const QString ArquivoResposta = QStringLiteral("intpos.001");
+inline const QString ArquivoStatus = QStringLiteral("intpos.sts");
+
 // Windows-1252, the code page the managers read and write. A character it cannot hold is
 // written as "?".
 QByteArray codifica(const QString& texto);

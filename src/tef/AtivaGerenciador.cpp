@@ -16,7 +16,6 @@ namespace lumivo::Tef {
 namespace {
 
 const QString kAtivo = QStringLiteral("ATIVO.001");
-const QString kStatus = QStringLiteral("intpos.sts");
 const QByteArray kATV = "000-000 = ATV\r\n001-000 = 0000000001\r\n999-999 = 0";
 
 // Looks at the response folder in use until the manager shows it runs or the limit passes. The
@@ -28,7 +27,7 @@ bool aguarda(Contexto& ctx, const ArquivosTef::Marca& antes, std::chrono::millis
     for (;;) {
         if (aceitaAtivo && ArquivosTef::existe(ctx, resp, kAtivo))
             return true;
-        if (antes.renovadoEm(ArquivosTef::arquivo(ctx, resp, kStatus)))
+        if (antes.renovadoEm(ArquivosTef::arquivo(ctx, resp, ArquivosTef::ArquivoStatus)))
             return true;
         if (relogio.hasExpired(limite.count()))
             return false;
@@ -95,7 +94,7 @@ bool ativaGerenciador(Contexto& ctx, bool avisaFalha) {
     g.GerenciadorTEFAtivo = QStringLiteral("0");
     // An acknowledgement already lying there may be an old one: only one written after this
     // request proves that the manager runs.
-    const auto antes = ArquivosTef::Marca::de(ArquivosTef::arquivo(ctx, g.PastaRespTef, kStatus));
+    const auto antes = ArquivosTef::Marca::de(ArquivosTef::arquivo(ctx, g.PastaRespTef, ArquivosTef::ArquivoStatus));
     if (!entrega(ctx, kATV, true))
         return false;
     const auto lim = limite(ctx, ParametroLimiteAtivacao, LimiteAtivacaoPadrao);
@@ -147,13 +146,13 @@ void Ativa_Gerenciador_TecBan(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     g.GerenciadorTEFAtivo = QStringLiteral("0");
     // Its acknowledgement is asked afresh every time.
-    const QString status = ArquivosTef::arquivo(ctx, g.PastaRespTef, kStatus);
+    const QString status = ArquivosTef::arquivo(ctx, g.PastaRespTef, ArquivosTef::ArquivoStatus);
     const bool apagado = !status.isEmpty() && QFileInfo(status).isFile() && QFile::remove(status);
-    if (apagado && ArquivosTef::existe(ctx, g.PastaRespTef, kStatus)) {
+    if (apagado && ArquivosTef::existe(ctx, g.PastaRespTef, ArquivosTef::ArquivoStatus)) {
         g.GerenciadorTEFAtivo = QStringLiteral("1");
         return;
     }
-    const auto antes = ArquivosTef::Marca::de(ArquivosTef::arquivo(ctx, g.PastaRespTef, kStatus));
+    const auto antes = ArquivosTef::Marca::de(ArquivosTef::arquivo(ctx, g.PastaRespTef, ArquivosTef::ArquivoStatus));
     if (!interno::entrega(ctx, kATV, true))
         return;
     if (aguarda(ctx, antes, interno::limite(ctx, ParametroLimiteAtivacao, LimiteAtivacaoPadrao), false)) {

@@ -25,7 +25,6 @@ namespace {
 
 namespace CI = Comandos_Impressora;
 
-const QString kResposta = QStringLiteral("intpos.001");
 const QString kImprime = QStringLiteral("IMPRIME.TXT");
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kMP20 = QStringLiteral("MP-20 FI II");
@@ -167,7 +166,7 @@ bool esperaResposta(Contexto& ctx) {
     const auto limite = interno::limite(ctx, ParametroLimiteResposta, LimiteRespostaPadrao);
     QElapsedTimer relogio;
     relogio.start();
-    while (!ArquivosTef::existe(ctx, ctx.g->PastaRespTef, kResposta)) {
+    while (!ArquivosTef::existe(ctx, ctx.g->PastaRespTef, ArquivosTef::ArquivoResposta)) {
         if (relogio.hasExpired(limite.count()))
             return false;
         QThread::msleep(10);
@@ -178,7 +177,7 @@ bool esperaResposta(Contexto& ctx) {
 // The receipt text of the answer ("029" lines, each with CR LF); each "030" line's message goes
 // to `mensagem`.
 std::optional<QString> leComprovante(Contexto& ctx, const std::function<void(const QString&)>& mensagem) {
-    const auto linhas = ArquivosTef::linhas(ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kResposta));
+    const auto linhas = ArquivosTef::linhas(ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, ArquivosTef::ArquivoResposta));
     if (!linhas)
         return std::nullopt;
     QString texto;

@@ -14,7 +14,6 @@ namespace {
 
 using Tef::interno::Gerente;
 
-const QString kRespostaPendente = QStringLiteral("intpos.001");
 const QString kCRLFPendente = QStringLiteral("\r\n");
 
 // What the cancellation notice tells: network and NSU keep the line end they were read with.
@@ -40,7 +39,7 @@ QString reais(const QString& centavos) {
 // Reads the fields of the notice from a manager's response; a field found replaces the text
 // read before, a field absent leaves it.
 bool leResposta(Contexto& ctx, const QString& pastaResp, Cancelada& c) {
-    const QString arq = ArquivosTef::arquivo(ctx, pastaResp, kRespostaPendente);
+    const QString arq = ArquivosTef::arquivo(ctx, pastaResp, ArquivosTef::ArquivoResposta);
     if (arq.isEmpty() || !QFileInfo(arq).isFile())
         return false;
     const auto linhas = ArquivosTef::linhas(arq);
@@ -76,8 +75,8 @@ std::optional<QString> textoAviso(const Cancelada& c) {
 // is the CNF of that answer's transaction. A stop between the confirmation and the manager's
 // acknowledgement leaves both behind.
 bool confirmada(Contexto& ctx) {
-    const QString copia = ctx.amb->caminhoWindows(kRespostaPendente);
-    const QString resposta = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kRespostaPendente);
+    const QString copia = ctx.amb->caminhoWindows(ArquivosTef::ArquivoResposta);
+    const QString resposta = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, ArquivosTef::ArquivoResposta);
     if (resposta.isEmpty() || !QFileInfo(copia).isFile() || !QFileInfo(resposta).isFile())
         return false;
     const auto linhas = ArquivosTef::linhas(copia);
@@ -159,7 +158,7 @@ void Verifica_Pendente(Contexto& ctx) {
     std::optional<Gerente> pendente;
     for (Gerente gr : {Gerente::Padrao, Gerente::Hiper}) {
         if (!pendente && interno::habilitado(ctx, gr) &&
-            ArquivosTef::existe(ctx, interno::pastasDe(ctx, gr).resp, kRespostaPendente))
+            ArquivosTef::existe(ctx, interno::pastasDe(ctx, gr).resp, ArquivosTef::ArquivoResposta))
             pendente = gr;
     }
     if (!pendente)

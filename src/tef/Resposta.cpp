@@ -17,7 +17,6 @@ namespace lumivo::Tef {
 
 namespace {
 
-const QString kRespostaLida = QStringLiteral("intpos.001");
 
 bool um(const QVariant& v) { return v.toString().trimmed() == QLatin1String("1"); }
 
@@ -62,7 +61,7 @@ bool le(Contexto& ctx, bool& de001) {
     EstadoGlobal& g = *ctx.g;
     if (!algumHabilitado(g))
         return false;
-    const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, kRespostaLida);
+    const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, ArquivosTef::ArquivoResposta);
     if (arq.isEmpty() || !QFileInfo(arq).isFile())
         return false;
     const auto linhas = ArquivosTef::linhas(arq);
@@ -208,12 +207,12 @@ void leResposta(Contexto& ctx, const AcoesResposta& acoes) {
         const auto pedido = numeroId(g.IdentificacaoTEF.toString());
         if (!de001 || g.IdentificacaoRespostaTEF.trimmed().isEmpty() || !resposta || !pedido || *resposta != *pedido) {
             esvaziaCampos(g);
-            const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, kRespostaLida);
+            const QString arq = ArquivosTef::arquivo(ctx, g.PastaRespTef, ArquivosTef::ArquivoResposta);
             if (!arq.isEmpty() && QFileInfo(arq).isFile())
                 QFile::remove(arq);
             return;
         }
-    } else if (algumHabilitado(g) && ArquivosTef::existe(ctx, g.PastaRespTef, kRespostaLida)) {
+    } else if (algumHabilitado(g) && ArquivosTef::existe(ctx, g.PastaRespTef, ArquivosTef::ArquivoResposta)) {
         // Still being written by its manager: the next tick reads it whole.
         return;
     }

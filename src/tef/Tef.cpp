@@ -44,7 +44,7 @@ std::optional<QString> tomaIdentificacao(Contexto& ctx) {
 // the response's order, each with CR LF.
 std::optional<QByteArray> copiaResposta(Contexto& ctx, const char* comando) {
     const EstadoGlobal& g = *ctx.g;
-    const QString resposta = ArquivosTef::arquivo(ctx, g.PastaRespTef, QStringLiteral("intpos.001"));
+    const QString resposta = ArquivosTef::arquivo(ctx, g.PastaRespTef, ArquivosTef::ArquivoResposta);
     const auto linhas = ArquivosTef::linhas(resposta);
     if (!linhas || !QFileInfo(resposta).isFile()) {
         interno::avisa(ctx, QStringLiteral("Resposta do Gerenciador TEF não encontrada: ") +
@@ -229,8 +229,8 @@ bool pastaRequisicaoPronta(Contexto& ctx) {
 bool entrega(Contexto& ctx, const QByteArray& conteudo, bool apagaCopia) {
     if (!pastaRequisicaoPronta(ctx))
         return false;
-    const QString copia = ctx.amb->caminhoWindows(QStringLiteral("intpos.001"));
-    const QString destino = ArquivosTef::arquivo(ctx, ctx.g->PastaReqTef, QStringLiteral("intpos.001"));
+    const QString copia = ctx.amb->caminhoWindows(ArquivosTef::ArquivoResposta);
+    const QString destino = ArquivosTef::arquivo(ctx, ctx.g->PastaReqTef, ArquivosTef::ArquivoResposta);
     if (!ArquivosTef::grava(copia, conteudo) || !ArquivosTef::grava(destino, conteudo)) {
         avisa(ctx, QStringLiteral("Não foi possível gravar a requisição TEF em ") + ctx.g->PastaReqTef);
         return false;

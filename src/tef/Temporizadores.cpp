@@ -16,8 +16,6 @@ namespace {
 
 using Tef::interno::Gerente;
 
-const QString kRespostaTemporizador = QStringLiteral("intpos.001");
-const QString kStatusTemporizador = QStringLiteral("intpos.sts");
 const QString kATVTemporizador = QStringLiteral("ATV");
 
 constexpr Gerente kOrdem[] = {Gerente::Padrao, Gerente::TecBan, Gerente::Hiper};
@@ -51,8 +49,8 @@ QString chave(const Contexto& ctx, const QString& pastaResp) { return ArquivosTe
 // check found its acknowledgement (the timer then stops).
 bool checa(Contexto& ctx, Gerente gr, const QSet<QString>& tratadas) {
     const interno::Pastas p = interno::pastasDe(ctx, gr);
-    const QString resp = ArquivosTef::arquivo(ctx, p.resp, kRespostaTemporizador);
-    const QString sts = ArquivosTef::arquivo(ctx, p.resp, kStatusTemporizador);
+    const QString resp = ArquivosTef::arquivo(ctx, p.resp, ArquivosTef::ArquivoResposta);
+    const QString sts = ArquivosTef::arquivo(ctx, p.resp, ArquivosTef::ArquivoStatus);
     const bool temResposta = !resp.isEmpty() && QFileInfo(resp).isFile();
     const bool respostaTratada = temResposta && tratadas.contains(interno::identificacao(resp));
 
@@ -76,7 +74,7 @@ bool checa(Contexto& ctx, Gerente gr, const QSet<QString>& tratadas) {
 
     if (respostaTratada)
         apaga(resp);
-    apaga(ctx.amb->caminhoWindows(kRespostaTemporizador));
+    apaga(ctx.amb->caminhoWindows(ArquivosTef::ArquivoResposta));
     apaga(ctx.amb->caminhoWindows(QStringLiteral("IMPRIME.TXT")));
     // The log copy goes with the dial-up manager's part of the check, whichever manager answered.
     if (interno::habilitado(ctx, Gerente::Padrao))
@@ -130,7 +128,7 @@ void Tmp_Checa_Retorno(Contexto& ctx, bool ligado) {
         return;
     if (ligado) {
         // The answer just handled: the one lying in the folder in use, and the one last read.
-        const QString resp = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, kRespostaTemporizador);
+        const QString resp = ArquivosTef::arquivo(ctx, ctx.g->PastaRespTef, ArquivosTef::ArquivoResposta);
         if (!resp.isEmpty() && QFileInfo(resp).isFile())
             notaTratada(ctx, identificacao(resp));
         if (!ctx.g->IdentificacaoRespostaTEF.trimmed().isEmpty())

@@ -1,4 +1,5 @@
 #include "dav/ui/Frm_Consulta_Pedido.h"
+#include "base/ui/Twips.h"
 
 #include "base/NumeroBrasil.h"
 
@@ -16,10 +17,6 @@
 namespace lumivo {
 
 namespace {
-
-QRect twips(int esquerda, int topo, int largura, int altura) {
-    return QRect(esquerda / 15, topo / 15, largura / 15, altura / 15);
-}
 
 QFont calibri(double pontos, bool negrito = false) {
     QFont f;
@@ -109,10 +106,10 @@ Frm_Consulta_Pedido::Frm_Consulta_Pedido(ConsultaPedido& logica, QWidget* pai)
     setWindowTitle(QStringLiteral("Consulta Pedido de Vendas"));
     setModal(true);
     setFont(calibri(12));
-    setFixedSize(twips(0, 0, 15615, 9165).size());
+    setFixedSize(retanguloDeTwips(0, 0, 15615, 9165).size());
 
     auto* periodo = new QGroupBox(QStringLiteral(" Período "), this);
-    periodo->setGeometry(twips(120, 60, 4200, 1200));
+    periodo->setGeometry(retanguloDeTwips(120, 60, 4200, 1200));
     auto* lblInicial = new QLabel(QStringLiteral("Data Inicial"), periodo);
     lblInicial->setObjectName(QStringLiteral("Lbl_Dt_Inicial"));
     lblInicial->move(10, 24);
@@ -132,7 +129,7 @@ Frm_Consulta_Pedido::Frm_Consulta_Pedido(ConsultaPedido& logica, QWidget* pai)
 
     auto* quadroPesquisa = new QGroupBox(QStringLiteral(" Identificação "), this);
     quadroPesquisa->setObjectName(QStringLiteral("Frame_Pesquisar"));
-    quadroPesquisa->setGeometry(twips(4440, 60, 5400, 1200));
+    quadroPesquisa->setGeometry(retanguloDeTwips(4440, 60, 5400, 1200));
     Txt_Pesquisar = new QLineEdit(quadroPesquisa);
     Txt_Pesquisar->setObjectName(QStringLiteral("Txt_Pesquisar"));
     Txt_Pesquisar->setToolTip(QStringLiteral("Pesquisa Pedido de Venda por Identificação"));
@@ -140,7 +137,7 @@ Frm_Consulta_Pedido::Frm_Consulta_Pedido(ConsultaPedido& logica, QWidget* pai)
     Txt_Pesquisar->installEventFilter(this);
 
     auto* controles = new QGroupBox(QStringLiteral(" Controles "), this);
-    controles->setGeometry(twips(9960, 60, 5535, 1200));
+    controles->setGeometry(retanguloDeTwips(9960, 60, 5535, 1200));
     const QFont botoes = calibri(9.75);
     auto botao = [&](const QString& nome, const QString& texto, const QString& dica, QStyle::StandardPixmap figura, int x) {
         auto* b = new QPushButton(style()->standardIcon(figura), texto, controles);
@@ -161,12 +158,12 @@ Frm_Consulta_Pedido::Frm_Consulta_Pedido(ConsultaPedido& logica, QWidget* pai)
 
     Dtg_Pedidos_Caption = new QLabel(this);
     Dtg_Pedidos_Caption->setObjectName(QStringLiteral("Dtg_Pedidos_Caption"));
-    Dtg_Pedidos_Caption->setGeometry(twips(120, 1320, 15375, 360));
+    Dtg_Pedidos_Caption->setGeometry(retanguloDeTwips(120, 1320, 15375, 360));
     Dtg_Pedidos_Caption->setAlignment(Qt::AlignCenter);
     Dtg_Pedidos_Caption->setStyleSheet(QStringLiteral("background: rgb(0, 0, 128); color: white;"));
     Dtg_Pedidos = new QTableView(this);
     Dtg_Pedidos->setObjectName(QStringLiteral("Dtg_Pedidos"));
-    Dtg_Pedidos->setGeometry(twips(120, 1680, 15375, 6060));
+    Dtg_Pedidos->setGeometry(retanguloDeTwips(120, 1680, 15375, 6060));
     Dtg_Pedidos->setSelectionBehavior(QAbstractItemView::SelectRows);
     Dtg_Pedidos->setSelectionMode(QAbstractItemView::SingleSelection);
     Dtg_Pedidos->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -177,7 +174,7 @@ Frm_Consulta_Pedido::Frm_Consulta_Pedido(ConsultaPedido& logica, QWidget* pai)
         Dtg_Pedidos->setColumnWidth(c, ColunasPedido[c].largura / 15);
 
     auto* quadroTotal = new QGroupBox(QStringLiteral(" Total "), this);
-    quadroTotal->setGeometry(twips(11160, 7800, 4335, 1000));
+    quadroTotal->setGeometry(retanguloDeTwips(11160, 7800, 4335, 1000));
     Lbl_Total = new QLabel(quadroTotal);
     Lbl_Total->setObjectName(QStringLiteral("Lbl_Total"));
     Lbl_Total->setFont(calibri(15.75, true));

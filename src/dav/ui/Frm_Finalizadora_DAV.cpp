@@ -1,4 +1,5 @@
 #include "dav/ui/Frm_Finalizadora_DAV.h"
+#include "base/ui/Twips.h"
 
 #include "dav/ui/ImprimeDAV.h"
 
@@ -13,11 +14,6 @@
 namespace lumivo {
 
 namespace {
-
-// The design is laid out in twips; 15 twips to a pixel at 96 dots per inch.
-QRect twipsFinalizadora(int esquerda, int topo, int largura, int altura) {
-    return QRect(esquerda / 15, topo / 15, largura / 15, altura / 15);
-}
 
 QFont calibriFinalizadora(double pontos, bool negrito) {
     QFont f;
@@ -51,11 +47,11 @@ Frm_Finalizadora_DAV::Frm_Finalizadora_DAV(FinalizacaoDAV& logica, QWidget* pai)
     setWindowTitle(QStringLiteral(" Pedido de Venda  << DAV >>  Consumidor Exija a Nota Fiscal"));
     setModal(true);
     setFont(calibriFinalizadora(15.75, true));
-    setFixedSize(twipsFinalizadora(0, 0, 10545, 7500).size());
+    setFixedSize(retanguloDeTwips(0, 0, 10545, 7500).size());
 
     auto* painel = new QFrame(this);
     painel->setObjectName(QStringLiteral("Frame1"));
-    painel->setGeometry(twipsFinalizadora(45, 0, 10455, 4335));
+    painel->setGeometry(retanguloDeTwips(45, 0, 10455, 4335));
     painel->setAutoFillBackground(true);
     QPalette fundo = painel->palette();
     fundo.setColor(QPalette::Window, QColor(0, 192, 192));
@@ -81,37 +77,37 @@ Frm_Finalizadora_DAV::Frm_Finalizadora_DAV(FinalizacaoDAV& logica, QWidget* pai)
         return l;
     };
     legenda(QStringLiteral("Label1"), QStringLiteral("SubTotal:"), 2940, 120);
-    Lbl_SubTotal = valor(QStringLiteral("Lbl_SubTotal"), twipsFinalizadora(5430, 120, 4095, 615));
+    Lbl_SubTotal = valor(QStringLiteral("Lbl_SubTotal"), retanguloDeTwips(5430, 120, 4095, 615));
     legenda(QStringLiteral("Label2"), QStringLiteral("Desconto:"), 2805, 720);
-    Lbl_Desconto = valor(QStringLiteral("Lbl_Desconto"), twipsFinalizadora(5430, 720, 4095, 615));
+    Lbl_Desconto = valor(QStringLiteral("Lbl_Desconto"), retanguloDeTwips(5430, 720, 4095, 615));
     legenda(QStringLiteral("Label17"), QStringLiteral("Valor Total do Pedido:"), 120, 1440);
-    Lbl_Total = valor(QStringLiteral("Lbl_Total"), twipsFinalizadora(5430, 1440, 4095, 615));
+    Lbl_Total = valor(QStringLiteral("Lbl_Total"), retanguloDeTwips(5430, 1440, 4095, 615));
     legenda(QStringLiteral("Label16"), QStringLiteral("Forma de Pagamento:"), 210, 2160);
     Lbl_FormaPagamento =
-        valor(QStringLiteral("Lbl_FormaPagamento"), twipsFinalizadora(5190, 2160, 4335, 615));
+        valor(QStringLiteral("Lbl_FormaPagamento"), retanguloDeTwips(5190, 2160, 4335, 615));
     legenda(QStringLiteral("Label15"), QStringLiteral("Valor Pago:"), 2505, 2880);
     Txt_ValorPago = new QLineEdit(painel);
     Txt_ValorPago->setObjectName(QStringLiteral("Txt_ValorPago"));
     Txt_ValorPago->setFont(grande);
     Txt_ValorPago->setFrame(false);
     Txt_ValorPago->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Txt_ValorPago->setGeometry(twipsFinalizadora(5430, 2880, 4095, 630));
+    Txt_ValorPago->setGeometry(retanguloDeTwips(5430, 2880, 4095, 630));
     legenda(QStringLiteral("Label13"), QStringLiteral("Troco:"), 3645, 3600);
-    Lbl_Troco = valor(QStringLiteral("Lbl_Troco"), twipsFinalizadora(5430, 3600, 4095, 615));
+    Lbl_Troco = valor(QStringLiteral("Lbl_Troco"), retanguloDeTwips(5430, 3600, 4095, 615));
 
     const QFont quadros = calibriFinalizadora(12, true);
     auto* vendedor = new QGroupBox(QStringLiteral(" Vendedor "), this);
     vendedor->setFont(quadros);
-    vendedor->setGeometry(twipsFinalizadora(45, 4395, 10455, 975));
+    vendedor->setGeometry(retanguloDeTwips(45, 4395, 10455, 975));
     Cmb_Vendedor = new QComboBox(vendedor);
     Cmb_Vendedor->setObjectName(QStringLiteral("Cmb_Vendedor"));
-    Cmb_Vendedor->setGeometry(twipsFinalizadora(120, 360, 10095, 510));
+    Cmb_Vendedor->setGeometry(retanguloDeTwips(120, 360, 10095, 510));
     // The seller is chosen from the list only.
     Cmb_Vendedor->setEditable(false);
 
     auto* formas = new QGroupBox(QStringLiteral("Formas de Pagamento:"), this);
     formas->setFont(quadros);
-    formas->setGeometry(twipsFinalizadora(45, 5430, 10455, 975));
+    formas->setGeometry(retanguloDeTwips(45, 5430, 10455, 975));
     const struct {
         const char* nome;
         const char* texto;
@@ -135,19 +131,19 @@ Frm_Finalizadora_DAV::Frm_Finalizadora_DAV(FinalizacaoDAV& logica, QWidget* pai)
 
     auto* identificacao = new QGroupBox(QStringLiteral(" Identificação "), this);
     identificacao->setFont(quadros);
-    identificacao->setGeometry(twipsFinalizadora(45, 6465, 6015, 975));
+    identificacao->setGeometry(retanguloDeTwips(45, 6465, 6015, 975));
     Txt_Identificacao = new QLineEdit(identificacao);
     Txt_Identificacao->setObjectName(QStringLiteral("Txt_Identificacao"));
-    Txt_Identificacao->setGeometry(twipsFinalizadora(120, 360, 5775, 510));
+    Txt_Identificacao->setGeometry(retanguloDeTwips(120, 360, 5775, 510));
     Txt_Identificacao->setMaxLength(255);
 
     Cmd_OK = new QPushButton(QStringLiteral("&OK"), this);
     Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
-    Cmd_OK->setGeometry(twipsFinalizadora(6360, 6645, 1935, 615));
+    Cmd_OK->setGeometry(retanguloDeTwips(6360, 6645, 1935, 615));
     Cmd_OK->setDefault(true);
     Cmd_Fechar = new QPushButton(QStringLiteral("&Fechar"), this);
     Cmd_Fechar->setObjectName(QStringLiteral("Cmd_Fechar"));
-    Cmd_Fechar->setGeometry(twipsFinalizadora(8520, 6645, 1935, 615));
+    Cmd_Fechar->setGeometry(retanguloDeTwips(8520, 6645, 1935, 615));
 
     setTabOrder(Txt_ValorPago, Cmb_Vendedor);
     setTabOrder(Cmb_Vendedor, Txt_Identificacao);

@@ -1,4 +1,5 @@
 #include "nfmodel2/ui/Frm_NF2.h"
+#include "base/ui/Twips.h"
 
 #include "base/Exato.h"
 #include "base/NumeroBrasil.h"
@@ -22,8 +23,6 @@
 namespace lumivo {
 
 namespace {
-
-int px(int twips) { return twips / 15; }
 
 QLineEdit* caixaNF2(QWidget* pai, const char* nome, int largura = 0) {
     auto* e = new QLineEdit(pai);
@@ -81,7 +80,7 @@ Frm_NF2::Frm_NF2(NotaModelo2& logica, QWidget* pai)
     setObjectName(QStringLiteral("Frm_NF2"));
     setWindowTitle(QStringLiteral(" Nota Fiscal Modelo 2 # Venda Consumidor Final #"));
     setModal(true);
-    setFixedSize(px(11250), px(7920));
+    setFixedSize(pxDeTwips(11250), pxDeTwips(7920));
     auto* menu = new QMenuBar(this);
     menu->addMenu(QStringLiteral("&Menu Fiscal"));
 
@@ -318,7 +317,7 @@ Frm_NF2_Prod::Frm_NF2_Prod(ItemNotaModelo2& logica, QWidget* pai)
     setObjectName(QStringLiteral("Frm_NF2_Prod"));
     setWindowTitle(QStringLiteral(" NF Modelo 2 # Produtos #"));
     setModal(true);
-    setFixedSize(px(9600), px(5025));
+    setFixedSize(pxDeTwips(9600), pxDeTwips(5025));
     auto* menu = new QMenuBar(this);
     menu->addMenu(QStringLiteral("&Menu Fiscal"));
 

@@ -1,4 +1,5 @@
 #include "products/ui/Frm_HelpProdutoEdit.h"
+#include "base/ui/Twips.h"
 
 #include "base/Contexto.h"
 #include "base/Variaveis_Globais.h"
@@ -13,8 +14,6 @@
 namespace lumivo {
 
 namespace {
-
-int px(int twips) { return twips / 15; }
 
 struct IndiceST {
     const char* indice;
@@ -116,7 +115,7 @@ Frm_HelpProdutoEdit::Frm_HelpProdutoEdit(Contexto& ctx, QWidget* pai)
         raiz->addWidget(centro(venda[i], i == 0 ? "lblComercializado1" : "lblComercializado2", false));
     raiz->addWidget(centro(QStringLiteral("Desenvolvido por:"), "lblDesenvolvido", true));
     raiz->addWidget(centro(LinhaDesenvolvido(*ctx.g), "lblDesenvolvido1", false));
-    setFixedSize(qMax(px(6900), sizeHint().width()), qMax(px(7020), sizeHint().height()));
+    setFixedSize(qMax(pxDeTwips(6900), sizeHint().width()), qMax(pxDeTwips(7020), sizeHint().height()));
     CentralizaJanela(*this);
 }
 

@@ -1,4 +1,5 @@
 #include "products/ui/Frm_Manutencao.h"
+#include "base/ui/Twips.h"
 
 #include "base/NumeroBrasil.h"
 #include "base/ui/CentralizaJanela.h"
@@ -19,10 +20,6 @@
 namespace lumivo {
 
 namespace {
-
-int pxManutencao(int twips) {
-    return twips / 15;
-}
 
 QLabel* valor(QWidget* pai, const char* nome) {
     auto* l = new QLabel(pai);
@@ -92,7 +89,7 @@ Frm_Manutencao::Frm_Manutencao(ManutencaoEstoque& logica, QWidget* pai)
     setTabOrder(Opt_Saida, Text1);
     setTabOrder(Text1, Cmd_Confirma);
     setTabOrder(Cmd_Confirma, Cmd_Sair);
-    setFixedSize(qMax(pxManutencao(8250), sizeHint().width()), qMax(pxManutencao(4275), sizeHint().height()));
+    setFixedSize(qMax(pxDeTwips(8250), sizeHint().width()), qMax(pxDeTwips(4275), sizeHint().height()));
 
     // The movement is a quantity typed as it reads ("50" is fifty units, "1,5" one and a half).
     Text1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}(,[0-9]{0,3})?")), Text1));

@@ -1,4 +1,5 @@
 #include "products/ui/Frm_UN.h"
+#include "base/ui/Twips.h"
 
 #include "base/ui/CentralizaJanela.h"
 
@@ -15,11 +16,6 @@ namespace lumivo {
 
 namespace {
 
-// Twips of the layout at 96 dots per inch.
-int pxUN(int twips) {
-    return twips / 15;
-}
-
 } // namespace
 
 Frm_UN::Frm_UN(CadastroUnidades& logica, QWidget* pai)
@@ -29,7 +25,7 @@ Frm_UN::Frm_UN(CadastroUnidades& logica, QWidget* pai)
     setObjectName(QStringLiteral("Frm_UN"));
     setWindowTitle(QStringLiteral(" Cadastro Unidade de Médida"));
     setModal(true);
-    setFixedSize(pxUN(8700), pxUN(2685));
+    setFixedSize(pxDeTwips(8700), pxDeTwips(2685));
 
     Txt_Sigla = new QLineEdit(this);
     Txt_Sigla->setObjectName(QStringLiteral("Txt_Sigla"));

@@ -1,4 +1,5 @@
 #include "products/ui/frmMostraProdutos.h"
+#include "base/ui/Twips.h"
 
 #include "base/ui/CentralizaJanela.h"
 
@@ -18,11 +19,6 @@
 namespace lumivo {
 
 namespace {
-
-// Twips of the layout at 96 dots per inch.
-int pxMostra(int twips) {
-    return twips / 15;
-}
 
 QLineEdit* caixaSelecionado(const char* nome, QWidget* pai, Qt::Alignment alinhamento = Qt::AlignLeft) {
     auto* c = new QLineEdit(pai);
@@ -44,7 +40,7 @@ frmMostraProdutos::frmMostraProdutos(PesquisaProdutos& logica, QWidget* pai)
     QFont fonte(QStringLiteral("Calibri"));
     fonte.setPointSize(12);
     setFont(fonte);
-    setFixedSize(pxMostra(15615), pxMostra(9165));
+    setFixedSize(pxDeTwips(15615), pxDeTwips(9165));
 
     auto* filtros = new QGroupBox(QStringLiteral(" Filtros "), this);
     txtProduto = new QLineEdit(filtros);
@@ -113,7 +109,7 @@ frmMostraProdutos::frmMostraProdutos(PesquisaProdutos& logica, QWidget* pai)
     // The layout's widths in twips; ST is wider than its 735 so that "T03,00" fits the Calibri 12 text.
     const int larguras[] = {2145, 5145, 4005, 2370, 0, 1050, 1110, 1215, 1935, 735, 945};
     for (int i = 0; i < 11; ++i)
-        DataGrid1->setColumnWidth(i, pxMostra(larguras[i]));
+        DataGrid1->setColumnWidth(i, pxDeTwips(larguras[i]));
     for (int oculta : {2, 4, 9, 10})
         DataGrid1->setColumnHidden(oculta, true);
 

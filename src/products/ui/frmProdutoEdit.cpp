@@ -1,4 +1,5 @@
 #include "products/ui/frmProdutoEdit.h"
+#include "base/ui/Twips.h"
 
 #include "base/NumeroBrasil.h"
 #include "base/ui/CentralizaJanela.h"
@@ -25,10 +26,6 @@
 namespace lumivo {
 
 namespace {
-
-int pxEdicao(int twips) {
-    return twips / 15;
-}
 
 QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, Qt::Alignment a = Qt::AlignLeft) {
     auto* c = new QLineEdit(pai);
@@ -324,7 +321,7 @@ frmProdutoEdit::frmProdutoEdit(EdicaoProduto& logica, const QString& tag, QWidge
     for (QWidget* w : {static_cast<QWidget*>(cmdIPI), static_cast<QWidget*>(cmdTIPE), static_cast<QWidget*>(cmdGenero)})
         w->setFocusPolicy(Qt::NoFocus);
 
-    setFixedSize(qMax(pxEdicao(13110), sizeHint().width()), qMax(pxEdicao(6975), sizeHint().height()));
+    setFixedSize(qMax(pxDeTwips(13110), sizeHint().width()), qMax(pxDeTwips(6975), sizeHint().height()));
 
     mostraManutencao = [this](ManutencaoEstoque& m) {
         Frm_Manutencao janela(m, this);
