@@ -21,11 +21,10 @@ QString SituacaoDoDia(const QString& tpST);
 // The item ItemCancelamento of the receipt in progress (NumeroSerieECF, CodigoCupom): its row
 // stays with Status 1 (the fiscal files list it, every total leaves it out), its day's sum (its
 // own day, product, tax code and device) loses the quantity and the price times quantity it
-// added, and its stock goes back where the sale took it (Movimento and the file's product stock,
-// or the server stock for an item of a billed pre-sale order: at once when the server takes it,
-// else queued with the receipt in Tb_EstoqueDevolver for its copy, and the cashier told).
-// ItemCancelado tells whether an item was taken off; BaseDescontoSubTotal then holds its net
-// value.
+// added, and its stock goes back where the sale took it (Movimento, or the server stock for an
+// item of a billed pre-sale order: at once when the server takes it, else queued with the
+// receipt in Tb_EstoqueDevolver for its copy, and the cashier told). ItemCancelado tells whether
+// an item was taken off; BaseDescontoSubTotal then holds its net value.
 [[nodiscard]] bool Cancela_Item(Contexto& ctx);
 // The same for the last live item of the receipt in progress.
 [[nodiscard]] bool Cancela_Item_Anterior(Contexto& ctx);

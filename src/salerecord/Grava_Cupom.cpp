@@ -301,9 +301,10 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
             c.definir(QStringLiteral("SubTotal"), 0);
             return;
         }
-        // A printer took the subtotal's discount and increase as recorded on the row, and the
-        // items at their full value: a billed order's item discounts are its share of the order's
-        // subtotal discount, given again on this receipt. The subtotal stays as recorded.
+        // A printer took the items at their full value and the subtotal's discount and increase
+        // as recorded on the row. The item discounts a billed order brings are its subtotal
+        // discount spread over its items, which this receipt takes again as its own: they are
+        // counted once, in the discount. The subtotal stays as recorded.
         const qint64 desconto = Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2);
         const qint64 acrescimo = Exato::doBanco(c.campo(QStringLiteral("Valor_Acrescimo")), 2);
         if (c.campo(QStringLiteral("Desconto_ST")).isNull())

@@ -377,6 +377,31 @@ TEST(FaturamentoPedidos, ItemCanceladoDoPedidoNoCupomFechadoVoltaUmaVez) {
     EXPECT_EQ(c.status(pedido), PedidosCupom::Faturado);
 }
 
+// An order recorded at an NFC-e checkout with 1,00 off its subtotal (spread over its items),
+// billed at a Bematech checkout: the printer sells the items at their price (4,00) and takes the
+// 1,00 off its subtotal again, and the receipt row on the server holds the printer's total, 3,00,
+// with its discount.
+TEST(FaturamentoPedidos, DescontoDoPedidoNaImpressoraUmaVezNoTotal) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja nfce(servidor), impressora(servidor, "BEMATECH");
+    ASSERT_TRUE(nfce.t.ok && impressora.t.ok);
+    const qint64 pedido = nfce.gravaPedido({{7001, "3"}, {7002, "1"}}, "100");
+    ASSERT_GT(pedido, 0) << nfce.textos().toStdString();
+    ASSERT_TRUE(impressora.fatura(pedido)) << impressora.textos().toStdString();
+    EXPECT_EQ(qRound64(impressora.t.a.g.SubTotalECF * 100), 300) << "the printer's subtotal after the discount";
+    impressora.t.paga(impressora.t.a.g.TeclaF1, QStringLiteral("300"));
+    ASSERT_TRUE(impressora.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << impressora.textos().toStdString();
+    SondaFixa sonda;
+    Sintegra::Sincroniza_Rede(impressora.t.a.ctx, sonda);
+    const auto cupons = linhasVenda(impressora.srv(), QStringLiteral("SELECT * FROM Tb_Cupom"));
+    ASSERT_EQ(cupons.size(), 1);
+    EXPECT_EQ(qRound64(cupons[0]["VALOR_LIQUIDO"].toDouble() * 100), 300);
+    EXPECT_EQ(qRound64(cupons[0]["DESCONTO_ST"].toDouble() * 100), 100);
+    EXPECT_EQ(qRound64(cupons[0]["VALOR_DESCONTO"].toDouble() * 100), 100);
+}
+
 // Two orders billed into one receipt, then the program stops: the resumed receipt knows both
 // orders, and its close marks both billed.
 TEST(FaturamentoPedidos, CupomRetomadoBaixaTodosOsPedidos) {
