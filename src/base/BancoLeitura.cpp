@@ -913,4 +913,10 @@ int soquete(const QSqlDatabase& db) {
     return h && PQstatus(h) == CONNECTION_OK ? PQsocket(h) : -1;
 }
 
+void* cliente(const QSqlDatabase& db) { return handleDe<PGconn>(db, "PGconn*", "pg_conn*"); }
+
+bool comandoEmCurso(void* cliente) {
+    return cliente && PQtransactionStatus(static_cast<PGconn*>(cliente)) == PQTRANS_ACTIVE;
+}
+
 } // namespace lumivo::LimiteServidor

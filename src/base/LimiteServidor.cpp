@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include <chrono>
+#include <optional>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -40,6 +41,7 @@ Vigia::Vigia(const QSqlDatabase& db, int milissegundos) : m_limite(milissegundos
     // A copy of its own: the client library may close its descriptor on a failure, and the
     // number could then name another file.
     m_fd = fd < 0 ? -1 : ::dup(fd);
+    m_cliente = cliente(db);
     if (m_fd >= 0)
         m_thread = std::thread([this] { vigia(); });
 }
@@ -57,17 +59,25 @@ Vigia::~Vigia() {
 }
 
 void Vigia::vigia() {
+    using namespace std::chrono;
     using namespace std::chrono_literals;
     std::unique_lock trava(m_mutex);
+    std::optional<steady_clock::time_point> desde; // the command in hand was first seen then
     while (!m_fim.wait_for(trava, 50ms, [this] { return m_parar; })) {
+        if (!comandoEmCurso(m_cliente)) {
+            desde.reset();
+            continue;
+        }
+        const auto agora = steady_clock::now();
+        if (!desde)
+            desde = agora;
         tcp_info info{};
         socklen_t tamanho = sizeof info;
         if (::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0)
             continue;
-        // Times since the last data each way: a request sent after the last data received is a
-        // call still waiting for its answer.
-        const bool esperando = info.tcpi_last_data_sent < info.tcpi_last_data_recv;
-        if (esperando && info.tcpi_last_data_sent >= static_cast<unsigned>(m_limite)) {
+        // Commands in a row keep it busy: only one that has waited the limit with no byte of
+        // an answer for as long is silence.
+        if (agora - *desde >= milliseconds(m_limite) && info.tcpi_last_data_recv >= static_cast<unsigned>(m_limite)) {
             ::shutdown(m_fd, SHUT_RDWR);
             m_cortou = true;
             return;

@@ -19,6 +19,11 @@ namespace lumivo::LimiteServidor {
 
 // The socket of an open PostgreSQL connection, or -1.
 int soquete(const QSqlDatabase& db);
+// The client library's own handle of a PostgreSQL connection, or null; and whether a command
+// sent on it still waits for its end (read from the watch's thread: a flag the library keeps,
+// whose value at worst lags one look).
+void* cliente(const QSqlDatabase& db);
+bool comandoEmCurso(void* cliente);
 
 // Keepalive probes after `segundos` idle, one a second, `segundos` of them; unacknowledged data
 // ends the connection after `segundos`. False when the socket refused them.
@@ -27,9 +32,9 @@ bool limitaTcp(const QSqlDatabase& db, int segundos);
 // The server's statement timeout of the session, `segundos`; 0 gives back the server's own.
 bool limitaComandos(const QSqlDatabase& db, int segundos);
 
-// Watches the connection's socket while it lives: a call waiting more than `milissegundos` since
-// its request left, with nothing received since, has the socket shut. Nothing to watch off
-// PostgreSQL.
+// Watches the connection while it lives: a command that has been waiting more than
+// `milissegundos`, with nothing received for as long, has the socket shut. Nothing to watch off
+// PostgreSQL. The connection stays open (not closed by its owner) while the watch lives.
 class Vigia {
 public:
     Vigia(const QSqlDatabase& db, int milissegundos);
@@ -43,6 +48,7 @@ private:
     void vigia();
 
     int m_fd = -1; // a copy of the connection's socket, kept until the watch ends
+    void* m_cliente = nullptr;
     int m_limite;
     std::mutex m_mutex;
     std::condition_variable m_fim;

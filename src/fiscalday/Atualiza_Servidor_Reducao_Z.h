@@ -7,10 +7,13 @@
 // only after that commit removes those rows here, by their keys, in one local transaction. The
 // rows of a run are listed locally under a batch name before the server transaction, and the
 // server records the batch in it: a run stopped between the two commits is finished by the next
-// one, which removes the rows the server took instead of sending them again. A Tb_Z day already
-// on the server (same Serie_IF and Z) is not inserted twice, nor a Tb_60A row of the same device,
-// reduction and slot (Tp_ST, or ST_IF without it). The server is the configured one whatever the
-// network mode.
+// one, which removes the rows the server took instead of sending them again. A row the server
+// already holds (a local file put back after its upload) goes once, each table matched by its
+// natural key: a Tb_Z day by Serie_IF and Z; a Tb_60A row by device, reduction and slot (Tp_ST,
+// or ST_IF without it); a reduction's payment-means sum or totalizer by device, reduction and
+// name; sums without a reduction number (Tb_60D, an NFC-e turn's) by their key within a closed
+// day of the run the server holds; payments and non-fiscal documents by their content, counted.
+// The server is the configured one whatever the network mode.
 
 #include <QString>
 #include <functional>

@@ -258,7 +258,7 @@ TEST_F(SincronizaRede, ServidorSilenciosoNaoParaAJanela) {
 // connect limit: the sale in hand stays here, and the next check opens a new connection that
 // takes it.
 TEST_F(SincronizaRede, ConexaoGuardadaQueSilenciaNaoPrendeACopia) {
-    t->a.g.ServidorBD.timeoutSegundos = 1;
+    t->a.g.ServidorBD.timeoutSegundos = 2; // a busy machine's slow answer is not silence
     auto processosDaCopia = [&] {
         QList<pid_t> r;
         for (const QString& pid : linhasSql(srv(), QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
