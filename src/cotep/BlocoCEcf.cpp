@@ -185,7 +185,6 @@ private:
     // The C470 lines of receipt `cupom`, its rows next in `itens`.
     bool c470(ItensDosCupons& itens, qint64 cupom, const QString& documento);
     void lerItem(const LeitorLinhas& x, const QString& documento);
-
     bool c490(const Reducao& r, const QString& documento);
 
     Contexto& m_ctx;
@@ -203,7 +202,7 @@ private:
     std::map<qint64, std::vector<Total60A>> m_totais;
     std::map<qint64, std::vector<std::pair<QString, QVariant>>> m_totalizadores;
     struct CodigoItem {
-        QString codigo; // 14 digits
+        QString codigo;  // 14 digits
         QString unidade; // PRODUTOS.UN; empty for a code PRODUTOS lacks
         bool cadastrado = false;
     };
@@ -566,7 +565,8 @@ bool Ecf::c470(ItensDosCupons& itens, qint64 cupom, const QString& documento) {
 
 void Ecf::somaCfop(const ItemC470& item) {
     const qint64 aliquota = item.situacao.aliquota.emCentavos();
-    if (!m_ultimaSoma || aliquota != m_ultimaAliquota || item.situacao.cst != m_ultimoCst || item.cfop != m_ultimoCfop) {
+    if (!m_ultimaSoma || aliquota != m_ultimaAliquota || item.situacao.cst != m_ultimoCst ||
+        item.cfop != m_ultimoCfop) {
         m_ultimaSoma = &m_cfops[{item.situacao.cst, aliquota}][item.cfop];
         m_ultimaAliquota = aliquota;
         m_ultimoCst = item.situacao.cst;
@@ -617,7 +617,8 @@ void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
         if (const auto c = zeros(k, 14)) {
             const auto un = m_unidades.de(k, QString());
             if (!un) {
-                item.recusa = QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.").arg(m_unidades.erro());
+                item.recusa = QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.")
+                                  .arg(m_unidades.erro());
                 m_itens.push_back(std::move(item));
                 return;
             }
