@@ -290,9 +290,8 @@ ResultadoVendasPeriodo ExecucaoCotep::rodar() {
     if (!Cotep::escreve0190e0200(m_g, *m_efd, produtos, resumo, m_erro) ||
         !Cotep::escreve0400e0990(m_ctx, *m_efd, m_inicio, m_fim, m_erro) ||
         !Cotep::escreveBlocoC(m_ctx, *m_efd, m_inicio, m_fim, *origem.origem) ||
-        !Cotep::escreveBlocosVazios(*m_efd, "DEG") ||
-        !Cotep::escreveBlocoH(*m_efd, resumo, m_fim) || !Cotep::escreveBlocosVazios(*m_efd, "1") ||
-        !Cotep::escreveBloco9(*m_efd))
+        !Cotep::escreveBlocosVazios(*m_efd, "DEG") || !Cotep::escreveBlocoH(*m_efd, resumo, m_fim) ||
+        !Cotep::escreveBlocosVazios(*m_efd, "1") || !Cotep::escreveBloco9(*m_efd))
         return falhar();
 
     if (!m_arq->concluir(&m_ctx, Assinatura::SomenteUm)) {

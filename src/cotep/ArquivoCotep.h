@@ -31,8 +31,8 @@
 // The file is written under a temporary name, signed there and renamed only when signed (result
 // 1). Every early end after the refusals (server silent after 0100, no product in the period, a
 // staged code PRODUTOS lacks, a refused signature, a database or file error) shows its message,
-// leaves no new file and an earlier one as it was, never shows "OK". Every way out, the refusals included, empties Tb_75
-// and runs the connect step: the staging belongs to this one run.
+// leaves no new file and an earlier one as it was, never shows "OK". Every way out, the refusals
+// included, empties Tb_75 and runs the connect step: the staging belongs to this one run.
 
 #include "base/Dinheiro.h"
 #include "sintegra/VendasPeriodo.h"

@@ -192,13 +192,17 @@ private:
     const ArquivoFiscal::OrigemPeriodo& m_origem;
     QDate m_inicio, m_fim;
     UnidadesProdutos m_unidades{fonteProdutos(m_ctx, m_origem)};
-    // The reduction's C470 values by (CST, rate in hundredths) and CFOP, for its C490.
+    // The reduction's C470 values by (CST, rate in hundredths) and CFOP, for its C490; the last
+    // sum added to, most items repeating the one before.
     std::map<std::pair<QString, qint64>, std::map<QString, Dinheiro>> m_cfops;
+    Dinheiro* m_ultimaSoma = nullptr;
+    QString m_ultimoCst, m_ultimoCfop;
+    qint64 m_ultimaAliquota = -1;
     // The device's totals of its reductions in the period, by reduction number.
     std::map<qint64, std::vector<Total60A>> m_totais;
     std::map<qint64, std::vector<std::pair<QString, QVariant>>> m_totalizadores;
     struct CodigoItem {
-        QString codigo; // 14 digits
+        QString codigo;  // 14 digits
         QString unidade; // PRODUTOS.UN; empty for a code PRODUTOS lacks
         bool cadastrado = false;
     };
@@ -216,6 +220,8 @@ private:
         QString recusa; // the item cannot be written: the file stops here
     };
     std::vector<ItemC470> m_itens;
+    // Adds a written C470 to the sums of its (CST, rate) and CFOP.
+    void somaCfop(const ItemC470& item);
     // The last ST, unit and quantity read, most items repeating them.
     QString m_ultimoSt, m_unidadeLida, m_unidade, m_cfopLido, m_cfop;
     bool m_stLido = false;
@@ -381,6 +387,7 @@ bool Ecf::reducao(const Dispositivo& d, const Reducao& r, qint64 cooIni) {
         !m_linhas.escrever(kC410, {zero, zero}, documento) || !c420(r, documento))
         return false;
     m_cfops.clear();
+    m_ultimaSoma = nullptr;
     // The counter came round during the day: its receipts up to the highest counter, then from zero.
     const qint64 cooFim = numeroDe(z, "COO_Fin");
     const bool volta = cooIni > cooFim;
@@ -551,9 +558,21 @@ bool Ecf::c470(ItensDosCupons& itens, qint64 cupom, const QString& documento) {
         m_c470[7] = item.situacao.aliquota;
         if (!m_linhas.escrever(kC470, m_c470, documento))
             return false;
-        m_cfops[{item.situacao.cst, item.situacao.aliquota.emCentavos()}][item.cfop] += Dinheiro::centavos(item.liquido);
+        somaCfop(item);
     }
     return true;
+}
+
+void Ecf::somaCfop(const ItemC470& item) {
+    const qint64 aliquota = item.situacao.aliquota.emCentavos();
+    if (!m_ultimaSoma || aliquota != m_ultimaAliquota || item.situacao.cst != m_ultimoCst ||
+        item.cfop != m_ultimoCfop) {
+        m_ultimaSoma = &m_cfops[{item.situacao.cst, aliquota}][item.cfop];
+        m_ultimaAliquota = aliquota;
+        m_ultimoCst = item.situacao.cst;
+        m_ultimoCfop = item.cfop;
+    }
+    *m_ultimaSoma += Dinheiro::centavos(item.liquido);
 }
 
 void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
@@ -598,7 +617,8 @@ void Ecf::lerItem(const LeitorLinhas& x, const QString& documento) {
         if (const auto c = zeros(k, 14)) {
             const auto un = m_unidades.de(k, QString());
             if (!un) {
-                item.recusa = QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.").arg(m_unidades.erro());
+                item.recusa = QStringLiteral("Erro ao ler o movimento do ECF: %1. Arquivo não gerado.")
+                                  .arg(m_unidades.erro());
                 m_itens.push_back(std::move(item));
                 return;
             }

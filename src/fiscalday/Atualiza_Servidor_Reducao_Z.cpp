@@ -194,7 +194,9 @@ std::optional<qint64> reducaoDoDocumento(const QList<DiaFechado>& dias, const QS
         if (d.serie != serie || !d.z || !d.cooFin)
             continue;
         const bool volta = d.cooIni && *d.cooIni > *d.cooFin;
-        if (volta ? *coo < *d.cooIni && *coo > *d.cooFin : *coo > *d.cooFin || (d.cooIni && *coo < *d.cooIni))
+        const bool dentro = volta ? *coo >= *d.cooIni || *coo <= *d.cooFin
+                                  : *coo <= *d.cooFin && (!d.cooIni || *coo >= *d.cooIni);
+        if (!dentro)
             continue;
         if (!achado || *d.cooFin < *achado->cooFin)
             achado = &d;

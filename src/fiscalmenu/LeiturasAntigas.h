@@ -89,17 +89,16 @@ public:
     // while the printer still answers: a printer that keeps answering would otherwise hold the
     // console for ever. A read ended so is cut short: a box says so (kInterrompida).
     void Form_Load(const std::function<void(const QString& item)>& item, const std::function<bool()>& parar = {});
-    // The last read ended before the memory did.
-    bool interrompida() const { return m_interrompida; }
 
     // Saves the items as <TecnologiaECF>.MF in the program folder (ISO-8859-1, CR LF), all or
     // nothing, and shows the success or failure box. True when saved. A read cut short is not
     // the memory: it is not saved (kNaoGravada), and an earlier file stays as it was.
     bool Command2_Click(const QStringList& itens);
+    QString caminhoArquivo() const;
 
+    // The boxes of a read cut short and of its refused saving.
     static const QString kInterrompida;
     static const QString kNaoGravada;
-    QString caminhoArquivo() const;
 
     // The most blocks an NCR memory has after block 0.
     static constexpr int kBlocosNCR = 2730;

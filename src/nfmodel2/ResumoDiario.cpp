@@ -261,8 +261,8 @@ void ConsultaNF2::ler() {
     if (!fonte) {
         // The invoices are on the server alone: nothing stands in for them.
         m_notas.definirConsulta({});
-        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Sem Comunicação com o Servidor !"), Icone::Critico,
-                            Botoes::Ok, 1});
+        m_ctx.msg->mostrar({m_ctx.g->TituloSistema, QStringLiteral("Sem Comunicação com o Servidor !"),
+                            Icone::Critico, Botoes::Ok, 1});
         return;
     }
     ConsultaLista c;

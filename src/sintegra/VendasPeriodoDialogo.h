@@ -26,7 +26,9 @@ public:
 
     // Steps of other subsystems; tests put their own in. Empty members run the real ones.
     struct Etapas {
-        // Stages the period's products; false when it refused (it has shown why).
+        // Stages the period's products; false when it refused (it has shown why). Unset, the real
+        // staging runs and hands the sources it read to the writer; a step put in its place
+        // leaves the writer to choose its own.
         std::function<bool(Contexto&, const QDate&, const QDate&)> Prepara_Tb_75;
         PAF::EtapasVendasPeriodo vendas; // the Convênio writer's steps (ping, connect step, Limpa_Tb_75)
         std::function<void(Contexto&)> ConectaBancos; // "&Sair"'s reconnection

@@ -1,5 +1,6 @@
-// The period files of a Yanco till's days sold from the sale screen's keys and closed by the Z:
-// the period dialog with its real staging writes them, and the EFD checker reads the COTEP file.
+// The period files of a till's days sold from the sale screen's keys and closed by the Z (Yanco,
+// Bematech): the period dialog with its real staging writes them, and the layout checkers read
+// them.
 #include "cotep/ArquivoCotep.h"
 
 #include "base/Emitente.h"
@@ -17,17 +18,18 @@
 
 namespace {
 // Helper names of this file only: the test build may compile several test files in one unit.
-namespace caixa_yanco_periodo {
+namespace caixa_periodo {
 
 using namespace lumivo;
 using namespace lumivo::teste;
 namespace CI = lumivo::Comandos_Impressora;
 
-// A Yanco till with the shop's records: the company and the device as its installer leaves them,
+// A till with the shop's records: the company and the device as its installer leaves them,
 // the accountant as Frm_Contador stores it, the EAD key, and a product under tax substitution sold by
 // the kilo (sale CFOP 5405) beside the till's taxed products (5102).
-struct CaixaYanco {
-    CaixaYanco() : t("YANCO", yanco()) {
+struct CaixaPeriodo {
+    explicit CaixaPeriodo(const char* tecnologia = "YANCO", std::unique_ptr<Dispositivo> d = yanco())
+        : t(tecnologia, std::move(d)) {
         EstadoGlobal& g = t.a.g;
         const auto& k = ead::chave();
         g.ChavePublicaEAD = k.modulo;
@@ -45,9 +47,9 @@ struct CaixaYanco {
         EXPECT_FALSE(Funcoes_Genericas::LeEmitente(t.a.ctx).has_value());
         // The device row as the installer registers it.
         executaSql(db, QStringLiteral("INSERT INTO Tb_ECF (CodNacECF, Marca, PORTACOM, Modelo, Serie_IF, CX, LJ, "
-                                      "MF_Adicional, Tp_ECF, Usuario, CNPJ, nCOO, nNFCe) VALUES ('123456', 'YANCO', 1, "
-                                      "'YANCO', ?, '001', '0001', '', 'ECF-IF', '01', '11222333000181', 0, 0)"),
-                   {g.NumeroSerieECF});
+                                      "MF_Adicional, Tp_ECF, Usuario, CNPJ, nCOO, nNFCe) VALUES ('123456', ?, 1, "
+                                      "?, ?, '001', '0001', '', 'ECF-IF', '01', '11222333000181', 0, 0)"),
+                   {QString::fromLatin1(tecnologia), QString::fromLatin1(tecnologia), g.NumeroSerieECF.trimmed()});
         executaSql(db, QStringLiteral("INSERT INTO Tb_Contador (NOME, CPF, CRC, ENDERECO, NUMERO, BAIRRO, CEP, FONE, FAX, "
                                       "EMAIL) VALUES ('JOSE CONTADOR', '12345678909', 'SP123456', 'AV PAULISTA', '1000', "
                                       "'BELA VISTA', '01310100', '1132323232', '1132323233', 'jose@contab.com.br')"));
@@ -66,10 +68,10 @@ struct CaixaYanco {
             cotep = PAF::Vendas_Periodo_Ato_Cotepe_09_08(ctx, inicio, fim, e);
         });
     }
-    ~CaixaYanco() { PAF::definirVendasPeriodoAtoCotepe({}); }
+    ~CaixaPeriodo() { PAF::definirVendasPeriodoAtoCotepe({}); }
 
-    // The printer's receipt counter set, as if that many documents had been printed, and its
-    // clock at the program's.
+    // The Yanco printer's receipt counter set, as if that many documents had been printed, and
+    // its clock at the program's.
     void contadorCoo(qint64 coo) {
         auto& sim = static_cast<SerialVenda<pares::SimuladorYanco>&>(*t.disp).sim();
         const auto trava = sim.travar();
@@ -90,18 +92,12 @@ struct CaixaYanco {
         f.close();
         sim.nucleo().recarregar();
     }
-    // The COO the printer printed last.
-    qint64 coo() {
-        auto& sim = static_cast<SerialVenda<pares::SimuladorYanco>&>(*t.disp).sim();
-        const auto trava = sim.travar();
-        return sim.nucleo().cupom().coo % 10000;
-    }
     // One receipt of one item, paid in cash; answers its COO.
     qint64 venda(int produto, const QString& quantidade = QStringLiteral("1")) {
         vende(t, produto, quantidade);
         t.paga(t.a.g.TeclaF1, QStringLiteral("5000"));
         EXPECT_EQ(t.a.g.QuantidadeItens, 0) << t.a.msg.textos().join(" | ").toStdString();
-        return coo();
+        return t.linhas("SELECT COO FROM Tb_Cupom ORDER BY Cod_Cupom DESC").value(0).value(QStringLiteral("COO")).toLongLong();
     }
     // A day of two receipts (a taxed product and the substitution one), closed by the Z.
     void dia() {
@@ -141,8 +137,8 @@ QString seis(qint64 coo) { return QStringLiteral("%1").arg(coo, 6, 10, QLatin1Ch
 // block C, the cancelled one as COD_SIT 02 with its number alone; each item carries its product's
 // sale CFOP (the substitution item 5405 with CST 060) and the unit 0190 declares, also after the
 // product's unit changed; 0005 names the company record's trade name.
-TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
-    CaixaYanco c;
+TEST(CaixaPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
+    CaixaPeriodo c;
     ASSERT_TRUE(c.t.ok);
     Contexto& ctx = c.t.a.ctx;
     c.contadorCoo(9996);
@@ -150,7 +146,7 @@ TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
     ASSERT_TRUE(c.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
     QList<qint64> validos;
     validos << c.venda(7001);
-    validos << c.venda(CaixaYanco::kRefrigerante, QStringLiteral("2"));
+    validos << c.venda(CaixaPeriodo::kRefrigerante, QStringLiteral("2"));
     const qint64 cancelado = c.venda(7002);
     tecla(c.t, 'U');
     validos << c.venda(7003);
@@ -158,7 +154,7 @@ TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
     ASSERT_EQ(CI::ReducaoZ(ctx, QStringLiteral("Processando Redução Z")), "OK");
     // Sold by the kilo, registered by the unit afterwards.
     executaSql(c.t.a.pasta.banco(), QStringLiteral("UPDATE PRODUTOS SET UN = 'UN' WHERE CODIGO = ?"),
-               {CaixaYanco::kRefrigerante});
+               {CaixaPeriodo::kRefrigerante});
 
     c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
     ASSERT_TRUE(c.cotep.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
@@ -189,11 +185,11 @@ TEST(CaixaYancoPeriodo, DiaQueVoltaOContadorNoArquivoCotep) {
 // model-2 invoice was recorded on the server. The staging reads where the files read: the period
 // file of sales alone is made with a 75 for every code, and the COTEP file declares the invoice's
 // item in block 0; once that product is deleted both files refuse alike.
-TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
+TEST(CaixaPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
     LUMIVO_EXIGE_SERVIDOR();
     BancoServidor servidor;
     ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
-    CaixaYanco c;
+    CaixaPeriodo c;
     ASSERT_TRUE(c.t.ok);
     EstadoGlobal& g = c.t.a.g;
     g.IPServidor = QStringLiteral("127.0.0.1");
@@ -206,7 +202,7 @@ TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
 
     c.periodo(Frm_VendaPeriodoLogica::Layout::Convenio57_95);
     ASSERT_TRUE(c.convenio.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
-    const QByteArray convenio = CaixaYanco::semEad(c.convenio);
+    const QByteArray convenio = CaixaPeriodo::semEad(c.convenio);
     EXPECT_EQ(sintegra::conferirSintegra(convenio), "");
     EXPECT_EQ(convenio.count("\r\n75"), 2);
 
@@ -243,7 +239,7 @@ TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
 
     c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
     ASSERT_TRUE(c.cotep.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
-    const auto efd = efd::verificaEfd(CaixaYanco::semEad(c.cotep));
+    const auto efd = efd::verificaEfd(CaixaPeriodo::semEad(c.cotep));
     EXPECT_TRUE(efd.ok()) << efd.relatorio();
     ASSERT_EQ(efd.doTipo(QStringLiteral("C370")).size(), 1u);
     EXPECT_EQ(efd.doTipo(QStringLiteral("C370")).at(0).at(2), QStringLiteral("00000000007005"));
@@ -266,8 +262,8 @@ TEST(CaixaYancoPeriodo, TerminalIsoladoComServidorEstagiaDoServidor) {
 
 // The same till with its server silent, at the Z and at the files: each period file is made from
 // the local rows and says so, under its success and on the status line and in the log.
-TEST(CaixaYancoPeriodo, ServidorMudoCadaArquivoDizQueNaoOLeu) {
-    CaixaYanco c;
+TEST(CaixaPeriodo, ServidorMudoCadaArquivoDizQueNaoOLeu) {
+    CaixaPeriodo c;
     ASSERT_TRUE(c.t.ok);
     EstadoGlobal& g = c.t.a.g;
     g.IPServidor = QStringLiteral("127.0.0.1");
@@ -286,11 +282,49 @@ TEST(CaixaYancoPeriodo, ServidorMudoCadaArquivoDizQueNaoOLeu) {
                                                   QDir::toNativeSeparators(r.caminho) + QStringLiteral("\r\n") + aviso});
         EXPECT_TRUE(c.t.a.status.historico.contains(aviso)) << c.t.a.status.historico.join(u'|').toStdString();
         if (layout == Frm_VendaPeriodoLogica::Layout::Convenio57_95)
-            EXPECT_EQ(sintegra::conferirSintegra(CaixaYanco::semEad(r)), "");
+            EXPECT_EQ(sintegra::conferirSintegra(CaixaPeriodo::semEad(r)), "");
         else
-            EXPECT_TRUE(efd::verificaEfd(CaixaYanco::semEad(r)).ok());
+            EXPECT_TRUE(efd::verificaEfd(CaixaPeriodo::semEad(r)).ok());
     }
 }
 
-} // namespace caixa_yanco_periodo
+// A Bematech till's day, its totals captured by the Z: each C490 gives a (CST, rate) total of the
+// reduction under the CFOP its items carry, the same totals C420 gives, and a cancelled receipt
+// gives its number alone.
+TEST(CaixaPeriodo, TotaisDaReducaoComOCfopDosItens) {
+    CaixaPeriodo c("BEMATECH", bematech(QStringLiteral("[Relogio]\nFixo=2026-12-16T10:00:00\n")));
+    ASSERT_TRUE(c.t.ok);
+    Contexto& ctx = c.t.a.ctx;
+    c.t.a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    ASSERT_EQ(CI::InicioDia(ctx, QStringLiteral("SUPERVISOR")), "OK");
+    ASSERT_TRUE(c.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+    (void)c.venda(7001);
+    (void)c.venda(CaixaPeriodo::kRefrigerante, QStringLiteral("3"));
+    // A receipt cancelled in progress ("Cancela Venda Atual ?", Yes).
+    vende(c.t, 7002);
+    tecla(c.t, 'C');
+    const QList<QVariantMap> cupom = c.t.linhas("SELECT COO, Status FROM Tb_Cupom ORDER BY Cod_Cupom DESC");
+    ASSERT_EQ(cupom.value(0).value(QStringLiteral("STATUS")).toInt(), 1) << c.t.a.msg.textos().join(u'|').toStdString();
+    const qint64 cancelado = cupom.value(0).value(QStringLiteral("COO")).toLongLong();
+    c.t.tela.LimpaTela();
+    c.t.tela.IniciaCupomTela();
+    (void)c.venda(7003);
+    ASSERT_EQ(CI::ReducaoZ(ctx), "OK");
+
+    c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
+    ASSERT_TRUE(c.cotep.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
+    const auto efd = efd::verificaEfd(CaixaPeriodo::semEad(c.cotep));
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+    QStringList analiticos;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C490")))
+        analiticos << l.mid(1, 4).join(u'|');
+    EXPECT_EQ(analiticos, (QStringList{QStringLiteral("000|5102|18,00|2,00"), QStringLiteral("060|5405|0,00|6,00")}));
+    QStringList cancelados;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C460")))
+        if (l.at(2) == QLatin1String("02"))
+            cancelados << l.mid(1).join(u'|');
+    EXPECT_EQ(cancelados, QStringList{QStringLiteral("2D|02|%1||||||").arg(seis(cancelado))});
+}
+
+} // namespace caixa_periodo
 } // namespace
