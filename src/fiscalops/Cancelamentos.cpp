@@ -8,6 +8,7 @@
 #include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
+#include "device/EnvioSerial.h"
 #include "device/ProtocoloNCR.h"
 #include "device/ProtocoloYanco.h"
 #include "fiscalops/OperacoesFiscais.h"
