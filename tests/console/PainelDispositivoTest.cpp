@@ -138,6 +138,39 @@ TEST_F(PainelBematech, CupomRecuperadoFechadoEPapelAposAReducao) {
     tela->foto("console-painel-bematech.png");
 }
 
+// A box the sale screen opens brings the console forward while a receipt is open: the panel says
+// "Aberto". After the Z the status box says the day is closed, not a bare "OK".
+TEST_F(PainelBematech, CupomDaVendaAbertoEDiaFechadoAposAReducao) {
+    ASSERT_TRUE(tela->form->ativacao().InicializaImpressora()) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(tela->caixa("txtStatusCupom"), "Fechado");
+    tela->mostrar();
+    QString naVenda;
+    tela->janelas.venda = [this, &naVenda] {
+        ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+        ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
+        a.g.CupomAberto = true; // as the sale screen leaves it
+        QWidget caixa;
+        caixa.show();
+        caixa.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caixa));
+        tela->form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela->form.get()));
+        naVenda = tela->caixa("txtStatusCupom");
+        ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
+        ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
+        ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+        a.g.CupomAberto = false;
+    };
+    tela->aperta("Cmd_Vendas");
+    EXPECT_EQ(naVenda, "Aberto");
+    EXPECT_EQ(tela->caixa("txtStatusCupom"), "Fechado");
+
+    a.msg.responder(Resposta::Sim);
+    tela->aperta("Cmd_FimDia");
+    EXPECT_TRUE(bobina("BemaFI32").contains(QStringLiteral("REDUÇÃO Z")));
+    EXPECT_EQ(tela->form->texto(), "Caixa Fechado") << a.msg.textos().join(u'|').toStdString();
+}
+
 // The Yanco simulator on a pseudo-terminal that lumivo.ini names for COM1.
 class PainelYanco : public ::testing::Test {
 protected:
