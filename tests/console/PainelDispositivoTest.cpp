@@ -156,6 +156,7 @@ TEST_F(PainelBematech, CupomDaVendaAbertoEDiaFechadoAposAReducao) {
         tela->form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(tela->form.get()));
         naVenda = tela->caixa("txtStatusCupom");
+        tela->foto("console-painel-venda.png");
         ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
         ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
         ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
@@ -169,6 +170,7 @@ TEST_F(PainelBematech, CupomDaVendaAbertoEDiaFechadoAposAReducao) {
     tela->aperta("Cmd_FimDia");
     EXPECT_TRUE(bobina("BemaFI32").contains(QStringLiteral("REDUÇÃO Z")));
     EXPECT_EQ(tela->form->texto(), "Caixa Fechado") << a.msg.textos().join(u'|').toStdString();
+    tela->foto("console-painel-dia-fechado.png");
 }
 
 // The Yanco simulator on a pseudo-terminal that lumivo.ini names for COM1.
