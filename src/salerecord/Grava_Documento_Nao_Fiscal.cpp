@@ -53,14 +53,22 @@ namespace {
 const QString kRelatorioAberto = QStringLiteral("RELATORIO_ABERTO");
 
 bool relatorioDeixadoAberto(Contexto& ctx) {
-    QSqlQuery q(bancoLocal(ctx));
+    QSqlDatabase db = bancoLocal(ctx);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE DESCRICAO = ?"));
     q.addBindValue(kRelatorioAberto);
     return q.exec() && q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
 }
 
 void lembraRelatorioAberto(Contexto& ctx, bool aberto) {
-    QSqlDatabase db = bancoLocal(ctx);
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Relatório gerencial aberto não anotado: ") + e.descricao);
+        return;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE PARAMETROS SET VALOR = ? WHERE DESCRICAO = ?"));
     q.addBindValue(aberto ? QStringLiteral("1") : QStringLiteral("0"));
