@@ -1,6 +1,7 @@
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 
 #include "base/Banco.h"
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Mensagens.h"
 #include "base/Utilidades.h"
@@ -53,7 +54,7 @@ namespace {
 const QString kRelatorioAberto = QStringLiteral("RELATORIO_ABERTO");
 
 bool relatorioDeixadoAberto(Contexto& ctx) {
-    QSqlDatabase db = bancoLocal(ctx);
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx));
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
@@ -64,7 +65,7 @@ bool relatorioDeixadoAberto(Contexto& ctx) {
 
 void lembraRelatorioAberto(Contexto& ctx, bool aberto) {
     ErroBanco e;
-    QSqlDatabase db = bancoLocal(ctx, &e);
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx), &e);
     if (!db.isOpen()) {
         Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Relatório gerencial aberto não anotado: ") + e.descricao);
         return;

@@ -13,6 +13,9 @@
 #include "console/ui/Form2.h"
 #include "device/ImpressoraBiblioteca.h"
 #include "device/PortaSerial.h"
+#include "salerecord/Grava_Documento_Nao_Fiscal.h"
+#include "support/LinhasBanco.h"
+#include "support/VendaTeste.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -171,6 +174,24 @@ TEST_F(PainelBematech, CupomDaVendaAbertoEDiaFechadoAposAReducao) {
     EXPECT_TRUE(bobina("BemaFI32").contains(QStringLiteral("REDUÇÃO Z")));
     EXPECT_EQ(tela->form->texto(), "Caixa Fechado") << a.msg.textos().join(u'|').toStdString();
     tela->foto("console-painel-dia-fechado.png");
+}
+
+// A report the printer was silent through the close of, in a run that then ended: the next
+// start, with the printer answering, closes it, records it and says so.
+TEST_F(PainelBematech, RelatorioDeixadoAbertoFechadoNaPartida) {
+    ASSERT_TRUE(Comandos_Impressora::AbreRelatorioGerencial(a.ctx, QStringLiteral("01"), QStringLiteral("RELATORIO")));
+    configurar(QStringLiteral("2026-12-16T10:00:00"), QStringLiteral("[Falhas]\nDesligada=1\n"));
+    PAF::FechaRelatorioGerencial(a.ctx, true);
+    Funcoes_Genericas::LiberaConsoleImpressao(a.ctx);
+    EXPECT_EQ(contaLinhas(a.pasta.banco(), QStringLiteral("Tb_NFiscal")), 0);
+
+    configurar();
+    a.msg.caixas.clear();
+    ASSERT_TRUE(tela->form->ativacao().InicializaImpressora()) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(a.msg.textos(),
+              QStringList{"O relatório gerencial que ficou aberto quando a impressora não respondeu foi fechado agora."});
+    EXPECT_EQ(linhasSql(a.pasta.banco(), QStringLiteral("SELECT Denominacao FROM Tb_NFiscal")), QStringList{"RG"});
+    EXPECT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1) << "the printer takes a receipt again";
 }
 
 // The Yanco simulator on a pseudo-terminal that lumivo.ini names for COM1.
