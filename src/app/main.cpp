@@ -172,7 +172,7 @@ int gravaChaveEAD(CofreSegredos& cofre, const QString& pasta) {
     QTextStream err(stderr);
     if (!erro.isEmpty()) {
         err << erro << "\n";
-        return EAD::chaveValida(modulo) && EAD::chaveValida(privada) ? 1 : 2; // 2: the input was refused
+        return EAD::parConfere(modulo, privada) ? 1 : 2; // 2: the input was refused
     }
     err << "Chaves EAD gravadas.\n";
     return 0;

@@ -19,6 +19,7 @@
 #include "fiscalops/OperacoesFiscais.h"
 #include "nfce/VerificaTurno.h"
 #include "sale/RecuperaNFCe.h"
+#include "salerecord/Grava_Documento_Nao_Fiscal.h"
 #include "salerecord/PedidosCupom.h"
 #include "tef/Tef_Pendente.h"
 
@@ -142,6 +143,9 @@ void Ativacao::Form_Activate() {
     EstadoGlobal& g = *m_ctx.g;
     if (g.CertificadoInvalido == 1)
         return;
+    // Brought to the front over the sale screen (a box it opened), the panel tells the receipt
+    // the sale holds, not the one of the last reading.
+    m_console.MostraCupomEmAndamento();
     MenusConsole& menus = m_console.menus();
     if (ehTecnologia(g, "DARUMA"))
         menus.ocultar(QStringLiteral("menu4"));
@@ -340,6 +344,8 @@ bool Ativacao::InicializaImpressora() {
         return false;
     }
     mensagem(kLendoECF);
+    // A report the printer was silent through the close of in an earlier run is closed now.
+    PAF::FechaRelatorioDeixadoAberto(m_ctx);
 
     if (g.RetornoModeloECF.trimmed().isEmpty())
         op.ModeloImpressora(m_ctx);

@@ -114,7 +114,11 @@ void Console::mnfimDia_Click() {
                             Botoes::Ok, 1});
         return;
     }
-    MostraStatusBox(ecf.ReducaoZ(m_ctx, QStringLiteral("Processando Redução Z")));
+    // An accepted Z leaves in the status box what the day or turn became (closed, or what is
+    // pending); a refused one shows the answer.
+    const QString resposta = ecf.ReducaoZ(m_ctx, QStringLiteral("Processando Redução Z"));
+    if (resposta != QLatin1String("OK"))
+        MostraStatusBox(resposta);
     AtualizaPainel();
 }
 

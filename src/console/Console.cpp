@@ -227,6 +227,13 @@ void Console::AtualizaPainel() {
     painelMudou();
 }
 
+void Console::MostraCupomEmAndamento() {
+    if (!m_ctx.g->CupomAberto || m_painel.txtStatusCupom == QLatin1String("Aberto"))
+        return;
+    m_painel.txtStatusCupom = QStringLiteral("Aberto");
+    painelMudou();
+}
+
 void Console::LimpaEstados() {
     for (QString* caixa : {&m_painel.txtEspacoLivreMF, &m_painel.txtReservado, &m_painel.txtSensorGaveta,
                            &m_painel.txtSensorPapel, &m_painel.txtStatusCupom, &m_painel.txtStatusImpressora})

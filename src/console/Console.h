@@ -79,6 +79,9 @@ public:
     void AtualizaPainel();
     // The state boxes emptied: the device's state is not known.
     void LimpaEstados();
+    // The receipt box while the sale screen holds a receipt open: "Aberto", from the program's
+    // own state (the device is not asked in the middle of a sale).
+    void MostraCupomEmAndamento();
     void HabilitaMenus(bool habilitar);
     // Shows the status box and lets the text just written in it be painted.
     void AguardeOn() override;

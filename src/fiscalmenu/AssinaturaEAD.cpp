@@ -6,9 +6,13 @@
 #include "base/Instalacao.h"
 #include "device/BibliotecaAssinatura.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
+#include <openssl/bn.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace lumivo::EAD {
 
@@ -34,15 +38,55 @@ bool chaveValida(const QString& chave) {
            });
 }
 
+bool parConfere(const QString& modulo, const QString& privada) {
+    if (!chaveValida(modulo) || !chaveValida(privada))
+        return false;
+    using Numero = std::unique_ptr<BIGNUM, void (*)(BIGNUM*)>;
+    auto numero = [](BIGNUM* b) { return Numero(b, BN_clear_free); };
+    auto deHex = [&](const QString& hex) {
+        SegredoEmMemoria t;
+        t.bytes = hex.toLatin1();
+        BIGNUM* b = nullptr;
+        return numero(BN_hex2bn(&b, t.bytes.constData()) == 256 ? b : (BN_free(b), nullptr));
+    };
+    const Numero n = deHex(modulo), d = deHex(privada);
+    // A signing block of the files' own form: 0x10, a digest, zeros.
+    QByteArray bloco(128, '\0');
+    bloco[0] = 0x10;
+    bloco.replace(1, 16, QCryptographicHash::hash("EAD", QCryptographicHash::Md5));
+    const Numero m = numero(BN_bin2bn(reinterpret_cast<const unsigned char*>(bloco.constData()), 128, nullptr));
+    const Numero e = numero(BN_new()), s = numero(BN_new()), volta = numero(BN_new());
+    std::unique_ptr<BN_CTX, void (*)(BN_CTX*)> ctx(BN_CTX_new(), BN_CTX_free);
+    if (!n || !d || !m || !e || !s || !volta || !ctx || BN_is_zero(n.get()) || BN_cmp(m.get(), n.get()) >= 0)
+        return false;
+    // The signature is the raw operation with the private exponent; it is checked as any reader
+    // checks it, with the modulus and the public exponent 65537.
+    return BN_set_word(e.get(), 65537) == 1 && BN_mod_exp(s.get(), m.get(), d.get(), n.get(), ctx.get()) == 1 &&
+           BN_mod_exp(volta.get(), s.get(), e.get(), n.get(), ctx.get()) == 1 && BN_cmp(volta.get(), m.get()) == 0;
+}
+
 QString gravarChaves(const QString& pastaPrograma, CofreSegredos& cofre, const QString& modulo, const QString& privada) {
     if (!chaveValida(modulo) || !chaveValida(privada))
         return QStringLiteral("A chave pública (módulo) e a chave privada devem ter 256 dígitos hexadecimais cada.");
-    if (!cofre.gravar(QStringLiteral("ChavePrivadaEAD"), privada))
+    if (!parConfere(modulo, privada))
+        return QStringLiteral("A chave privada não forma um par com a chave pública (módulo): uma assinatura de teste "
+                              "não confere. Informe o módulo na primeira linha e o expoente privado do mesmo par na "
+                              "segunda.");
+    // Both or neither: the store's earlier key comes back when lumivo.ini cannot take the modulus.
+    const QString nome = QStringLiteral("ChavePrivadaEAD");
+    const bool tinha = cofre.contem(nome);
+    SegredoEmMemoria anterior;
+    if (tinha)
+        anterior.texto = cofre.ler(nome);
+    if (!cofre.gravar(nome, privada))
         return QStringLiteral("Não foi possível gravar a chave privada no cofre de senhas.");
-    if (!Arq_INI::gravar(InstalacaoConfig::arquivo(pastaPrograma), QStringLiteral("DESENVOLVEDOR"),
-                         QStringLiteral("ChavePublicaEAD"), modulo))
-        return QStringLiteral("Não foi possível gravar a chave pública em ") + InstalacaoConfig::arquivo(pastaPrograma) +
-               QLatin1Char('.');
+    const QString ini = InstalacaoConfig::arquivo(pastaPrograma);
+    if (!Arq_INI::gravar(ini, QStringLiteral("DESENVOLVEDOR"), QStringLiteral("ChavePublicaEAD"), modulo)) {
+        const bool desfeito = tinha ? cofre.gravar(nome, anterior.texto) : cofre.remover(nome);
+        return QStringLiteral("Não foi possível gravar a chave pública em ") + ini + QLatin1Char('.') +
+               (desfeito ? QStringLiteral(" Nenhuma chave foi trocada.")
+                         : QStringLiteral(" A chave privada nova ficou no cofre de senhas: grave o par de novo."));
+    }
     return {};
 }
 

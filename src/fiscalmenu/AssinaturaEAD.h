@@ -36,9 +36,14 @@ struct Resultado {
 // Exactly 256 hexadecimal digits.
 bool chaveValida(const QString& chave);
 
+// The two form one key pair: a signature made with the private exponent verifies with the
+// modulus (public exponent 65537).
+bool parConfere(const QString& modulo, const QString& privada);
+
 // The installer's step: the modulus into lumivo.ini of the program folder (ChavePublicaEAD of
-// [DESENVOLVEDOR]) and the private exponent sealed into the secret store. Both are checked first;
-// on a refusal nothing is written. Returns the message of the failure, empty when both are kept.
+// [DESENVOLVEDOR]) and the private exponent sealed into the secret store. Both are checked first,
+// each alone and as a pair; on a refusal nothing is written, and a failed lumivo.ini leaves the
+// store as it was. Returns the message of the failure, empty when both are kept.
 [[nodiscard]] QString gravarChaves(const QString& pastaPrograma, CofreSegredos& cofre, const QString& modulo,
                                    const QString& privada);
 

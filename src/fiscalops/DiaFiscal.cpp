@@ -153,7 +153,7 @@ QString inicioNFCe(Contexto& ctx) {
     }
     if (estadoAntes != 0)
         return QStringLiteral("Erro");
-    (void)Funcoes_Genericas::ImprimeFechamentoTurno(ctx);
+    (void)Funcoes_Genericas::ImprimeFechamentoTurno(ctx, Funcoes_Genericas::RelatorioTurno::Abertura);
     return Funcoes_Genericas::GravaAberturaTurno(ctx) ? kOK : QStringLiteral("Erro");
 }
 
@@ -240,16 +240,18 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         }
     } else if (eh(ctx, "NFC-e")) {
         (void)NumeroReducoes(ctx);
-        const Funcoes_Genericas::FechamentoLido lido = Funcoes_Genericas::ImprimeFechamentoTurno(ctx);
+        const Funcoes_Genericas::FechamentoLido lido =
+            Funcoes_Genericas::ImprimeFechamentoTurno(ctx, Funcoes_Genericas::RelatorioTurno::Fechamento);
         // The close writes the totals the report has just computed; totals that could not be
         // read stop it, writing and uploading nothing. A turn whose close was not saved is not
         // uploaded; with no open turn at all, the upload still sends what an earlier close left
-        // behind.
+        // behind. A stand-alone terminal has no server to send to: its close is the end.
         if (lido.leitura != Funcoes_Genericas::FechamentoLido::Leitura::Falhou) {
             const auto fechamento = Funcoes_Genericas::GravaFechamentoTurno(ctx, lido.totais);
             aceita = fechamento == Funcoes_Genericas::FechamentoTurno::Gravado;
             // The turn's rows leave the file only through the upload: until then it is not done.
-            if (fechamento != Funcoes_Genericas::FechamentoTurno::Falhou && !PAF::Atualiza_Servidor_Reducao_Z(ctx))
+            if (g.ModoRede && fechamento != Funcoes_Genericas::FechamentoTurno::Falhou &&
+                !PAF::Atualiza_Servidor_Reducao_Z(ctx))
                 pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
         }
     }
@@ -276,7 +278,7 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
     // The printer closed its day either way; the box tells whether this program's day is done.
     statusConsole(ctx, pendente.isEmpty() ? QStringLiteral("Caixa Fechado") : pendente);
     aguardeOn(ctx);
-    // The printers' day ends here: the cashier is told so, and what was or was not recorded.
+    // The day or the turn ends here: the cashier is told so, and what was or was not recorded.
     if (!eh(ctx, "NFC-e")) {
         // A Z of an earlier movement day (taken after midnight) leaves today open for sales.
         const QString fim = g.DiaFechadoUltimaZ == hoje
@@ -287,6 +289,12 @@ QString ReducaoZ(Contexto& ctx, const QString& texto) {
         else
             ctx.msg->erro(QStringLiteral("Redução Z emitida, mas o dia fiscal ficou pendente:\n") + pendente + fim,
                           g.TituloSistema);
+    } else {
+        const QString fim = QStringLiteral("\nO caixa está fechado: novas vendas somente após o próximo Inicio do Dia.");
+        if (pendente.isEmpty())
+            ctx.msg->aviso(QStringLiteral("Fim do Turno gravado (Tb_Z).") + fim, g.TituloSistema);
+        else
+            ctx.msg->erro(QStringLiteral("Fim do Turno gravado, mas ficou pendente:\n") + pendente + fim, g.TituloSistema);
     }
     return kOK;
 }

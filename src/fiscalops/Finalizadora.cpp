@@ -140,10 +140,13 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
     const QString codigo = codigoPedido;
     // The device already holds a payment of this receipt that the file lacks: its row comes
     // first, and a retry of that payment sends nothing again (no second card transaction).
+    // A payment of another form is then not the first: the device's closing is already begun.
+    bool pendenteGravado = false;
     if (const auto pendente = naoGravadoDoCupom(ctx)) {
         g.CodigoFinalizadora = pendente->codigo;
         if (!registra(ctx, pendente->centavos))
             return ErroGravacao;
+        pendenteGravado = true;
         if (pendente->codigo == codigo.trimmed()) {
             g.PagamentoTEF = 0;
             (void)SubTotal(ctx);
@@ -155,7 +158,7 @@ QVariant Finalizadora(Contexto& ctx, const QString& valor, const QString& codigo
     const qint64 centavos = Exato::ler(valor, 2).value_or(0);
     // The row takes the name of the code the device registered.
     g.CodigoFinalizadora = codigo.trimmed();
-    const bool primeiro = g.ValorPago.zero();
+    const bool primeiro = g.ValorPago.zero() && !pendenteGravado;
     QVariant resultado;
 
     if (eh(ctx, "YANCO")) {

@@ -10,6 +10,7 @@
 #include "device/ProtocoloYanco.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/Grava_Cupom.h"
+#include "salerecord/Grava_Documento_Nao_Fiscal.h"
 #include "salerecord/Grava_Item.h"
 #include "salerecord/GravacaoVenda.h"
 
@@ -198,6 +199,8 @@ bool diaEncerradoHoje(Contexto& ctx) {
 bool abreSeFechado(Contexto& ctx) {
     if (ctx.g->CupomAberto)
         return true;
+    // A report left open on a printer that was silent through its close would refuse the receipt.
+    PAF::FechaRelatorioDeixadoAberto(ctx);
     bool avisado = false;
     if (abreCupom(ctx, avisado) != std::optional<bool>(true)) {
         if (!avisado)

@@ -171,7 +171,7 @@ bool AbreTurno(Contexto& ctx) {
     return true;
 }
 
-FechamentoLido ImprimeFechamentoTurno(Contexto& ctx) {
+FechamentoLido ImprimeFechamentoTurno(Contexto& ctx, RelatorioTurno relatorio) {
     using Leitura = FechamentoLido::Leitura;
     EstadoGlobal& g = *ctx.g;
     (void)Comandos_Impressora::NumeroReducoes(ctx);
@@ -210,13 +210,15 @@ FechamentoLido ImprimeFechamentoTurno(Contexto& ctx) {
                                        : QStringLiteral("Fundo de Caixa e Sangria não somados"));
     const MovimentosServidor m = movimentos.value_or(MovimentosServidor{});
 
-    d.cabecalho = MontaCabecalhoCaixa(ctx, g.TituloOperacaoCaixa, agora(ctx));
+    const bool abertura = relatorio == RelatorioTurno::Abertura;
+    d.cabecalho = MontaCabecalhoCaixa(ctx, abertura ? QStringLiteral("Inicio Turno") : QStringLiteral("Fechamento Turno"),
+                                      agora(ctx));
     d.Lbl_VendaBruta = ValorRelatorio(t.VendaBrutaTurno);
     d.Lbl_ValorVenda = ValorRelatorio(t.VendaLiquidaTurno);
     d.Lbl_FundoDeCaixa = ValorRelatorio(m.fundo);
     d.Lbl_Sangria = ValorRelatorio(m.sangria);
     d.rodape = MontaRodapeCaixa(ctx, QStringLiteral("2023"));
-    (void)ImprimeRelatorioCaixa(ctx, QStringLiteral("Inicio do Dia"),
+    (void)ImprimeRelatorioCaixa(ctx, abertura ? QStringLiteral("Inicio do Dia") : QStringLiteral("Fim do Turno"),
                                 [&d](QPagedPaintDevice& p) { return DesenhaRelatorioTurno(p, d); });
     return {Leitura::Lida, t};
 }
@@ -288,7 +290,10 @@ FechamentoTurno GravaFechamentoTurno(Contexto& ctx, const TotaisTurno& totais) {
                  Exato::banco(totais.VendaBrutaTurno, 2), Exato::banco(totais.VendaBrutaTurno, 2),
                  momento.time().toString(QStringLiteral("HH:mm:ss")), Exato::banco(totais.VendaLiquidaTurno, 2),
                  Exato::banco(totais.CancelamentoTurno, 2), momento.date(), cod}) &&
-        s.rodar(QStringLiteral("UPDATE Tb_ECF SET CRZ = ?"), {cod + 1});
+        s.rodar(QStringLiteral("UPDATE Tb_ECF SET CRZ = ?"), {cod + 1}) &&
+        // A stand-alone terminal uploads nothing: the turn's running sums, now in its Tb_Z row
+        // (and each payment in its own row), leave with the close, which leaves the till closed.
+        (g.ModoRede || s.rodar(QStringLiteral("DELETE FROM Tb_Finalizadoras")));
     if (!gravado) {
         FalhaGravacaoCaixa(ctx, kFechamentoNaoGravado, s.erro());
         return FechamentoTurno::Falhou;

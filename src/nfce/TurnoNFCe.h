@@ -42,15 +42,20 @@ struct FechamentoLido {
 // (after "Caixa Fechado!") when no turn is open; Falhou, after the close's failure box with the
 // database's message, when the totals could not be read. A print that did not happen is told in
 // a box; the totals are still given.
-FechamentoLido ImprimeFechamentoTurno(Contexto& ctx);
+// The opening prints as "Inicio do Dia" (heading "Inicio Turno"), the close as "Fim do Turno"
+// (heading "Fechamento Turno"): each is offered under its own name.
+enum class RelatorioTurno { Abertura, Fechamento };
+FechamentoLido ImprimeFechamentoTurno(Contexto& ctx, RelatorioTurno relatorio);
 
 // Adds the Tb_Z row of the new turn, numbered on from the turn counter, with its Z. On failure
 // the turn's fresh rows are taken back as well, so the start of day can be run again.
 [[nodiscard]] bool GravaAberturaTurno(Contexto& ctx);
 
 enum class FechamentoTurno { Gravado, SemTurnoAberto, Falhou };
-// Closes the open Tb_Z row with the totals and advances Tb_ECF.CRZ to its Cod_Z + 1. Without an
-// open row: "Erro ao Gravar Fechamento de Turno!" and nothing written.
+// Closes the open Tb_Z row with the totals and advances Tb_ECF.CRZ to its Cod_Z + 1; a
+// stand-alone terminal's turn rows (Tb_Finalizadoras) go in the same transaction, as a network
+// terminal's leave with their upload. Without an open row: "Erro ao Gravar Fechamento de Turno!"
+// and nothing written.
 FechamentoTurno GravaFechamentoTurno(Contexto& ctx, const TotaisTurno& totais);
 
 // NumeroNFCe := Tb_ECF.nNFCe, unchanged when the table has no row.

@@ -1,5 +1,6 @@
 #include "nfce/VerificaTurno.h"
 
+#include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Cursor.h"
 #include "base/ParametrosBD.h"
@@ -7,6 +8,9 @@
 #include "base/Utilidades.h"
 #include "base/ServicosConsole.h"
 #include "fiscalday/Atualiza_Servidor_Reducao_Z.h"
+#include "nfce/BancoCaixa.h"
+
+#include <QSqlQuery>
 
 
 namespace lumivo::Funcoes_Genericas {
@@ -42,9 +46,20 @@ void VerificaTurno(Contexto& ctx) {
         texto = QStringLiteral("Caixa Fechado");
     } else if (fechadoSemEnvio(ctx)) {
         // The rows of a turn already closed whose upload did not finish: the turn is closed, and
-        // its upload goes again now when there is a server to take it.
-        const bool enviado = ServidorConfigurado(g.ServidorBD) && PAF::Atualiza_Servidor_Reducao_Z(ctx);
-        texto = enviado ? QStringLiteral("Caixa Fechado") : QStringLiteral("Servidor não atualizado! Redução Z pendente.");
+        // its upload goes again now when there is a server to take it. A stand-alone terminal
+        // has none: the rows its close left behind go, and the till is closed.
+        if (!g.ModoRede) {
+            ErroBanco e;
+            QSqlDatabase db = BancoLocalCaixa(ctx, &e);
+            QSqlQuery q(db);
+            if (db.isOpen() && q.exec(QStringLiteral("DELETE FROM Tb_Finalizadoras")))
+                texto = QStringLiteral("Caixa Fechado");
+            else
+                texto = (db.isOpen() ? Banco::erroDe(q.lastError()) : e).descricao;
+        } else {
+            const bool enviado = ServidorConfigurado(g.ServidorBD) && PAF::Atualiza_Servidor_Reducao_Z(ctx);
+            texto = enviado ? QStringLiteral("Caixa Fechado") : QStringLiteral("Servidor não atualizado! Redução Z pendente.");
+        }
     } else {
         turno.primeiro();
         const QDate data = turno.campo(QStringLiteral("Data")).toDate();

@@ -4,6 +4,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/ErroConfiguracao.h"
+#include "base/LimitesVenda.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "base/Variaveis_Globais.h"
@@ -146,6 +147,11 @@ bool EdicaoProduto::ValidaDados() {
     for (const Verificacao& v : verificacoes)
         if (v.falhou)
             return recusa(QString::fromUtf8(v.texto), v.controle);
+    // A price the till would refuse at every sale is refused here, in the till's words.
+    if (dinheiroBrasil(txtUnitario).value_or(Dinheiro()).emCentavos() > LimitesVenda::PrecoMaximoCentavos)
+        return recusa(QStringLiteral("Preço unitário acima do limite de R$ %1!")
+                          .arg(textoDecimalBrasil(LimitesVenda::PrecoMaximoCentavos, 2)),
+                      "txtUnitario");
     // The note of an NFC-e terminal needs the NCM, and an ICMS code of the company's regime: a
     // CSOSN (three digits) under the Simples Nacional, a CST (two) under the others.
     const EstadoGlobal& g = *m_ctx.g;

@@ -3,6 +3,7 @@
 // leading-number reading, the formatting of the amount boxes, the item total, the quantity
 // multiplier and the clock. Texts are in the Brazilian forms whatever the machine's locale.
 
+#include "base/LimitesVenda.h"
 #include "base/NumeroBrasil.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ QString QuantidadeMultiplicador(const QString& codigo);
 // unit price (8 digits, 3 decimals), the item total box (13 characters) and a receipt total the
 // payment dialog's amount box can still take.
 inline constexpr qint64 QuantidadeMaximaMilesimos = 9999999;   // 9.999,999
-inline constexpr qint64 PrecoMaximoCentavos = 9999999;         // 99.999,99
+inline constexpr qint64 PrecoMaximoCentavos = LimitesVenda::PrecoMaximoCentavos; // 99.999,99
 inline constexpr qint64 TotalItemMaximoCentavos = 999999999;   // 9.999.999,99
 inline constexpr qint64 TotalCupomMaximoCentavos = 9999999999; // 99.999.999,99
 

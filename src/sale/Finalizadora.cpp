@@ -3,6 +3,7 @@
 #include "base/Banco.h"
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
+#include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "base/NumeroBrasil.h"
 #include "device/Comandos_Impressora.h"
@@ -46,8 +47,9 @@ private:
     std::function<QString()> m_antes;
 };
 
-// The most change a cash payment may leave: the terminal's setting TROCO_MAXIMO (reais), or
-// 1.000,00. A typed amount beyond what is due plus this is a slip of the keys, not money.
+// The most change a cash payment may leave: the terminal's setting TROCO_MAXIMO (reais, "50.00"
+// or "50,00"; 0 allows none), or 1.000,00 when unset. A typed amount beyond what is due plus this
+// is a slip of the keys, not money.
 Dinheiro trocoMaximo(Contexto& ctx) {
     const Dinheiro padrao = Dinheiro::centavos(100000);
     QSqlQuery q(Banco::conexao(Funcoes_Genericas::FonteLocal(ctx)));
@@ -55,8 +57,8 @@ Dinheiro trocoMaximo(Contexto& ctx) {
     q.addBindValue(QStringLiteral("TROCO_MAXIMO"));
     if (!q.exec() || !q.next())
         return padrao;
-    const auto troco = dinheiroBrasil(q.value(0).toString().trimmed());
-    return troco && *troco > Dinheiro() ? *troco : padrao;
+    const auto troco = Exato::ler(q.value(0).toString().trimmed(), 2);
+    return troco && *troco >= 0 ? Dinheiro::centavos(*troco) : padrao;
 }
 
 } // namespace
@@ -251,9 +253,11 @@ void FinalizadoraLogica::Enter() {
         Dinheiro limite = dinheiroBrasil(valorLimiteFinalizadora()).value_or(Dinheiro());
         if (codigo == QLatin1String("01"))
             limite += trocoMaximo(m_ctx);
+        // A refused amount is a slip: the box goes back to what is due, never to the limit, so a
+        // second Enter cannot give the largest change by itself.
         if (limite < *valor) {
             m_ctx.msg->aviso(QStringLiteral("O valor limite é: R$ ") + textoBrasil(limite), QStringLiteral("Aviso"));
-            m_valor = textoBrasil(limite);
+            m_valor = textoBrasil(g.SubTotalCupom - g.ValorPago);
             SelecionaTudo();
             return;
         }
@@ -271,25 +275,29 @@ void FinalizadoraLogica::Enter() {
         LimiteNoDriver limite(m_ctx, [this] { return valorLimiteFinalizadora(); });
         resposta = op.Finalizadora(m_ctx, texto, codigo, g.TotalizaNaFinalizadora);
     }
-    if (resposta.toString() != QLatin1String("OK"))
-        return;
-
     // The screen shows what was recorded: the earlier payment with its own amount, standing for
-    // the one asked when it is of the same form (nothing was sent again then).
+    // the one asked when it is of the same form (nothing was sent again then). Recorded before a
+    // new form the device refused, it is shown all the same.
+    const bool pendenteGravado = pendente && !Comandos_Impressora::TemPagamentoNaoGravado(m_ctx);
+    const bool ok = resposta.toString() == QLatin1String("OK");
+    if (!ok && !pendenteGravado)
+        return;
     Dinheiro pago = *valor;
     QString textoPago = texto;
     QString limitePago; // what the dialog allows, asked after the line as ever
-    if (pendente) {
+    if (pendenteGravado) {
         const Dinheiro gravado = Dinheiro::centavos(pendente->centavos);
         if (pendente->codigo == codigoPedido) {
             pago = gravado;
             textoPago = limitePago = textoBrasil(gravado);
         } else {
             mostraPagamento(nomeDaForma(pendente->codigo), pendente->codigo, gravado, textoBrasil(gravado),
-                            textoBrasil(gravado));
+                            textoBrasil(gravado), true);
+            if (!ok)
+                return;
         }
     }
-    mostraPagamento(m_nome, g.CodigoFinalizadora, pago, textoPago, limitePago);
+    mostraPagamento(m_nome, g.CodigoFinalizadora, pago, textoPago, limitePago, g.OperacaoAceitaECF == 1);
     fecha();
 }
 
@@ -303,10 +311,10 @@ QString FinalizadoraLogica::nomeDaForma(const QString& codigo) const {
 }
 
 void FinalizadoraLogica::mostraPagamento(const QString& nome, const QString& codigo, Dinheiro valor, const QString& texto,
-                                         const QString& registrado) {
+                                         const QString& registrado, bool aceito) {
     EstadoGlobal& g = *m_ctx.g;
     m_tela.AdicionaLinhasCupom(LinhasPagamento(nome, g.SimboloMoeda, g.SubTotalCupom, valor, g.ValorPago.zero()));
-    if (g.OperacaoAceitaECF == 1) {
+    if (aceito) {
         g.PagamentosCupom << codigo + u'|' + texto + u'|' + (registrado.isEmpty() ? valorLimiteFinalizadora() : registrado);
         g.QtdPagamentosCupom = static_cast<int>(g.PagamentosCupom.size());
         g.ValorPago += valor;

@@ -99,9 +99,10 @@ private:
     void Enter();
     void nomeia(const QString& nome);
     void fecha();
-    // One payment on the screen's receipt and in the sale's running payments.
+    // One payment on the screen's receipt and, once the device accepted it, in the sale's running
+    // payments.
     void mostraPagamento(const QString& nome, const QString& codigo, Dinheiro valor, const QString& texto,
-                         const QString& registrado);
+                         const QString& registrado, bool aceito);
     QString nomeDaForma(const QString& codigo) const;
     bool impressoraFiscal() const;
     bool cupomFechado();

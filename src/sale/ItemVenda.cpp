@@ -254,6 +254,22 @@ bool ItemVenda::MostraProduto(QString& codigo) {
         g.PrecoItemPrevenda.clear();
         return false;
     }
+    // The ICMS code of the regime's table, as the editor asks it: a CSOSN under the Simples
+    // Nacional (CRT 1, 4 for the MEI), a CST under the others. The note of any other is refused.
+    if (const int crt = g.CodigoRegimeTributario; g.TecnologiaECF == QLatin1String("NFC-e") && crt >= 1 && crt <= 4) {
+        const bool simples = crt == 1 || crt == 4;
+        const QString cst = lista.texto(QStringLiteral("CST")).trimmed();
+        if (cst.size() != (simples ? 3 : 2) || !digitosInteiro(cst)) {
+            caixaCritica(QStringLiteral("Regime tributário do emitente (CRT %1) não combina com a situação tributária %2 "
+                                        "do produto %3.\r\n")
+                             .arg(crt)
+                             .arg(cst, lista.texto(QStringLiteral("codigo")).trimmed()) +
+                         (simples ? QStringLiteral("O cadastro do produto pede o CSOSN (3 dígitos, Simples Nacional).")
+                                  : QStringLiteral("O cadastro do produto pede o CST do ICMS (2 dígitos).")));
+            g.PrecoItemPrevenda.clear();
+            return false;
+        }
+    }
 
     m_tela.definirTexto(QStringLiteral("txtDescricao"), lista.texto(QStringLiteral("abreviacao")));
     m_tela.definirTexto(QStringLiteral("txtDEP"), lista.texto(QStringLiteral("dep")));

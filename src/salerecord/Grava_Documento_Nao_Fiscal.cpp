@@ -1,7 +1,14 @@
 #include "salerecord/Grava_Documento_Nao_Fiscal.h"
 
+#include "base/Banco.h"
+#include "base/ConectaBancos.h"
+#include "base/Contexto.h"
+#include "base/Mensagens.h"
+#include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
 #include "salerecord/GravacaoVenda.h"
+
+#include <QSqlQuery>
 
 namespace lumivo::PAF {
 
@@ -44,13 +51,79 @@ bool Grava_Documento_Nao_Fiscal(Contexto& ctx) {
     return true;
 }
 
-void FechaRelatorioGerencial(Contexto& ctx, bool aberto) {
-    (void)Comandos_Impressora::FechaComprovanteNaoFiscalVinculado(ctx);
-    if (!aberto || !Comandos_Impressora::FechouNaoFiscal(ctx))
+namespace {
+
+const QString kRelatorioAberto = QStringLiteral("RELATORIO_ABERTO");
+
+bool relatorioDeixadoAberto(Contexto& ctx) {
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx));
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE DESCRICAO = ?"));
+    q.addBindValue(kRelatorioAberto);
+    return q.exec() && q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
+}
+
+void lembraRelatorioAberto(Contexto& ctx, bool aberto) {
+    ErroBanco e;
+    QSqlDatabase db = Banco::conexao(Funcoes_Genericas::FonteLocal(ctx), &e);
+    if (!db.isOpen()) {
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Relatório gerencial aberto não anotado: ") + e.descricao);
         return;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE PARAMETROS SET VALOR = ? WHERE DESCRICAO = ?"));
+    q.addBindValue(aberto ? QStringLiteral("1") : QStringLiteral("0"));
+    q.addBindValue(kRelatorioAberto);
+    bool ok = q.exec();
+    if (ok && q.numRowsAffected() == 0 && aberto) {
+        QSqlQuery i(db);
+        i.prepare(QStringLiteral("INSERT INTO PARAMETROS (DESCRICAO, VALOR, OBS) VALUES (?, '1', ?)"));
+        i.addBindValue(kRelatorioAberto);
+        i.addBindValue(QStringLiteral("RELATORIO GERENCIAL DEIXADO ABERTO NA IMPRESSORA: 1 SIM / 0 NAO"));
+        ok = i.exec();
+    }
+    if (!ok)
+        Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Relatório gerencial aberto não anotado: ") +
+                                             Banco::erroDe(q.lastError()).descricao);
+}
+
+void gravaRelatorioFechado(Contexto& ctx) {
     (void)Comandos_Impressora::NumeroCupom(ctx);
     ctx.g->TipoDocumentoNaoFiscal = 1;
     (void)Grava_Documento_Nao_Fiscal(ctx);
+}
+
+} // namespace
+
+void FechaRelatorioGerencial(Contexto& ctx, bool aberto) {
+    (void)Comandos_Impressora::FechaComprovanteNaoFiscalVinculado(ctx);
+    if (!aberto)
+        return;
+    // Silent through the close: the report is still open on the printer.
+    if (ctx.g->StatusVerificaImpressora != QLatin1String("OK")) {
+        lembraRelatorioAberto(ctx, true);
+        return;
+    }
+    if (Comandos_Impressora::FechouNaoFiscal(ctx))
+        gravaRelatorioFechado(ctx);
+}
+
+void FechaRelatorioDeixadoAberto(Contexto& ctx) {
+    if (!relatorioDeixadoAberto(ctx) || Comandos_Impressora::VerificaImpressora(ctx) != QLatin1String("OK"))
+        return;
+    (void)Comandos_Impressora::FechaComprovanteNaoFiscalVinculado(ctx);
+    if (ctx.g->StatusVerificaImpressora != QLatin1String("OK"))
+        return;
+    // The printer answers: whatever its answer to the close, nothing is left to close.
+    lembraRelatorioAberto(ctx, false);
+    if (!Comandos_Impressora::FechouNaoFiscal(ctx))
+        return;
+    gravaRelatorioFechado(ctx);
+    ctx.msg->aviso(QStringLiteral("O relatório gerencial que ficou aberto quando a impressora não respondeu foi "
+                                  "fechado agora."),
+                   ctx.g->TituloSistema);
 }
 
 } // namespace lumivo::PAF

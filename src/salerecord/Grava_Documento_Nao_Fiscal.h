@@ -18,7 +18,13 @@ namespace PAF {
 
 // Closes the management report in course and, when one was opened and the printer closed it,
 // adds its "RG" row: the printer counted it (COO, GNF, GRG) whether or not anything was printed.
+// A report the printer was silent through the close of stays open on it and would refuse the
+// next receipt: it is remembered in the local file (PARAMETROS RELATORIO_ABERTO) until closed.
 void FechaRelatorioGerencial(Contexto& ctx, bool aberto);
+
+// The report left open, closed once the printer answers again (before the next receipt, and at
+// the start), with its row and a box that says so. Nothing while the printer is still silent.
+void FechaRelatorioDeixadoAberto(Contexto& ctx);
 
 } // namespace PAF
 } // namespace lumivo

@@ -134,6 +134,30 @@ TEST_F(Comandos, FimDoTurnoPerguntaAntesDeTudo) {
     EXPECT_EQ(a.status.texto(), "Caixa Fechado");
 }
 
+// An accepted Z leaves on the panel what the day became, never a bare "OK"; a refused one shows
+// the answer.
+TEST_F(Comandos, FimDoTurnoDeixaNoPainelOEstadoDoDia) {
+    const struct {
+        const char* estado; // what the Z wrote on the status box
+        const char* resposta;
+        const char* painel;
+    } casos[] = {{"Caixa Fechado", "OK", "Caixa Fechado"},
+                 {"Servidor não atualizado! Redução Z pendente.", "OK", "Servidor não atualizado! Redução Z pendente."},
+                 {"AGUARDE IMPRIMINDO REDUÇÃO Z", "ERRO", "ERRO"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.painel);
+        a.g.NomeSupervisor = QStringLiteral("ANA");
+        a.g.PermissaoFimTurno = 1;
+        console.ecf.ReducaoZ = [this, &c](Contexto& ctx, const QString&) {
+            ctx.status->mostrar(QString::fromUtf8(c.estado));
+            return QString::fromLatin1(c.resposta);
+        };
+        a.msg.responder(Resposta::Sim);
+        console.mnfimDia_Click();
+        EXPECT_EQ(a.status.texto(), QString::fromUtf8(c.painel));
+    }
+}
+
 TEST_F(Comandos, FimDoTurnoSemSupervisorRecusa) {
     a.g.PermissaoFimTurno = 1;
     a.msg.responder(Resposta::Sim);

@@ -13,6 +13,9 @@
 #include "console/ui/Form2.h"
 #include "device/ImpressoraBiblioteca.h"
 #include "device/PortaSerial.h"
+#include "salerecord/Grava_Documento_Nao_Fiscal.h"
+#include "support/LinhasBanco.h"
+#include "support/VendaTeste.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -136,6 +139,59 @@ TEST_F(PainelBematech, CupomRecuperadoFechadoEPapelAposAReducao) {
     EXPECT_EQ(tela->caixa("txtSensorPapel"), "Pouco Papel");
     EXPECT_EQ(tela->caixa("txtStatusCupom"), "Fechado");
     tela->foto("console-painel-bematech.png");
+}
+
+// A box the sale screen opens brings the console forward while a receipt is open: the panel says
+// "Aberto". After the Z the status box says the day is closed, not a bare "OK".
+TEST_F(PainelBematech, CupomDaVendaAbertoEDiaFechadoAposAReducao) {
+    ASSERT_TRUE(tela->form->ativacao().InicializaImpressora()) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(tela->caixa("txtStatusCupom"), "Fechado");
+    tela->mostrar();
+    QString naVenda;
+    tela->janelas.venda = [this, &naVenda] {
+        ASSERT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1);
+        ASSERT_EQ(bema->Bematech_FI_VendeItemDepartamento("1", "ARROZ", "FF", "12,50", "1,000", "0", "0", "01", "UN"), 1);
+        a.g.CupomAberto = true; // as the sale screen leaves it
+        QWidget caixa;
+        caixa.show();
+        caixa.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caixa));
+        tela->form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela->form.get()));
+        naVenda = tela->caixa("txtStatusCupom");
+        tela->foto("console-painel-venda.png");
+        ASSERT_EQ(bema->Bematech_FI_IniciaFechamentoCupomMFD("D", "$", "0", "00000000000000"), 1);
+        ASSERT_EQ(bema->Bematech_FI_EfetuaFormaPagamento("Dinheiro", "00000000001250"), 1);
+        ASSERT_EQ(bema->Bematech_FI_TerminaFechamentoCupom("OBRIGADO"), 1);
+        a.g.CupomAberto = false;
+    };
+    tela->aperta("Cmd_Vendas");
+    EXPECT_EQ(naVenda, "Aberto");
+    EXPECT_EQ(tela->caixa("txtStatusCupom"), "Fechado");
+
+    a.msg.responder(Resposta::Sim);
+    tela->aperta("Cmd_FimDia");
+    EXPECT_TRUE(bobina("BemaFI32").contains(QStringLiteral("REDUÇÃO Z")));
+    EXPECT_EQ(tela->form->texto(), "Caixa Fechado") << a.msg.textos().join(u'|').toStdString();
+    tela->foto("console-painel-dia-fechado.png");
+}
+
+// A report the printer was silent through the close of, in a run that then ended: the next
+// start, with the printer answering, closes it, records it and says so.
+TEST_F(PainelBematech, RelatorioDeixadoAbertoFechadoNaPartida) {
+    ASSERT_TRUE(Comandos_Impressora::AbreRelatorioGerencial(a.ctx, QStringLiteral("01"), QStringLiteral("RELATORIO")));
+    configurar(QStringLiteral("2026-12-16T10:00:00"), QStringLiteral("[Falhas]\nDesligada=1\n"));
+    PAF::FechaRelatorioGerencial(a.ctx, true);
+    Funcoes_Genericas::LiberaConsoleImpressao(a.ctx);
+    EXPECT_EQ(contaLinhas(a.pasta.banco(), QStringLiteral("Tb_NFiscal")), 0);
+
+    configurar();
+    a.msg.caixas.clear();
+    ASSERT_TRUE(tela->form->ativacao().InicializaImpressora()) << a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(a.msg.textos(),
+              QStringList{"O relatório gerencial que ficou aberto quando a impressora não respondeu foi fechado agora."});
+    EXPECT_EQ(linhasSql(a.pasta.banco(), QStringLiteral("SELECT Denominacao FROM Tb_NFiscal")), QStringList{"RG"});
+    EXPECT_EQ(bema->Bematech_FI_AbreCupomMFD("", "", ""), 1) << "the printer takes a receipt again";
 }
 
 // The Yanco simulator on a pseudo-terminal that lumivo.ini names for COM1.

@@ -72,9 +72,14 @@ TEST(AssinaturaEAD, GravarChavesDoInstalador) {
     const QString naoHex = QString(k.expoente).replace(10, 1, QStringLiteral("G"));
     const struct {
         QString modulo, privada;
-    } recusados[] = {{hex255, k.expoente}, {k.modulo, naoHex}, {QString(), k.expoente}, {k.modulo, QString()}};
+    } recusados[] = {{hex255, k.expoente},        {k.modulo, naoHex},  {QString(), k.expoente},
+                     {k.modulo, QString()},       {k.expoente, k.modulo}, // the lines swapped
+                     {k.modulo, chave(1).expoente}}; // from two pairs
     for (const auto& c : recusados) {
-        EXPECT_FALSE(EAD::gravarChaves(pasta, *a.cofre, c.modulo, c.privada).isEmpty());
+        const QString erro = EAD::gravarChaves(pasta, *a.cofre, c.modulo, c.privada);
+        EXPECT_FALSE(erro.isEmpty());
+        EXPECT_EQ(erro.contains(QStringLiteral("não forma um par")), EAD::chaveValida(c.modulo) && EAD::chaveValida(c.privada))
+            << erro.toStdString();
         EXPECT_TRUE(Arq_INI::lerInteiro(ini, QStringLiteral("DESENVOLVEDOR"), QStringLiteral("ChavePublicaEAD")).isEmpty());
         EXPECT_FALSE(CofreSegredos(pasta).contem(QStringLiteral("ChavePrivadaEAD")));
     }
@@ -91,6 +96,28 @@ TEST(AssinaturaEAD, GravarChavesDoInstalador) {
     gravarArquivo(arq, "E1LINHA UM\r\n");
     ASSERT_TRUE(EAD::assinar(a.ctx, arq).assinadoUm());
     EXPECT_EQ(conferirAssinatura(lerArquivo(arq), k), "");
+}
+
+// lumivo.ini cannot take the modulus: the store keeps the key it held (or none), never a new
+// private key beside the old modulus.
+TEST(AssinaturaEAD, GravacaoDoIniFalhaDeixaOCofreComoEstava) {
+    LUMIVO_EXIGE_OPENSSL();
+    for (const bool tinhaPar : {false, true}) {
+        SCOPED_TRACE(tinhaPar ? "com par anterior" : "sem par anterior");
+        AmbienteTeste a{false};
+        const QString pasta = a.amb.pastaPrograma;
+        if (tinhaPar) {
+            ASSERT_TRUE(a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), chave(1).expoente));
+        }
+        // A folder where the file should be: it cannot be read or written.
+        ASSERT_TRUE(QDir().mkpath(InstalacaoConfig::arquivo(pasta)));
+        const QString erro = EAD::gravarChaves(pasta, *a.cofre, chave().modulo, chave().expoente);
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível gravar a chave pública em"))) << erro.toStdString();
+        EXPECT_TRUE(erro.endsWith(QLatin1String("Nenhuma chave foi trocada."))) << erro.toStdString();
+        CofreSegredos relido(pasta);
+        EXPECT_EQ(relido.contem(QStringLiteral("ChavePrivadaEAD")), tinhaPar);
+        EXPECT_EQ(relido.ler(QStringLiteral("ChavePrivadaEAD")), tinhaPar ? chave(1).expoente : QString());
+    }
 }
 
 TEST(AssinaturaEAD, ChaveAusenteMalFormadaOuDeOutroTerminalNaoTocaArquivo) {

@@ -238,9 +238,10 @@ TEST_F(CaixaServidor, WholeTurnFromTheConsole) {
     a.msg.caixas.clear();
     a.msg.responder(Resposta::Sim);
     console.Cmd_FimDia_Click();
-    EXPECT_EQ(a.msg.textos(), QStringList{"Deseja realmente executar o fim do turno ?"});
-    EXPECT_TRUE(a.status.historico.contains("Caixa Fechado"));
-    EXPECT_EQ(a.status.texto(), "OK");
+    EXPECT_EQ(a.msg.textos(), QStringList({"Deseja realmente executar o fim do turno ?",
+                                           "Fim do Turno gravado (Tb_Z).\nO caixa está fechado: novas vendas somente "
+                                           "após o próximo Inicio do Dia."}));
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado") << "the panel's closed state, as before the turn opened";
     EXPECT_EQ(a.g.EstadoTurno, 0);
     const QString fechamento = dialogo->textos.last();
     for (const char* t : {"Fechamento Turno", "Venda Bruta: 120,00", "Venda Líquida: 100,00", "Fundo de Caixa: 100,00",

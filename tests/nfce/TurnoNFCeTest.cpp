@@ -26,10 +26,8 @@ protected:
         a.g.TituloOperacaoCaixa = QStringLiteral("Inicio Turno");
         return CI::InicioDia(a.ctx, QStringLiteral("MARIA"));
     }
-    QString fechar() {
-        a.g.TituloOperacaoCaixa = QStringLiteral("Fechamento Turno");
-        return CI::ReducaoZ(a.ctx, QStringLiteral("Processando Redução Z"));
-    }
+    // The menu's road: the operation's title is still the opening's.
+    QString fechar() { return CI::ReducaoZ(a.ctx, QStringLiteral("Processando Redução Z")); }
     void pagamentos(const QStringList& p) {
         a.g.PagamentosCupom = p;
         a.g.QtdPagamentosCupom = int(p.size());
@@ -82,7 +80,11 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
     a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(22, 15, 30)));
     EXPECT_EQ(fechar(), "OK") << "the turn closed; its upload waits for the server";
     ASSERT_EQ(dialogo->textos.size(), 2);
+    EXPECT_EQ(dialogo->legendas, QStringList({"Inicio do Dia", "Fim do Turno"}));
     const QString fechamento = dialogo->textos[1];
+    EXPECT_FALSE(fechamento.contains(QStringLiteral("Inicio"))) << fechamento.toStdString();
+    EXPECT_EQ(a.msg.textos(), QStringList{"Fim do Turno gravado, mas ficou pendente:\nServidor não atualizado! Redução Z "
+                                          "pendente.\nO caixa está fechado: novas vendas somente após o próximo Inicio do Dia."});
     for (const char* t : {"Fechamento Turno", "Data: 16/12/2026 22:15:30", "Venda Bruta: 100,00",
                           "Venda Líquida: 80,00", "Fundo de Caixa: 0,00", "Sangria: 0,00",
                           "CANCELAMENTO 20,00 DINHEIRO 40,00 CHEQUE 60,00"})
@@ -119,7 +121,7 @@ TEST_F(Turno, StandAloneReportReadsItsOwnFloatsAndNoServer) {
     // Only the report's own reach counts here.
     while (servidor.waitForNewConnection(0))
         delete servidor.nextPendingConnection();
-    const auto lido = FG::ImprimeFechamentoTurno(a.ctx);
+    const auto lido = FG::ImprimeFechamentoTurno(a.ctx, FG::RelatorioTurno::Fechamento);
     ASSERT_EQ(lido.leitura, FG::FechamentoLido::Leitura::Lida);
     ASSERT_EQ(dialogo->textos.size(), 2);
     for (const char* t : {"Venda Bruta: 33,39", "Fundo de Caixa: 150,00", "Sangria: 50,25"})
@@ -135,6 +137,7 @@ TEST_F(Turno, StandAloneReportReadsItsOwnFloatsAndNoServer) {
 TEST_F(Turno, ClosedTurnNotUploadedReadsAsClosedAndGoesAtTheNextCheck) {
     LUMIVO_EXIGE_SERVIDOR();
     const QString pendente = QStringLiteral("Servidor não atualizado! Redução Z pendente.");
+    a.g.ModoRede = true;
     ASSERT_EQ(abrir(), "OK");
     pagamentos({"01|12,00|12,00"});
     a.status.historico.clear();
@@ -160,8 +163,43 @@ TEST_F(Turno, ClosedTurnNotUploadedReadsAsClosedAndGoesAtTheNextCheck) {
     EXPECT_EQ(a.g.EstadoTurno, 1);
 }
 
+// A stand-alone terminal has no server to send its turn to: the close keeps the turn's Tb_Z row,
+// says what it recorded, leaves the till closed as before the turn opened, and the next turn
+// opens.
+TEST_F(Turno, StandAloneCloseLeavesTheTillClosedAndTheNextTurnOpens) {
+    a.g.ModoRede = false;
+    ASSERT_EQ(abrir(), "OK");
+    pagamentos({"01|12,00|12,00"});
+    a.msg.caixas.clear();
+    EXPECT_EQ(fechar(), "OK");
+    EXPECT_EQ(a.msg.caixas, QList<Caixa>{(Caixa{"Lumivo",
+                                                "Fim do Turno gravado (Tb_Z).\nO caixa está fechado: novas vendas somente "
+                                                "após o próximo Inicio do Dia.",
+                                                Icone::Informacao, Botoes::Ok, 1})});
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado");
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z, VB, Data_Mov FROM Tb_Z"), QStringList{"57|12|2026-12-16"});
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.g.EstadoTurno, 0);
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado");
+
+    // The rows an earlier close left behind read as closed too, and go.
+    executaSql(local(), QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
+                                       "VALUES ('DINHEIRO', 'NFC-e', 5, '2026-12-16', ?, '000057')"),
+               {SerieCaixa});
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.status.texto(), "Caixa Fechado");
+    EXPECT_TRUE(totais().isEmpty());
+
+    a.relogio.definir(QDateTime(QDate(2026, 12, 17), QTime(8, 0)));
+    a.msg.caixas.clear();
+    ASSERT_EQ(abrir(), "OK") << a.msg.textos().join(" | ").toStdString();
+    FG::VerificaTurno(a.ctx);
+    EXPECT_EQ(a.g.EstadoTurno, 1);
+    EXPECT_EQ(linhasLocais("SELECT Cod_Z, Data_Mov FROM Tb_Z ORDER BY Cod_Z"), QStringList({"57|2026-12-16", "58|NULL"}));
+}
+
 TEST_F(Turno, ReportWithoutOpenTurnPrintsNothingAndCloseWithoutOpenRowWritesNothing) {
-    EXPECT_FALSE(FG::ImprimeFechamentoTurno(a.ctx));
+    EXPECT_FALSE(FG::ImprimeFechamentoTurno(a.ctx, FG::RelatorioTurno::Fechamento));
     EXPECT_EQ(a.msg.textos(), QStringList{"Caixa Fechado!"});
     EXPECT_TRUE(dialogo->legendas.isEmpty());
 
@@ -255,7 +293,7 @@ TEST_F(Turno, PrintThatDidNotHappenIsToldAndTheDataStays) {
     a.msg.caixas.clear();
     pagamentos({"01|12,00|12,00"});
     EXPECT_EQ(fechar(), "OK");
-    EXPECT_EQ(a.msg.textos(), QStringList{"Falha na impressão: Inicio do Dia não impresso."});
+    EXPECT_EQ(a.msg.textos().value(0), "Falha na impressão: Fim do Turno não impresso.");
     EXPECT_EQ(linhasLocais("SELECT VB FROM Tb_Z"), QStringList{"12"});
 }
 

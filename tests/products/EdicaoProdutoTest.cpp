@@ -100,6 +100,9 @@ TEST(EdicaoProduto, AsDezenoveVerificacoesNaOrdem) {
         {[](EdicaoProduto& e) { e.txtUnitario.clear(); }, "Entre com o Preço Unitário do Produto", "txtUnitario"},
         {[](EdicaoProduto& e) { e.txtUnitario = QStringLiteral("1,2x"); }, "Preço Unitário do Produto deve ser um número", "txtUnitario"},
         {[](EdicaoProduto& e) { e.txtUnitario = QStringLiteral("0,00"); }, "Preço Unitário não pode ser Zero!", "txtUnitario"},
+        // A price the till would refuse at every sale.
+        {[](EdicaoProduto& e) { e.txtUnitario = QStringLiteral("999.999.999,99"); }, "Preço unitário acima do limite de R$ 99.999,99!", "txtUnitario"},
+        {[](EdicaoProduto& e) { e.txtUnitario = QStringLiteral("100.000,00"); }, "Preço unitário acima do limite de R$ 99.999,99!", "txtUnitario"},
         {[](EdicaoProduto& e) { e.TxtUN.clear(); }, "Entre com Unidade de Médida do Produto", "TxtUN"},
         {[](EdicaoProduto& e) { e.Combo1.clear(); }, "O Produto ira Truncar ou Arredondar?", "Combo1"},
         {[](EdicaoProduto& e) { e.Combo2.clear(); }, "Entre com o Tipo de Produção", "Combo2"},
@@ -134,6 +137,7 @@ TEST(EdicaoProduto, AsDezenoveVerificacoesNaOrdem) {
     }
     EditorTeste t;
     preencheEdicao(t.e, QStringLiteral("789"));
+    t.e.txtUnitario = QStringLiteral("99.999,99");
     EXPECT_TRUE(t.e.ValidaDados());
     EXPECT_TRUE(t.a.msg.textos().isEmpty());
 }

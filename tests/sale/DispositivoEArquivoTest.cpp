@@ -200,6 +200,82 @@ TEST_P(DispositivoEArquivo, PagamentoRetomadoMostraOValorGravado) {
     }
 }
 
+// The retry is of another form: the payment the device took is recorded and shown, the closing
+// it began is not begun again, and the new form is sent and closes the sale.
+TEST_P(DispositivoEArquivo, PagamentoRetomadoComOutraFormaFechaOCupom) {
+    TerminalVenda t(GetParam(), dispositivo(tecnologia()));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    const QSqlDatabase db = t.a.pasta.banco();
+    vende(t, 7001);
+    vende(t, 7002);
+    executaSql(db, QStringLiteral("CREATE TRIGGER pagamento_disco_cheio BEFORE INSERT ON Tb_FinalizadoraXCupom "
+                                  "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    t.paga(g.TeclaF1, QStringLiteral("50"));
+    ASSERT_FALSE(t.a.msg.caixas.isEmpty());
+    executaSql(db, QStringLiteral("DROP TRIGGER pagamento_disco_cheio"));
+    t.a.msg.caixas.clear();
+    const QVariant cupom = g.CodigoCupom;
+    t.paga(g.TeclaF2, QStringLiteral("150"));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(t.eventos.contains(QStringLiteral("FechaCupom"))) << t.eventos.join(" | ").toStdString();
+    const auto linhas = t.linhas("SELECT Finalizadora, Valor FROM Tb_FinalizadoraXCupom ORDER BY ID");
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_DOUBLE_EQ(linhas[0]["VALOR"].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(linhas[1]["VALOR"].toDouble(), 1.5);
+    EXPECT_NE(linhas[0]["FINALIZADORA"], linhas[1]["FINALIZADORA"]);
+    EXPECT_FALSE(g.CupomAberto) << t.eventos.join(" | ").toStdString();
+    const auto fechado =
+        linhasVenda(db, QStringLiteral("SELECT Valor_Liquido FROM Tb_Cupom WHERE Cod_Cupom = %1").arg(cupom.toLongLong()));
+    ASSERT_EQ(fechado.size(), 1);
+    EXPECT_DOUBLE_EQ(fechado[0]["VALOR_LIQUIDO"].toDouble(), 2.0);
+    if (!ehNFCeDispArq(tecnologia())) {
+        const ecfvirtual::Cupom c = cupomDoDispositivoDispArq(t, tecnologia());
+        EXPECT_EQ(c.estado, ecfvirtual::EstadoCupom::Fechado);
+        EXPECT_EQ(c.pago(), 200);
+    }
+}
+
+// The retry's new form is refused by the library printer after the earlier payment got its row:
+// the screen counts that payment, as the file and the device do, and the next try closes.
+class OutraFormaRecusada : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OutraFormaRecusada, PagamentoGravadoAparecePagoNaTela) {
+    const QString tecnologia = QString::fromLatin1(GetParam());
+    TerminalVenda t(GetParam(), dispositivo(tecnologia));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    const QSqlDatabase db = t.a.pasta.banco();
+    vende(t, 7001);
+    vende(t, 7002);
+    executaSql(db, QStringLiteral("CREATE TRIGGER pagamento_disco_cheio BEFORE INSERT ON Tb_FinalizadoraXCupom "
+                                  "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    t.paga(g.TeclaF1, QStringLiteral("50"));
+    executaSql(db, QStringLiteral("DROP TRIGGER pagamento_disco_cheio"));
+    ecfvirtual::Configuracao cfg;
+    cfg.pasta = dynamic_cast<BibliotecaVenda&>(*t.disp).pasta();
+    cfg.nome = tecnologia == QLatin1String("BEMATECH") ? QStringLiteral("BemaFI32") : QStringLiteral("Daruma32");
+    QFile ini(ecfvirtual::EcfVirtual(cfg).arquivoConfiguracao());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(tecnologia == QLatin1String("BEMATECH") ? "[Falhas]\nBematech_FI_EfetuaFormaPagamento=0,1\n"
+                                                      : "[Falhas]\nDaruma_FI_EfetuaFormaPagamento=0,1\n");
+    ini.close();
+    t.a.msg.caixas.clear();
+    t.paga(g.TeclaF2, QStringLiteral("150"));
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Erro ao efetuar forma de pagamento."});
+    EXPECT_EQ(g.ValorPago, Dinheiro::centavos(50));
+    EXPECT_TRUE(t.cupomTela().last().endsWith(QStringLiteral("0,50"))) << t.cupomTela().last().toStdString();
+    EXPECT_EQ(t.linhas("SELECT Valor FROM Tb_FinalizadoraXCupom").size(), 1);
+
+    t.a.msg.caixas.clear();
+    t.paga(g.TeclaF2, QStringLiteral("150"));
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_FALSE(g.CupomAberto);
+    EXPECT_EQ(cupomDoDispositivoDispArq(t, tecnologia).pago(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bibliotecas, OutraFormaRecusada, ::testing::Values("BEMATECH", "DARUMA"));
+
 INSTANTIATE_TEST_SUITE_P(Tecnologias, DispositivoEArquivo,
                          ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"), [](const auto& p) {
                              return std::string(p.param) == "NFC-e" ? std::string("NFCe") : std::string(p.param);

@@ -8,8 +8,10 @@
 #include "sale/ui/frmFinalizadora.h"
 #include "sale/ui/frmVendaItem.h"
 #include "support/JanelasModais.h"
+#include "base/ui/MensagensQt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,7 +92,7 @@ TEST_P(LimitesPagamento, AbsurdoRecusadoNaJanela) {
         digitaNaJanela(janela, "99999999");
         EXPECT_TRUE(janela.isVisible()) << "the limit keeps it open";
         EXPECT_EQ(t.a.msg.textos().value(0), "O valor limite é: R$ 1.032,10");
-        EXPECT_EQ(valorDe(janela)->text(), "1.032,10");
+        EXPECT_EQ(valorDe(janela)->text(), "32,10") << "a refused amount goes back to what is due";
         janela.close();
     }
     // A cheque gives no change.
@@ -356,6 +358,91 @@ TEST(JanelasTeclas, CodigoLidoDeUmaVezVendeNaOrdemLida) {
     const QString impresso = t.disp->impresso();
     EXPECT_LT(impresso.indexOf(QLatin1String("PRODUTO 7001")), impresso.indexOf(QLatin1String("PRODUTO 7002"))) << impresso.toStdString();
     EXPECT_TRUE(tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->text().isEmpty());
+}
+
+// Keys posted to the sale screen's window all at once, as a fast typist's reach the program
+// while it is busy: each press and release in the order typed.
+void digitaAdiantado(frmVendaItem& tela, const QList<std::pair<Qt::Key, QString>>& sequencia) {
+    for (const auto& [k, texto] : sequencia) {
+        QCoreApplication::postEvent(tela.windowHandle(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, texto));
+        QCoreApplication::postEvent(tela.windowHandle(), new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, texto));
+    }
+}
+
+// A code, its Enter, F1 and the cash with its Enter, typed while the printer takes the item: the
+// payment dialog opened by F1 gets the amount typed after it, and nothing is left over for the
+// sale screen once the sale is closed.
+TEST(JanelasTeclas, PagamentoDigitadoAdiantadoVaiParaAJanelaDoPagamento) {
+    TerminalVenda t("DARUMA", daruma());
+    ASSERT_TRUE(t.ok);
+    frmVendaItem tela(t.a.ctx);
+    abreTelaVenda(t, tela);
+    digitaAdiantado(tela, {{Qt::Key_7, QStringLiteral("7")},
+                           {Qt::Key_0, QStringLiteral("0")},
+                           {Qt::Key_0, QStringLiteral("0")},
+                           {Qt::Key_1, QStringLiteral("1")},
+                           {Qt::Key_Return, QStringLiteral("\r")},
+                           {Qt::Key_F1, QString()},
+                           {Qt::Key_5, QStringLiteral("5")},
+                           {Qt::Key_0, QStringLiteral("0")},
+                           {Qt::Key_0, QStringLiteral("0")},
+                           {Qt::Key_0, QStringLiteral("0")},
+                           {Qt::Key_Return, QStringLiteral("\r")}});
+    // The change window is closed by a key of its own once it is up (the dialogs run their own
+    // event loops, so a timer watches for it).
+    // A window still waiting for keys that went elsewhere is closed after a while, so that the
+    // fault fails the test rather than hanging it.
+    QStringList troco;
+    QTimer olha;
+    QElapsedTimer desde;
+    desde.start();
+    QObject::connect(&olha, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != &tela && desde.elapsed() > 15000)
+            modal->close();
+        auto* f = qobject_cast<frmFechaCupom*>(modal);
+        if (f && troco.isEmpty()) {
+            troco = QStringList{f->txtPago->text(), f->txtTroco->text()};
+            QMetaObject::invokeMethod(qApp, [] { teclas({{Qt::Key_Return, QStringLiteral("\r")}}); }, Qt::QueuedConnection);
+        }
+    });
+    olha.start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !troco.isEmpty() && !qobject_cast<frmFechaCupom*>(QApplication::activeModalWidget()) &&
+                                           !t.a.g.CupomAberto; },
+                                20000))
+        << t.a.msg.textos().join(" | ").toStdString();
+    olha.stop();
+    EXPECT_EQ(troco, (QStringList{"50,00", "49,00"})) << t.a.msg.textos().join(" | ").toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_FALSE(t.a.g.CupomAberto);
+    const auto pagos = t.linhas("SELECT Valor FROM Tb_FinalizadoraXCupom");
+    ASSERT_EQ(pagos.size(), 1);
+    EXPECT_DOUBLE_EQ(pagos[0]["VALOR"].toDouble(), 50.0);
+    EXPECT_TRUE(tela.findChild<QLineEdit*>(QStringLiteral("txtCodigo"))->text().isEmpty());
+}
+
+// Esc and S typed together: the question Esc asks gets the S, and the screen is left.
+TEST(JanelasTeclas, SimDigitadoComEscRespondeAPergunta) {
+    TerminalVenda t("DARUMA", daruma());
+    ASSERT_TRUE(t.ok);
+    MensagensQt caixas;
+    t.a.ctx.msg = &caixas;
+    frmVendaItem tela(t.a.ctx);
+    abreTelaVenda(t, tela);
+    // Windows left waiting are closed after a while (the box's Esc is No), so that the fault fails
+    // the test rather than hanging it.
+    QTimer fecha;
+    QElapsedTimer desde;
+    desde.start();
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &tela && desde.elapsed() > 15000)
+            modal->close();
+    });
+    fecha.start(50);
+    digitaAdiantado(tela, {{Qt::Key_Escape, QString(QChar(27))}, {Qt::Key_S, QStringLiteral("s")}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tela.isVisible(); }, 20000));
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 TEST(JanelasTeclas, Fotografias) {

@@ -198,6 +198,41 @@ TEST(TeclasJanelaVenda, ProdutoDoEditorVendeEOIncompletoERecusadoNaLeitura) {
     EXPECT_EQ(j.itens()[0].value(QStringLiteral("CFOP_ECF")).toString(), "5102");
 }
 
+// An ICMS code of the other regime's table is refused at the scan, naming it, before any
+// receipt is opened; the code of the regime's own table sells.
+TEST(TeclasJanelaVenda, SituacaoTributariaDeOutroRegimeRecusadaNaLeitura) {
+    const struct {
+        int crt;
+        const char* produto; // 1: CSOSN 102; 4: CST 00
+        const char* caixa;   // empty: sold
+    } casos[] = {
+        {3, "1", "Regime tributário do emitente (CRT 3) não combina com a situação tributária 102 do produto 1.\r\n"
+                 "O cadastro do produto pede o CST do ICMS (2 dígitos)."},
+        {1, "4", "Regime tributário do emitente (CRT 1) não combina com a situação tributária 00 do produto 4.\r\n"
+                 "O cadastro do produto pede o CSOSN (3 dígitos, Simples Nacional)."},
+        {4, "4", "Regime tributário do emitente (CRT 4) não combina com a situação tributária 00 do produto 4.\r\n"
+                 "O cadastro do produto pede o CSOSN (3 dígitos, Simples Nacional)."},
+        {3, "4", ""},
+        {1, "1", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + ", produto " + c.produto);
+        JanelaTeclado j;
+        produtoVenda(j.a.pasta.banco(), 4, QStringLiteral("OLEO"), QStringLiteral("01"),
+                     {{QStringLiteral("ABREVIACAO"), QStringLiteral("OLEO")}, {QStringLiteral("CST"), QStringLiteral("00")}});
+        EXPECT_TRUE(j.a.form2.BD.abrir(QStringLiteral("select * from PRODUTOS order by CODIGO")));
+        j.a.g.CodigoRegimeTributario = static_cast<qint16>(c.crt);
+        j.vende(c.produto);
+        if (*c.caixa) {
+            EXPECT_EQ(j.a.msg.textos(), QStringList{QString::fromUtf8(c.caixa)});
+            EXPECT_EQ(contaLinhas(j.a.pasta.banco(), QStringLiteral("Tb_Cupom")), 0) << "no receipt opened";
+        } else {
+            EXPECT_TRUE(j.a.msg.textos().isEmpty()) << j.a.msg.textos().join(u'|').toStdString();
+            EXPECT_EQ(j.a.g.QuantidadeItens, 1);
+        }
+    }
+}
+
 // The line clicked is the one key I cancels; E, which NFC-e cannot do, says so.
 TEST(TeclasJanelaVenda, IClicadoCancelaALinhaClicadaEENaoCancelaEmSilencio) {
     JanelaTeclado j;

@@ -345,6 +345,37 @@ TEST(Finalizadora, CartaoAcimaDoDevidoMostraOLimite) {
     EXPECT_EQ(p.t.a.g.PagamentosCupom, QStringList{"05|32,10|32,10"});
 }
 
+// The change limit as the terminal's setting gives it, dot or comma; 0 allows none; unset or
+// unreadable, 1.000,00. The refused cash goes back to what is due, so a second Enter pays that.
+TEST(Finalizadora, TrocoMaximoDoParametro) {
+    struct Caso {
+        const char* parametro; // nullptr: no row
+        const char* limite;
+    };
+    const Caso casos[] = {{"50.00", "82,10"}, {"50,00", "82,10"}, {"1.500,00", "1.532,10"}, {"0", "32,10"},
+                          {"", "1.032,10"},   {"abc", "1.032,10"}, {nullptr, "1.032,10"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.parametro ? c.parametro : "(sem linha)");
+        Pagamento p;
+        const QSqlDatabase db = p.t.a.pasta.banco();
+        executaSql(db, QStringLiteral("DELETE FROM PARAMETROS WHERE DESCRICAO = 'TROCO_MAXIMO'"));
+        if (c.parametro)
+            executaSql(db, QStringLiteral("INSERT INTO PARAMETROS (DESCRICAO, VALOR) VALUES ('TROCO_MAXIMO', ?)"),
+                       {QString::fromLatin1(c.parametro)});
+        auto f = p.abre("01");
+        digita(*f, QStringLiteral("999999999"));
+        f->Form_KeyDown(Enter);
+        EXPECT_FALSE(f->fechado());
+        EXPECT_EQ(p.t.a.msg.textos(), QStringList{QStringLiteral("O valor limite é: R$ ") + QString::fromLatin1(c.limite)});
+        EXPECT_EQ(f->txtValor(), "32,10");
+        EXPECT_TRUE(f->valorSelecionado());
+        f->Form_KeyDown(Enter);
+        EXPECT_TRUE(f->fechado());
+        EXPECT_EQ(p.t.a.g.PagamentosCupom, QStringList{"01|32,10|32,10"});
+        EXPECT_EQ(p.t.a.g.ValorPago, p.t.a.g.SubTotalCupom);
+    }
+}
+
 TEST(Finalizadora, TeclasCeDTornamOPagamentoCartao) {
     Pagamento p;
     auto f = p.abre("01");

@@ -569,19 +569,41 @@ bool frmVendaItem::teclaCodigo(QKeyEvent* tecla) {
     return false;
 }
 
+namespace {
+
+// Tells the sale screen that a window has opened (over it, while keys wait).
+class VigiaJanelas : public QObject {
+public:
+    explicit VigiaJanelas(std::function<void()> abriu) : m_abriu(std::move(abriu)) {}
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::Show && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->isWindow())
+            m_abriu();
+        return false;
+    }
+
+private:
+    std::function<void()> m_abriu;
+};
+
+} // namespace
+
 bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
     // A key goes first to the focused control, or to the window when none has the focus; one the
     // control left goes on to its parents. It is handled once, where it first arrives.
     QObject* primeiro = focusWidget() ? static_cast<QObject*>(focusWidget()) : this;
-    if (evento->type() != QEvent::KeyPress || alvo != primeiro)
+    const bool solta = evento->type() == QEvent::KeyRelease;
+    if ((evento->type() != QEvent::KeyPress && !solta) || alvo != primeiro)
         return QDialog::eventFilter(alvo, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
     // A scanner types a whole code and its Enter at once: a key arriving while another is still
-    // being handled, or behind keys already waiting, waits its turn.
+    // being handled, or behind keys already waiting, waits its turn. Its release waits with it:
+    // a window the key in hand opens takes both, as the keyboard would have given them.
     if (m_teclasEmCurso > 0 || (!m_teclasAdiadas.empty() && !m_repetindoTecla)) {
-        m_teclasAdiadas.emplace_back(static_cast<QKeyEvent*>(tecla->clone()));
+        adiaTecla(tecla);
         return true;
     }
+    if (solta)
+        return QDialog::eventFilter(alvo, evento);
     m_repetindoTecla = false;
     ++m_teclasEmCurso;
     const bool consumida = trataTecla(alvo, tecla);
@@ -591,23 +613,58 @@ bool frmVendaItem::eventFilter(QObject* alvo, QEvent* evento) {
     return consumida;
 }
 
+void frmVendaItem::adiaTecla(QKeyEvent* tecla) {
+    m_teclasAdiadas.emplace_back(static_cast<QKeyEvent*>(tecla->clone()));
+    if (!m_vigia) {
+        m_vigia = std::make_unique<VigiaJanelas>(
+            [this] { QMetaObject::invokeMethod(this, &frmVendaItem::repeteTeclasAdiadas, Qt::QueuedConnection); });
+        qApp->installEventFilter(m_vigia.get());
+    }
+    // The window may have opened before this key came.
+    if (janelaSobreATela())
+        QMetaObject::invokeMethod(this, &frmVendaItem::repeteTeclasAdiadas, Qt::QueuedConnection);
+}
+
+void frmVendaItem::esqueceTeclasAdiadas() {
+    m_teclasAdiadas.clear();
+    m_vigia.reset();
+}
+
+QWidget* frmVendaItem::janelaSobreATela() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != this && modal->isVisible() && modal->windowHandle() ? modal : nullptr;
+}
+
 void frmVendaItem::repeteTeclasAdiadas() {
-    if (m_teclasEmCurso > 0 || m_teclasAdiadas.empty())
+    if (m_teclasAdiadas.empty())
+        return;
+    // A window open over the screen (the payment dialog F1 opened, the box Esc asks) holds the
+    // keyboard: the keys typed after the one that opened it are its own. Otherwise they wait for
+    // the key in hand, then go to the screen.
+    QWidget* janela = janelaSobreATela();
+    if (!janela && m_teclasEmCurso > 0)
         return;
     std::unique_ptr<QKeyEvent> tecla = std::move(m_teclasAdiadas.front());
     m_teclasAdiadas.pop_front();
-    // To the control that holds the focus now, as the keyboard would have given it.
-    QObject* alvo = focusWidget() ? static_cast<QObject*>(focusWidget()) : this;
-    m_repetindoTecla = true;
-    QCoreApplication::sendEvent(alvo, tecla.get());
-    m_repetindoTecla = false;
-    if (m_teclasEmCurso == 0 && !m_teclasAdiadas.empty())
+    if (m_teclasAdiadas.empty())
+        m_vigia.reset();
+    if (janela) {
+        // Through the window, which hands it to its focused control.
+        QCoreApplication::sendEvent(janela->windowHandle(), tecla.get());
+    } else {
+        // To the control that holds the focus now, as the keyboard would have given it.
+        QObject* alvo = focusWidget() ? static_cast<QObject*>(focusWidget()) : this;
+        m_repetindoTecla = true;
+        QCoreApplication::sendEvent(alvo, tecla.get());
+        m_repetindoTecla = false;
+    }
+    if (!m_teclasAdiadas.empty() && (m_teclasEmCurso == 0 || janelaSobreATela()))
         QMetaObject::invokeMethod(this, &frmVendaItem::repeteTeclasAdiadas, Qt::QueuedConnection);
 }
 
 void frmVendaItem::hideEvent(QHideEvent* evento) {
     // Keys typed for a screen that has closed go nowhere.
-    m_teclasAdiadas.clear();
+    esqueceTeclasAdiadas();
     QDialog::hideEvent(evento);
 }
 

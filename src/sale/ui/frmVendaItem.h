@@ -68,6 +68,9 @@ private:
     bool teclaCodigo(QKeyEvent* tecla);
     bool trataTecla(QObject* alvo, QKeyEvent* tecla);
     void repeteTeclasAdiadas();
+    void adiaTecla(QKeyEvent* tecla);
+    void esqueceTeclasAdiadas();
+    QWidget* janelaSobreATela() const;
 
     Contexto& m_ctx;
     CursoresVendaItem m_cursores;
@@ -85,6 +88,7 @@ private:
     int m_teclasEmCurso = 0;
     bool m_repetindoTecla = false;
     std::deque<std::unique_ptr<QKeyEvent>> m_teclasAdiadas;
+    std::unique_ptr<QObject> m_vigia; // while keys wait: a window opening takes them
 };
 
 } // namespace lumivo
