@@ -362,8 +362,13 @@ bool escreve0150(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDat
     if (!abre(Sintegra::FonteCompras(ctx), compras, erro) || !abre(Funcoes_Genericas::FonteLocal(ctx), cadastro, erro))
         return false;
     QSqlQuery q(compras);
-    if (!executa(q, QStringLiteral("SELECT DISTINCT CNPJ FROM Tb_Entrada WHERE Data BETWEEN :ini AND :fim ORDER BY CNPJ"),
-                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim}}, erro))
+    // The invoices C100 reports: booked in the period.
+    if (!executa(q,
+                 QStringLiteral("SELECT DISTINCT CNPJ FROM Tb_Entrada WHERE %1 BETWEEN :ini AND :fim ORDER BY CNPJ")
+                     .arg(Sintegra::SqlDataLivroCompra(QStringLiteral("Tb_Entrada"))),
+                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim},
+                  {QStringLiteral(":entrada"), QStringLiteral("ENTRADA")}},
+                 erro))
         return false;
     // The participant code is the 14 digits, so CNPJs stored with and without their leading
     // zeros are one supplier.
@@ -442,13 +447,17 @@ bool escreve0400e0990(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const
     QSqlDatabase compras;
     if (!abre(Sintegra::FonteCompras(ctx), compras, erro))
         return false;
-    // The natures C170 writes: its items' CFOPs, the invoices chosen by their own date as C100
+    // The natures C170 writes: its items' CFOPs, the invoices chosen by their booking date as C100
     // does, and the default of an item stored without one.
     QSqlQuery q(compras);
     if (!executa(q,
                  QStringLiteral("SELECT DISTINCT i.CFOP, e.UF FROM Tb_Entrada e JOIN Tb_EntradaXItem i ON i.NF = e.NF "
-                                "AND i.CNPJ = e.CNPJ WHERE e.Data BETWEEN :ini AND :fim AND UPPER(COALESCE(e.Status, '')) <> 'CANCELADA'"),
-                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim}}, erro))
+                                "AND i.CNPJ = e.CNPJ WHERE %1 BETWEEN :ini AND :fim AND UPPER(COALESCE(e.Status, '')) <> "
+                                "'CANCELADA'")
+                     .arg(Sintegra::SqlDataLivroCompra(QStringLiteral("e"))),
+                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim},
+                  {QStringLiteral(":entrada"), QStringLiteral("ENTRADA")}},
+                 erro))
         return false;
     std::set<QString> naturezas;
     while (q.next()) {

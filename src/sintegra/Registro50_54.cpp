@@ -246,24 +246,24 @@ std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const 
     for (const ItemRegistro50& i : itens) {
         const auto chave = std::pair{i.cfop, i.aliquota};
         ValoresRegistro50& v = linhas[chave];
-        // The goods outside the ICMS base: exempt or untaxed (and the part a reduced base leaves
-        // out) as "isenta", anything else as "outras"; the taxes added on top (ICMS-ST, IPI)
-        // confer no credit here: "outras" of the item's own line.
+        // The goods (less the item's own discount) outside the ICMS base: exempt or untaxed (and
+        // the part a reduced base leaves out) as "isenta", anything else as "outras"; the taxes
+        // added on top (ICMS-ST, IPI) confer no credit here: "outras" of the item's own line.
         const QString cst = i.cst.right(2);
         const bool isenta = cst == QLatin1String("30") || cst == QLatin1String("40") || cst == QLatin1String("41") ||
                             cst == QLatin1String("20") || cst == QLatin1String("70");
-        const Dinheiro fora = i.total - i.base;
-        (isenta ? v.isenta : v.outras) += fora;
+        const Dinheiro mercadoria = i.total - i.desconto;
+        (isenta ? v.isenta : v.outras) += mercadoria - i.base;
         v.outras += i.icmsSt + i.ipi;
         v.base += i.base;
         v.icms += i.icms;
-        v.total += i.total + i.icmsSt + i.ipi;
-        produtos[chave] += i.total;
-        somaLinhas += i.total + i.icmsSt + i.ipi;
-        somaProdutos += i.total;
+        v.total += mercadoria + i.icmsSt + i.ipi;
+        produtos[chave] += mercadoria;
+        somaLinhas += mercadoria + i.icmsSt + i.ipi;
+        somaProdutos += mercadoria;
     }
-    // What the invoice charges besides its items (freight, insurance, other costs, less the
-    // discount) is spread over the lines by their goods, the last line taking the cents left,
+    // What the invoice charges besides its items (freight, insurance, other costs, less a
+    // discount the items do not carry) is spread over the lines by their goods, the last line taking the cents left,
     // so the lines add up to the invoice total. A line of exempt goods only takes it as exempt.
     const qint64 resto = (totalNota - somaLinhas).emCentavos();
     qint64 dado = 0;
@@ -357,7 +357,7 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
         std::vector<ItemRegistro50> itens;
         itens.reserve(n.itens.size());
         for (const Item& i : n.itens)
-            itens.push_back({i.cfop, i.aliquota, i.cst, i.total, i.base, i.icms, i.icmsSt, i.ipi});
+            itens.push_back({i.cfop, i.aliquota, i.cst, i.total, i.desconto, i.base, i.icms, i.icmsSt, i.ipi});
         for (const auto& [chave, v] : linhasRegistro50(itens, n.total()))
             if (!linha(chave.first, v, chave.second, "N"))
                 return ResultadoRegistros::falha(e.arquivo.erro());

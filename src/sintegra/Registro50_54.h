@@ -40,16 +40,16 @@ QString SqlDataLivroCompra(const QString& tabela);
 // One item as a record-50 line sums it.
 struct ItemRegistro50 {
     QString cfop, aliquota, cst;
-    Dinheiro total, base, icms, icmsSt, ipi;
+    Dinheiro total, desconto, base, icms, icmsSt, ipi;
 };
 struct ValoresRegistro50 {
     Dinheiro total, base, icms, isenta, outras;
 };
 // The record-50 lines of an invoice's items, by (CFOP, rate): each total = base + isenta +
-// outras; exempt and untaxed goods (CST x30, x40, x41, and the reduced part of x20, x70) in
-// "isenta", other goods outside the base and the item's ICMS-ST and IPI in "outras". The
-// invoice's charges beyond its items are spread over the lines by their goods, so the lines add
-// up to `totalNota`.
+// outras; exempt and untaxed goods net of their discount (CST x30, x40, x41, and the reduced part
+// of x20, x70) in "isenta", other goods outside the base and the item's ICMS-ST and IPI in
+// "outras". The invoice's charges beyond its items are spread over the lines by their goods, so
+// the lines add up to `totalNota`.
 std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const std::vector<ItemRegistro50>& itens,
                                                                           Dinheiro totalNota);
 

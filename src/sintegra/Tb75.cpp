@@ -9,6 +9,7 @@
 #include "nfmodel2/FontesModelo2.h"
 #include "products/RepositorioProdutos.h"
 #include "sintegra/LeiauteSintegra.h"
+#include "sintegra/Registro50_54.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,10 +113,14 @@ struct Preparacao {
         const bool mesmoBanco = fonteProdutos == fonteTb75;
         QSqlQuery q(compras);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT Codigo, Descricao, ST_Compra, Preco_Venda FROM Tb_EntradaXItem "
-                                 "WHERE Data BETWEEN :ini AND :fim AND Codigo IS NOT NULL ORDER BY Codigo, ID_Item"));
+        // The items of the invoices booked in the period, as the purchase records take them.
+        q.prepare(QStringLiteral("SELECT i.Codigo, i.Descricao, i.ST_Compra, i.Preco_Venda FROM Tb_EntradaXItem i "
+                                 "JOIN Tb_Entrada e ON e.NF = i.NF AND e.CNPJ = i.CNPJ WHERE %1 BETWEEN :ini AND :fim "
+                                 "AND i.Codigo IS NOT NULL ORDER BY i.Codigo, i.ID_Item")
+                      .arg(Sintegra::SqlDataLivroCompra(QStringLiteral("e"))));
         q.bindValue(QStringLiteral(":ini"), inicio);
         q.bindValue(QStringLiteral(":fim"), fim);
+        q.bindValue(QStringLiteral(":entrada"), QStringLiteral("ENTRADA"));
         if (!q.exec())
             return falhaBanco(q.lastError().text());
         qint64 anterior = 0;

@@ -38,7 +38,8 @@ namespace PAF {
 // server whenever it answers, stand-alone too (a stand-alone terminal's Z moves its day there).
 //   1. sales: the Tb_60D rows with QD above 0 of the days with a closed Z, on the server and in
 //      the local file; ST the row's slot or F, I, N through the rate settings;
-//   2. purchases: the Tb_EntradaXItem codes (data folder's if.db in network mode, program
+//   2. purchases: the Tb_EntradaXItem codes of the invoices booked in the period (an entry on its
+//      receipt date; data folder's if.db in network mode, program
 //      folder's stand-alone); ST the rate of the product's tax index. A code missing from
 //      PRODUTOS is announced ("Item não cadastrado: " code CR LF "O Sistema ira cadastra-lo
 //      automaticamente", title DesenvolvedorResponsavel) and registered where the product master

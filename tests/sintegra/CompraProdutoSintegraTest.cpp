@@ -44,11 +44,11 @@ const QByteArray kCabecalho =
 
 const QByteArray kDouradoCompras =
     "5004252011000110123456789110  20261105SP01   0001231102T00000000"
-    "0109600000000010000000000000070000000000000000000000000960700N\r\n"
+    "0110700000000010000000000000070000000000000000000000001070700N\r\n"
     "5004252011000110123456789110  20261105SP01   0001231102T00000000"
-    "0548400000000050000000000000600000000000000000000000004841200N\r\n"
+    "0553600000000050000000000000600000000000000000000000005361200N\r\n"
     "5004252011000110123456789110  20261105SP01   0001231102T00000000"
-    "1147000000000100000000000001700000000000000000000000014701700N\r\n"
+    "1140700000000100000000000001700000000000000000000000014071700N\r\n"
     "5060746948000112ISENTO        20261106RJ01   0001232102T0000000"
     "00080000000000008000000000000096000000000000000000000000001200N\r\n"
     "5004252011000110123456789110  20261107SP01   0001241102T0000000"
@@ -462,6 +462,52 @@ TEST(Sintegra50e54, NotaRecebidaNoMesSeguinteComSubstituicaoEIsento) {
     EXPECT_EQ(r.contadores.de(75), 3);
 }
 
+// The 50 lines of one invoice's items: the goods net of their discount outside the base by CST,
+// the charges beyond the items spread by the lines' goods (an exempt line takes its share as
+// exempt), the cents left on the last line; every line base + isenta + outras.
+TEST(Sintegra50e54, LinhasPorCstComDespesasRateadas) {
+    const auto c = [](qint64 centavos) { return Dinheiro::centavos(centavos); };
+    struct Caso {
+        const char* nome;
+        std::vector<Sintegra::ItemRegistro50> itens;
+        Dinheiro totalNota;
+        QStringList linhas; // CFOP/rate: total base icms isenta outras
+    };
+    const Caso casos[] = {
+        {"base reduzida", {{"1102", "1800", "020", c(10000), {}, c(8000), c(1440), {}, {}}}, c(10000),
+         {"1102/1800: 10000 8000 1440 2000 0"}},
+        {"frete sobre isento e tributado",
+         {{"1102", "0000", "040", c(5000), {}, {}, {}, {}, {}},
+          {"1102", "1800", "000", c(15000), {}, c(15000), c(2700), {}, {}}},
+         c(21000),
+         {"1102/0000: 5250 0 0 5250 0", "1102/1800: 15750 15000 2700 0 750"}},
+        {"descontos dos itens, IPI e frete com os centavos na última",
+         {{"1102", "0700", "000", c(1000), c(10), c(990), c(69), {}, {}},
+          {"1102", "1200", "000", c(1000), c(10), c(990), c(118), {}, c(100)},
+          {"1102", "1800", "000", c(1000), c(10), c(990), c(178), {}, {}}},
+         c(3000 - 30 + 100 + 100),
+         {"1102/0700: 1023 990 69 0 33", "1102/1200: 1123 990 118 0 133", "1102/1800: 1024 990 178 0 34"}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        QStringList linhas;
+        Dinheiro soma;
+        for (const auto& [chave, v] : Sintegra::linhasRegistro50(k.itens, k.totalNota)) {
+            EXPECT_EQ(v.total, v.base + v.isenta + v.outras);
+            soma += v.total;
+            linhas << QStringLiteral("%1/%2: %3 %4 %5 %6 %7")
+                          .arg(chave.first, chave.second)
+                          .arg(v.total.emCentavos())
+                          .arg(v.base.emCentavos())
+                          .arg(v.icms.emCentavos())
+                          .arg(v.isenta.emCentavos())
+                          .arg(v.outras.emCentavos());
+        }
+        EXPECT_EQ(linhas, k.linhas);
+        EXPECT_EQ(soma, k.totalNota);
+    }
+}
+
 TEST(Sintegra74e75, InventarioComEstoqueNegativoEFracionado) {
     AmbienteCompras s;
     produtosInventario(s.local());
@@ -694,6 +740,8 @@ TEST(Tb75, PreparaIsoladoVendasComprasEModelo2) {
     venda60D(db, QDate(2026, 11, 3), 13, "02", "0.000"); // nothing sold
     venda60D(db, QDate(2026, 11, 4), 14, "01", "1.000"); // day not closed
     produtosInventario(db);
+    notaCompra(db, 500, kFornA, "123.456.789.110", QDate(2026, 11, 8), "SP", "1102", "TERCEIROS", "NORMAL",
+               QStringLiteral("ENTRADA"), "0.00", "0.00");
     itensCompra(db, 500, kFornA, QDate(2026, 11, 8), "1102",
                 {{1, 10, "1.000", "1.00", "12.00", "1.00", "0.12", "0.00", "0.00"},
                  {2, 12, "1.000", "1.00", "12.00", "1.00", "0.12", "0.00", "0.00"},
@@ -737,6 +785,8 @@ TEST(Tb75, CompraSemAliquotaCadastradaPara) {
         AmbienteCompras s;
         const QSqlDatabase db = s.local();
         produtoSintegra(db, 15, QStringLiteral("SEM ALIQUOTA"), "07", "1.000", "1.00", "UN", "");
+        notaCompra(db, 500, kFornA, "123.456.789.110", QDate(2026, 11, 8), "SP", "1102", "TERCEIROS", "NORMAL",
+                   QStringLiteral("ENTRADA"), "0.00", "0.00");
         itensCompra(db, 500, kFornA, QDate(2026, 11, 8), "1102",
                     {{1, c.codigo, "1.000", "1.00", c.stCompra, "1.00", "0.19", "0.00", "0.00"}});
         itemModelo2(db, 7, QDate(2026, 11, 9), 6000, 7);
@@ -765,9 +815,13 @@ TEST(Tb75, RedeComESemServidor) {
     zFechado(s.local(), QDate(2026, 11, 4), true);
     venda60D(s.local(), QDate(2026, 11, 4), 12, "02", "1.000");
     produtosInventario(srv);
+    notaCompra(dados.banco(), 500, kFornA, "123.456.789.110", QDate(2026, 11, 8), "SP", "1102", "TERCEIROS",
+               "NORMAL", QStringLiteral("ENTRADA"), "0.00", "0.00");
     itensCompra(dados.banco(), 500, kFornA, QDate(2026, 11, 8), "1102",
                 {{1, 13, "1.000", "1.00", "12.00", "1.00", "0.12", "0.00", "0.00"},
                  {2, 5000, "1.000", "1.00", "7.00", "1.00", "0.07", "0.00", "0.00"}});
+    notaCompra(s.local(), 501, kFornA, "123.456.789.110", QDate(2026, 11, 8), "SP", "1102", "TERCEIROS", "NORMAL",
+               QStringLiteral("ENTRADA"), "0.00", "0.00");
     itensCompra(s.local(), 501, kFornA, QDate(2026, 11, 8), "1102", // not the purchases' home in this mode
                 {{1, 5999, "1.000", "1.00", "12.00", "1.00", "0.12", "0.00", "0.00"}});
     itemModelo2(srv, 7, QDate(2026, 11, 9), 6000, 12);
