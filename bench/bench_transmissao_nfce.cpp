@@ -10,7 +10,7 @@
 
 #include "base/Arq_INI.h"
 
-#include "../tests/nfce/SimuladorSefaz.cpp"
+#include "../tests/support/SimuladorSefaz.cpp"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -1205,7 +1205,9 @@ protected:
         PAF::EtapasCotep etapas;
         static_cast<PAF::EtapasVendasPeriodo&>(etapas) = etapasPeriodo();
         PAF::ResultadoVendasPeriodo r;
-        PAF::definirVendasPeriodoAtoCotepe([&](Contexto& c, const QDate& inicio, const QDate& fim) {
+        PAF::definirVendasPeriodoAtoCotepe([&](Contexto& c, const QDate& inicio, const QDate& fim,
+                                              const std::optional<ArquivoFiscal::ResultadoOrigem>& origem) {
+            etapas.origem = origem;
             r = PAF::Vendas_Periodo_Ato_Cotepe_09_08(c, inicio, fim, etapas);
         });
         Frm_VendaPeriodoLogica::Etapas e;
