@@ -44,10 +44,11 @@ if [ ! -f "$DADOS/if.db" ]; then
   sqlite3 "$DADOS/if.db.novo" "UPDATE PARAMETROS SET VALOR = 'DEMONSTRACAO' WHERE DESCRICAO = 'NLaudo' AND VALOR IS NULL"
   if [ -n "$TECNOLOGIA" ]; then
     # The installer registers the chosen device (the first-run set-up offers Bematech, Daruma and
-    # NFC-e only; Yanco and NCR are used when the device row names them).
+    # NFC-e only; Yanco and NCR are used when the device row names them), with the model the
+    # printer itself reports, the one its rows and fiscal files carry.
     case "$TECNOLOGIA" in
-      BEMATECH) MARCA=BEMATECH; MODELO="MP-4000 TH FI"; SERIE=BE091010100011234567; TIPO=ECF-IF ;;
-      DARUMA) MARCA=DARUMA; MODELO="FS700 L"; SERIE=DR0911BR000000123456; TIPO=ECF-IF ;;
+      BEMATECH) MARCA=BEMATECH; MODELO="MP-4200 TH FI II"; SERIE=BE091010100011234567; TIPO=ECF-IF ;;
+      DARUMA) MARCA=DARUMA; MODELO="FS700"; SERIE=DR0911BR000000123456; TIPO=ECF-IF ;;
       YANCO) MARCA=YANCO; MODELO=YANCO; SERIE=YA0000000000000042; TIPO=ECF-IF ;;
       NCR) MARCA=NCR; MODELO=NCR; SERIE=NC0000000000000042; TIPO=ECF-IF ;;
       NFCE) MARCA=NFC-e; MODELO=NFC-e; SERIE=NFCE0001001; TIPO=NFC-e ;;

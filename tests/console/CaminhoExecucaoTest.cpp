@@ -175,6 +175,25 @@ TEST_P(CaminhoExecucao, PastaNovaVendeDoisProdutosComTrocoEEncerraOsPares) {
     // note carrying both (below).
     EXPECT_DOUBLE_EQ(pagos.linhas[0][1].toDouble(), nfce ? 33.39 : 50.0);
 
+    // One device throughout: the receipt row carries the device row's model and user and a till,
+    // and its document number in the counters' one stored form (in NFC-e mode the note's own
+    // number, 1 in a fresh folder), as its payment row does.
+    const LinhasCaminho dispositivo = leCaminho(banco, QStringLiteral("SELECT Modelo, Usuario FROM Tb_ECF"));
+    const LinhasCaminho linha = leCaminho(
+        banco, QStringLiteral("SELECT c.Modelo, c.Usuario, c.CX, c.COO, f.COO FROM Tb_Cupom c JOIN "
+                              "Tb_FinalizadoraXCupom f ON f.CCF = c.CCF"));
+    ASSERT_EQ(dispositivo.linhas.size(), 1) << dispositivo.erro.toStdString();
+    ASSERT_EQ(linha.linhas.size(), 1) << linha.erro.toStdString();
+    EXPECT_EQ(linha.linhas[0][0].toString().trimmed(), dispositivo.linhas[0][0].toString().trimmed());
+    EXPECT_EQ(linha.linhas[0][1].toString(), dispositivo.linhas[0][1].toString());
+    EXPECT_FALSE(linha.linhas[0][2].toString().trimmed().isEmpty()) << "the till";
+    const QString coo = linha.linhas[0][3].toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}$")).match(coo).hasMatch()) << coo.toStdString();
+    EXPECT_EQ(linha.linhas[0][4].toLongLong(), coo.toLongLong());
+    if (nfce) {
+        EXPECT_EQ(coo, QStringLiteral("000001"));
+    }
+
     if (nfce) {
         // The simulator authorised the note (status 100) and its DANFE went to the PDF the
         // terminal's settings name.

@@ -94,9 +94,10 @@ protected:
         }
         return r;
     }
+    // The report rows (the Daruma's opening float has rows of its own, "02" and "CN").
     QStringList linhasRG() const {
-        return linhasSql(a.pasta.banco(),
-                         QStringLiteral("SELECT Denominacao, COO, GNF, GRG, N_Fiscal FROM Tb_NFiscal ORDER BY ID"));
+        return linhasSql(a.pasta.banco(), QStringLiteral("SELECT Denominacao, COO, GNF, GRG, N_Fiscal FROM Tb_NFiscal "
+                                                         "WHERE Denominacao = 'RG' ORDER BY ID"));
     }
     void abreDia() { ASSERT_EQ(Comandos_Impressora::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK"); }
 

@@ -110,7 +110,9 @@ protected:
         return r;
     }
     QStringList linhasRGMenu() const {
-        return linhasSql(a.pasta.banco(), QStringLiteral("SELECT Denominacao, N_Fiscal FROM Tb_NFiscal ORDER BY ID"));
+        // The Daruma's opening float has rows of its own ("02" and "CN").
+        return linhasSql(a.pasta.banco(), QStringLiteral("SELECT Denominacao, N_Fiscal FROM Tb_NFiscal "
+                                                         "WHERE Denominacao = 'RG' ORDER BY ID"));
     }
     // One companion in the program folder, one in the system folder (another spelling of the
     // Windows path), the others missing; a declaration that disagrees with the file.

@@ -5,6 +5,7 @@
 #include "base/Instalacao.h"
 #include "console/Console.h"
 #include "device/Comandos_Impressora.h"
+#include "device/DispositivosVenda.h"
 #include "device/ImpressoraBiblioteca.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "support/LinhasBanco.h"
@@ -154,6 +155,32 @@ TEST_F(DiaBiblioteca, DarumaFloatSettingAndRefusedOpening) {
 
     EXPECT_EQ(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
     EXPECT_EQ(memoria("Daruma32")->totaisDia().suprimento, 1234);
+}
+
+// A Z of the 16th's movement taken at 00:30 on the 17th leaves the 17th open, as the printer does:
+// its box says nothing of the next day, and the till sells.
+TEST_F(DiaBiblioteca, LateZLeavesTheNextDayOpen) {
+    auto relogios = [this](const QDateTime& quando) {
+        configurar(quando.toString(Qt::ISODate));
+        a.relogio.definir(quando);
+    };
+    relogios(QDateTime(QDate(2026, 12, 16), QTime(18, 0)));
+    usarBematech();
+    preparaVenda(a, QStringLiteral("BEMATECH"));
+    ASSERT_EQ(CI::InicioDia(a.ctx, QStringLiteral("SUPERVISOR")), "OK");
+    vendeCupomBematech();
+
+    relogios(QDateTime(QDate(2026, 12, 17), QTime(0, 30)));
+    a.msg.caixas.clear();
+    ASSERT_EQ(CI::ReducaoZ(a.ctx), "OK");
+    ASSERT_FALSE(a.msg.caixas.isEmpty());
+    EXPECT_TRUE(a.msg.caixas.last().texto.startsWith(QStringLiteral("Redução Z emitida"))) << a.msg.textos().join(" | ").toStdString();
+    for (const QString& t : a.msg.textos())
+        EXPECT_FALSE(t.contains(QStringLiteral("novas vendas"))) << t.toStdString();
+    a.msg.caixas.clear();
+    EXPECT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "1,000", "2,00", "2,00", "01", "0"), "OK")
+        << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(memoria("BemaFI32")->dataMovimento(), QDate(2026, 12, 17));
 }
 
 // Without a local file the capture of an accepted Z is left pending.

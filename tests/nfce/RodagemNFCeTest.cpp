@@ -18,6 +18,7 @@
 #include "support/SimuladorSefaz.h"
 #include "nfce/ui/ImpressoraDanfceQt.h"
 #include "support/Caminhos.h"
+#include "support/LinhasBanco.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,47 @@ protected:
 
     QHash<QString, int> m_linhas;
 };
+
+// A fresh folder's first notes, numbers 1, 2 and 3: each receipt row and its payment row carry
+// their note's number as the receipt's document number, in the counters' stored form.
+TEST_F(RodagemNFCe, ReceiptsCarryTheirNotesNumbers) {
+    EstadoGlobal& g = a.g;
+    // Every answer comes: limits only a hang reaches.
+    Arq_INI::gravar(g.CaminhoNfceConfig, "NFCE", "TempoLimiteMs", "60000");
+    Arq_INI::gravar(g.CaminhoNfceConfig, "NFCE", "TempoConexaoMs", "60000");
+    NFCe::Carrega_Config_Componente(a.ctx);
+    g.ComponenteNFCe->PastaEsquemas = kEsquemasRodagem;
+    const QSqlDatabase db = a.pasta.banco();
+    executaSql(db, "UPDATE Tb_ECF SET nNFCe = 0, nCOO = 0");
+    for (int venda = 1; venda <= 3; ++venda) {
+        SCOPED_TRACE(venda);
+        // The screen's fresh start (IniciaCupomTela): nothing paid, no receipt open.
+        g.ValorPago = Dinheiro();
+        g.SubTotalCupom = Dinheiro();
+        g.CupomAberto = false;
+        g.NumeroItem = QStringLiteral("0");
+        subtotal = QStringLiteral("0,00");
+        ASSERT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "1,000", "2,00", "2,00", "01", "0"), "OK")
+            << a.msg.textos().join(" | ").toStdString();
+        subtotal = QStringLiteral("2,00");
+        ASSERT_EQ(CI::Finalizadora(a.ctx, "2,00", "01", true).toString(), "OK") << a.msg.textos().join(" | ").toStdString();
+        g.ValorPago = Dinheiro::centavos(200);
+        g.SubTotalCupom = Dinheiro::centavos(200);
+        g.PagamentosCupom = {QStringLiteral("01|2,00|Dinheiro")};
+        g.QtdPagamentosCupom = 1;
+        g.OperacaoAceitaECF = 1;
+        ASSERT_EQ(CI::FechaCupom(a.ctx, false), "OK") << a.msg.textos().join(" | ").toStdString();
+        g.ValorPago = Dinheiro();
+        g.PagamentosCupom.clear();
+        g.QtdPagamentosCupom = 0;
+    }
+    EXPECT_EQ(linhasSql(db, QStringLiteral("SELECT c.COO, f.COO, substr(c.Chave_NFCe, 26, 9), c.Protocolo IS NOT NULL "
+                                           "FROM Tb_Cupom c JOIN Tb_FinalizadoraXCupom f ON f.CCF = c.CCF "
+                                           "ORDER BY c.Cod_Cupom"))
+                  .join(u' ')
+                  .toStdString(),
+              "000001|1|000000001|1 000002|2|000000002|1 000003|3|000000003|1");
+}
 
 TEST_F(RodagemNFCe, HundredsOfSalesUnderRandomAnswersGiveOneAuthorisedNotePerSale) {
     LUMIVO_EXIGE_SERVIDOR();

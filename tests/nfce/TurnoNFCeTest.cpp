@@ -46,10 +46,11 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
               QStringList({"CANCELAMENTO|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057",
                            "DINHEIRO|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057",
                            "CHEQUE|NFC-e|0|2026-12-16|" + SerieCaixa + "|000057"}));
-    // The turn's row takes the number the last close left, with its Z.
+    // The turn's row takes the number the last close left, with its Z; its first document is the
+    // next note, number 200.
     EXPECT_EQ(linhasLocais("SELECT Cod_Z, Z, Serie_IF, Data_Z, CX, COO_INI, CRO, GT_Inicial, Modelo, Usuario, CCF_INI, "
                            "Serie_NFCe, Data_Mov FROM Tb_Z"),
-              QStringList({"57|000057|" + SerieCaixa + "|2026-12-16|0001|000010|000001|0|NFC-e|1|000200|1|NULL"}));
+              QStringList({"57|000057|" + SerieCaixa + "|2026-12-16|0001|000200|000001|0|NFC-e|1|000200|1|NULL"}));
     ASSERT_EQ(dialogo->textos.size(), 1);
     EXPECT_EQ(dialogo->legendas, QStringList{"Inicio do Dia"});
     const QString abertura = dialogo->textos[0];
@@ -93,7 +94,8 @@ TEST_F(Turno, OpensAddsEveryNoteAndClosesWithItsReports) {
     EXPECT_TRUE(a.status.historico.contains("Servidor não respondeu: Fundo de Caixa e Sangria não somados"));
     EXPECT_EQ(linhasLocais("SELECT COO_Fin, CCF_Fim, VB, GT, Cancelamento, Venda_Liquida, Hora_Emissao, Data_Mov "
                            "FROM Tb_Z WHERE Cod_Z = 57"),
-              QStringList({"000031|000230|100|100|20|80|22:15:30|2026-12-16"}));
+              QStringList({"000229|000229|100|100|20|80|22:15:30|2026-12-16"}))
+        << "the last note issued, 229: its number is the receipt's document number";
     EXPECT_EQ(linhasLocais("SELECT CRZ FROM Tb_ECF"), QStringList{"58"});
 }
 

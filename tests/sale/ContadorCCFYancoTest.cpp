@@ -198,7 +198,8 @@ TEST(ContadorCCFYanco, COOQueVoltaAZeroNaoConfundeOsCupons) {
     for (int produto : {7002, 7003, 7004})
         vendidos << vendaCCFYanco(t, produto);
     ASSERT_EQ(vendidos.last().coo % 10000, antigo.coo) << "the printer's COO came round";
-    EXPECT_EQ(t.linhas("SELECT COO FROM Tb_Cupom ORDER BY CCF").value(2).value(QStringLiteral("COO")).toString(), "0001");
+    // Stored in the counters' one form: the printer's four digits, zero-filled to six.
+    EXPECT_EQ(t.linhas("SELECT COO FROM Tb_Cupom ORDER BY CCF").value(2).value(QStringLiteral("COO")).toString(), "000001");
 
     // U: the last receipt cancelled, the server holding only the older receipt of its COO.
     t.a.msg.caixas.clear();
@@ -220,7 +221,7 @@ TEST(ContadorCCFYanco, COOQueVoltaAZeroNaoConfundeOsCupons) {
     for (qsizetype i = 0; i < vendidos.size(); ++i)
         esperados << QStringLiteral("%1/%2/%3")
                          .arg(vendidos[i].ccf)
-                         .arg(vendidos[i].coo % 10000, 4, 10, QLatin1Char('0'))
+                         .arg(vendidos[i].coo % 10000, 6, 10, QLatin1Char('0'))
                          .arg(i + 1 == vendidos.size() ? 1 : 0);
     EXPECT_EQ(copiados, esperados);
 }

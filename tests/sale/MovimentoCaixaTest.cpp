@@ -124,7 +124,11 @@ TEST_F(Movimento, DarumaWithdrawal) {
     abrirDia();
     EXPECT_TRUE(confirmar(TipoMovimentoCaixa::Sangria, QStringLiteral("2,50")));
     EXPECT_EQ(memoria("Daruma32")->totaisDia().sangria, 250);
-    EXPECT_EQ(linhas().size(), 2) << "the movement and the printer's document";
+    QStringList denominacoes;
+    for (const QString& l : linhas())
+        denominacoes << l.section(u' ', 0, 0);
+    EXPECT_EQ(denominacoes, QStringList({"02", "CN", "01", "CN"}))
+        << "the opening float's movement and printer document, then the withdrawal's";
     EXPECT_EQ(a.status.historico.value(a.status.historico.size() - 2),
               "SANGRIA REALIZADA COM SUCESSO!    R$: 2,50");
     EXPECT_EQ(a.g.TituloOperacaoCaixa, "SANGRIA");
