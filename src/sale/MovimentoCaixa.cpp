@@ -150,7 +150,6 @@ bool MovimentoCaixaLogica::cmdOK_Click(const QString& valor, const QString& fina
 
     (void)Comandos_Impressora::DataMovimentoUltimaReducao(m_ctx);
     (void)Comandos_Impressora::DataHoraImpressora(m_ctx);
-    (void)Comandos_Impressora::NumeroCupom(m_ctx);
     (void)Comandos_Impressora::NumeroReducoes(m_ctx);
     if (ZJaEmitida()) {
         recusar(QStringLiteral("Redução Z já Emitida"));
@@ -160,6 +159,8 @@ bool MovimentoCaixaLogica::cmdOK_Click(const QString& valor, const QString& fina
         recusar({});
         return false;
     }
+    // The rows carry the COO of the document the printer just printed for the movement.
+    (void)Comandos_Impressora::NumeroCupom(m_ctx);
     if (!GravaMovimento()) {
         recusar(QStringLiteral("Movimento não gravado."));
         return false;

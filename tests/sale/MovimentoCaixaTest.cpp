@@ -2,9 +2,11 @@
 // and a real local file: what the printer registers, what is recorded, and what is refused.
 
 #include "device/Comandos_Impressora.h"
+#include "device/DispositivosVenda.h"
 #include "device/ImpressoraBiblioteca.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "sale/MovimentoCaixa.h"
+#include "support/LinhasBanco.h"
 
 #include <QSqlQuery>
 
@@ -133,6 +135,59 @@ TEST_F(Movimento, DarumaWithdrawal) {
               "SANGRIA REALIZADA COM SUCESSO!    R$: 2,50");
     EXPECT_EQ(a.g.TituloOperacaoCaixa, "SANGRIA");
 }
+
+// The COO a printer gave a float or withdrawal, as its roll prints it: the header of the last
+// document that holds the movement's line.
+QString cooNaBobina(const QString& bobina, const QString& linhaMovimento) {
+    const QStringList linhas = bobina.split(u'\n');
+    qsizetype i = linhas.size() - 1;
+    while (i >= 0 && !linhas[i].startsWith(linhaMovimento))
+        --i;
+    for (; i >= 0; --i)
+        if (const qsizetype p = linhas[i].indexOf(QLatin1String("COO:")); p >= 0)
+            return linhas[i].mid(p + 4, 6);
+    return {};
+}
+
+// Each movement's rows carry the COO of the document the printer printed for it, not the one
+// before it, and the next receipt takes the following number.
+class MovimentoCOO : public Movimento, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MovimentoCOO, RowsCarryTheCOOThePrinterGaveTheMovement) {
+    const bool bematech = QLatin1String(GetParam()) == QLatin1String("BEMATECH");
+    const char* nome = bematech ? "BemaFI32" : "Daruma32";
+    bematech ? usarBematech() : usarDaruma();
+    preparaVenda(a, QLatin1String(GetParam()));
+    abrirDia();
+    struct Caso {
+        TipoMovimentoCaixa tipo;
+        const char* valor;
+        const char* codigo;
+        const char* linhaBobina;
+    };
+    const Caso casos[] = {
+        {TipoMovimentoCaixa::Suprimento, "20,00", "02", "SUPRIMENTO"},
+        {TipoMovimentoCaixa::Sangria, "7,50", "01", "SANGRIA"},
+    };
+    QString ultimo;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        const int antes = int(linhasSql(a.pasta.banco(), QStringLiteral("SELECT ID FROM Tb_NFiscal")).size());
+        ASSERT_TRUE(confirmar(c.tipo, QLatin1String(c.valor)));
+        const QString coo = cooNaBobina(bobina(nome), QLatin1String(c.linhaBobina));
+        ASSERT_EQ(coo.toInt(), memoria(nome)->contadores().coo) << "the movement is the printer's last document";
+        EXPECT_EQ(linhasSql(a.pasta.banco(),
+                            QStringLiteral("SELECT Denominacao, COO FROM Tb_NFiscal ORDER BY ID LIMIT -1 OFFSET %1")
+                                .arg(antes)),
+                  QStringList({QLatin1String(c.codigo) + u'|' + coo, QStringLiteral("CN|") + coo}));
+        ultimo = coo;
+    }
+    ASSERT_EQ(CI::VendeItem(a.ctx, "1", "ARROZ", "1,000", "2,00", "2,00", "01", "0"), "OK")
+        << a.msg.textos().join(" | ").toStdString();
+    EXPECT_EQ(memoria(nome)->cupom().coo, ultimo.toInt() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Impressoras, MovimentoCOO, ::testing::Values("BEMATECH", "DARUMA"));
 
 TEST_F(Movimento, SerialPrintersHaveNoSuchCommandAndNFCeRecordsNoPrinterRow) {
     for (const char* t : {"YANCO", "NCR"}) {
