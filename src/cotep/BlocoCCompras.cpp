@@ -8,8 +8,11 @@
 // the purchase window's invoice total over it (ParcelasNotaEntrada). A cancelled
 // invoice is reported as the layout has cancelled documents: COD_SIT "02", only the fields that
 // identify it, no C170 and no C190. An item without CFOP takes 1102 when the invoice's state is
-// the shop's own (EmitenteUF), else 2102, before the C190 grouping. VL_RED_BC of a group whose
-// CST ends in 20 or 70 (base reduced) is the group's VL_OPR less its ICMS base, never negative.
+// the shop's own (EmitenteUF), else 2102, before the C190 grouping. A group's VL_OPR is the value
+// of its operation: its items' goods with their ICMS-ST and IPI, and its share, by goods value, of
+// the invoice's freight, insurance and other costs less its discount (the last group takes what
+// the cents leave), so the C190 lines add up to VL_DOC. VL_RED_BC of a group whose CST ends in 20
+// or 70 (base reduced) is the group's goods value less its ICMS base, never negative.
 #include "cotep/BlocoCInterno.h"
 #include "cotep/BlocosCotep.h"
 
@@ -115,7 +118,7 @@ const LayoutDelimitado kC190{"C190",
 
 struct ItemCompra {
     QVariant codigo, descricao, quantidade, total, cst, cfop, base, aliquota, icms, baseSt, aliquotaSt,
-        icmsSt;
+        icmsSt, ipi;
 };
 
 struct NotaCompra {
@@ -127,8 +130,22 @@ struct NotaCompra {
 
 // Sums of one (CST, CFOP, rate) group of an invoice.
 struct Grupo {
-    Dinheiro operacao, base, icms, baseSt, icmsSt;
+    Dinheiro mercadorias, operacao, base, icms, baseSt, icmsSt;
 };
+
+// The share of `valor` that `parte` of `todo` takes, to the nearest cent (halves away from zero).
+Dinheiro parcela(Dinheiro valor, Dinheiro parte, Dinheiro todo) {
+    __int128 n = static_cast<__int128>(valor.emCentavos()) * parte.emCentavos();
+    __int128 d = todo.emCentavos();
+    if (d == 0)
+        return Dinheiro();
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const __int128 q = n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+    return Dinheiro::centavos(static_cast<qint64>(q));
+}
 
 class Compras {
 public:
@@ -287,16 +304,27 @@ bool Compras::nota(const NotaCompra& n) {
                                doItem))
             return false;
         Grupo& g = grupos[{*cst, cfop, aliquota.arredondado(2)}];
-        g.operacao += total;
+        g.mercadorias += total;
+        g.operacao += total + icmsSt + dinheiro(i.ipi);
         g.base += base;
         g.icms += icms;
         g.baseSt += baseSt;
         g.icmsSt += icmsSt;
     }
+    // The invoice's own costs less its discount, shared among the groups by their goods.
+    const Dinheiro acessorias =
+        dinheiro(n.frete) + dinheiro(n.seguro) + dinheiro(n.outras) - dinheiro(n.desconto);
+    Dinheiro repartido;
+    std::size_t restantes = grupos.size();
+    for (auto& [chave, g] : grupos) {
+        const Dinheiro parte = --restantes == 0 ? acessorias - repartido : parcela(acessorias, g.mercadorias, mercadorias);
+        g.operacao += parte;
+        repartido += parte;
+    }
     for (const auto& [chave, g] : grupos) {
         const auto& [cst, cfop, aliquota] = chave;
         const bool reduzida = cst.endsWith(QLatin1String("20")) || cst.endsWith(QLatin1String("70"));
-        const Dinheiro reducao = reduzida && g.operacao > g.base ? g.operacao - g.base : Dinheiro();
+        const Dinheiro reducao = reduzida && g.mercadorias > g.base ? g.mercadorias - g.base : Dinheiro();
         if (!m_linhas.escrever(kC190,
                                {cst, cfop, Decimal::escalado(aliquota, 2), g.operacao, g.base, g.icms,
                                 g.baseSt, g.icmsSt, reducao, Dinheiro(), vazio},
@@ -320,7 +348,7 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
             "i.ID_Item, "
             "i.Codigo, i.Descricao, i.QD_Item_NF, i.Valor_Total, i.CST, i.CFOP, i.B_Calc_ICMS, i.ST_Compra, "
             "i.Valor_ICMS, i.B_Calc_ICMS_ST, i.ST_ICMS_ST, i.Valor_ICMS_ST, e.Data_Entrada, e.IPI, "
-            "e.Valor_Seguro FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ WHERE ") +
+            "e.Valor_Seguro, i.Valor_IPI FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ WHERE ") +
                    Sintegra::SqlDataLivroCompra(QStringLiteral("e")) +
                    QStringLiteral(" BETWEEN :ini AND :fim ORDER BY e.CNPJ, e.NF, e.ID_Entrada, i.N_Item, i.ID_Item")))
         return falhaBanco(q.lastError().text());
@@ -339,7 +367,7 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
             if (!q.value(17).isNull())
                 n.itens.push_back({q.value(18), q.value(19), q.value(20), q.value(21), q.value(22),
                                    q.value(23), q.value(24), q.value(25), q.value(26), q.value(27),
-                                   q.value(28), q.value(29)});
+                                   q.value(28), q.value(29), q.value(33)});
             tem = q.next();
         }
         if (!nota(n))

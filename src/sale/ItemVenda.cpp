@@ -1,5 +1,6 @@
 #include "sale/ItemVenda.h"
 
+#include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/ErroConfiguracao.h"
 #include "base/Mensagens.h"
@@ -469,15 +470,23 @@ void ItemVenda::pausa(int ms) {
 
 bool ItemVenda::VerificaEstoqueProduto() {
     const auto codigo = inteiro(m_tela.texto(CaixaCodigo));
-    Cursor* estoque = m_ctx.form2 ? &m_ctx.form2->Ado_Atualiza : nullptr;
-    if (!estoque || !estoque->fonte().ehServidor()) {
-        Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque não verificado (sem servidor): produto ") +
-                                               m_tela.texto(CaixaCodigo).trimmed());
-        return true;
+    // The product's own stock, the one every sale, purchase and invoice moves: the server's
+    // product master in network mode, the terminal's file stand-alone.
+    Cursor local(QStringLiteral("EstoqueLocal"));
+    Cursor* estoque = &local;
+    if (m_ctx.g->ModoRede) {
+        estoque = m_ctx.form2 ? &m_ctx.form2->Ado_Atualiza : nullptr;
+        if (!estoque || !estoque->fonte().ehServidor()) {
+            Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque não verificado (sem servidor): produto ") +
+                                                   m_tela.texto(CaixaCodigo).trimmed());
+            return true;
+        }
+    } else {
+        local.apontar(Funcoes_Genericas::FonteLocal(m_ctx));
     }
     bool disponivel = false;
     if (codigo) {
-        if (!estoque->abrir(QStringLiteral("Select * from Tb_Estoque Where Codigo = :codigo"),
+        if (!estoque->abrir(QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO = :codigo"),
                             {{QStringLiteral(":codigo"), *codigo}})) {
             Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque não verificado (") + estoque->erro().descricao +
                                                    QStringLiteral("): produto ") + QString::number(*codigo));

@@ -1,16 +1,23 @@
 // Block C's purchases as the purchase windows leave them: a supplier registered in its window, an
 // invoice validated, its items typed in the item window (a base reduced under CST 20) and the
 // invoice recorded, a second invoice cancelled, a third issued in the month before and received in
-// this one with ICMS-ST; the block written from those rows.
+// this one with ICMS-ST; the block written from those rows. An invoice with IPI, ICMS-ST, freight
+// and a discount in a whole period file: its C190 lines add up to its total.
+#include "base/ParametrosBD.h"
+#include "cotep/ArquivoCotep.h"
 #include "cotep/BlocoC.h"
 #include "cotep/EscritaEfd.h"
+#include "cotep/VerificaEfd.h"
 
 #include "fiscalmenu/ArquivoFiscal.h"
+#include "fiscalmenu/ChaveEadTeste.h"
+#include "fiscalmenu/Contador.h"
 #include "fiscalmenu/LeituraPeriodo.h"
 #include "partners/CadastroFornecedor.h"
 #include "products/RepositorioProdutos.h"
 #include "purchases/ItemEntrada.h"
 #include "purchases/NotaEntrada.h"
+#include "sintegra/Tb75.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -43,6 +50,7 @@ struct Janelas {
                  {QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO %1").arg(codigo)},
                  {QStringLiteral("PRECO"), QStringLiteral("9.90")},
                  {QStringLiteral("QD"), QStringLiteral("5")},
+                 {QStringLiteral("ST"), QStringLiteral("01")},
                  {QStringLiteral("UN"), QString::fromLatin1(un)}},
                 &e))
                 << e.descricao.toStdString();
@@ -64,7 +72,8 @@ struct Janelas {
     }
     // One item typed as the operator does, then "Confirma &Item".
     void item(NotaEntrada& n, qint64 codigo, const char* qd, const char* unitario, const char* cst,
-              const char* base, const char* taxa) {
+              const char* base, const char* taxa, const char* ipi = "0,00", const char* baseSt = "0,00",
+              const char* valorSt = "0,00") {
         ItemEntrada i(a.ctx, n);
         i.codigo = QString::number(codigo);
         ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou)
@@ -82,7 +91,12 @@ struct Janelas {
         i.bcICMS = QString::fromLatin1(base);
         i.icms = QString::fromLatin1(taxa);
         i.Txt_VL_ICMS_GotFocus();
-        i.vlIPI = QStringLiteral("0,00");
+        i.vlIPI = QString::fromLatin1(ipi);
+        if (QLatin1String(valorSt) != QLatin1String("0,00")) {
+            i.bcST = QString::fromLatin1(baseSt);
+            i.icmsST = QStringLiteral("18,00");
+            i.vlST = QString::fromLatin1(valorSt);
+        }
         ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << a.msg.textos().join(u'|').toStdString();
         n.ItemGravado();
     }
@@ -181,10 +195,80 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
         "0,00|0,00|187,17|33,69|0,00|0,00|0,00|0,00|0,00|\r\n"
         "|C170|1|00000000000040|PRODUTO 40|1,00000|CX|156,00|0,00|1|060|1403|1403|0,00|0,00|0,00|187,17|18,00|"
         "33,69|0|49||0,00|0,00|0,00|98|0,00|0,00|0,000|0,0000|0,00|98|0,00|0,00|0,000|0,0000|0,00||\r\n"
-        "|C190|060|1403|0,00|156,00|0,00|0,00|187,17|33,69|0,00|0,00||\r\n"
+        // The operation takes its ICMS-ST in, as the invoice total does.
+        "|C190|060|1403|0,00|189,69|0,00|0,00|187,17|33,69|0,00|0,00||\r\n"
         "|C990|11|\r\n";
     const QByteArray obtido = j.blocoC();
     EXPECT_EQ(obtido.toStdString(), esperado.toStdString());
+}
+
+// An invoice with IPI on one item, ICMS-ST on another, freight and a discount, through the windows:
+// each C190 line takes its items' taxes and its share of the invoice's costs, the lines add up to
+// VL_DOC, and the period file that holds them passes the EFD checker.
+TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
+    Janelas j;
+    EstadoGlobal& g = j.a.g;
+    const auto& k = ead::chave();
+    g.ChavePublicaEAD = k.modulo;
+    ASSERT_TRUE(j.a.cofre->gravar(QStringLiteral("ChavePrivadaEAD"), k.expoente));
+    g.TecnologiaECF = QStringLiteral("BEMATECH");
+    g.NumeroLaudo = QStringLiteral("LAU1234");
+    g.EmitenteRazaoSocial = QStringLiteral("Padaria Sao Joao Ltda");
+    g.EmitenteCNPJ = QStringLiteral("11222333000181");
+    g.EmitenteIE = QStringLiteral("110042490114");
+    g.EmitenteCodigoMunicipio = QStringLiteral("3550308");
+    ASSERT_TRUE(Funcoes_Genericas::LeAliquota(g, 1, QStringLiteral("T18,00")));
+    j.a.relogio.definir(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
+    {
+        CadastroContador c(j.a.ctx, {[](Contexto& ctx) { ctx.g->StatusServidor = 1; }});
+        c.nome = QStringLiteral("JOSE CONTADOR");
+        c.cpf = QStringLiteral("12345678909");
+        c.crc = QStringLiteral("SP123456");
+        c.endereco = QStringLiteral("AV PAULISTA");
+        c.numero = QStringLiteral("1000");
+        c.bairro = QStringLiteral("BELA VISTA");
+        c.codMunicipio = QStringLiteral("3550308");
+        c.uf = QStringLiteral("SP");
+        c.cep = QStringLiteral("01310100");
+        c.fone = QStringLiteral("1132323232");
+        c.fax = QStringLiteral("1132323233");
+        ASSERT_TRUE(c.Command1_Click()) << j.a.msg.textos().join(u'|').toStdString();
+    }
+    {
+        NotaEntrada n(j.a.ctx);
+        j.valida(n, QStringLiteral("30"));
+        j.item(n, 40, "2,0000", "50,000000", "000", "100,00", "18,00", "10,00");
+        j.item(n, 41, "1,0000", "60,000000", "010", "60,00", "12,00", "0,00", "84,00", "7,92");
+        n.ipi = QStringLiteral("10,00");
+        n.baseST = QStringLiteral("84,00");
+        n.valorST = QStringLiteral("7,92");
+        n.valorFrete = QStringLiteral("4,00");
+        n.desconto = QStringLiteral("1,60");
+        n.Totaliza_NF();
+        EXPECT_EQ(n.totalNota, QStringLiteral("180,32"));
+        n.Cmd_Finalizar_Click();
+    }
+    j.a.msg.caixas.clear();
+    ASSERT_TRUE(PAF::Prepara_Tb_75(j.a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31)))
+        << j.a.msg.textos().join(u'|').toStdString();
+    PAF::EtapasCotep etapas;
+    etapas.ConectaBancos = [](Contexto&) {};
+    etapas.LeEmitente = [](Contexto&) {};
+    const auto r = PAF::Vendas_Periodo_Ato_Cotepe_09_08(j.a.ctx, QDate(2026, 12, 1), QDate(2026, 12, 31), etapas);
+    ASSERT_TRUE(r.gerado) << j.a.msg.textos().join(u'|').toStdString();
+    QFile f(r.caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto efd = efd::verificaEfd(f.readAll());
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+    const auto c100 = efd.doTipo(QStringLiteral("C100"));
+    ASSERT_EQ(c100.size(), 1);
+    EXPECT_EQ(c100[0].value(11), QStringLiteral("180,32"));
+    // Goods 100,00 + IPI 10,00 and 60,00 + ST 7,92; the freight less the discount, 2,40, shared
+    // 100 to 60: 1,50 and the 0,90 left.
+    QStringList linhas;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C190")))
+        linhas << l.mid(1, 4).join(u'|');
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("000|1102|18,00|111,50"), QStringLiteral("010|1102|12,00|68,82")}));
 }
 
 } // namespace bloco_c_compras

@@ -1,10 +1,12 @@
 // The item road behind Enter, driven through its logic over a fresh if.db in NFC-e mode: each
 // entry gives the screen line, the item on the (pseudo-)device and its rows, or the message the
-// cashier sees with nothing recorded. Stock and salespeople come from the test server.
+// cashier sees with nothing recorded. Salespeople come from the test server; stock from the
+// product master, the test server's in network mode, purchased through the purchase windows' logic.
 
 #include "VendaTeste.h"
 #include "base/NumeroBrasil.h"
 #include "base/Utilidades.h"
+#include "purchases/LojaCompras.h"
 #include "sale/ItemVenda.h"
 #include "sale/ValorPosto.h"
 #include "sale/Vendedor.h"
@@ -412,9 +414,21 @@ protected:
                                            std::pair{"BRUNO", "CAIXA"}})
             executaSql(s, QStringLiteral("INSERT INTO Tb_Colaborador (ID_Colaborador, Nome, Funcao) VALUES (?, ?, ?)"),
                        {++id, QString::fromLatin1(nome), QString::fromLatin1(funcao)});
-        executaSql(s, QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (1, 0.5), (1234, 0)"));
+    }
+    // Network mode on the test server, the purchases' file a fresh data folder; the stock check
+    // reads through the server cursor.
+    void modoRede() {
+        t.a.g.ModoRede = true;
+        t.a.g.IPServidor = QStringLiteral("127.0.0.1");
+        t.a.g.PathDados = dados.caminho();
+        t.a.form2.Ado_Atualiza.apontar(servidor.fonte());
+    }
+    // The server product master's row of `codigo`, the test server's copy of the terminal's.
+    void produtoServidor(qint64 codigo, const char* nome, const QString& qd) {
+        produtoVenda(servidor.banco(), codigo, QString::fromLatin1(nome), QStringLiteral("01"), {{QStringLiteral("QD"), qd}});
     }
     BancoServidor servidor;
+    PastaDados dados;
 };
 
 TEST_F(VendedorServidor, FirstSalespersonPreselectedOncePerReceipt) {
@@ -453,9 +467,13 @@ TEST_F(VendedorServidor, SilentServerOrEmptyChoiceGivesNoSalesperson) {
     EXPECT_EQ(t.a.msg.textos(), QStringList{QStringLiteral("Favor Selecionar Vendedor!")});
 }
 
+// The product's own stock is checked, not the sale-time stock beside it, which says the opposite.
 TEST_F(VendedorServidor, StockAboveZeroSoldElseRefused) {
     t.a.g.VerificaEstoqueVenda = 1;
-    t.a.form2.Ado_Atualiza.apontar(servidor.fonte());
+    modoRede();
+    produtoServidor(1, "ARROZ", QStringLiteral("0.5"));
+    produtoServidor(1234, "QUEIJO", QStringLiteral("0"));
+    executaSql(servidor.banco(), QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (1, 0), (1234, 5), (5, 5)"));
     QStringList banners;
     t.v.aoMudar = [&](const QString& nome) {
         if (nome == QLatin1String("txtAguarde") && t.v.aguardeVisivel())
@@ -463,7 +481,7 @@ TEST_F(VendedorServidor, StockAboveZeroSoldElseRefused) {
     };
     enter(QStringLiteral("1")); // 0,5 in stock for one unit: the check only asks for more than zero
     enter(QStringLiteral("1234"));
-    enter(QStringLiteral("5")); // no stock row
+    enter(QStringLiteral("5")); // not in the server's products
     EXPECT_EQ(itens().size(), 1);
     EXPECT_EQ(banners.count(QStringLiteral("Produto indisponível para venda")), 2);
     EXPECT_EQ(t.t("txtAguarde"), QStringLiteral("Aguarde..."));
@@ -473,8 +491,46 @@ TEST_F(VendedorServidor, StockAboveZeroSoldElseRefused) {
     EXPECT_TRUE(t.a.msg.caixas.isEmpty());
 }
 
+// A purchase makes the product sellable in both modes: stand-alone through the terminal's file,
+// whose stock the sales then take down to nothing; in network mode through the server's product,
+// which the purchase moves and the sale-time stock does not follow.
+TEST_F(EntradaItem, PurchasedStockIsSoldUntilSoldOut) {
+    t.a.g.VerificaEstoqueVenda = 1;
+    lojaCompras(t.a);
+    identidadeVenda(t.a.g, QStringLiteral("NFC-e"));
+    enter(QStringLiteral("1"));
+    EXPECT_TRUE(itens().isEmpty());
+    notaCompras(t.a, FornecedorComprasA, QStringLiteral("901"), TipoNotaEntrada::Entrada, QStringLiteral("15122026"), 1,
+                QStringLiteral("2"), QStringLiteral("9,00"));
+    for (int i = 0; i < 3; ++i)
+        enter(QStringLiteral("1"));
+    EXPECT_EQ(itens().size(), 2);
+    EXPECT_EQ(t.t("txtAguarde"), QStringLiteral("Aguarde..."));
+}
+
+TEST_F(VendedorServidor, PurchaseInNetworkModeMakesTheProductSellable) {
+    t.a.g.VerificaEstoqueVenda = 1;
+    lojaCompras(t.a);
+    identidadeVenda(t.a.g, QStringLiteral("NFC-e"));
+    modoRede();
+    produtoServidor(1, "ARROZ", QStringLiteral("0"));
+    produtoVenda(dados.banco(), 1, QStringLiteral("ARROZ"), QStringLiteral("01"));
+    executaSql(servidor.banco(), QStringLiteral("INSERT INTO Tb_Estoque (Codigo, QD) VALUES (1, 0)"));
+    enter(QStringLiteral("1"));
+    EXPECT_TRUE(itens().isEmpty());
+    notaCompras(t.a, FornecedorComprasA, QStringLiteral("902"), TipoNotaEntrada::Entrada, QStringLiteral("15122026"), 1,
+                QStringLiteral("2"), QStringLiteral("9,00"));
+    enter(QStringLiteral("1"));
+    EXPECT_EQ(itens().size(), 1);
+    EXPECT_EQ(linhasVenda(servidor.banco(), QStringLiteral("SELECT QD FROM PRODUTOS WHERE CODIGO = 1"))
+                  .value(0)[QStringLiteral("QD")].toDouble(), 2.0);
+}
+
+// Network mode with no server cursor (the server did not answer at start-up): sold, and the log says
+// the stock was not checked.
 TEST_F(EntradaItem, StockWithNoServerIsSoldAndLogged) {
     t.a.g.VerificaEstoqueVenda = 1;
+    t.a.g.ModoRede = true;
     enter(QStringLiteral("1"));
     EXPECT_EQ(itens().size(), 1);
     QFile log(Funcoes_Genericas::arquivoLog(t.a.amb.pastaPrograma, t.a.relogio.agora().date()));
