@@ -1,10 +1,13 @@
 // What a cashier feels on every scan: one product read by its barcode through the sale's
 // named cursor, each to a barcode drawn at random among the table's. The lookup must stay flat as
-// the product table grows; the target is on the 99th percentile of the lookups.
+// the product table grows; the target is on the 99th percentile of the lookups. The whole row (as
+// the item writer reads it) and the columns of a scan (what the sale reads before its table of
+// products is in memory).
 #include "base/Banco.h"
 #include "CaminhosCompilacao.h"
 #include "SuporteBench.h"
 #include "base/Cursor.h"
+#include "base/ProdutosVenda.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,6 +80,9 @@ void ProdutoPorCodigo(benchmark::State& state) {
         state.SkipWithError("if.db de teste não criado");
         return;
     }
+    const bool daLeitura = state.range(1) != 0;
+    const QString sql = daLeitura ? ProdutosVenda::consultaVendaDe(b.fonte) : ConsultaProduto;
+    const QString parametro = daLeitura ? QStringLiteral(":codigo") : QStringLiteral(":CODIGO");
     Cursor bd(QStringLiteral("BD"));
     bd.apontar(b.fonte);
     std::mt19937 gerador(20261216);
@@ -86,11 +92,11 @@ void ProdutoPorCodigo(benchmark::State& state) {
         const qint64 codigo = codigoBarras(sorteio(gerador));
         QElapsedTimer t;
         t.start();
-        if (!bd.abrir(ConsultaProduto, {{QStringLiteral(":CODIGO"), codigo}}) || bd.contagem() != 1) {
+        if (!bd.abrir(sql, {{parametro, codigo}}) || bd.contagem() != 1) {
             state.SkipWithError("produto não encontrado");
             break;
         }
-        benchmark::DoNotOptimize(bd.texto(QStringLiteral("DESCRICAO")));
+        benchmark::DoNotOptimize(bd.texto(QStringLiteral("ABREVIACAO")));
         benchmark::DoNotOptimize(bd.campo(QStringLiteral("PRECO")));
         us.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
     }
@@ -99,7 +105,10 @@ void ProdutoPorCodigo(benchmark::State& state) {
     state.counters["p99_consulta_us"] = bench::percentil(us, 99);
     state.counters["alvo_p99_consulta_us"] = 50;
 }
-BENCHMARK(ProdutoPorCodigo)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProdutoPorCodigo)
+    ->ArgNames({"linhas", "colunasDaLeitura"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A code that is not in the table (a mistyped or unknown barcode).
 void CodigoInexistente(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // The open pre-sale order search as the cashier waits on it after "Pesquisar": the count and
 // total of the period's open orders and the first page of the list, over 100,000 orders of which
 // 2,000 are open in the month searched; by the period alone and with part of an identification.
-// Target: under 20 ms a search. Needs the PostgreSQL server of scripts/test.sh; each run uses a
+// Target: under 20 ms a search, the slow ones (the 99th percentile) included. Needs the PostgreSQL server of scripts/test.sh; each run uses a
 // throw-away database.
 #include "TerminalServidorBench.h"
 #include "dav/ConsultaPedido.h"
@@ -61,7 +61,7 @@ void pesquisa(benchmark::State& state, const QString& identificacao) {
     state.counters["linhas"] = consulta.quantidade();
     state.counters["p50_ms"] = bench::percentil(ms, 50);
     state.counters["p99_ms"] = bench::percentil(ms, 99);
-    state.counters["alvo_tempo"] = 20;
+    state.counters["alvo_p99_ms"] = 20;
 }
 
 void BM_PesquisaPedidosDoMes(benchmark::State& state) { pesquisa(state, {}); }

@@ -6,6 +6,8 @@
 // timed once that table is ready, and, in rows of their own ("NaCarga"), while the worker still
 // reads it: those take the indexed read of the database. The memory is the process's peak
 // resident set from the moment the screen's source is loaded to the last scan, the table included.
+// An NFC-e till ("nfce") checks the note's fiscal columns at each scan as well: its rows time that
+// road, over products that carry those columns.
 #include "base/Banco.h"
 #include "base/Contexto.h"
 #include "base/Mod_ICMP.h"
@@ -47,17 +49,18 @@ double picoMemoriaMB() {
     return 0;
 }
 
-// Products 1 .. n with their barcodes (bench::codigoBarras), made by the database itself (nothing
-// held by this process).
+// Products 1 .. n with their barcodes (bench::codigoBarras) and the note's fiscal columns (a shop
+// of the Simples Nacional), made by the database itself (nothing held by this process).
 bool produtosLocais(QSqlDatabase db, int n) {
     QSqlQuery q(db);
     return q.exec(
         QStringLiteral(
             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
             "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, Preco_Atacado, UN, ST, DEP, IAT, "
-            "IPPT, Cod_NCM, "
+            "IPPT, Cod_NCM, CFOP_ECF, Origem, CST, CST_PIS, CST_Cofins, "
             "Referencia) SELECT %2, 'PRODUTO DE TESTE ' || i, 'PROD ' || i, 1 + (i % 5000) / 100.0, "
-            "0.9 + (i % 5000) / 100.0, 'UN', '01', 1, 'A', 'T', '19059090', 'REF' || (i % 1000) FROM s")
+            "0.9 + (i % 5000) / 100.0, 'UN', '01', 1, 'A', 'T', '19059090', '5102', '0', '102', '49', '49', "
+            "'REF' || (i % 1000) FROM s")
             .arg(n)
             .arg(bench::codigoBarrasSql(QStringLiteral("i"))));
 }
@@ -68,10 +71,11 @@ bool produtosServidor(QSqlDatabase db, int n) {
                "INSERT INTO Tb_Departamento (ID_Departamento, Departamento) VALUES (1, 'MERCEARIA')")) &&
            q.exec(QStringLiteral(
                       "INSERT INTO PRODUTOS (CODIGO, DESCRICAO, ABREVIACAO, PRECO, Preco_Atacado, UN, ST, "
-                      "DEP, IAT, IPPT, Cod_NCM, "
+                      "DEP, IAT, IPPT, Cod_NCM, CFOP_ECF, Origem, CST, CST_PIS, CST_Cofins, "
                       "Referencia) SELECT %2, 'PRODUTO DE TESTE ' || i, 'PROD ' || i, 1 + (i % 5000) / "
                       "100.0, "
-                      "0.9 + (i % 5000) / 100.0, 'UN', '01', 1, 'A', 'T', '19059090', 'REF' || (i % 1000) "
+                      "0.9 + (i % 5000) / 100.0, 'UN', '01', 1, 'A', 'T', '19059090', '5102', '0', '102', "
+                      "'49', '49', 'REF' || (i % 1000) "
                       "FROM generate_series(1, %1) AS i")
                       .arg(n)
                       .arg(bench::codigoBarrasSql(QStringLiteral("i")))) &&
@@ -83,7 +87,12 @@ std::map<QString, double> medianaMenor;
 
 // Loads the screen's product source and scans `Consultas` barcodes drawn among the table's: once
 // its table is ready, or (`naCarga`) while the worker still reads it, up to the moment it is ready.
-void mede(benchmark::State& state, Contexto& ctx, int produtos, const QString& modo, bool naCarga) {
+void mede(benchmark::State& state, Contexto& ctx, int produtos, QString modo, bool naCarga) {
+    if (state.range(2) != 0) {
+        ctx.g->TecnologiaECF = QStringLiteral("NFC-e");
+        ctx.g->CodigoRegimeTributario = 1;
+        modo += QStringLiteral("-nfce");
+    }
     VendaItem tela(ctx);
     tela.op.VerificaServidor = [](Contexto& c) { c.g->StatusServidor = Mod_ICMP::IP_SUCCESS; };
     ItemVenda item(ctx, tela);
@@ -165,8 +174,8 @@ void BM_ProdutosVenda_Sozinho(benchmark::State& state) {
     mede(state, t.ctx, produtos, QStringLiteral("sozinho"), state.range(1) != 0);
 }
 BENCHMARK(BM_ProdutosVenda_Sozinho)
-    ->ArgNames({"produtos", "naCarga"})
-    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"produtos", "naCarga", "nfce"})
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
@@ -180,8 +189,8 @@ void BM_ProdutosVenda_Rede(benchmark::State& state) {
     mede(state, t.ctx, produtos, QStringLiteral("rede"), state.range(1) != 0);
 }
 BENCHMARK(BM_ProdutosVenda_Rede)
-    ->ArgNames({"produtos", "naCarga"})
-    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"produtos", "naCarga", "nfce"})
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -18,8 +18,11 @@ const QString Codigo = QStringLiteral(":codigo");
 // No product has a negative code: the check of a reload reads no row.
 constexpr qint64 CodigoNenhum = -1;
 
+// What a scan shows and checks: the item boxes, the wholesale step and the note's fiscal columns
+// an NFC-e till requires of the product.
 const char* const ColunasVenda =
-    "SELECT CODIGO, ABREVIACAO, DEP, PRECO, Preco_Atacado, ST, UN, Tipo, PDV_Atacado, QD_Atacado ";
+    "SELECT CODIGO, ABREVIACAO, DEP, PRECO, Preco_Atacado, ST, UN, Tipo, PDV_Atacado, QD_Atacado, "
+    "Cod_NCM, CFOP_ECF, Origem, CST, CST_PIS, CST_Cofins ";
 const char* const DeServidor = "FROM PRODUTOS, TB_DEPARTAMENTO WHERE DEP = ID_DEPARTAMENTO";
 const char* const DeLocal = "FROM PRODUTOS";
 
@@ -458,14 +461,15 @@ ProdutosVenda::Resultado ProdutosVenda::ler(const Cursor& bd, qint64 codigo, Lin
         linha.completa = false;
         return Resultado::Achou;
     }
-    // Read from the database, the whole row at once: a scan nearly always ends in the item's
-    // sale, whose writer needs every column, and one read costs less than two.
+    // Read from the database by its code, the scan's columns only, as the table gives them: a
+    // whole row (some fifty columns) takes twice as long to read, and the scan is what the
+    // cashier waits on. The item writer completes the row of the item it sells.
     bool achou = false;
-    if (!lerDoBanco(bd.fonte(), consultaDe(bd.fonte()), codigo, linha, achou))
+    if (!lerDoBanco(bd.fonte(), consultaVendaDe(bd.fonte()), codigo, linha, achou))
         return Resultado::Falhou;
     if (!achou)
         return Resultado::NaoAchou;
-    linha.completa = true;
+    linha.completa = false;
     guardar(codigo, linha);
     return Resultado::Achou;
 }

@@ -3,10 +3,10 @@
 // local file's products, read one product at a time by its indexed code, never whole. A shop
 // holds up to millions of products; a sale touches a few dozen.
 //
-// A scan read from the database reads the whole row, which the item writer then reads from
-// Form2.BD; a scan served by the table read whole at the load (below) has the columns the item
-// boxes and the wholesale step show, and its row is completed with every column before the item
-// is sold.
+// A scan has the columns the item boxes and the wholesale step show and the note's fiscal
+// columns an NFC-e till checks, whether it is served by the table read whole at the load (below)
+// or read from the database by its code; its row is completed with every column, which the item
+// writer reads from Form2.BD, before the item is sold.
 //
 // The list is as the last load (the screen's load, Ctrl+P) left it: a product keeps the row its
 // first lookup since then read, so a price changed on the server reaches the sale at the next

@@ -230,18 +230,8 @@ bool ItemVenda::MostraProduto(QString& codigo) {
     if (lista.texto(QStringLiteral("UN")).trimmed().isEmpty())
         faltam << QStringLiteral("Unidade");
     // The note's fiscal columns are checked at the scan too, not when the sale is paid and its
-    // note cannot be made; they are read with the whole row the item writer reads next.
+    // note cannot be made; they are among the scan's columns.
     if (g.TecnologiaECF == QLatin1String("NFC-e")) {
-        const ProdutosVenda::Resultado linha =
-            f.produtosVenda.completar(lista, lista.fonte().ehServidor() ? &f.Ado_produtoRede : nullptr);
-        if (linha != ProdutosVenda::Resultado::Achou) {
-            if (linha == ProdutosVenda::Resultado::Falhou)
-                Funcoes_Genericas::MostraErroBD(m_ctx, f.produtosVenda.erro());
-            else
-                caixaSimples(QStringLiteral("Produto Não Encontrado."));
-            g.PrecoItemPrevenda.clear();
-            return false;
-        }
         const std::pair<const char*, const char*> fiscais[] = {
             {"Cod_NCM", "NCM (Cod_NCM)"},       {"CFOP_ECF", "CFOP de venda (CFOP_ECF)"},
             {"Origem", "Origem"},               {"CST", "CST/CSOSN do ICMS (CST)"},

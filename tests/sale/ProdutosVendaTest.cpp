@@ -258,8 +258,9 @@ TEST(ProdutosVenda, CargaDaTabelaNaoPerdeProdutoNemTravaOFechamento) {
 }
 
 // A product read from the local file by the statement the list keeps prepared comes as the cursor
-// reads it (the same columns, values and types, NULLs included), and it follows the file: a price
-// changed and a column added from another connection show at the next product read.
+// reads the scan's columns (the same columns, values and types, NULLs included), and it follows
+// the file: a price changed and a column added from another connection show at the next product
+// read, the column once the row is completed for the item writer.
 TEST(ProdutosVenda, LeituraPeloArquivoIgualADoCursorMesmoComOArquivoMudado) {
     TerminalVenda t("NFC-e", nfce());
     ASSERT_TRUE(t.ok);
@@ -273,8 +274,7 @@ TEST(ProdutosVenda, LeituraPeloArquivoIgualADoCursorMesmoComOArquivoMudado) {
         SCOPED_TRACE(codigo);
         LinhaProduto linha;
         ASSERT_EQ(f.produtosVenda.ler(f.BD, codigo, linha), ProdutosVenda::Resultado::Achou);
-        ASSERT_TRUE(referencia.abrir(QStringLiteral("SELECT * FROM PRODUTOS WHERE CODIGO = :c"),
-                                     {{QStringLiteral(":c"), codigo}}));
+        ASSERT_TRUE(referencia.abrir(ProdutosVenda::consultaVendaDe(f.BD.fonte()), {{QStringLiteral(":codigo"), codigo}}));
         EXPECT_EQ(colunasDescritas(linha.registro, linha.valores),
                   colunasDescritas(referencia.registro(), referencia.valoresLinha()));
     };
@@ -296,8 +296,42 @@ TEST(ProdutosVenda, LeituraPeloArquivoIgualADoCursorMesmoComOArquivoMudado) {
         confere(codigo);
     LinhaProduto cinco;
     ASSERT_EQ(f.produtosVenda.ler(f.BD, 7005, cinco), ProdutosVenda::Resultado::Achou);
-    EXPECT_EQ(cinco.campo(QStringLiteral("Extra")).toString(), "X");
     EXPECT_EQ(cinco.campo(QStringLiteral("PRECO")).toDouble(), 9.99);
+    ASSERT_EQ(f.produtosVenda.localizar(f.BD, 7005), ProdutosVenda::Resultado::Achou);
+    ASSERT_EQ(f.produtosVenda.completar(f.BD), ProdutosVenda::Resultado::Achou);
+    EXPECT_EQ(f.BD.campo(QStringLiteral("Extra")).toString(), "X");
+    EXPECT_EQ(f.BD.campo(QStringLiteral("DESCRICAO")).toString(), "PRODUTO 7005");
+}
+
+// An NFC-e till checks the note's fiscal columns at each scan from the list's table: once it is
+// ready a scan reads nothing from the file (its table renamed away, a product still shows), a
+// product lacking one of them is still refused naming it, and the item sold carries them.
+TEST(ProdutosVenda, NFCeConfereColunasFiscaisNaTabelaSemLerOArquivo) {
+    TerminalVenda t("NFC-e", nfce());
+    ASSERT_TRUE(t.ok);
+    const QSqlDatabase db = t.a.pasta.banco();
+    produtoVenda(db, 8300, QStringLiteral("SEM CFOP"), QStringLiteral("01"),
+                 {{QStringLiteral("ABREVIACAO"), QStringLiteral("SEM CFOP")}, {QStringLiteral("CFOP_ECF"), QString()}});
+    t.tela.btAtualiza_Click();
+    ASSERT_TRUE(t.a.form2.produtosVenda.aguardarTabela(std::chrono::seconds(30)));
+
+    executaSql(db, QStringLiteral("ALTER TABLE PRODUTOS RENAME TO PRODUTOS_FORA"));
+    QString codigo = QStringLiteral("7001");
+    EXPECT_TRUE(t.item.MostraProduto(codigo));
+    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    codigo = QStringLiteral("8300");
+    EXPECT_FALSE(t.item.MostraProduto(codigo));
+    EXPECT_EQ(t.a.msg.textos(), QStringList{"Cadastro do Produto Incompleto!\r\nFalta: CFOP de venda (CFOP_ECF)"});
+    executaSql(db, QStringLiteral("ALTER TABLE PRODUTOS_FORA RENAME TO PRODUTOS"));
+
+    t.a.msg.caixas.clear();
+    vende(t, 7001);
+    EXPECT_TRUE(t.a.msg.textos().isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    const QList<QVariantMap> itens = t.linhas("SELECT CFOP_ECF, CST_PIS FROM Tb_ItemXCupom");
+    ASSERT_EQ(itens.size(), 1);
+    const QList<QVariantMap> produto = t.linhas("SELECT CFOP_ECF, CST_PIS FROM PRODUTOS WHERE CODIGO = 7001");
+    ASSERT_EQ(produto.size(), 1);
+    EXPECT_EQ(itens[0], produto[0]);
 }
 
 } // namespace

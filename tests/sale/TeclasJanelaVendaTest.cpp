@@ -6,6 +6,7 @@
 #include "VendaTeste.h"
 #include "base/Instalacao.h"
 #include "base/Variaveis_Globais.h"
+#include "console/ui/TeclasArquivo.h"
 #include "device/DriverECF.h"
 #include "products/EdicaoProduto.h"
 #include "sale/Vendedor.h"
@@ -15,7 +16,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace lumivo::teste {
 namespace {
@@ -299,6 +302,42 @@ TEST(TeclasJanelaVenda, ICancelaOItemMil) {
                   .toInt(),
               1);
     EXPECT_EQ(linhasVenda(j.a.pasta.banco(), QStringLiteral("SELECT * FROM Tb_ItemXCupom WHERE Id_Item IN (100, 1001)")).size(), 2);
+}
+
+// Keys played from a file are taken as typed ones: each reaches the control focused when the
+// screen takes it. An item slower than the player's pace disables the code box while the next
+// code and its Enter are typed; they wait and both items are sold.
+TEST(TeclasJanelaVenda, TeclasTocadasDuranteItemLentoNaoSePerdem) {
+    JanelaTeclado j;
+    j.tela->activateWindow();
+    // The item is slow: the code box stays disabled past a few of the player's keys.
+    struct ItemLento : QObject {
+        QLineEdit* codigo = nullptr;
+        bool eventFilter(QObject* alvo, QEvent* e) override {
+            if (alvo == codigo && e->type() == QEvent::EnabledChange && !codigo->isEnabled())
+                QThread::msleep(150);
+            return false;
+        }
+    } lento;
+    lento.codigo = j.codigo;
+    j.codigo->installEventFilter(&lento);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("teclas.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("texto 1\ntecla Return\ntexto 2\ntecla Return\n");
+    f.close();
+    TeclasArquivo tocador;
+    QString erro;
+    ASSERT_TRUE(tocador.carregar(f.fileName(), &erro)) << erro.toStdString();
+    tocador.iniciar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return j.a.g.QuantidadeItens == 2; }, 60000))
+        << j.a.msg.textos().join(u'|').toStdString() << " itens: " << j.a.g.QuantidadeItens;
+    const QList<QVariantMap> itens = j.itens();
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0].value(QStringLiteral("COD_PRODUTO")).toLongLong(), 1);
+    EXPECT_EQ(itens[1].value(QStringLiteral("COD_PRODUTO")).toLongLong(), 2);
+    EXPECT_TRUE(j.a.msg.textos().isEmpty()) << j.a.msg.textos().join(u'|').toStdString();
 }
 
 } // namespace

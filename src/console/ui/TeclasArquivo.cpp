@@ -135,10 +135,14 @@ bool TeclasArquivo::janelaAtiva(const QString& nome) const {
 
 void TeclasArquivo::envia(int tecla, Qt::KeyboardModifiers mod, const QString& texto) {
     QWidget* janela = janelaDoTeclado();
-    QWidget* alvo = janela ? (janela->focusWidget() ? janela->focusWidget() : janela) : QApplication::focusWidget();
-    if (!alvo)
+    if (!janela)
+        janela = QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr;
+    if (!janela)
         desiste(QStringLiteral("nenhuma janela recebe o teclado"));
-    // Posted, as the window system delivers keys: the program takes them in its own event loop.
+    // Posted to the window, as the window system delivers keys: the program takes them in its own
+    // event loop, and the window hands each to the control focused then. The focus may move
+    // between the post and the delivery (a box disabled while a key before it is handled).
+    QObject* alvo = janela->windowHandle() ? static_cast<QObject*>(janela->windowHandle()) : janela;
     QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyPress, tecla, mod, texto));
     QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyRelease, tecla, mod, texto));
 }

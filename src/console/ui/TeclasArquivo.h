@@ -1,9 +1,10 @@
 #pragma once
 // Plays a file of keystrokes into the program's windows as a keyboard would: each key goes to
-// the widget that has the focus in the window that has the keyboard, so the program takes it as a
-// typed key. For demonstrations and for the run-path test; a user's start never loads one. The
-// keys are posted to the widgets, not typed through the window system, so key shortcuts (menu
-// mnemonics such as Alt+O) are not triggered: reach a control with Tab ('foco') instead.
+// the window that has the keyboard, which hands it to the widget focused when the program takes
+// it, so the program takes it as a typed key. For demonstrations and for the run-path test; a
+// user's start never loads one. The keys are posted to the window, not typed through the window
+// system, so key shortcuts (menu mnemonics such as Alt+O) are not triggered: reach a control
+// with Tab ('foco') instead.
 //
 // One step a line ('#' starts a comment):
 //   janela NOME      wait until the window that has the keyboard (an open menu, a modal dialog,
