@@ -12,7 +12,8 @@
 // of its operation: its items' goods with their ICMS-ST and IPI, and its share, by goods value, of
 // the invoice's freight, insurance and other costs less its discount (the last group takes what
 // the cents leave), so the C190 lines add up to VL_DOC. VL_RED_BC of a group whose CST ends in 20
-// or 70 (base reduced) is the group's goods value less its ICMS base, never negative.
+// or 70 (base reduced) is the group's goods value less its ICMS base, never negative. An item's
+// discount and IPI are the ones typed on it; a group's IPI is the sum of its items'.
 #include "cotep/BlocoCInterno.h"
 #include "cotep/BlocosCotep.h"
 
@@ -118,7 +119,7 @@ const LayoutDelimitado kC190{"C190",
 
 struct ItemCompra {
     QVariant codigo, descricao, quantidade, total, cst, cfop, base, aliquota, icms, baseSt, aliquotaSt,
-        icmsSt, ipi;
+        icmsSt, ipi, desconto;
 };
 
 struct NotaCompra {
@@ -130,7 +131,7 @@ struct NotaCompra {
 
 // Sums of one (CST, CFOP, rate) group of an invoice.
 struct Grupo {
-    Dinheiro mercadorias, operacao, base, icms, baseSt, icmsSt;
+    Dinheiro mercadorias, operacao, base, icms, baseSt, icmsSt, ipi;
 };
 
 // The share of `valor` that `parte` of `todo` takes, to the nearest cent (halves away from zero).
@@ -262,7 +263,7 @@ bool Compras::nota(const NotaCompra& n) {
         if (!un)
             return falhaBanco(m_unidades.erro());
         const Dinheiro total = dinheiro(i.total), base = dinheiro(i.base), icms = dinheiro(i.icms);
-        const Dinheiro baseSt = dinheiro(i.baseSt), icmsSt = dinheiro(i.icmsSt);
+        const Dinheiro baseSt = dinheiro(i.baseSt), icmsSt = dinheiro(i.icmsSt), ipi = dinheiro(i.ipi);
         const Decimal aliquota = decimal(i.aliquota, 2);
         if (!m_linhas.escrever(kC170,
                                {numeroItem,
@@ -271,7 +272,7 @@ bool Compras::nota(const NotaCompra& n) {
                                 decimal(i.quantidade, 5),
                                 *un,
                                 total,
-                                zero,
+                                dinheiro(i.desconto),
                                 QStringLiteral("1"),
                                 *cst,
                                 cfop,
@@ -287,7 +288,7 @@ bool Compras::nota(const NotaCompra& n) {
                                 vazio,
                                 zero,
                                 zero,
-                                zero,
+                                ipi,
                                 QStringLiteral("98"),
                                 zero,
                                 zero,
@@ -305,11 +306,12 @@ bool Compras::nota(const NotaCompra& n) {
             return false;
         Grupo& g = grupos[{*cst, cfop, aliquota.arredondado(2)}];
         g.mercadorias += total;
-        g.operacao += total + icmsSt + dinheiro(i.ipi);
+        g.operacao += total + icmsSt + ipi;
         g.base += base;
         g.icms += icms;
         g.baseSt += baseSt;
         g.icmsSt += icmsSt;
+        g.ipi += ipi;
     }
     // The invoice's own costs less its discount, shared among the groups by their goods.
     const Dinheiro acessorias =
@@ -327,7 +329,7 @@ bool Compras::nota(const NotaCompra& n) {
         const Dinheiro reducao = reduzida && g.mercadorias > g.base ? g.mercadorias - g.base : Dinheiro();
         if (!m_linhas.escrever(kC190,
                                {cst, cfop, Decimal::escalado(aliquota, 2), g.operacao, g.base, g.icms,
-                                g.baseSt, g.icmsSt, reducao, Dinheiro(), vazio},
+                                g.baseSt, g.icmsSt, reducao, g.ipi, vazio},
                                documento))
             return false;
     }
@@ -348,7 +350,7 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
             "i.ID_Item, "
             "i.Codigo, i.Descricao, i.QD_Item_NF, i.Valor_Total, i.CST, i.CFOP, i.B_Calc_ICMS, i.ST_Compra, "
             "i.Valor_ICMS, i.B_Calc_ICMS_ST, i.ST_ICMS_ST, i.Valor_ICMS_ST, e.Data_Entrada, e.IPI, "
-            "e.Valor_Seguro, i.Valor_IPI FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ WHERE ") +
+            "e.Valor_Seguro, i.Valor_IPI, i.VL_Desconto FROM Tb_Entrada e LEFT JOIN Tb_EntradaXItem i ON i.NF = e.NF AND i.CNPJ = e.CNPJ WHERE ") +
                    Sintegra::SqlDataLivroCompra(QStringLiteral("e")) +
                    QStringLiteral(" BETWEEN :ini AND :fim ORDER BY e.CNPJ, e.NF, e.ID_Entrada, i.N_Item, i.ID_Item")))
         return falhaBanco(q.lastError().text());
@@ -367,7 +369,7 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
             if (!q.value(17).isNull())
                 n.itens.push_back({q.value(18), q.value(19), q.value(20), q.value(21), q.value(22),
                                    q.value(23), q.value(24), q.value(25), q.value(26), q.value(27),
-                                   q.value(28), q.value(29), q.value(33)});
+                                   q.value(28), q.value(29), q.value(33), q.value(34)});
             tem = q.next();
         }
         if (!nota(n))

@@ -73,7 +73,7 @@ struct Janelas {
     // One item typed as the operator does, then "Confirma &Item".
     void item(NotaEntrada& n, qint64 codigo, const char* qd, const char* unitario, const char* cst,
               const char* base, const char* taxa, const char* ipi = "0,00", const char* baseSt = "0,00",
-              const char* valorSt = "0,00") {
+              const char* valorSt = "0,00", const char* desconto = "0,00") {
         ItemEntrada i(a.ctx, n);
         i.codigo = QString::number(codigo);
         ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou)
@@ -92,6 +92,7 @@ struct Janelas {
         i.icms = QString::fromLatin1(taxa);
         i.Txt_VL_ICMS_GotFocus();
         i.vlIPI = QString::fromLatin1(ipi);
+        i.vlDesconto = QString::fromLatin1(desconto);
         if (QLatin1String(valorSt) != QLatin1String("0,00")) {
             i.bcST = QString::fromLatin1(baseSt);
             i.icmsST = QStringLiteral("18,00");
@@ -203,8 +204,9 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
 }
 
 // An invoice with IPI on one item, ICMS-ST on another, freight and a discount, through the windows:
-// each C190 line takes its items' taxes and its share of the invoice's costs, the lines add up to
-// VL_DOC, and the period file that holds them passes the EFD checker.
+// each C170 carries its own discount and IPI, each C190 line takes its items' taxes and its share of
+// the invoice's costs, the lines add up to VL_DOC and their IPI to the invoice's, and the period
+// file that holds them passes the EFD checker.
 TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
     Janelas j;
     EstadoGlobal& g = j.a.g;
@@ -237,7 +239,7 @@ TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
     {
         NotaEntrada n(j.a.ctx);
         j.valida(n, QStringLiteral("30"));
-        j.item(n, 40, "2,0000", "50,000000", "000", "100,00", "18,00", "10,00");
+        j.item(n, 40, "2,0000", "50,000000", "000", "100,00", "18,00", "10,00", "0,00", "0,00", "1,60");
         j.item(n, 41, "1,0000", "60,000000", "010", "60,00", "12,00", "0,00", "84,00", "7,92");
         n.ipi = QStringLiteral("10,00");
         n.baseST = QStringLiteral("84,00");
@@ -269,6 +271,21 @@ TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
     for (const QStringList& l : efd.doTipo(QStringLiteral("C190")))
         linhas << l.mid(1, 4).join(u'|');
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("000|1102|18,00|111,50"), QStringLiteral("010|1102|12,00|68,82")}));
+    // Each item's discount (VL_DESC) and IPI (VL_IPI) as typed on it.
+    QStringList itens;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C170")))
+        itens << l.value(7) + u'|' + l.value(23);
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("1,60|10,00"), QStringLiteral("0,00|0,00")}));
+    // The groups' IPI is their items', and together the invoice's.
+    QStringList ipiGrupos;
+    qint64 ipiCentavos = 0;
+    for (const QStringList& l : efd.doTipo(QStringLiteral("C190"))) {
+        ipiGrupos << l.value(10);
+        ipiCentavos += QString(l.value(10)).remove(u',').toLongLong();
+    }
+    EXPECT_EQ(ipiGrupos, (QStringList{QStringLiteral("10,00"), QStringLiteral("0,00")}));
+    EXPECT_EQ(c100[0].value(24), QStringLiteral("10,00"));
+    EXPECT_EQ(ipiCentavos, 1000);
 }
 
 } // namespace bloco_c_compras
