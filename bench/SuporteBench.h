@@ -159,6 +159,10 @@ inline double tempoMinimo(double segundos) {
     return qEnvironmentVariableIsSet("LUMIVO_BENCH_UMA_VEZ") ? 1e-9 : segundos;
 }
 
+// A benchmark's largest size: a tenth of it when the suite runs each benchmark once, where only
+// that it runs is judged.
+inline int tamanhoMaximo(int n) { return qEnvironmentVariableIsSet("LUMIVO_BENCH_UMA_VEZ") ? n / 10 : n; }
+
 // The p-th percentile of the measures (0 when there are none).
 inline double percentil(std::vector<double> v, int p) {
     std::sort(v.begin(), v.end());

@@ -175,7 +175,7 @@ void BM_ProdutosVenda_Sozinho(benchmark::State& state) {
 }
 BENCHMARK(BM_ProdutosVenda_Sozinho)
     ->ArgNames({"produtos", "naCarga", "nfce"})
-    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{10'000, bench::tamanhoMaximo(1'000'000)}, {0, 1}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
@@ -190,7 +190,7 @@ void BM_ProdutosVenda_Rede(benchmark::State& state) {
 }
 BENCHMARK(BM_ProdutosVenda_Rede)
     ->ArgNames({"produtos", "naCarga", "nfce"})
-    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{10'000, bench::tamanhoMaximo(1'000'000)}, {0, 1}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
