@@ -22,8 +22,6 @@
 
 namespace lumivo {
 
-namespace Cotep {
-
 using ArquivoFiscal::Assinatura;
 using ArquivoFiscal::Codificacao;
 using ArquivoFiscal::EscritorArquivoFiscal;
@@ -32,6 +30,8 @@ using ArquivoFiscal::ResultadoOrigem;
 using ArquivoFiscal::TipoCampo;
 using ArquivoFiscal::origemPeriodo;
 using ArquivoFiscal::recusaParteNome;
+
+namespace Cotep {
 
 namespace {
 using T = ArquivoFiscal::TipoCampo;
@@ -73,14 +73,6 @@ bool escreveBloco9(EscritaEfd& efd) {
 
 namespace PAF {
 
-using ArquivoFiscal::Assinatura;
-using ArquivoFiscal::Codificacao;
-using ArquivoFiscal::EscritorArquivoFiscal;
-using ArquivoFiscal::LayoutDelimitado;
-using ArquivoFiscal::ResultadoOrigem;
-using ArquivoFiscal::TipoCampo;
-using ArquivoFiscal::origemPeriodo;
-using ArquivoFiscal::recusaParteNome;
 using Cotep::Contador;
 using Cotep::digitosEfd;
 
