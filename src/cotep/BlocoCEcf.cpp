@@ -14,6 +14,8 @@
 //   then rate totals renumbered in one ICMS and ISS sequence per reduction ("01T1800", number
 //   "01"), a rate total at zero leaving its number unused and giving no line; then every
 //   Tb_Totalizadores row.
+// - C460 VL_DOC is the receipt's net total, the amount paid: its subtotal discount taken off and
+//   its increase added.
 // - A reduction's receipts are the device's receipts with COO from its COO_INI to its COO_Fin,
 //   so two reductions of one day never share them; a range whose counter came round (9998 to
 //   0001) is read as two, the older part first. A cancelled receipt gives its C460 with COD_SIT 02
@@ -445,7 +447,7 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni, qint64 c
                            {QStringLiteral(":cf"), cooFim}};
     LeitorPeriodo q(m_origem,
                     {QStringLiteral("SELECT CAST(COO AS INTEGER) AS Cupom_COO, CCF AS Cupom_CCF, Cod_Cupom, Data, "
-                                    "Status AS Cupom_Status, SubTotal, Doc, Nome ") +
+                                    "Status AS Cupom_Status, Valor_Liquido, Doc, Nome ") +
                          kCuponsDaReducao,
                      binds, [](const Linha& x) {
                          return Chave{numeroDe(x, "Cupom_COO"), numeroDe(x, "Cupom_CCF")};
@@ -491,7 +493,7 @@ bool Ecf::cupons(const Dispositivo& d, const Reducao& r, qint64 cooIni, qint64 c
             const QString doc = digitosEfd(texto(x.valor("Doc")));
             if (!m_linhas.escrever(kC460,
                                    {QStringLiteral("2D"), QStringLiteral("00"), *coo,
-                                    x.valor("Data").toDate(), dinheiroOuVazio(x.valor("SubTotal")), zero,
+                                    x.valor("Data").toDate(), dinheiroOuVazio(x.valor("Valor_Liquido")), zero,
                                     zero, doc, texto(x.valor("Nome")).left(kLarguraNome)},
                                    documento))
                 return false;

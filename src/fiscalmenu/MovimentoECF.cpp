@@ -378,7 +378,9 @@ private:
     }
     std::optional<QSqlRecord> primeiraLinha(const QString& sql, const Parametros& b, bool servidorPrimeiro);
 
+    // Checks the device and company rows and opens the file; its line waits for the reductions.
     std::optional<bool> R01();
+    bool escreverR01();
     std::optional<bool> lerReducoes();
     bool R02();
     bool R03();
@@ -402,6 +404,7 @@ private:
     ExecucaoMovimento& m_exec;
     const OrigemPeriodo& m_origem;
     std::unique_ptr<EscritorArquivoFiscal> m_arq;
+    std::vector<Valor> m_r01;
     std::vector<Linha> m_reducoes; // a period's closed reductions: one a day at most per device
     int m_partesLadoALado = 0;
     QString m_erro;
@@ -470,21 +473,29 @@ std::optional<bool> Gravador::R01() {
         return falha(m_arq->erro()), std::nullopt;
     const QDate dataSB = QDate::fromString(texto(*ecf, "DataSB"), QStringLiteral("dd/MM/yyyy"));
     const QVariant horaSB = ecf->value(QStringLiteral("HoraSB"));
-    const bool ok = escrever(
-        kR01, {QStringLiteral("R01"), serie, texto(*ecf, "MF_Adicional"), QStringLiteral("ECF-IF"), texto(*ecf, "Marca"),
-               texto(*ecf, "Modelo"), texto(*ecf, "Versao"),
-               // Null or unreadable: zeros, never a short line.
-               dataSB.isValid() ? Valor(dataSB) : Valor(std::monostate{}),
-               std::holds_alternative<QTime>(horaDe(horaSB)) ? horaDe(horaSB) : Valor(std::monostate{}),
-               cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), documento(texto(*usuario, "CNPJ")),
-               semPontuacao(texto(*usuario, "IE")), documento(m_g.DesenvolvedorCNPJ),
-               semPontuacao(m_g.DesenvolvedorIE), semPontuacao(m_g.DesenvolvedorIM),
-               m_g.DesenvolvedorRazaoSocial.trimmed(), m_g.TituloSistema.trimmed(), m_g.VersaoPAF.trimmed(),
-               m_g.MD5Programa.trimmed(), m_exec.DataInicialMovimento, m_exec.DataFinalMovimento,
-               QStringLiteral("0104")});
-    if (!ok)
-        return std::nullopt;
+    m_r01 = {QStringLiteral("R01"), serie, texto(*ecf, "MF_Adicional"), QStringLiteral("ECF-IF"), texto(*ecf, "Marca"),
+             texto(*ecf, "Modelo"), texto(*ecf, "Versao"),
+             // Null or unreadable: zeros, never a short line.
+             dataSB.isValid() ? Valor(dataSB) : Valor(std::monostate{}),
+             std::holds_alternative<QTime>(horaDe(horaSB)) ? horaDe(horaSB) : Valor(std::monostate{}),
+             cx.isEmpty() ? Valor(std::monostate{}) : Valor(cx), documento(texto(*usuario, "CNPJ")),
+             semPontuacao(texto(*usuario, "IE")), documento(m_g.DesenvolvedorCNPJ),
+             semPontuacao(m_g.DesenvolvedorIE), semPontuacao(m_g.DesenvolvedorIM),
+             m_g.DesenvolvedorRazaoSocial.trimmed(), m_g.TituloSistema.trimmed(), m_g.VersaoPAF.trimmed(),
+             m_g.MD5Programa.trimmed(), m_exec.DataInicialMovimento, m_exec.DataFinalMovimento,
+             QStringLiteral("0104")};
     return true;
+}
+
+// R01 names the model the printer itself reports, as its reductions and every other record carry it:
+// the device row holds what an installer typed, which may differ.
+bool Gravador::escreverR01() {
+    for (const Linha& z : m_reducoes)
+        if (const QString modelo = texto(z, "Modelo"); !modelo.isEmpty()) {
+            m_r01[5] = modelo;
+            break;
+        }
+    return escrever(kR01, m_r01);
 }
 
 // The period's closed reductions, by movement date and Z.
@@ -1048,7 +1059,7 @@ ResultadoMovimento Gravador::rodar() {
         res.fim = FimMovimento::Interrompido;
         return res;
     }
-    const bool ok = R02() && R03() && R04aR07();
+    const bool ok = escreverR01() && R02() && R03() && R04aR07();
     res.partesLadoALado = m_partesLadoALado;
     if (!ok) {
         m_arq->descartar();

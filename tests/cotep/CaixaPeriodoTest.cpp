@@ -9,12 +9,17 @@
 #include "fiscalmenu/ChaveEadTeste.h"
 #include "nfmodel2/NotaModelo2.h"
 #include "products/RepositorioProdutos.h"
+#include "sale/AjusteVenda.h"
 #include "sale/TerminalVenda.h"
 #include "sintegra/VendasPeriodoDialogo.h"
 #include "sintegra/VerificaSintegra.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 // Helper names of this file only: the test build may compile several test files in one unit.
@@ -324,6 +329,70 @@ TEST(CaixaPeriodo, TotaisDaReducaoComOCfopDosItens) {
         if (l.at(2) == QLatin1String("02"))
             cancelados << l.mid(1).join(u'|');
     EXPECT_EQ(cancelados, QStringList{QStringLiteral("2D|02|%1||||||").arg(seis(cancelado))});
+}
+
+// A receipt with a discount on its subtotal and one with an increase, sold from the keys: C460
+// gives each the amount paid, net of the discount and with the increase, beside its items' values.
+TEST(CaixaPeriodo, CupomComAjusteNoSubtotalPeloValorPago) {
+    CaixaPeriodo c("BEMATECH", bematech(QStringLiteral("[Relogio]\nFixo=2026-12-16T10:00:00\n")));
+    ASSERT_TRUE(c.t.ok);
+    Contexto& ctx = c.t.a.ctx;
+    EstadoGlobal& g = c.t.a.g;
+    c.t.a.relogio.definir(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    ASSERT_EQ(CI::InicioDia(ctx, QStringLiteral("SUPERVISOR")), "OK");
+    ASSERT_TRUE(c.t.a.form2.BD.abrir(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CODIGO")));
+    // The adjustment's dialog typed as a cashier does: the amount in cents, OK.
+    QString figura;
+    const auto ajuste = [&](TipoAjuste tipo) {
+        AjusteLogica l(ctx, c.t.tela, tipo);
+        l.Form_Load();
+        for (QChar k : figura)
+            (void)l.txtFigura_KeyPress(k, false);
+        l.Command1_Click();
+        EXPECT_TRUE(l.fechado()) << c.t.a.msg.textos().join(u'|').toStdString();
+    };
+    c.t.teclas.janelas.frmDescontoSubTotal = [&] { ajuste(TipoAjuste::DescontoSubTotal); };
+    c.t.teclas.janelas.frmAcrescimoSubTotal = [&] { ajuste(TipoAjuste::AcrescimoSubTotal); };
+    // 1,00 of a taxed product and 6,00 of the substitution one, the subtotal adjusted; its COO.
+    const auto vendaAjustada = [&](int tecla, const QString& centavos) {
+        vende(c.t, 7001);
+        vende(c.t, CaixaPeriodo::kRefrigerante, QStringLiteral("3"));
+        figura = centavos;
+        c.t.teclas.Form_KeyDown(tecla, 0);
+        c.t.paga(g.TeclaF1, QStringLiteral("5000"));
+        EXPECT_EQ(g.QuantidadeItens, 0) << c.t.a.msg.textos().join(u'|').toStdString();
+        return seis(c.t.linhas("SELECT COO FROM Tb_Cupom ORDER BY Cod_Cupom DESC")
+                        .value(0)
+                        .value(QStringLiteral("COO"))
+                        .toLongLong())
+            .toStdString();
+    };
+    const std::string desconto = vendaAjustada(g.TeclaMenos, QStringLiteral("150"));
+    const std::string acrescimo = vendaAjustada(g.TeclaMais, QStringLiteral("40"));
+    const std::string simples = seis(c.venda(7003)).toStdString();
+    ASSERT_EQ(CI::ReducaoZ(ctx), "OK");
+
+    c.periodo(Frm_VendaPeriodoLogica::Layout::AtoCotepe09_08);
+    ASSERT_TRUE(c.cotep.gerado) << c.t.a.msg.textos().join(u'|').toStdString();
+    const auto efd = efd::verificaEfd(CaixaPeriodo::semEad(c.cotep));
+    EXPECT_TRUE(efd.ok()) << efd.relatorio();
+    std::map<std::string, std::string> documentos;
+    std::map<std::string, std::vector<std::string>> itens;
+    std::string atual;
+    for (int i = 0; i < efd.linhas.size(); ++i) {
+        const QStringList l = efd.campos(i);
+        if (l.at(0) == QLatin1String("C460")) {
+            atual = l.at(3).toStdString();
+            documentos[atual] = l.at(5).toStdString();
+        } else if (l.at(0) == QLatin1String("C470")) {
+            itens[atual].push_back(l.at(5).toStdString());
+        }
+    }
+    EXPECT_EQ(documentos, (std::map<std::string, std::string>{
+                              {desconto, "5,50"}, {acrescimo, "7,40"}, {simples, "1,00"}}));
+    const std::vector<std::string> vendidos{"1,00", "6,00"};
+    EXPECT_EQ(itens[desconto], vendidos);
+    EXPECT_EQ(itens[acrescimo], vendidos);
 }
 
 } // namespace caixa_periodo

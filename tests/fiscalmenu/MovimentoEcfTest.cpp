@@ -295,6 +295,21 @@ TEST(MovimentoEcf, DataDoSoftwareBasicoNulaDaZeros) {
               std::nullopt);
 }
 
+// The device row holds the model its installer typed; the rows the printer's own: the file names
+// the printer's model throughout, R01 too, and stays laid out and signed.
+TEST(MovimentoEcf, UmModeloEmTodoOArquivoODoProprioEcf) {
+    LUMIVO_EXIGE_OPENSSL();
+    MovimentoAmbiente m;
+    executaSql(m.a.pasta.banco(), QStringLiteral("UPDATE Tb_ECF SET Modelo = 'MP-4000 TH FI II L'"));
+    diasDourados(m.a.pasta.banco());
+    cuponsDourados(m.a.pasta.banco());
+    ASSERT_EQ(m.rodar().fim, PAF::FimMovimento::Gerado);
+    const QByteArray arquivo = lerArquivo(m.caminho());
+    EXPECT_EQ(conferirLeiaute(arquivo), "");
+    EXPECT_EQ(conferirAssinatura(arquivo, chave()), "");
+    EXPECT_EQ(semEad(arquivo), kDourado) << primeiraDiferenca(semEad(arquivo), kDourado);
+}
+
 TEST(MovimentoEcf, CodigosR03DasTresCapturas) {
     EstadoGlobal g;
     // The rate settings as the loader reads them.
