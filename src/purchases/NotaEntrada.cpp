@@ -291,7 +291,8 @@ std::optional<NotaEntrada::SomaItens> NotaEntrada::somaItens() {
     QSqlDatabase db = banco(&erro);
     QSqlQuery q(db);
     if (!db.isOpen() ||
-        !rodar(q, QStringLiteral("SELECT SUM(Valor_Total), SUM(B_Calc_ICMS), SUM(Valor_ICMS) FROM Tb_EntradaXItem WHERE ") +
+        !rodar(q, QStringLiteral("SELECT SUM(Valor_Total), SUM(B_Calc_ICMS), SUM(Valor_ICMS), SUM(B_Calc_ICMS_ST), "
+                                 "SUM(Valor_ICMS_ST) FROM Tb_EntradaXItem WHERE ") +
                       CondicaoNota,
                                {{QStringLiteral(":nf"), estado.NumeroNFEntrada},
                                 {QStringLiteral(":cnpj"), estado.CNPJFornecedorEntrada}},
@@ -301,7 +302,7 @@ std::optional<NotaEntrada::SomaItens> NotaEntrada::somaItens() {
         return std::nullopt;
     }
     const auto soma = [&q](int i) { return Dinheiro::centavos(Exato::doBanco(q.value(i), 2)); };
-    return SomaItens{soma(0), soma(1), soma(2)};
+    return SomaItens{soma(0), soma(1), soma(2), soma(3), soma(4)};
 }
 
 void NotaEntrada::MostraNF() {
@@ -645,6 +646,8 @@ void NotaEntrada::ItemGravado() {
     totalProdutos = textoBrasil(soma->produtos);
     baseICMS = textoBrasil(soma->baseICMS);
     valorICMS = textoBrasil(soma->valorICMS);
+    baseST = textoBrasil(soma->baseST);
+    valorST = textoBrasil(soma->valorST);
     Totaliza_NF();
 }
 
@@ -961,9 +964,9 @@ void NotaEntrada::Cmd_Excluir_Produtos_Click(int linha) {
     totalProdutos = moeda(soma->produtos);
     baseICMS = textoBrasil(soma->baseICMS);
     valorICMS = textoBrasil(soma->valorICMS);
+    baseST = textoBrasil(soma->baseST);
+    valorST = textoBrasil(soma->valorST);
     desconto = Zero;
-    baseST = Zero;
-    valorST = Zero;
     valorFrete = Zero;
     Totaliza_NF();
 }

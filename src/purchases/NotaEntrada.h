@@ -173,7 +173,8 @@ public:
     // After the item window closed: the items read again, "&Excluir NF" enabled.
     void ItemJanelaFechada();
     // After an item was stored: the items read again, their total into the products total, their
-    // ICMS bases and values into the header's, and the invoice total recomputed.
+    // ICMS and ICMS-ST bases and values into the header's (the sums the closing check demands, so
+    // the total carries the ST the items computed), and the invoice total recomputed.
     void ItemGravado();
     // The invoice total of the boxes (ParcelasNotaEntrada).
     void Totaliza_NF();
@@ -205,9 +206,9 @@ private:
     std::optional<QList<qint64>> cabecalhos(QSqlDatabase& db);
     // The items of the invoice in hand, read again into the item cursor.
     bool leItens();
-    // The items' sums, from the database: their totals, ICMS bases and ICMS values.
+    // The items' sums, from the database: their totals, ICMS and ICMS-ST bases and values.
     struct SomaItens {
-        Dinheiro produtos, baseICMS, valorICMS;
+        Dinheiro produtos, baseICMS, valorICMS, baseST, valorST;
     };
     std::optional<SomaItens> somaItens();
     // Gives the stock back for these item rows (their stock quantities, by the stored type),

@@ -3,6 +3,7 @@
 #include "base/ConectaBancos.h"
 #include "base/Contexto.h"
 #include "base/Exato.h"
+#include "base/NumeroBrasil.h"
 #include "base/Variaveis_Globais.h"
 #include "purchases/NotaEntrada.h"
 #include "sintegra/LeiauteSintegra.h"
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 
 namespace lumivo::Sintegra {
@@ -266,6 +268,38 @@ std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const 
     // discount the items do not carry) is spread over the lines by their goods, the last line taking the cents left,
     // so the lines add up to the invoice total. A line of exempt goods only takes it as exempt.
     const qint64 resto = (totalNota - somaLinhas).emCentavos();
+    if (resto < 0) {
+        // Less than the items (a discount on the invoice, a header short of the items' taxes):
+        // taken from what each line has outside its base, by that amount, so no field goes
+        // negative and the bases and ICMS stay the items'; the cents left on the last lines.
+        std::map<std::pair<QString, QString>, qint64> tirado;
+        qint64 fora = 0;
+        for (const auto& [chave, v] : linhas)
+            fora += (v.isenta + v.outras).emCentavos();
+        const qint64 falta = std::min(-resto, fora);
+        qint64 dado = 0;
+        for (const auto& [chave, v] : linhas) {
+            const qint64 parte = fora == 0 ? 0
+                                           : static_cast<qint64>(static_cast<__int128>(falta) *
+                                                                 (v.isenta + v.outras).emCentavos() / fora);
+            tirado[chave] = parte;
+            dado += parte;
+        }
+        for (auto it = linhas.rbegin(); it != linhas.rend() && dado < falta; ++it) {
+            const qint64 mais =
+                std::min(falta - dado, (it->second.isenta + it->second.outras).emCentavos() - tirado[it->first]);
+            tirado[it->first] += mais;
+            dado += mais;
+        }
+        for (auto& [chave, v] : linhas) {
+            const Dinheiro parte = Dinheiro::centavos(tirado[chave]);
+            const Dinheiro deOutras = std::min(parte, v.outras);
+            v.outras -= deOutras;
+            v.isenta -= parte - deOutras;
+            v.total -= parte;
+        }
+        return linhas;
+    }
     qint64 dado = 0;
     size_t n = 0;
     for (auto& [chave, v] : linhas) {
@@ -358,7 +392,17 @@ ResultadoRegistros Registro50::escrever(ExecucaoSintegra& e) {
         itens.reserve(n.itens.size());
         for (const Item& i : n.itens)
             itens.push_back({i.cfop, i.aliquota, i.cst, i.total, i.desconto, i.base, i.icms, i.icmsSt, i.ipi});
-        for (const auto& [chave, v] : linhasRegistro50(itens, n.total()))
+        const auto linhas = linhasRegistro50(itens, n.total());
+        Dinheiro soma;
+        for (const auto& [chave, v] : linhas)
+            soma += v.total;
+        if (soma != n.total())
+            return ResultadoRegistros::falha(
+                QStringLiteral("NF %1 do CNPJ %2: o total da nota (%3) é menor que as bases de cálculo dos itens. "
+                               "Arquivo Sintegra não gerado.")
+                    .arg(n.nf)
+                    .arg(n.cnpj, textoBrasil(n.total())));
+        for (const auto& [chave, v] : linhas)
             if (!linha(chave.first, v, chave.second, "N"))
                 return ResultadoRegistros::falha(e.arquivo.erro());
         return ResultadoRegistros::sucesso();

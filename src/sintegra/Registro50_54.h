@@ -49,7 +49,8 @@ struct ValoresRegistro50 {
 // outras; exempt and untaxed goods net of their discount (CST x30, x40, x41, and the reduced part
 // of x20, x70) in "isenta", other goods outside the base and the item's ICMS-ST and IPI in
 // "outras". The invoice's charges beyond its items are spread over the lines by their goods, so
-// the lines add up to `totalNota`.
+// the lines add up to `totalNota`; a total below the items' is taken from the lines' amounts
+// outside their bases, never below zero: the lines fall short of a total below their bases.
 std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const std::vector<ItemRegistro50>& itens,
                                                                           Dinheiro totalNota);
 

@@ -78,13 +78,14 @@ protected:
 
     // An item row as the item window writes it (the stock already moved by it).
     void gravaItem(const QSqlDatabase& db, qint64 nf, const QString& cnpj, int nItem, qint64 codigo, const QString& qd,
-                   const QString& total, const QString& bc = QStringLiteral("0"), const QString& icms = QStringLiteral("0")) {
+                   const QString& total, const QString& bc = QStringLiteral("0"), const QString& icms = QStringLiteral("0"),
+                   const QString& bcST = QStringLiteral("0"), const QString& st = QStringLiteral("0")) {
         consultaNota(db,
                      QStringLiteral("INSERT INTO Tb_EntradaXItem (NF, CNPJ, Data, N_Item, Codigo, Descricao, QD_Item_NF, "
                                     "Vlr_Item_NF, Valor_Total, QD, Valor_Unit, B_Calc_ICMS, Valor_ICMS, B_Calc_ICMS_ST, "
-                                    "Valor_ICMS_ST, Valor_IPI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
+                                    "Valor_ICMS_ST, Valor_IPI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                      {nf, cnpj, QDate(2026, 12, 10), nItem, codigo, QStringLiteral("PRODUTO %1").arg(codigo), qd, total,
-                      total, qd, total, bc, icms});
+                      total, qd, total, bc, icms, bcST, st});
     }
 
     // Supplier, number, dates and the header stored by "&Validar ".
@@ -452,9 +453,9 @@ TEST_F(NotaEntradaTeste, ExcluirProduto) {
     n.Cmd_Excluir_Produtos_Click(0);
     EXPECT_TRUE(a.msg.caixas.isEmpty());
 
-    // The header's ICMS base and value come back from what remains of the items.
+    // The header's ICMS and ICMS-ST bases and values come back from what remains of the items.
     gravaItem(db(), 600, FornecedorNota, 1, 10, QStringLiteral("5"), QStringLiteral("50"), QStringLiteral("50"),
-              QStringLiteral("9"));
+              QStringLiteral("9"), QStringLiteral("60"), QStringLiteral("1.50"));
     gravaItem(db(), 600, FornecedorNota, 2, 20, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("30"),
               QStringLiteral("5.40"));
     n.ItemJanelaFechada();
@@ -481,7 +482,8 @@ TEST_F(NotaEntradaTeste, ExcluirProduto) {
     EXPECT_EQ(n.itens().contagem(), 1);
     EXPECT_EQ(n.totalProdutos, QStringLiteral("R$ 50,00"));
     EXPECT_EQ(n.baseICMS, QStringLiteral("50,00"));
-    EXPECT_EQ(n.totalNota, QStringLiteral("52,00"));
+    EXPECT_EQ(n.baseST + u'|' + n.valorST, QStringLiteral("60,00|1,50"));
+    EXPECT_EQ(n.totalNota, QStringLiteral("53,50"));
     EXPECT_EQ(n.desconto, QStringLiteral("0,00"));
     EXPECT_EQ(n.valorICMS, QStringLiteral("9,00"));
 
@@ -490,6 +492,7 @@ TEST_F(NotaEntradaTeste, ExcluirProduto) {
     EXPECT_EQ(estoqueNota(db(), 10), QStringLiteral("15,000"));
     EXPECT_EQ(n.totalProdutos, QStringLiteral("R$ 0,00"));
     EXPECT_EQ(n.valorICMS, QStringLiteral("0,00"));
+    EXPECT_EQ(n.valorST, QStringLiteral("0,00"));
     EXPECT_EQ(n.totalNota, QStringLiteral("2,00"));
 }
 

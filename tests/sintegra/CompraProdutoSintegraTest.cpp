@@ -272,17 +272,20 @@ TEST(Sintegra50e54, SemO54SoOs50ESemProdutosComprados) {
     EXPECT_EQ(r.contadores.de(75), 0);
 }
 
-// An invoice without items, or a rate that is no rate, stops the run: no file, an earlier file of
-// the month as it was, and never a success over a cut file.
+// An invoice without items, a rate that is no rate, or a total below its items' bases stops the
+// run: no file, an earlier file of the month as it was, and never a success over a cut file.
 TEST(Sintegra50e54, NotaSemItensOuAliquotaInvalidaParaSemArquivo) {
     struct Caso {
         const char* nome;
         const char* stCompra; // nullptr: no item
         QString erro;
+        const char* desconto = "0.00";
     };
     const Caso casos[] = {
         {"sem itens", nullptr, QStringLiteral("Erro! Não existe Produtos Cadastrados para a NF: 321")},
         {"alíquota acima de 99,99", "150.00", QStringLiteral("NF 321 do CNPJ 04252011000110: alíquota")},
+        {"desconto da nota além do que fica fora da base", "17.00",
+         QStringLiteral("NF 321 do CNPJ 04252011000110: o total da nota (0,50) é menor que as bases"), "0.50"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -298,6 +301,8 @@ TEST(Sintegra50e54, NotaSemItensOuAliquotaInvalidaParaSemArquivo) {
         if (c.stCompra)
             itensCompra(s.local(), 321, kFornA, QDate(2026, 11, 20), "1102",
                         {{1, 1001, "1.000", "1.00", c.stCompra, "1.00", "0.17", "0.00", "0.00"}});
+        executaSql(s.local(), QStringLiteral("UPDATE Tb_Entrada SET Desconto = ? WHERE NF = 321"),
+                   {QString::fromLatin1(c.desconto)});
         const auto r = s.rodar(com54());
         EXPECT_FALSE(r.gerado);
         EXPECT_TRUE(r.erro.startsWith(c.erro)) << r.erro.toStdString();
@@ -462,9 +467,90 @@ TEST(Sintegra50e54, NotaRecebidaNoMesSeguinteComSubstituicaoEIsento) {
     EXPECT_EQ(r.contadores.de(75), 3);
 }
 
+// A 9-digit NF-e typed as a shop does, the header's amounts as the windows leave them: 10 at 18 %,
+// 5 exempt (CST 040) and 24 with ICMS-ST (CST 010, CFOP 1403) whose ST the item window computes.
+// The header takes the items' ST, so the invoice closes without a divergence and is stored with
+// it; its 50 lines are each base + isenta + outras, none negative, adding up to that total.
+TEST(Sintegra50e54, NotaComStCalculadoNoItemFechaEDeclaraOSt) {
+    AmbienteCompras s;
+    lojaCompras(s.a);
+    for (const auto& [codigo, st] : {std::pair{7001, "01"}, std::pair{7003, "01"}, std::pair{7004, "14"}})
+        produtoSintegra(s.local(), codigo, QStringLiteral("PRODUTO %1").arg(codigo), st, "0.000", "9.99", "UN",
+                        "22021000");
+    NotaEntrada n(s.a.ctx);
+    ASSERT_TRUE(n.Form_Activate());
+    n.cnpj = FornecedorComprasA;
+    n.Msk_CNPJ_LostFocus();
+    n.numero = QStringLiteral("123456789");
+    n.Txt_NF_LostFocus();
+    n.dataEmissao = QStringLiteral("15122026");
+    n.dataEntrada = QStringLiteral("16122026");
+    n.cfop = QStringLiteral("1102");
+    n.tipo = QStringLiteral("ENTRADA");
+    ASSERT_TRUE(n.Cmd_Grava_NF_Click()) << s.a.msg.textos().join(u'|').toStdString();
+    ASSERT_TRUE(n.Cmd_Produto_Click());
+    ItemEntrada i(s.a.ctx, n);
+    const struct {
+        qint64 codigo;
+        const char *cst, *cfop, *qd, *unit, *base, *baseSt;
+    } itens[] = {{7001, "000", "1102", "10,0000", "20,000000", "200,00", nullptr},
+                 {7003, "040", "1102", "5,0000", "12,000000", "0,00", nullptr},
+                 {7004, "010", "1403", "24,0000", "6,500000", "156,00", "187,20"}};
+    for (const auto& c : itens) {
+        i.codigo = QString::number(c.codigo);
+        ASSERT_EQ(i.Cmd_Confirma_Prod_Click(), ItemEntrada::Busca::Achou);
+        i.codFornecedor = QString::number(c.codigo);
+        i.ncm = QStringLiteral("22021000");
+        i.qdEmbalagem = QStringLiteral("1,0000");
+        i.cst = QString::fromLatin1(c.cst);
+        i.cfop = QString::fromLatin1(c.cfop);
+        i.qd = QString::fromLatin1(c.qd);
+        i.Txt_Qd_LostFocus();
+        i.valorUnit = QString::fromLatin1(c.unit);
+        i.Txt_Val_Unit_LostFocus();
+        i.nVenda = QStringLiteral("9,99");
+        i.bcICMS = QString::fromLatin1(c.base);
+        i.Txt_BC_ICMS_LostFocus();
+        i.icms = QLatin1String(c.base) == QLatin1String("0,00") ? QStringLiteral("0,00") : QStringLiteral("18,00");
+        i.Txt_VL_ICMS_GotFocus();
+        if (c.baseSt) {
+            i.bcST = QString::fromLatin1(c.baseSt);
+            i.Txt_BC_ICMS_ST_LostFocus();
+            i.icmsST = QStringLiteral("18,00");
+            i.Txt_VL_ICMS_ST_GotFocus();
+            // 18 % of 187,20 less the 28,08 of the item's own ICMS, cut to the cent.
+            EXPECT_EQ(i.vlST, QStringLiteral("5,61"));
+        }
+        ASSERT_TRUE(i.Cmd_Confirma_Venda_Click()) << s.a.msg.textos().join(u'|').toStdString();
+    }
+    EXPECT_EQ(n.baseST + u'|' + n.valorST + u'|' + n.totalNota, QStringLiteral("187,20|5,61|421,61"));
+    s.a.msg.caixas.clear();
+    n.Cmd_Finalizar_Click();
+    EXPECT_TRUE(s.a.msg.caixas.isEmpty()) << s.a.msg.textos().join(u'|').toStdString();
+    EXPECT_EQ(linhasSql(s.local(), QStringLiteral("SELECT Valor_NF, IF, b_CalculoIF, Validada FROM Tb_Entrada "
+                                                  "WHERE NF = 123456789")),
+              QStringList{"421.61|5.61|187.2|0"});
+
+    const QDate dezembro(2026, 12, 1);
+    const auto r = s.rodar(com54(), {}, dezembro);
+    ASSERT_TRUE(r.gerado) << r.erro.toStdString();
+    const QByteArray arquivo = leCompras(s.caminho(dezembro));
+    EXPECT_EQ(conferirSintegra(arquivo), "");
+    QStringList de50;
+    for (const QByteArray& l : arquivo.split('\n'))
+        if (l.startsWith("50")) // CFOP | total | base | ICMS | isenta | outras | rate
+            de50 << QString::fromLatin1(l.mid(51, 4) + "|" + l.mid(56, 13) + "|" + l.mid(69, 13) + "|" +
+                                        l.mid(82, 13) + "|" + l.mid(95, 13) + "|" + l.mid(108, 13) + "|" + l.mid(121, 4));
+    EXPECT_EQ(de50, (QStringList{
+                        "1102|0000000006000|0000000000000|0000000000000|0000000006000|0000000000000|0000",
+                        "1102|0000000020000|0000000020000|0000000003600|0000000000000|0000000000000|1800",
+                        "1403|0000000016161|0000000015600|0000000002808|0000000000000|0000000000561|1800"}));
+}
+
 // The 50 lines of one invoice's items: the goods net of their discount outside the base by CST,
 // the charges beyond the items spread by the lines' goods (an exempt line takes its share as
-// exempt), the cents left on the last line; every line base + isenta + outras.
+// exempt), the cents left on the last line; a total below the items' taken from what the lines
+// have outside their bases; every line base + isenta + outras, none negative.
 TEST(Sintegra50e54, LinhasPorCstComDespesasRateadas) {
     const auto c = [](qint64 centavos) { return Dinheiro::centavos(centavos); };
     struct Caso {
@@ -472,6 +558,7 @@ TEST(Sintegra50e54, LinhasPorCstComDespesasRateadas) {
         std::vector<Sintegra::ItemRegistro50> itens;
         Dinheiro totalNota;
         QStringList linhas; // CFOP/rate: total base icms isenta outras
+        std::optional<Dinheiro> soma = std::nullopt; // the lines' sum when it cannot be the invoice total
     };
     const Caso casos[] = {
         {"base reduzida", {{"1102", "1800", "020", c(10000), {}, c(8000), c(1440), {}, {}}}, c(10000),
@@ -487,6 +574,22 @@ TEST(Sintegra50e54, LinhasPorCstComDespesasRateadas) {
           {"1102", "1800", "000", c(1000), c(10), c(990), c(178), {}, {}}},
          c(3000 - 30 + 100 + 100),
          {"1102/0700: 1023 990 69 0 33", "1102/1200: 1123 990 118 0 133", "1102/1800: 1024 990 178 0 34"}},
+        {"desconto da nota sobre isento e tributado: só do isento",
+         {{"1102", "0000", "040", c(5000), {}, {}, {}, {}, {}},
+          {"1102", "1800", "000", c(15000), {}, c(15000), c(2700), {}, {}}},
+         c(19000),
+         {"1102/0000: 4000 0 0 4000 0", "1102/1800: 15000 15000 2700 0 0"}},
+        {"cabeçalho sem o ST dos itens: do que fica fora das bases, nunca abaixo de zero",
+         {{"1102", "1800", "000", c(20000), {}, c(20000), c(3600), {}, {}},
+          {"1102", "0000", "040", c(6000), {}, {}, {}, {}, {}},
+          {"1403", "1800", "010", c(15600), {}, c(15600), c(2808), c(561), {}}},
+         c(41600),
+         {"1102/0000: 5487 0 0 5487 0", "1102/1800: 20000 20000 3600 0 0", "1403/1800: 16113 15600 2808 0 513"}},
+        {"desconto além do que fica fora das bases: as linhas não descem abaixo delas",
+         {{"1102", "1800", "000", c(10000), {}, c(10000), c(1800), {}, {}}},
+         c(9000),
+         {"1102/1800: 10000 10000 1800 0 0"},
+         c(10000)},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -504,7 +607,7 @@ TEST(Sintegra50e54, LinhasPorCstComDespesasRateadas) {
                           .arg(v.outras.emCentavos());
         }
         EXPECT_EQ(linhas, k.linhas);
-        EXPECT_EQ(soma, k.totalNota);
+        EXPECT_EQ(soma, k.soma.value_or(k.totalNota));
     }
 }
 
