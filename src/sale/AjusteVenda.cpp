@@ -48,6 +48,7 @@ OperacoesAjuste OperacoesAjuste::padrao() {
         return Comandos_Impressora::AcrescimoItem(ctx, v, t);
     };
     o.Rateia_Desconto_SubTotal = [](Contexto& ctx) { return Funcoes_NFCe::Rateia_Desconto_SubTotal(ctx); };
+    o.Rateia_Acrescimo_SubTotal = [](Contexto& ctx) { return Funcoes_NFCe::Rateia_Acrescimo_SubTotal(ctx); };
     return o;
 }
 
@@ -354,6 +355,11 @@ void AjusteLogica::confirmaSubTotal(Dinheiro base, Dinheiro total) {
             if (!r.ok())
                 m_ctx.msg->erro(r.mensagem, g.TituloSistema);
         }
+    } else if (eh(m_ctx, "NFC-e")) {
+        // The note carries the increase on its items, as it does the discount.
+        const ResultadoOperacao r = op.Rateia_Acrescimo_SubTotal(m_ctx);
+        if (!r.ok())
+            m_ctx.msg->erro(r.mensagem, g.TituloSistema);
     }
     fecha();
 }

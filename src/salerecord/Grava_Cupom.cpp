@@ -320,9 +320,12 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
 bool Grava_SubTotal_NFCe(Contexto& ctx) {
     const QString mensagem = QStringLiteral("Erro ao Gravar Total do Cupom Fiscal!");
     return mudaCupom(ctx, mensagem, {}, [](Cursor& c) {
+        // The subtotal is the note's vProd: the net total before its discount and increase.
         const qint64 liquido = Exato::arredonda(Exato::doBanco(c.campo(QStringLiteral("Valor_Liquido")), 6), 6, 2);
         c.definir(QStringLiteral("SubTotal"),
-                  Exato::banco(liquido + Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2), 2));
+                  Exato::banco(liquido + Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2) -
+                                   Exato::doBanco(c.campo(QStringLiteral("Valor_Acrescimo")), 2),
+                               2));
     });
 }
 

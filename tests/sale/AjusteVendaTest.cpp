@@ -483,9 +483,14 @@ TEST_P(AjusteNoDispositivo, DescontoEAcrescimoChegamAoDispositivoEAoCupom) {
             EXPECT_EQ(qRound64(c["VALOR_ACRESCIMO"].toDouble() * 100), 321);
             EXPECT_EQ(c["TP_ACRE"].toString(), "P");
         }
-        // The NFC-e issues no subtotal increase: its row holds the note's own total.
-        if (!nfce || desconto) {
-            EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), desconto ? 2710 : 3531);
+        EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), desconto ? 2710 : 3531);
+        if (nfce) {
+            // The note's items carry the adjustment: their shares add up to the receipt's.
+            const auto itens = linhasVenda(fonte, QStringLiteral("SELECT SUM(Desconto_Item) AS D, SUM(Acres_Item) AS A, "
+                                                                 "SUM(Valor_Liquido) AS L FROM Tb_ItemXCupom WHERE Status = 0"));
+            ASSERT_EQ(itens.size(), 1);
+            EXPECT_EQ(qRound64(itens[0][desconto ? "D" : "A"].toDouble() * 100), desconto ? 500 : 321);
+            EXPECT_EQ(qRound64(itens[0]["L"].toDouble() * 100), desconto ? 2710 : 3531);
         }
         EXPECT_EQ(qRound64(c["SUBTOTAL"].toDouble() * 100), 3210) << "the subtotal before the adjustment";
     }
