@@ -304,9 +304,10 @@ QString AjusteLogica::valorEnviado(Dinheiro base, Dinheiro total) const {
     if (eh(m_ctx, "BEMATECH") && !noItem())
         return m_figura;
     Decimal valor = absoluto(lerDecimalBrasil(m_figura).value_or(Decimal()));
-    // The NCR commands take money. The driver's subtotal surcharge turns a percentage into money
-    // itself (and records the percentage), so only the discounts are handed their money here.
-    if (eh(m_ctx, "NCR") && m_percentual && m_tipo != TipoAjuste::AcrescimoSubTotal)
+    // The NCR commands take money. The driver's subtotal discount and surcharge turn a percentage
+    // into money themselves (and record the percentage), so only the item's are handed their
+    // money here.
+    if (eh(m_ctx, "NCR") && m_percentual && noItem())
         valor = (desconto() ? base - total : total - base).decimal();
     return FinalizadoraLogica::NumeroSimples(Dinheiro::centavos(centavosMetadePar(valor)));
 }

@@ -204,7 +204,7 @@ TEST_F(DialogoAjuste, DescontoPercentualEValorEnviadoPorTecnologia) {
         const char* enviado;
     };
     for (const Caso c : {Caso{"DARUMA", "DescontoSubTotal 10 1 3,21"}, Caso{"BEMATECH", "DescontoSubTotal 10,00 1 3,21"},
-                         Caso{"NCR", "DescontoSubTotal 3,21 1 3,21"}}) {
+                         Caso{"NCR", "DescontoSubTotal 10 1 3,21"}}) {
         SCOPED_TRACE(c.tecnologia);
         SetUp();
         chamadas.clear();
@@ -498,6 +498,39 @@ TEST_P(AjusteNoDispositivo, DescontoEAcrescimoChegamAoDispositivoEAoCupom) {
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, AjusteNoDispositivo,
                          ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"));
+
+class DescontoPercentualNaImpressora : public ::testing::TestWithParam<const char*> {};
+
+// 10 % off the subtotal from the keys: the receipt row holds the pair the Movimento por ECF file
+// writes (the percentage with its "P") and the money it took off, and nets it.
+TEST_P(DescontoPercentualNaImpressora, ORegistroGuardaOPercentualEODinheiro) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    t.teclas.RoteiroTeste1();
+    ASSERT_EQ(textoBrasil(g.SubTotalCupom), "32,10");
+    t.teclas.janelas.frmDescontoSubTotal = [&] {
+        AjusteLogica l(t.a.ctx, t.tela, T::DescontoSubTotal);
+        l.Form_Load();
+        l.optPercent_Click();
+        digita(l, QStringLiteral("1000"));
+        l.Command1_Click();
+        EXPECT_TRUE(l.fechado()) << t.a.msg.textos().join(" | ").toStdString();
+    };
+    int tecla = g.TeclaMenos;
+    t.teclas.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "28,89");
+    t.paga(g.TeclaF1, QStringLiteral("2889"));
+    ASSERT_TRUE(t.eventos.contains(QStringLiteral("frmFechaCupom"))) << t.a.msg.textos().join(" | ").toStdString();
+    const auto c = t.linhas("SELECT * FROM Tb_Cupom").value(0);
+    EXPECT_EQ(c["TP_DESC"].toString(), "P");
+    EXPECT_EQ(qRound64(c["DESCONTO_ST"].toDouble() * 100), 1000) << "the percentage";
+    EXPECT_EQ(qRound64(c["VALOR_DESCONTO"].toDouble() * 100), 321) << "the money";
+    EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), 2889);
+}
+
+INSTANTIATE_TEST_SUITE_P(Impressoras, DescontoPercentualNaImpressora,
+                         ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR"));
 
 TEST(AjusteNoDispositivo, RecusaDaImpressoraNaoMudaNada) {
     TerminalVenda t("BEMATECH", bematech(QStringLiteral("[Falhas]\nBematech_FI_IniciaFechamentoCupomMFD=0\n")));
