@@ -532,6 +532,48 @@ TEST_P(DescontoPercentualNaImpressora, ORegistroGuardaOPercentualEODinheiro) {
 INSTANTIATE_TEST_SUITE_P(Impressoras, DescontoPercentualNaImpressora,
                          ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR"));
 
+class AjusteDoItemSerial : public ::testing::TestWithParam<const char*> {};
+
+// 3 of 7001 with 10 % off the item, then 2 of 7002 with 0,50 more, on a serial printer: each item
+// row keeps what the printer took on it and nets it, and the receipt row nets the items.
+TEST_P(AjusteDoItemSerial, DescontoEAcrescimoNaLinhaDoItemENoCupom) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    auto ajuste = [&](TipoAjuste tipo, bool percentual, const char* digitos) {
+        AjusteLogica l(t.a.ctx, t.tela, tipo);
+        l.Form_Load();
+        if (percentual)
+            l.optPercent_Click();
+        digita(l, QString::fromLatin1(digitos));
+        l.Command1_Click();
+        EXPECT_TRUE(l.fechado()) << t.a.msg.textos().join(" | ").toStdString();
+    };
+    vende(t, 7001, QStringLiteral("3"));
+    ajuste(T::DescontoItem, true, "1000");
+    vende(t, 7002, QStringLiteral("2"));
+    ajuste(T::AcrescimoItem, false, "50");
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "5,20");
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    t.paga(g.TeclaF1, QStringLiteral("1000"));
+    ASSERT_TRUE(t.eventos.contains(QStringLiteral("frmFechaCupom"))) << t.a.msg.textos().join(" | ").toStdString();
+
+    const auto itens = t.linhas("SELECT Desconto_Item, Acres_Item, Valor_Liquido FROM Tb_ItemXCupom ORDER BY Id_Item");
+    ASSERT_EQ(itens.size(), 2);
+    const auto centavos = [](const QVariant& v) { return qRound64(v.toDouble() * 100); };
+    EXPECT_EQ(centavos(itens[0]["DESCONTO_ITEM"]), 30);
+    EXPECT_EQ(centavos(itens[0]["ACRES_ITEM"]), 0);
+    EXPECT_EQ(centavos(itens[0]["VALOR_LIQUIDO"]), 270);
+    EXPECT_EQ(centavos(itens[1]["DESCONTO_ITEM"]), 0);
+    EXPECT_EQ(centavos(itens[1]["ACRES_ITEM"]), 50);
+    EXPECT_EQ(centavos(itens[1]["VALOR_LIQUIDO"]), 250);
+    const auto c = t.linhas("SELECT Valor_Liquido, Desconto_ST FROM Tb_Cupom").value(0);
+    EXPECT_EQ(centavos(c["VALOR_LIQUIDO"]), 520);
+    EXPECT_EQ(centavos(c["DESCONTO_ST"]), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, AjusteDoItemSerial, ::testing::Values("YANCO", "NCR"));
+
 TEST(AjusteNoDispositivo, RecusaDaImpressoraNaoMudaNada) {
     TerminalVenda t("BEMATECH", bematech(QStringLiteral("[Falhas]\nBematech_FI_IniciaFechamentoCupomMFD=0\n")));
     ASSERT_TRUE(t.ok);
