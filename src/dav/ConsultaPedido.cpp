@@ -431,8 +431,12 @@ void ConsultaPedido::aplicaDesconto(qint64 pedido, Dinheiro desconto) {
         return;
     }
     g.TipoDescontoSubTotal = QStringLiteral("V");
-    // The receipt's own subtotal, earlier and left-out items included, less the discount.
-    const Dinheiro subTotal = Dinheiro::deReais(g.SubTotalECF).value_or(Dinheiro()) - desconto;
+    // Due is the receipt's own subtotal after the discount, earlier and left-out items included.
+    // The operation read it again once the discount was recorded: a printer gives it with the
+    // discount taken off, the NFC-e screen's box still without it.
+    Dinheiro subTotal = Dinheiro::deReais(g.SubTotalECF).value_or(Dinheiro());
+    if (g.TecnologiaECF == QLatin1String("NFC-e"))
+        subTotal = subTotal - desconto;
     m_tela.definirSubTotal(textoBrasil(subTotal, false));
     g.SubTotalCupom = subTotal;
     m_tela.LinhasDescontoSubTotal(desconto);

@@ -10,6 +10,7 @@
 #include "device/ProtocoloYanco.h"
 #include "fiscalops/OperacoesFiscais.h"
 #include "salerecord/Grava_Cupom.h"
+#include "salerecord/Grava_Item.h"
 
 namespace lumivo::Comandos_Impressora {
 
@@ -155,20 +156,42 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
     return r;
 }
 
+namespace {
+
+// The item adjustment the printer took, recorded on the item's row. NCR takes money only (a
+// percentage arrives as its money); Yanco takes a percentage as such.
+QString registraAjusteItem(Contexto& ctx, const QString& resposta, const QString& valor, int tipo, bool acrescimo) {
+    if (resposta != QLatin1String("OK"))
+        return resposta;
+    const bool percentual = tipo != 0 && eh(ctx, "YANCO");
+    const qint64 v = Exato::ler(valor, 2).value_or(0);
+    if (!Sintegra::Grava_Ajuste_Item(ctx, v, percentual, acrescimo))
+        return acrescimo ? QStringLiteral("Erro ao Gravar Acréscimo do Item!") : QStringLiteral("Erro ao Gravar Desconto do Item!");
+    return resposta;
+}
+
+} // namespace
+
 QString DescontoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
-        return yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false));
+        return registraAjusteItem(ctx, yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false)), valor, tipo,
+                            false);
     if (eh(ctx, "NCR"))
-        return ncrDescontos(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
+        return registraAjusteItem(
+            ctx, ncrDescontos(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 3), valor, tipo,
+            false);
     // Bematech, Daruma and NFC-e have no discount on an item: nothing is sent.
     return {};
 }
 
 QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
-        return yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true));
+        return registraAjusteItem(ctx, yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true)), valor, tipo,
+                            true);
     if (eh(ctx, "NCR"))
-        return ncrDescontos(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 3);
+        return registraAjusteItem(
+            ctx, ncrDescontos(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 3), valor, tipo,
+            true);
     return {};
 }
 

@@ -42,7 +42,8 @@ QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo);
 // percentage, `valorEmDinheiro` is its money value where the caller worked it out (the NCR
 // command carries it; NFC-e records it); empty means DescontoSubTotalValor.
 QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QString& valorEmDinheiro = {});
-// On the last item (Yanco, NCR): the exchange's text; empty elsewhere, with nothing sent.
+// On the last item (Yanco, NCR): the exchange's text, and once the printer took it the item's
+// row records it (Grava_Ajuste_Item); empty elsewhere, with nothing sent.
 QString DescontoItem(Contexto& ctx, const QString& valor, int tipo);
 QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo);
 // One payment of the running receipt (code "01".."07"): "OK", a failure text, or on the Daruma

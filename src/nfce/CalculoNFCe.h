@@ -37,5 +37,13 @@ ResultadoOperacao Calcula_Impostos(Contexto& ctx, Dinheiro subTotalECF);
 // happened.
 ResultadoOperacao Rateia_Desconto_SubTotal(Contexto& ctx);
 
+// Spreads the subtotal increase of the receipt in progress (its Valor_Acrescimo) over its live
+// items in Código order, in proportion to each item's value before it: each share cut to cents,
+// the last item taking the rest, so that the items' Acres_Item add up to the receipt's increase.
+// Writes each item's Acres_Item and its Valor_Liquido with its share; an increase given again
+// replaces the earlier shares. Nothing to do when the receipt is not found exactly once or has no
+// live item.
+ResultadoOperacao Rateia_Acrescimo_SubTotal(Contexto& ctx);
+
 } // namespace Funcoes_NFCe
 } // namespace lumivo

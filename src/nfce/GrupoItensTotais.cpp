@@ -78,9 +78,10 @@ bool situacaoComBeneficio(const QString& situacao) {
 }
 
 // One det group. Failures are database reads of the GTIN prefixes.
-// `tributos` gathers the items' approximate taxes, the note's one figure.
+// `tributos` gathers the items' approximate taxes, the note's one figure; `outros` their shares
+// of the subtotal increase, the note's vOutro.
 ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNFCe& campos, PrefixosGtin& prefixos,
-                       Dinheiro& tributos) {
+                       Dinheiro& tributos, Dinheiro& outros) {
     EstadoGlobal& g = *ctx.g;
     const bool zerados = g.AutorizaTotalizadoresZerados;
     const QString codigo = it.texto(QStringLiteral("Cod_Produto"));
@@ -98,6 +99,8 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     g.PrecoItemPrevenda = preco.texto(5);
     const QString bruto = (quantidade * preco).texto(2);
     const QString desconto = numero(it, "Desconto_Item");
+    const Dinheiro acrescimo = Dinheiro::deVariant(it.campo(QStringLiteral("Acres_Item"))).value_or(Dinheiro{});
+    outros += acrescimo;
     const QString baseIcms = zerados ? Zero : numero(it, "Valor_BC_ICMS");
     const QString aliquotaIcms = numero(it, "Aliquota_ICMS");
     const QString valorIcms = zerados ? Zero : numero(it, "Valor_ICMS");
@@ -139,6 +142,8 @@ ResultadoOperacao item(Contexto& ctx, const Cursor& it, int numeroItem, CamposNF
     campos.campo(QStringLiteral("vUnTrib_I14a=") + g.PrecoItemPrevenda);
     if (desconto != Zero)
         campos.campo(QStringLiteral("vDesc_I17=") + desconto);
+    if (acrescimo > Dinheiro{})
+        campos.campo(QStringLiteral("vOutro_I17a=") + acrescimo.texto());
     campos.campo(QStringLiteral("indTot_I17b=1"));
     campos.campo(QStringLiteral("vTotTrib_M02=") + aproximados.texto());
 
@@ -275,9 +280,9 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
         return ResultadoOperacao::recusa(QStringLiteral("Cupom sem itens") + NaoEmitida);
     int n = 0;
     PrefixosGtin prefixos;
-    Dinheiro tributos;
+    Dinheiro tributos, outros;
     for (itens.primeiro(); !itens.eof(); itens.proximo())
-        if (ResultadoOperacao r = item(ctx, itens, ++n, campos, prefixos, tributos); !r.ok())
+        if (ResultadoOperacao r = item(ctx, itens, ++n, campos, prefixos, tributos, outros); !r.ok())
             return r;
 
     // Totals of the receipt row.
@@ -294,7 +299,8 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
     const auto texto = [&](const char* coluna) { return total(coluna).value_or(Dinheiro{}).texto(); };
     const Dinheiro subTotal = total("SubTotal").value_or(Dinheiro{});
     const Dinheiro descontos = total("Valor_Desconto").value_or(Dinheiro{});
-    const Dinheiro produtos = subTotal.zero() ? *total("Valor_Liquido") + descontos : subTotal;
+    // The net total holds the items' shares of the increase: vNF = vProd - vDesc + vOutro.
+    const Dinheiro produtos = subTotal.zero() ? *total("Valor_Liquido") + descontos - outros : subTotal;
 
     campos.campo(QStringLiteral("vBC_W03=") + (zerados ? Zero : texto("Base_Calculo_ICMS")));
     campos.campo(QStringLiteral("vICMS_W04=") + (zerados ? Zero : texto("Valor_ICMS")));
@@ -309,7 +315,7 @@ ResultadoOperacao Grupo_Itens_Totais_Pagamentos(Contexto& ctx, CamposNFCe& campo
     campos.campo(QStringLiteral("vIPI_W12=0.00"));
     campos.campo(QStringLiteral("vPIS_W13=") + (zerados ? Zero : texto("Valor_PIS")));
     campos.campo(QStringLiteral("vCOFINS_W14=") + (zerados ? Zero : texto("Valor_Cofins")));
-    campos.campo(QStringLiteral("vOutro_W15=0.00"));
+    campos.campo(QStringLiteral("vOutro_W15=") + outros.texto());
     campos.campo(QStringLiteral("vNF_W16=") + texto("Valor_Liquido"));
     campos.campo(QStringLiteral("vTotTrib_W16a=") + tributos.texto());
     campos.campo(QStringLiteral("modFrete_X02=9"));

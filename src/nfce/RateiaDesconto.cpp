@@ -121,4 +121,66 @@ ResultadoOperacao Rateia_Desconto_SubTotal(Contexto& ctx) {
     return ResultadoOperacao::feito();
 }
 
+ResultadoOperacao Rateia_Acrescimo_SubTotal(Contexto& ctx) {
+    const QString erroLeitura = QStringLiteral("Erro ao ler o cupom para o rateio do acréscimo: ");
+    Cursor cupom(QStringLiteral("frmVendaItem.Ado_Cupom"));
+    Cursor itens(QStringLiteral("frmVendaItem.Ado_Item"));
+    cupom.apontar(arquivoLocal(ctx));
+    itens.apontar(arquivoLocal(ctx));
+    if (!cupom.abrir(QStringLiteral("SELECT Cod_Cupom, Valor_Acrescimo FROM Tb_Cupom WHERE CCF = :ccf"),
+                     {{QStringLiteral(":ccf"), ccfAtual(ctx)}}))
+        return erroBanco(erroLeitura, cupom);
+    if (cupom.contagem() != 1)
+        return ResultadoOperacao::feito();
+    cupom.primeiro();
+    const Dinheiro acrescimo = Dinheiro::deVariant(cupom.campo(QStringLiteral("Valor_Acrescimo"))).value_or(Dinheiro{});
+    if (!itens.abrir(QStringLiteral("SELECT Código, Valor_Liquido, Acres_Item FROM Tb_ItemXCupom "
+                                    "WHERE Cod_Cupom = :cupom AND Status = 0 ORDER BY Código"),
+                     {{QStringLiteral(":cupom"), cupom.campo(QStringLiteral("Cod_Cupom"))}}))
+        return erroBanco(erroLeitura, itens);
+    if (itens.vazio())
+        return ResultadoOperacao::feito();
+
+    // Each item's value before the increase: an earlier share comes off.
+    struct Parte {
+        QVariant chave;
+        Dinheiro base, acrescimo;
+    };
+    std::vector<Parte> parcelas;
+    Dinheiro totalItens;
+    for (itens.primeiro(); !itens.eof(); itens.proximo()) {
+        const Dinheiro liquido = Dinheiro::deVariant(itens.campo(QStringLiteral("Valor_Liquido"))).value_or(Dinheiro{}) -
+                                 Dinheiro::deVariant(itens.campo(QStringLiteral("Acres_Item"))).value_or(Dinheiro{});
+        parcelas.push_back({itens.campo(QStringLiteral("Código")), liquido, {}});
+        totalItens += liquido;
+    }
+    // Shares cut down to cents, never above the increase: the last item takes what is left.
+    Dinheiro rateado;
+    for (std::size_t n = 0; n + 1 < parcelas.size(); ++n) {
+        Parte& p = parcelas[n];
+        if (totalItens > Dinheiro{} && p.base > Dinheiro{})
+            p.acrescimo = Dinheiro::centavos(p.base.emCentavos() * acrescimo.emCentavos() / totalItens.emCentavos());
+        rateado += p.acrescimo;
+    }
+    parcelas.back().acrescimo = acrescimo - rateado;
+
+    const QString erroGravacao = QStringLiteral("Erro ao gravar o rateio do acréscimo: ");
+    Transacao t(itens.banco());
+    if (!t.iniciada())
+        return erroBanco(erroGravacao, itens);
+    for (const Parte& p : parcelas) {
+        const int linhas = itens.executar(
+            QStringLiteral("UPDATE Tb_ItemXCupom SET Acres_Item = :acrescimo, Valor_Liquido = :liquido "
+                           "WHERE Código = :codigo"),
+            {{QStringLiteral(":acrescimo"), p.acrescimo.reais()},
+             {QStringLiteral(":liquido"), (p.base + p.acrescimo).reais()},
+             {QStringLiteral(":codigo"), p.chave}});
+        if (linhas != 1)
+            return erroBanco(erroGravacao, itens);
+    }
+    if (!t.commit())
+        return erroBanco(erroGravacao, itens);
+    return ResultadoOperacao::feito();
+}
+
 } // namespace lumivo::Funcoes_NFCe

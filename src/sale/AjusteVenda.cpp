@@ -46,6 +46,7 @@ OperacoesAjuste OperacoesAjuste::padrao() {
         return Comandos_Impressora::AcrescimoItem(ctx, v, t);
     };
     o.Rateia_Desconto_SubTotal = [](Contexto& ctx) { return Funcoes_NFCe::Rateia_Desconto_SubTotal(ctx); };
+    o.Rateia_Acrescimo_SubTotal = [](Contexto& ctx) { return Funcoes_NFCe::Rateia_Acrescimo_SubTotal(ctx); };
     return o;
 }
 
@@ -301,9 +302,10 @@ QString AjusteLogica::valorEnviado(Dinheiro base, Dinheiro total) const {
     if (ehTecnologia(*m_ctx.g, "BEMATECH") && !noItem())
         return m_figura;
     Decimal valor = absoluto(lerDecimalBrasil(m_figura).value_or(Decimal()));
-    // The NCR commands take money. The driver's subtotal surcharge turns a percentage into money
-    // itself (and records the percentage), so only the discounts are handed their money here.
-    if (ehTecnologia(*m_ctx.g, "NCR") && m_percentual && m_tipo != TipoAjuste::AcrescimoSubTotal)
+    // The NCR commands take money. The driver's subtotal discount and surcharge turn a percentage
+    // into money themselves (and record the percentage), so only the item's are handed their
+    // money here.
+    if (ehTecnologia(*m_ctx.g, "NCR") && m_percentual && noItem())
         valor = (desconto() ? base - total : total - base).decimal();
     return FinalizadoraLogica::NumeroSimples(Dinheiro::centavos(centavosMetadePar(valor)));
 }
@@ -352,6 +354,11 @@ void AjusteLogica::confirmaSubTotal(Dinheiro base, Dinheiro total) {
             if (!r.ok())
                 m_ctx.msg->erro(r.mensagem, g.TituloSistema);
         }
+    } else if (ehTecnologia(*m_ctx.g, "NFC-e")) {
+        // The note carries the increase on its items, as it does the discount.
+        const ResultadoOperacao r = op.Rateia_Acrescimo_SubTotal(m_ctx);
+        if (!r.ok())
+            m_ctx.msg->erro(r.mensagem, g.TituloSistema);
     }
     fecha();
 }

@@ -35,6 +35,8 @@ struct OperacoesAjuste {
     std::function<QString(Contexto&, const QString&, int)> AcrescimoItem;
     // The NFC-e spreading of the subtotal discount over the items.
     std::function<ResultadoOperacao(Contexto&)> Rateia_Desconto_SubTotal;
+    // The NFC-e spreading of the subtotal increase over the items.
+    std::function<ResultadoOperacao(Contexto&)> Rateia_Acrescimo_SubTotal;
 
     static OperacoesAjuste padrao();
 };

@@ -274,7 +274,10 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
     const QString mensagem = QStringLiteral("Erro ao Gravar Total Liquido do Cupom Fiscal!");
     // The receipt's live items: a cancelled one keeps its row for the fiscal files only.
     Cursor& soma = ctx.form2->Ado_Totais;
-    g.SQL_Texto = QStringLiteral("SELECT SUM(Desconto_Item), SUM(Valor_Liquido) FROM Tb_ItemXCupom "
+    // A billed order's items (bMov 1) bring their discount with them; the others' discounts are
+    // the ones the device took on the item.
+    g.SQL_Texto = QStringLiteral("SELECT SUM(Desconto_Item), SUM(Valor_Liquido), "
+                                 "SUM(CASE WHEN bMov = 1 THEN Desconto_Item ELSE 0 END) FROM Tb_ItemXCupom "
                                  "WHERE S_Fiscal = :s AND CCF = :c AND COALESCE(Status, 0) = 0");
     if (!soma.abrir(g.SQL_Texto, {{QStringLiteral(":s"), g.NumeroSerieECF},
                                   {QStringLiteral(":c"), static_cast<qint64>(g.ContadorCCF)}})) {
@@ -282,35 +285,37 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
         falha(ctx, mensagem, soma.erro());
         return false;
     }
-    qint64 descontos = 0, liquido = 0;
+    qint64 descontos = 0, liquido = 0, descontosPedido = 0;
     if (!soma.vazio()) {
         soma.primeiro();
         const QStringList cols = soma.campos();
         descontos = Exato::doBanco(soma.campo(cols.value(0)), 2);
         liquido = Exato::doBanco(soma.campo(cols.value(1)), 6);
+        descontosPedido = Exato::doBanco(soma.campo(cols.value(2)), 2);
     }
     bool achou = false;
     const bool ok = mudaCupom(ctx, mensagem, {}, [&](Cursor& c) {
         achou = true;
         if (ehTecnologia(g, "NFC-e")) {
-            // The note's items carry the subtotal discount spread over them: their sum is the
-            // net total. The NFC-e is built from this row next and reads a 0 subtotal as "the net
-            // total and the discount": Grava_SubTotal_NFCe records it once the note is issued.
+            // The note's items carry the subtotal discount and increase spread over them: their
+            // sum is the net total. The NFC-e is built from this row next and reads a 0 subtotal
+            // as "the net total, its discount and its increase": Grava_SubTotal_NFCe records it
+            // once the note is issued.
             c.definir(QStringLiteral("Desconto_ST"), Exato::banco(descontos, 2));
             c.definir(QStringLiteral("Valor_Liquido"), Exato::banco(liquido, 6));
             c.definir(QStringLiteral("SubTotal"), 0);
             return;
         }
-        // A printer took the items at their full value and the subtotal's discount and increase
-        // as recorded on the row. The item discounts a billed order brings are its subtotal
-        // discount spread over its items, which this receipt takes again as its own: they are
-        // counted once, in the discount. The subtotal stays as recorded.
+        // A printer took the subtotal's discount and increase as recorded on the row, and each
+        // item at its value with the item discount or increase it took: a billed order's item
+        // discounts are its share of the order's subtotal discount, given again on this
+        // receipt. The subtotal stays as recorded.
         const qint64 desconto = Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2);
         const qint64 acrescimo = Exato::doBanco(c.campo(QStringLiteral("Valor_Acrescimo")), 2);
         if (c.campo(QStringLiteral("Desconto_ST")).isNull())
             c.definir(QStringLiteral("Desconto_ST"), 0);
         c.definir(QStringLiteral("Valor_Liquido"),
-                  Exato::banco(liquido + (descontos - desconto + acrescimo) * 10000, 6));
+                  Exato::banco(liquido + (descontosPedido - desconto + acrescimo) * 10000, 6));
     });
     if (!ok && !achou && ctx.form2->BD_Geral.erro().ok()) {
         // The close blocks the input while it prints: free it before the box.
@@ -323,9 +328,12 @@ bool Grava_Total_Liquido_Cupom(Contexto& ctx) {
 bool Grava_SubTotal_NFCe(Contexto& ctx) {
     const QString mensagem = QStringLiteral("Erro ao Gravar Total do Cupom Fiscal!");
     return mudaCupom(ctx, mensagem, {}, [](Cursor& c) {
+        // The subtotal is the note's vProd: the net total before its discount and increase.
         const qint64 liquido = Exato::arredonda(Exato::doBanco(c.campo(QStringLiteral("Valor_Liquido")), 6), 6, 2);
         c.definir(QStringLiteral("SubTotal"),
-                  Exato::banco(liquido + Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2), 2));
+                  Exato::banco(liquido + Exato::doBanco(c.campo(QStringLiteral("Valor_Desconto")), 2) -
+                                   Exato::doBanco(c.campo(QStringLiteral("Valor_Acrescimo")), 2),
+                               2));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "salerecord/GravacaoVenda.h"
 #include "salerecord/PedidosCupom.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -251,6 +252,54 @@ bool Grava_Item(Contexto& ctx) {
     g.NumeroItem = QString::number(numeroItem + 1);
     g.CodigoSituacaoTributaria.clear();
     g.EstoqueJaMovimentado = 0;
+    return true;
+}
+
+bool Grava_Ajuste_Item(Contexto& ctx, qint64 valor, bool percentual, bool acrescimo) {
+    const EstadoGlobal& g = *ctx.g;
+    const QString mensagem = acrescimo ? QStringLiteral("Erro ao Gravar Acréscimo do Item!")
+                                       : QStringLiteral("Erro ao Gravar Desconto do Item!");
+    ErroBanco e;
+    QSqlDatabase db = bancoLocal(ctx, &e);
+    if (!db.isOpen()) {
+        falha(ctx, mensagem, e);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Código, Desconto_Item, Acres_Item, Valor_Liquido FROM Tb_ItemXCupom "
+                             "WHERE Cod_Cupom = ? AND COALESCE(Status, 0) = 0 ORDER BY Código DESC LIMIT 1"));
+    q.addBindValue(g.CodigoCupom);
+    if (!q.exec()) {
+        falha(ctx, mensagem, Banco::erroDe(q.lastError()));
+        return false;
+    }
+    if (!q.next()) {
+        falha(ctx, mensagem, ErroBanco{-1, QStringLiteral("Item do cupom não encontrado"), {}});
+        return false;
+    }
+    const QVariant chave = q.value(0);
+    const qint64 desconto = Exato::doBanco(q.value(1), 2);
+    const qint64 acrescimoAntes = Exato::doBanco(q.value(2), 2);
+    const qint64 liquido = Exato::doBanco(q.value(3), 6);
+    qint64 centavos = valor;
+    if (percentual) {
+        // The item's value before any adjustment, times the percentage (hundredths of hundredths).
+        const qint64 bruto = Exato::arredonda(liquido, 6, 2) + desconto - acrescimoAntes;
+        const qint64 n = bruto * valor;
+        centavos = n / 10000;
+        const qint64 resto = n % 10000;
+        if (resto > 5000 || (resto == 5000 && centavos % 2 != 0))
+            ++centavos;
+    }
+    q.prepare(acrescimo ? QStringLiteral("UPDATE Tb_ItemXCupom SET Acres_Item = ?, Valor_Liquido = ? WHERE Código = ?")
+                        : QStringLiteral("UPDATE Tb_ItemXCupom SET Desconto_Item = ?, Valor_Liquido = ? WHERE Código = ?"));
+    q.addBindValue(Exato::banco((acrescimo ? acrescimoAntes : desconto) + centavos, 2));
+    q.addBindValue(Exato::banco(liquido + (acrescimo ? centavos : -centavos) * 10000, 6));
+    q.addBindValue(chave);
+    if (!q.exec() || q.numRowsAffected() != 1) {
+        falha(ctx, mensagem, Banco::erroDe(q.lastError()));
+        return false;
+    }
     return true;
 }
 

@@ -21,5 +21,13 @@ namespace Sintegra {
 // the code is no number or the database refused; nothing is then written.
 [[nodiscard]] bool Grava_Item(Contexto& ctx);
 
+// A discount (or increase, `acrescimo`) the device took on the last item sold: the last live
+// item row of the receipt in progress (CodigoCupom) adds it to its Desconto_Item (Acres_Item) and
+// its net value loses (gains) it. `valor` is money (hundredths) or, with `percentual`, a
+// percentage in hundredths of the item's value, the money then brought to cents with halves to
+// the even cent, as the sale screen shows it. False, after the box and the log, when the row
+// cannot be read or written; nothing is then written.
+[[nodiscard]] bool Grava_Ajuste_Item(Contexto& ctx, qint64 valor, bool percentual, bool acrescimo);
+
 } // namespace Sintegra
 } // namespace lumivo

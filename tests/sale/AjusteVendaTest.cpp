@@ -204,7 +204,7 @@ TEST_F(DialogoAjuste, DescontoPercentualEValorEnviadoPorTecnologia) {
         const char* enviado;
     };
     for (const Caso c : {Caso{"DARUMA", "DescontoSubTotal 10 1 3,21"}, Caso{"BEMATECH", "DescontoSubTotal 10,00 1 3,21"},
-                         Caso{"NCR", "DescontoSubTotal 3,21 1 3,21"}}) {
+                         Caso{"NCR", "DescontoSubTotal 10 1 3,21"}}) {
         SCOPED_TRACE(c.tecnologia);
         SetUp();
         chamadas.clear();
@@ -483,9 +483,14 @@ TEST_P(AjusteNoDispositivo, DescontoEAcrescimoChegamAoDispositivoEAoCupom) {
             EXPECT_EQ(qRound64(c["VALOR_ACRESCIMO"].toDouble() * 100), 321);
             EXPECT_EQ(c["TP_ACRE"].toString(), "P");
         }
-        // The NFC-e issues no subtotal increase: its row holds the note's own total.
-        if (!nfce || desconto) {
-            EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), desconto ? 2710 : 3531);
+        EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), desconto ? 2710 : 3531);
+        if (nfce) {
+            // The note's items carry the adjustment: their shares add up to the receipt's.
+            const auto itens = linhasVenda(fonte, QStringLiteral("SELECT SUM(Desconto_Item) AS D, SUM(Acres_Item) AS A, "
+                                                                 "SUM(Valor_Liquido) AS L FROM Tb_ItemXCupom WHERE Status = 0"));
+            ASSERT_EQ(itens.size(), 1);
+            EXPECT_EQ(qRound64(itens[0][desconto ? "D" : "A"].toDouble() * 100), desconto ? 500 : 321);
+            EXPECT_EQ(qRound64(itens[0]["L"].toDouble() * 100), desconto ? 2710 : 3531);
         }
         EXPECT_EQ(qRound64(c["SUBTOTAL"].toDouble() * 100), 3210) << "the subtotal before the adjustment";
     }
@@ -493,6 +498,81 @@ TEST_P(AjusteNoDispositivo, DescontoEAcrescimoChegamAoDispositivoEAoCupom) {
 
 INSTANTIATE_TEST_SUITE_P(Tecnologias, AjusteNoDispositivo,
                          ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"));
+
+class DescontoPercentualNaImpressora : public ::testing::TestWithParam<const char*> {};
+
+// 10 % off the subtotal from the keys: the receipt row holds the pair the Movimento por ECF file
+// writes (the percentage with its "P") and the money it took off, and nets it.
+TEST_P(DescontoPercentualNaImpressora, ORegistroGuardaOPercentualEODinheiro) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    t.teclas.RoteiroTeste1();
+    ASSERT_EQ(textoBrasil(g.SubTotalCupom), "32,10");
+    t.teclas.janelas.frmDescontoSubTotal = [&] {
+        AjusteLogica l(t.a.ctx, t.tela, T::DescontoSubTotal);
+        l.Form_Load();
+        l.optPercent_Click();
+        digita(l, QStringLiteral("1000"));
+        l.Command1_Click();
+        EXPECT_TRUE(l.fechado()) << t.a.msg.textos().join(" | ").toStdString();
+    };
+    int tecla = g.TeclaMenos;
+    t.teclas.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "28,89");
+    t.paga(g.TeclaF1, QStringLiteral("2889"));
+    ASSERT_TRUE(t.eventos.contains(QStringLiteral("frmFechaCupom"))) << t.a.msg.textos().join(" | ").toStdString();
+    const auto c = t.linhas("SELECT * FROM Tb_Cupom").value(0);
+    EXPECT_EQ(c["TP_DESC"].toString(), "P");
+    EXPECT_EQ(qRound64(c["DESCONTO_ST"].toDouble() * 100), 1000) << "the percentage";
+    EXPECT_EQ(qRound64(c["VALOR_DESCONTO"].toDouble() * 100), 321) << "the money";
+    EXPECT_EQ(qRound64(c["VALOR_LIQUIDO"].toDouble() * 100), 2889);
+}
+
+INSTANTIATE_TEST_SUITE_P(Impressoras, DescontoPercentualNaImpressora,
+                         ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR"));
+
+class AjusteDoItemSerial : public ::testing::TestWithParam<const char*> {};
+
+// 3 of 7001 with 10 % off the item, then 2 of 7002 with 0,50 more, on a serial printer: each item
+// row keeps what the printer took on it and nets it, and the receipt row nets the items.
+TEST_P(AjusteDoItemSerial, DescontoEAcrescimoNaLinhaDoItemENoCupom) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    EstadoGlobal& g = t.a.g;
+    auto ajuste = [&](TipoAjuste tipo, bool percentual, const char* digitos) {
+        AjusteLogica l(t.a.ctx, t.tela, tipo);
+        l.Form_Load();
+        if (percentual)
+            l.optPercent_Click();
+        digita(l, QString::fromLatin1(digitos));
+        l.Command1_Click();
+        EXPECT_TRUE(l.fechado()) << t.a.msg.textos().join(" | ").toStdString();
+    };
+    vende(t, 7001, QStringLiteral("3"));
+    ajuste(T::DescontoItem, true, "1000");
+    vende(t, 7002, QStringLiteral("2"));
+    ajuste(T::AcrescimoItem, false, "50");
+    EXPECT_EQ(textoBrasil(g.SubTotalCupom), "5,20");
+    EXPECT_TRUE(t.a.msg.caixas.isEmpty()) << t.a.msg.textos().join(" | ").toStdString();
+    t.paga(g.TeclaF1, QStringLiteral("1000"));
+    ASSERT_TRUE(t.eventos.contains(QStringLiteral("frmFechaCupom"))) << t.a.msg.textos().join(" | ").toStdString();
+
+    const auto itens = t.linhas("SELECT Desconto_Item, Acres_Item, Valor_Liquido FROM Tb_ItemXCupom ORDER BY Id_Item");
+    ASSERT_EQ(itens.size(), 2);
+    const auto centavos = [](const QVariant& v) { return qRound64(v.toDouble() * 100); };
+    EXPECT_EQ(centavos(itens[0]["DESCONTO_ITEM"]), 30);
+    EXPECT_EQ(centavos(itens[0]["ACRES_ITEM"]), 0);
+    EXPECT_EQ(centavos(itens[0]["VALOR_LIQUIDO"]), 270);
+    EXPECT_EQ(centavos(itens[1]["DESCONTO_ITEM"]), 0);
+    EXPECT_EQ(centavos(itens[1]["ACRES_ITEM"]), 50);
+    EXPECT_EQ(centavos(itens[1]["VALOR_LIQUIDO"]), 250);
+    const auto c = t.linhas("SELECT Valor_Liquido, Desconto_ST FROM Tb_Cupom").value(0);
+    EXPECT_EQ(centavos(c["VALOR_LIQUIDO"]), 520);
+    EXPECT_EQ(centavos(c["DESCONTO_ST"]), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, AjusteDoItemSerial, ::testing::Values("YANCO", "NCR"));
 
 TEST(AjusteNoDispositivo, RecusaDaImpressoraNaoMudaNada) {
     TerminalVenda t("BEMATECH", bematech(QStringLiteral("[Falhas]\nBematech_FI_IniciaFechamentoCupomMFD=0\n")));

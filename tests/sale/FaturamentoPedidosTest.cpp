@@ -757,6 +757,35 @@ TEST(FaturamentoPedidos, DescontoMaiorQueOCupomRecusado) {
     EXPECT_FALSE(c.t.cupomTela().join(u'|').contains(QStringLiteral("DESCONTO  ST.")));
 }
 
+class DescontoDoPedidoDevido : public ::testing::TestWithParam<const char*> {};
+
+// An order of 4,00 (3 of 7001, 1 of 7002) recorded at an NFC-e checkout with 1,00 off, billed at
+// a checkout of each technology and paid with 5,00 in cash: the screen and the change window say
+// 3,00 due (the discount taken once) and 2,00 change, and the receipt row nets 3,00.
+TEST_P(DescontoDoPedidoDevido, TelaETrocoComODescontoUmaVez) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja nfce(servidor), caixa(servidor, GetParam());
+    ASSERT_TRUE(nfce.t.ok && caixa.t.ok);
+    const qint64 pedido = nfce.gravaPedido({{7001, "3"}, {7002, "1"}}, "100");
+    ASSERT_GT(pedido, 0) << nfce.textos().toStdString();
+    ASSERT_TRUE(caixa.fatura(pedido)) << caixa.textos().toStdString();
+    EXPECT_EQ(caixa.t.tela.texto(QStringLiteral("txtSubTotal")).left(4), "3,00");
+    EXPECT_EQ(textoBrasil(caixa.t.a.g.SubTotalCupom), "3,00");
+
+    caixa.t.paga(caixa.t.a.g.TeclaF1, QStringLiteral("500"));
+    ASSERT_TRUE(caixa.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << caixa.textos().toStdString();
+    EXPECT_EQ(caixa.t.troco, (QStringList{"3,00", "5,00", "2,00"}));
+    const auto cupons = caixa.t.linhas("SELECT Valor_Liquido FROM Tb_Cupom");
+    ASSERT_EQ(cupons.size(), 1);
+    EXPECT_EQ(qRound64(cupons[0]["VALOR_LIQUIDO"].toDouble() * 100), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnologias, DescontoDoPedidoDevido,
+                         ::testing::Values("BEMATECH", "DARUMA", "YANCO", "NCR", "NFC-e"),
+                         [](const auto& p) { return std::string(p.param == std::string("NFC-e") ? "NFCe" : p.param); });
+
 // A sale to a registered customer (e-mail, state registration, complement, state code), then an
 // anonymous one; then an order recorded for the customer, then an anonymous sale: the anonymous
 // receipts carry nothing of the customer.
