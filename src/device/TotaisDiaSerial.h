@@ -20,7 +20,7 @@ struct TotaisDiaSerial {
     qint64 grandeTotal = 0;
     qint64 vendaBruta = 0;
     qint64 cancelamentos = 0; // ICMS and ISS
-    qint64 liquida = 0;       // gross less cancellations and discounts, plus surcharges
+    qint64 liquida = 0;       // gross (surcharges included) less cancellations and discounts
     qint64 descontosIcms = 0, acrescimosIcms = 0;
     qint64 descontosIss = 0, acrescimosIss = 0;
     std::optional<qint64> cancelamentosIss; // NCR only: Yanco counts both in one register

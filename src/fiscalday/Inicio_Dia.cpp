@@ -49,8 +49,9 @@ struct LeituraDia {
 };
 
 // Reads the counters; the failure text when one did not read. The library printers must answer
-// each reading; Yanco and NCR give their reduction counter and COO, no grand total, and a date
-// only through their status (else the computer's date).
+// each reading; Yanco and NCR give their reduction counter and COO, no grand total and no date:
+// their day is the computer's (the date held from their last receipt may be of a day already
+// reduced).
 QString leContadores(Contexto& ctx, LeituraDia& l) {
     EstadoGlobal& g = *ctx.g;
     const bool biblioteca = ehTecnologia(g, "BEMATECH") || ehTecnologia(g, "DARUMA");
@@ -75,7 +76,7 @@ QString leContadores(Contexto& ctx, LeituraDia& l) {
     if (!coo || (biblioteca && !cooLido))
         return kNaoGravado + QStringLiteral("COO não lido");
     l.coo = *coo;
-    l.data = QDate::fromString(g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    l.data = biblioteca ? QDate::fromString(g.DataECF.trimmed(), QStringLiteral("dd/MM/yyyy")) : QDate();
     if (biblioteca && (dataHora.compare(QLatin1String("Erro"), Qt::CaseInsensitive) == 0 || !l.data.isValid()))
         return kNaoGravado + QStringLiteral("data da impressora não lida");
     if (!l.data.isValid())

@@ -495,5 +495,37 @@ TEST_F(NCRDia, ZRecordsTheDayTotalsThePrinterKept) { diaComTotais<pares::Simulad
 TEST_F(YancoDia, UnreadTotalsLeaveTheDayPendingAndSaySo) { totaisNaoLidos(amb, *sim, "34"); }
 TEST_F(NCRDia, UnreadTotalsLeaveTheDayPendingAndSaySo) { totaisNaoLidos(amb, *sim, "45"); }
 
+// A day sold and reduced, then the next one opened and sold without leaving the program: each Z
+// closes its own movement day, not the day of the last receipt sold before the start.
+void diasSeguidos(AmbienteTeste& amb, ecfvirtual::EcfVirtual& nucleo) {
+    const bool ncr = amb.g.TecnologiaECF == QLatin1String("NCR");
+    int vez = 0;
+    auto relogio = [&](const QDateTime& quando) {
+        amb.relogio.definir(quando);
+        QFile f(nucleo.arquivoConfiguracao());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Relogio]\nFixo=" + quando.toString(Qt::ISODate).toLatin1() + "\n;" + QByteArray(++vez, 'x') + "\n");
+    };
+    relogio(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    abreDiaParaVenda(amb);
+    vendeCupomSerial(amb, {{"1", "ARROZ", "1,000", "2,00", "2,00", "01"}}, "2,00");
+    relogio(QDateTime(QDate(2026, 12, 16), QTime(22, 0)));
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+
+    relogio(QDateTime(QDate(2026, 12, 17), QTime(8, 0)));
+    if (ncr)
+        amb.msg.responder(Resposta::Nao);
+    ASSERT_EQ(CI::InicioDia(amb.ctx, QStringLiteral("MARIA")), "OK");
+    vendeCupomSerial(amb, {{"2", "FEIJAO", "1,000", "1,50", "1,50", "02"}}, "1,50");
+    relogio(QDateTime(QDate(2026, 12, 17), QTime(22, 0)));
+    ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
+    EXPECT_EQ(linhasSql(amb.pasta.banco(), QStringLiteral("SELECT Z, Data_Mov, printf('%.2f', Venda_Liquida) FROM Tb_Z "
+                                                          "WHERE COO_Fin IS NOT NULL ORDER BY Cod_Z")),
+              (QStringList{"000001|2026-12-16|2.00", "000002|2026-12-17|1.50"}));
+}
+
+TEST_F(YancoDia, EachZClosesItsOwnDayAfterADaySold) { diasSeguidos(amb, sim->nucleo()); }
+TEST_F(NCRDia, EachZClosesItsOwnDayAfterADaySold) { diasSeguidos(amb, sim->nucleo()); }
+
 } // namespace
 } // namespace lumivo::teste

@@ -18,6 +18,7 @@
 #include "dav/ConsultaPedido.h"
 #include "dav/FinalizacaoDAV.h"
 #include "dav/GravacaoDAV.h"
+#include "device/Comandos_Impressora.h"
 #include "device/DispositivosVenda.h"
 #include "device/SerialLigacao.h"
 #include "fiscalmenu/ChaveEadTeste.h"
@@ -242,7 +243,9 @@ public:
     void relogio(const QDateTime& t) {
         QFile ini(m_memoria.filePath(QStringLiteral("Yanco-ecf.ini")));
         if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(QStringLiteral("[Relogio]\nFixo=%1\n").arg(t.toString(Qt::ISODate)).toUtf8());
+            ini.write(QStringLiteral("[Identificacao]\nCaixa=2\n[Relogio]\nFixo=%1\n")
+                          .arg(t.toString(Qt::ISODate))
+                          .toUtf8());
     }
     ~YancoLoja() override {
         m_porta.desconectar();
@@ -495,7 +498,7 @@ protected:
             ASSERT_FALSE(Funcoes_Genericas::LeEmitente(c->t.a.ctx)) << c->textos().toStdString();
         }
         registraImpressora(*daruma, "DARUMA", "FS700 L", "DR0911");
-        registraImpressora(*yanco, "YANCO", "YANCO", "YA0001");
+        ASSERT_NO_FATAL_FAILURE(registraImpressora(*yanco, "YANCO", "YANCO", "YA0001"));
         caixaNFCe();
     }
     void TearDown() override {
@@ -540,7 +543,8 @@ protected:
         a.g.NumeroLaudo = QStringLiteral("DEMONSTRACAO");
     }
 
-    // The device row the installer registers for a printer, and the model the printer reports.
+    // The device row the installer registers for a printer, and the model the printer reports; a
+    // serial printer's till and rate slots from the parameter reading the console's start-up runs.
     static void registraImpressora(CaixaMes& c, const char* marca, const char* modelo, const char* codigo) {
         EstadoGlobal& g = c.g();
         g.ModeloECF = QString::fromLatin1(modelo).section(u' ', 0, 0);
@@ -555,6 +559,9 @@ protected:
                 "'11222333000181', 0, 0)"),
             {QString::fromLatin1(codigo), QString::fromLatin1(marca), QString::fromLatin1(modelo), c.serie,
              g.NumeroCaixaECF.right(3)});
+        if (QLatin1String(marca) == QLatin1String("YANCO")) {
+            ASSERT_TRUE(Funcoes_Genericas::LeParametrosYanco(c.t.a.ctx)) << c.textos().toStdString();
+        }
     }
 
     // The NFC-e till: its certificate and the simulator's addresses, its device row as the

@@ -195,7 +195,8 @@ qint64 SimuladorYanco::registroYanco(int registro) const {
     case 5: return t.descontos;
     case 6: return t.descontosIss;
     case 7: return cancelamentos;
-    case 8: return n.vendaBrutaDia() - cancelamentos - t.descontos - t.descontosIss + t.acrescimos + t.acrescimosIss;
+    // The day's net sales: the increases are already in the grand total, and so in the gross.
+    case 8: return n.vendaBrutaDia() - cancelamentos - t.descontos - t.descontosIss;
     case 9: return n.contadores().cfd;
     case 72: return n.subtotal(); // the receipt's subtotal, which the sale reads
     default: break;
@@ -457,7 +458,7 @@ QList<qint64> SimuladorNCR::totaisNCR() const {
     r[48] = t.cancelamentos + t.cancelamentosIss;
     r[49] = t.descontos + t.descontosIss;
     r[50] = t.acrescimos + t.acrescimosIss;
-    r[51] = r[47] - r[48] - r[49] + r[50];
+    r[51] = r[47] - r[48] - r[49]; // the increases are already in the gross, as in the grand total
     r[52] = t.acrescimosIss;
     for (int i = 0; i < 9 && i < n.formas().size(); ++i)
         r[66 + i] = n.formas()[i].acumuladoDia;
