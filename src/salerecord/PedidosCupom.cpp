@@ -88,6 +88,12 @@ ErroBanco Devolve(QSqlDatabase local, const QVariant& codCupom, const QDate& dat
     const QList<qint64> pedidos = enfileiraDoCupom(local, codCupom, NumeroDevolucao, data, &e);
     if (!e.ok() || pedidos.isEmpty())
         return e;
+    // An order open again still holds what its recording wrote off, and its next billing counts
+    // it: the receipt's items leave it, and the receipt's copy gives none of it back.
+    CopiaServidor::Sql s(local);
+    if (!s.rodar(QStringLiteral("UPDATE Tb_ItemXCupom SET Estoque_Baixado = 0 WHERE Cod_Cupom = ?"), {codCupom}) ||
+        !s.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolver WHERE Cod_Cupom = ?"), {codCupom}))
+        return erroDe(s);
     e = EsqueceItensFora(local, pedidos);
     return e.ok() ? Esquece(local, codCupom) : e;
 }

@@ -46,8 +46,9 @@ ErroBanco Acrescenta(QSqlDatabase local, const QVariant& codCupom, qint64 pedido
 ErroBanco Retira(QSqlDatabase local, const QVariant& codCupom, qint64 pedido);
 // Forgets the orders of receipt `codCupom`, in the caller's transaction when there is one.
 ErroBanco Esquece(QSqlDatabase local, const QVariant& codCupom);
-// The receipt `codCupom` will not close: each of its orders queued to be given back and the list
-// forgotten, in the caller's transaction when there is one.
+// The receipt `codCupom` will not close: each of its orders queued to be given back (keeping what
+// it wrote off, which the receipt's items and their cancelled-stock rows no longer count) and the
+// list forgotten, in the caller's transaction when there is one.
 ErroBanco Devolve(QSqlDatabase local, const QVariant& codCupom, const QDate& data);
 // The receipt `codCupom` closed as document `numero`: each of its orders queued to be marked
 // billed and the list forgotten, in the caller's transaction when there is one.

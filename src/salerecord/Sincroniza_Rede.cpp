@@ -215,14 +215,14 @@ struct Execucao {
 
         etapa("estoque");
         QMap<qint64, qint64> estoque = estoqueDoCupom(c, itens);
-        // What its cancelled billed items wrote off and the server did not take back then; a
-        // receipt that did not close leaves it with its orders.
+        // What its cancelled billed items wrote off and the server did not take back then. A
+        // receipt that did not close holds none: its orders, given back, kept it.
         Sql l(local);
         if (!l.rodar(QStringLiteral("SELECT Cod_Produto, QD FROM Tb_EstoqueDevolver WHERE Cod_Cupom = ?"), {c.codigo})) {
             s.falhou(l.erro(), QStringLiteral("Tb_EstoqueDevolver"));
             return false;
         }
-        while (c.status == 0 && l.q().next())
+        while (l.q().next())
             estoque[l.q().value(0).toLongLong()] += Exato::doBanco(l.q().value(1), 6);
         ErroBanco e;
         if (!MoveEstoques(servidor, estoque, ctx.relogio->hoje(), &e)) {

@@ -402,6 +402,115 @@ TEST(FaturamentoPedidos, DescontoDoPedidoNaImpressoraUmaVezNoTotal) {
     EXPECT_EQ(qRound64(cupons[0]["VALOR_DESCONTO"].toDouble() * 100), 100);
 }
 
+// The billed item of `codigo` cancelled on the screen with the server away: what its order wrote
+// off waits with the receipt.
+void cancelaItemServidorFora(CaixaLoja& c, int codigo) {
+    ServidorConfig fora = c.servidor.config();
+    fora.porta = 1;
+    c.t.a.form2.Ado_Atualiza.apontar(FonteDados::doServidor(fora));
+    c.t.tela.SelecionaLinhaCupom(c.linhaDoItem(codigo));
+    tecla(c.t, 'I');
+    c.t.a.form2.Ado_Atualiza.apontar(c.servidor.fonte());
+    ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
+    ASSERT_EQ(c.t.linhas("SELECT * FROM Tb_EstoqueDevolver").size(), 1);
+}
+
+// Stock 10 of 7001 and 7002; an order of 3 and 1 recorded at checkout 1 (7 and 9). Checkout 2 bills
+// it and cancels the receipt still open, after cancelling its 7001 item with the server away or
+// not: the order is open again and still holds what it wrote off, so the cancelled receipt's copy
+// gives nothing back. Billed again, closed and copied: the order's quantities left the stock once.
+struct CasoCupomCancelado {
+    const char* tecnologia;
+    bool itemCanceladoAntes;
+};
+
+class CupomEmAndamentoCancelado : public ::testing::TestWithParam<CasoCupomCancelado> {};
+
+TEST_P(CupomEmAndamentoCancelado, PedidoDevolvidoSaiDoEstoqueUmaVez) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const CasoCupomCancelado caso = GetParam();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja um(servidor), dois(servidor, caso.tecnologia);
+    ASSERT_TRUE(um.t.ok && dois.t.ok);
+    SondaFixa sonda;
+    dois.t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
+    estoqueInicial(um.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(um.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = um.gravaPedido({{7001, "3"}, {7002, "1"}});
+    ASSERT_GT(pedido, 0) << um.textos().toStdString();
+
+    ASSERT_TRUE(dois.fatura(pedido)) << dois.textos().toStdString();
+    if (caso.itemCanceladoAntes)
+        cancelaItemServidorFora(dois, 7001);
+    tecla(dois.t, 'C');
+    EXPECT_EQ(dois.status(pedido), PedidosCupom::Aberto) << dois.textos().toStdString();
+    Sintegra::Sincroniza_Rede(dois.t.a.ctx, sonda);
+    EXPECT_EQ(estoqueServidor(dois.srv(), 7001), 7000);
+    EXPECT_EQ(estoqueServidor(dois.srv(), 7002), 9000);
+
+    dois.t.a.msg.caixas.clear();
+    ASSERT_TRUE(dois.fatura(pedido)) << dois.textos().toStdString();
+    dois.t.paga(dois.t.a.g.TeclaF1, QStringLiteral("400"));
+    ASSERT_TRUE(dois.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << dois.textos().toStdString();
+    Sintegra::Sincroniza_Rede(dois.t.a.ctx, sonda);
+    EXPECT_TRUE(dois.t.linhas("SELECT * FROM Tb_Cupom").isEmpty()) << "copied";
+    EXPECT_EQ(dois.status(pedido), PedidosCupom::Faturado);
+    EXPECT_EQ(estoqueServidor(dois.srv(), 7001), 7000);
+    EXPECT_EQ(estoqueServidor(dois.srv(), 7002), 9000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cupom, CupomEmAndamentoCancelado,
+                         ::testing::Values(CasoCupomCancelado{"BEMATECH", false}, CasoCupomCancelado{"BEMATECH", true},
+                                           CasoCupomCancelado{"NFC-e", true}),
+                         [](const auto& p) {
+                             return std::string(p.param.tecnologia[0] == 'N' ? "NFCe" : p.param.tecnologia) +
+                                    (p.param.itemCanceladoAntes ? "ItemCanceladoAntes" : "");
+                         });
+
+// The same order billed at checkout 2, its 7001 item cancelled with the server away, the receipt
+// closed (the order billed) and then cancelled as the last receipt, before its copy (which then
+// replays the cancellation) or after it:
+// nothing was sold, so both products are back at 10, once, and the order stays billed.
+class UltimoCupomCancelado : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UltimoCupomCancelado, EstoqueDoPedidoVoltaUmaVez) {
+    LUMIVO_EXIGE_SERVIDOR();
+    const bool copiadoAntes = GetParam();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja um(servidor), dois(servidor, "BEMATECH");
+    ASSERT_TRUE(um.t.ok && dois.t.ok);
+    SondaFixa sonda;
+    estoqueInicial(um.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(um.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = um.gravaPedido({{7001, "3"}, {7002, "1"}});
+    ASSERT_GT(pedido, 0) << um.textos().toStdString();
+    ASSERT_TRUE(dois.fatura(pedido)) << dois.textos().toStdString();
+    cancelaItemServidorFora(dois, 7001);
+    dois.t.paga(dois.t.a.g.TeclaF1, QStringLiteral("100"));
+    ASSERT_TRUE(dois.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << dois.textos().toStdString();
+    if (copiadoAntes) {
+        Sintegra::Sincroniza_Rede(dois.t.a.ctx, sonda);
+        ASSERT_TRUE(dois.t.linhas("SELECT * FROM Tb_Cupom").isEmpty()) << "copied";
+        EXPECT_EQ(estoqueServidor(dois.srv(), 7001), 10000);
+    }
+
+    // From the console, as a printer checkout cancels its last receipt.
+    ASSERT_EQ(Comandos_Impressora::CancelaUltimoCupom(dois.t.a.ctx), QStringLiteral("OK")) << dois.textos().toStdString();
+    Sintegra::Sincroniza_Rede(dois.t.a.ctx, sonda);
+    Sintegra::Sincroniza_Rede(dois.t.a.ctx, sonda);
+    EXPECT_TRUE(dois.t.linhas("SELECT * FROM Tb_Cancela_CF").isEmpty()) << dois.textos().toStdString();
+    EXPECT_EQ(linhasVenda(dois.srv(), QStringLiteral("SELECT Status FROM Tb_Cupom")).value(0)["STATUS"].toInt(), 1)
+        << dois.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(dois.srv(), 7001), 10000);
+    EXPECT_EQ(estoqueServidor(dois.srv(), 7002), 10000);
+    EXPECT_EQ(dois.status(pedido), PedidosCupom::Faturado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cupom, UltimoCupomCancelado, ::testing::Values(false, true),
+                         [](const auto& p) { return std::string(p.param ? "DepoisDaCopia" : "AntesDaCopia"); });
+
 // Two orders billed into one receipt, then the program stops: the resumed receipt knows both
 // orders, and its close marks both billed.
 TEST(FaturamentoPedidos, CupomRetomadoBaixaTodosOsPedidos) {
