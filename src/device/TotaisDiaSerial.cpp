@@ -50,6 +50,16 @@ std::optional<TotaisDiaSerial> totaisYanco(Contexto& ctx, QString* erro) {
             return std::nullopt;
         t.aliquotas << TotaisDiaSerial::Aliquota{i + 1, taxa, *v};
     }
+    // The payment forms' totals: registers 28 to 57, one per form slot.
+    for (int i = 0; i < 30; ++i) {
+        const QString nome = g.FormasPagamento[static_cast<size_t>(i)].trimmed();
+        if (nome.isEmpty())
+            continue;
+        const auto v = registro(28 + i);
+        if (!v)
+            return std::nullopt;
+        t.formas << TotaisDiaSerial::Forma{nome, *v};
+    }
     return t;
 }
 
@@ -97,6 +107,12 @@ std::optional<TotaisDiaSerial> totaisNCR(Contexto& ctx, QString* erro) {
         const QString& taxa = g.AliquotasECF[static_cast<size_t>(i)];
         if (!slotLivreSerial(taxa))
             t.aliquotas << TotaisDiaSerial::Aliquota{i + 1, taxa, v[21 + 2 * i]};
+    }
+    // Entries 66 to 74: the first nine payment forms.
+    for (int i = 0; i < 9; ++i) {
+        const QString nome = g.FormasPagamento[static_cast<size_t>(i)].trimmed();
+        if (!nome.isEmpty())
+            t.formas << TotaisDiaSerial::Forma{nome, v[66 + i]};
     }
     return t;
 }

@@ -37,6 +37,13 @@ struct TotaisDiaSerial {
         qint64 substituicao = 0, isencao = 0, naoIncidencia = 0;
     };
     std::optional<Especiais> icms, iss;
+    // The payment forms programmed, in the printer's order, named as the start-up parameter
+    // reading gave them (FormasPagamento), with what each took over the day.
+    struct Forma {
+        QString nome;
+        qint64 valor = 0;
+    };
+    QList<Forma> formas;
 };
 
 // Reads the day's totals; nothing, with the reason in `erro`, when a reading failed. The rate

@@ -161,6 +161,18 @@ DiasFechados FechaDiasContadores(Contexto& ctx, qint64 reducao, qint64 coo,
                           {g.NumeroSerieECF, dia, agora.date(), l.codigo, Exato::banco(l.valor, 2), z, modelo, mf,
                            usuario});
         }
+        // The day's totals per payment form, as the Bematech and Daruma Z store them.
+        const QString serie = g.NumeroSerieECF.trimmed();
+        ok = ok && roda(QStringLiteral("DELETE FROM Tb_Finalizadoras WHERE NFiscal = ? AND Z = ?"), {serie, z});
+        for (const auto& f : totais->formas) {
+            if (!ok)
+                break;
+            const bool tef = f.nome == QLatin1String("CARTAO");
+            ok = roda(QStringLiteral("INSERT INTO Tb_Finalizadoras (Finalizadora, Tp_Doc, Valor, Data, NFiscal, Z) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"),
+                      {f.nome, tef ? QStringLiteral("TEF") : QStringLiteral("CUPOM FISCAL"), Exato::banco(f.valor, 2),
+                       dia, serie, z});
+        }
         if (!ok) {
             r.falha = q.lastError().text();
             return r;

@@ -26,7 +26,8 @@ struct DiasFechados {
 // the time now; Movimento 0, so the day upload takes it. With the day's totals read before the Z
 // (`totais`), the row of reduction `reducao` takes its gross and net sales, cancellations and
 // grand totals (and its till when it has none), and the day gets its Tb_60A and Tb_Totalizadores
-// rows; a day closed without them (left behind) keeps VB and GT Null.
+// rows and its Tb_Finalizadoras set (one row per payment form, dated the day's own date); a day
+// closed without them (left behind) keeps VB and GT Null.
 DiasFechados FechaDiasContadores(Contexto& ctx, qint64 reducao, qint64 coo,
                                  const Comandos_Impressora::TotaisDiaSerial* totais = nullptr);
 

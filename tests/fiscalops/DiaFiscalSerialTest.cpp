@@ -355,11 +355,12 @@ void abreDiaParaVenda(AmbienteTeste& amb) {
 }
 
 // A receipt sold, paid and closed through the driver.
-void vendeCupomSerial(AmbienteTeste& amb, const QList<std::array<const char*, 6>>& itens, const char* pago) {
+void vendeCupomSerial(AmbienteTeste& amb, const QList<std::array<const char*, 6>>& itens, const char* pago,
+                      const char* forma = "01") {
     for (const auto& i : itens)
         ASSERT_EQ(CI::VendeItem(amb.ctx, i[0], i[1], i[2], i[3], i[4], i[5], "0").toStdString(), "OK")
             << amb.msg.textos().join(u'|').toStdString();
-    ASSERT_EQ(CI::Finalizadora(amb.ctx, QLatin1String(pago), QStringLiteral("01"), true).toString(), "OK");
+    ASSERT_EQ(CI::Finalizadora(amb.ctx, QLatin1String(pago), QLatin1String(forma), true).toString(), "OK");
     amb.g.NumeroItem = QStringLiteral("3");
     // The sale screen marks its empty customer block as chosen when it loads.
     amb.g.ClienteSelecionado = 1;
@@ -377,7 +378,7 @@ void diaComTotais(AmbienteTeste& amb, pares::SimuladorBase& sim, ecfvirtual::Ecf
     abreDiaParaVenda(amb);
     vendeCupomSerial(amb, {{"1", "ARROZ", "10,000", "2,00", "20,00", "01"}, {"2", "FEIJAO", "3,000", "1,50", "4,50", "02"}},
                      "30,00");
-    vendeCupomSerial(amb, {{"1", "ARROZ", "1,000", "2,00", "2,00", "01"}}, "2,00");
+    vendeCupomSerial(amb, {{"1", "ARROZ", "1,000", "2,00", "2,00", "01"}}, "2,00", "02");
     amb.msg.caixas.clear();
     ASSERT_EQ(CI::ReducaoZ(amb.ctx, QStringLiteral("Processando Redução Z")), "OK");
     EXPECT_EQ(amb.msg.textos(), QStringList{"Redução Z emitida.\nDia fiscal gravado (Tb_Z).\nO dia fiscal está "
@@ -420,6 +421,16 @@ void diaComTotais(AmbienteTeste& amb, pares::SimuladorBase& sim, ecfvirtual::Ecf
                   .join(u' ')
                   .toStdString(),
               std::string(ncr ? "DS=0.00 AT=0.00 AS=0.00 Can-S=0.00" : "DS=0.00 AT=0.00 AS=0.00"));
+    // One row per programmed payment form, with what it took: the cash net of the 5,50 change.
+    QStringList formas;
+    for (const QString& r : linhasSql(db, QStringLiteral("SELECT Finalizadora || '=' || printf('%.2f', Valor), Tp_Doc, "
+                                                         "Data, NFiscal, Z FROM Tb_Finalizadoras ORDER BY ID_Finalizadora"))) {
+        EXPECT_TRUE(r.endsWith(QStringLiteral("|CUPOM FISCAL|2026-12-16|%1|000001").arg(amb.g.NumeroSerieECF.trimmed())))
+            << r.toStdString();
+        formas << r.section(u'|', 0, 0);
+    }
+    EXPECT_EQ(formas.join(u' ').toStdString(), "Dinheiro=24.50 Cheque=2.00 Rec. Diversos=0.00 Outros=0.00 Cartao=0.00 "
+                                               "Cartao Debito=0.00 PIX=0.00");
 }
 
 // A totals reading that fails before the Z: the printer closes its day all the same, the box
