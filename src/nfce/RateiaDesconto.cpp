@@ -14,10 +14,11 @@ using cupom_local::nomeItem;
 
 namespace {
 
+// An item's share of a subtotal discount or increase: its value before the share, and the share.
 struct Parcela {
     QVariant chave;
     Dinheiro liquido;
-    Dinheiro desconto;
+    Dinheiro ajuste;
 };
 
 // The discount state is spent by every run, whether or not the discount was spread.
@@ -37,20 +38,42 @@ void reparte(std::vector<Parcela>& parcelas, Dinheiro desconto, const Decimal& p
     Dinheiro rateado;
     for (std::size_t n = 0; n + 1 < parcelas.size(); ++n) {
         Parcela& p = parcelas[n];
-        p.desconto = std::max(Dinheiro{}, std::min({p.liquido.percentual(percentual), desconto - rateado, p.liquido}));
-        rateado += p.desconto;
+        p.ajuste = std::max(Dinheiro{}, std::min({p.liquido.percentual(percentual), desconto - rateado, p.liquido}));
+        rateado += p.ajuste;
     }
     Parcela& ultima = parcelas.back();
     Dinheiro resto = desconto - rateado;
-    ultima.desconto = std::min(resto, ultima.liquido);
-    resto -= ultima.desconto;
+    ultima.ajuste = std::min(resto, ultima.liquido);
+    resto -= ultima.ajuste;
     for (Parcela& p : parcelas) {
         if (resto.zero())
             break;
-        const Dinheiro mais = std::min(resto, p.liquido - p.desconto);
-        p.desconto += mais;
+        const Dinheiro mais = std::min(resto, p.liquido - p.ajuste);
+        p.ajuste += mais;
         resto -= mais;
     }
+}
+
+// Writes each item's share in `coluna` (Desconto_Item or Acres_Item) and its net value, the
+// share taken off (a discount) or added (an increase), all or none.
+ResultadoOperacao gravaParcelas(Cursor& itens, const std::vector<Parcela>& parcelas, const QString& coluna,
+                                bool soma, const QString& erroGravacao) {
+    const QString sql =
+        QStringLiteral("UPDATE Tb_ItemXCupom SET %1 = :ajuste, Valor_Liquido = :liquido WHERE Código = :codigo").arg(coluna);
+    Transacao t(itens.banco());
+    if (!t.iniciada())
+        return erroBanco(erroGravacao, itens);
+    for (const Parcela& p : parcelas) {
+        const Dinheiro liquido = soma ? p.liquido + p.ajuste : p.liquido - p.ajuste;
+        const int linhas = itens.executar(sql, {{QStringLiteral(":ajuste"), p.ajuste.reais()},
+                                                {QStringLiteral(":liquido"), liquido.reais()},
+                                                {QStringLiteral(":codigo"), p.chave}});
+        if (linhas != 1)
+            return erroBanco(erroGravacao, itens);
+    }
+    if (!t.commit())
+        return erroBanco(erroGravacao, itens);
+    return ResultadoOperacao::feito();
 }
 
 } // namespace
@@ -101,24 +124,8 @@ ResultadoOperacao Rateia_Desconto_SubTotal(Contexto& ctx) {
                                              .arg(desconto.texto(QLatin1Char(',')), totalItens.texto(QLatin1Char(','))) +
                                          naoRateado);
     reparte(parcelas, desconto, g.DescontoSubTotalPercentual);
-
-    const QString erroGravacao = QStringLiteral("Erro ao gravar o rateio do desconto: ");
-    Transacao t(itens.banco());
-    if (!t.iniciada())
-        return erroBanco(erroGravacao, itens);
-    for (const Parcela& p : parcelas) {
-        const int linhas = itens.executar(
-            QStringLiteral("UPDATE Tb_ItemXCupom SET Desconto_Item = :desconto, Valor_Liquido = :liquido "
-                           "WHERE Código = :codigo"),
-            {{QStringLiteral(":desconto"), p.desconto.reais()},
-             {QStringLiteral(":liquido"), (p.liquido - p.desconto).reais()},
-             {QStringLiteral(":codigo"), p.chave}});
-        if (linhas != 1)
-            return erroBanco(erroGravacao, itens);
-    }
-    if (!t.commit())
-        return erroBanco(erroGravacao, itens);
-    return ResultadoOperacao::feito();
+    return gravaParcelas(itens, parcelas, QStringLiteral("Desconto_Item"), false,
+                         QStringLiteral("Erro ao gravar o rateio do desconto: "));
 }
 
 ResultadoOperacao Rateia_Acrescimo_SubTotal(Contexto& ctx) {
@@ -142,11 +149,7 @@ ResultadoOperacao Rateia_Acrescimo_SubTotal(Contexto& ctx) {
         return ResultadoOperacao::feito();
 
     // Each item's value before the increase: an earlier share comes off.
-    struct Parte {
-        QVariant chave;
-        Dinheiro base, acrescimo;
-    };
-    std::vector<Parte> parcelas;
+    std::vector<Parcela> parcelas;
     Dinheiro totalItens;
     for (itens.primeiro(); !itens.eof(); itens.proximo()) {
         const Dinheiro liquido = Dinheiro::deVariant(itens.campo(QStringLiteral("Valor_Liquido"))).value_or(Dinheiro{}) -
@@ -157,30 +160,14 @@ ResultadoOperacao Rateia_Acrescimo_SubTotal(Contexto& ctx) {
     // Shares cut down to cents, never above the increase: the last item takes what is left.
     Dinheiro rateado;
     for (std::size_t n = 0; n + 1 < parcelas.size(); ++n) {
-        Parte& p = parcelas[n];
-        if (totalItens > Dinheiro{} && p.base > Dinheiro{})
-            p.acrescimo = Dinheiro::centavos(p.base.emCentavos() * acrescimo.emCentavos() / totalItens.emCentavos());
-        rateado += p.acrescimo;
+        Parcela& p = parcelas[n];
+        if (totalItens > Dinheiro{} && p.liquido > Dinheiro{})
+            p.ajuste = Dinheiro::centavos(p.liquido.emCentavos() * acrescimo.emCentavos() / totalItens.emCentavos());
+        rateado += p.ajuste;
     }
-    parcelas.back().acrescimo = acrescimo - rateado;
-
-    const QString erroGravacao = QStringLiteral("Erro ao gravar o rateio do acréscimo: ");
-    Transacao t(itens.banco());
-    if (!t.iniciada())
-        return erroBanco(erroGravacao, itens);
-    for (const Parte& p : parcelas) {
-        const int linhas = itens.executar(
-            QStringLiteral("UPDATE Tb_ItemXCupom SET Acres_Item = :acrescimo, Valor_Liquido = :liquido "
-                           "WHERE Código = :codigo"),
-            {{QStringLiteral(":acrescimo"), p.acrescimo.reais()},
-             {QStringLiteral(":liquido"), (p.base + p.acrescimo).reais()},
-             {QStringLiteral(":codigo"), p.chave}});
-        if (linhas != 1)
-            return erroBanco(erroGravacao, itens);
-    }
-    if (!t.commit())
-        return erroBanco(erroGravacao, itens);
-    return ResultadoOperacao::feito();
+    parcelas.back().ajuste = acrescimo - rateado;
+    return gravaParcelas(itens, parcelas, QStringLiteral("Acres_Item"), true,
+                         QStringLiteral("Erro ao gravar o rateio do acréscimo: "));
 }
 
 } // namespace lumivo::Funcoes_NFCe
