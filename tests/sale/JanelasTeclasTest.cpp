@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -443,6 +444,36 @@ TEST(JanelasTeclas, SimDigitadoComEscRespondeAPergunta) {
     digitaAdiantado(tela, {{Qt::Key_Escape, QString(QChar(27))}, {Qt::Key_S, QStringLiteral("s")}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tela.isVisible(); }, 20000));
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// The program's boxes belong to the console when nothing else is open; a box the sale screen asks
+// stands over the sale screen, so the console is not brought in front of it.
+TEST(JanelasTeclas, CaixaDaTelaDeVendaFicaSobreElaENaoSobreOConsole) {
+    TerminalVenda t("DARUMA", daruma());
+    ASSERT_TRUE(t.ok);
+    QWidget console;
+    console.show();
+    MensagensQt caixas(&console);
+    t.a.ctx.msg = &caixas;
+    frmVendaItem tela(t.a.ctx);
+    abreTelaVenda(t, tela);
+    tela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+    QPointer<QWidget> dono;
+    QTimer olha;
+    QObject::connect(&olha, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &tela)
+            return;
+        dono = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        modal->close(); // No: the screen stays
+    });
+    olha.start(20);
+    digitaAdiantado(tela, {{Qt::Key_Escape, QString(QChar(27))}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dono.isNull(); }, 20000));
+    EXPECT_EQ(dono.data(), &tela);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget() || QApplication::activeModalWidget() == &tela; }, 20000));
+    EXPECT_TRUE(tela.isVisible());
 }
 
 TEST(JanelasTeclas, Fotografias) {

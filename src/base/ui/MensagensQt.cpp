@@ -58,9 +58,18 @@ QMessageBox::Icon icone(Icone i) {
 }
 } // namespace
 
+// A box stands over the window the cashier is in (the sale screen, a dialog), so showing it does
+// not bring the console in front of that window; the console only when no window of the program
+// is active.
+QWidget* MensagensQt::pai() const {
+    if (QWidget* ativa = QApplication::activeWindow())
+        return ativa;
+    return m_pai;
+}
+
 Resposta MensagensQt::mostrar(const Caixa& caixa) {
     const BloqueioEntrada::Pausa livre;
-    QMessageBox box(m_pai ? m_pai : QApplication::activeWindow());
+    QMessageBox box(pai());
     box.setWindowTitle(caixa.titulo);
     box.setText(caixa.texto);
     box.setIcon(icone(caixa.icone));
@@ -85,7 +94,7 @@ Resposta MensagensQt::mostrar(const Caixa& caixa) {
 std::optional<QString> MensagensQt::entrada(const CaixaEntrada& caixa) {
     const BloqueioEntrada::Pausa livre;
     bool ok = false;
-    const QString t = QInputDialog::getText(m_pai ? m_pai : QApplication::activeWindow(), caixa.titulo,
+    const QString t = QInputDialog::getText(pai(), caixa.titulo,
                                             caixa.texto, caixa.senha ? QLineEdit::Password : QLineEdit::Normal,
                                             caixa.inicial, &ok);
     if (!ok)

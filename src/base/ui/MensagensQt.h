@@ -15,6 +15,8 @@ public:
     std::optional<QString> entrada(const CaixaEntrada& caixa) override;
 
 private:
+    QWidget* pai() const;
+
     QWidget* m_pai;
 };
 
