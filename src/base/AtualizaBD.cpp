@@ -240,6 +240,18 @@ Passo criaEstoqueDevolver(const QSqlDatabase& db) {
                                       "Cod_Produto BIGINT NOT NULL, QD NUMERIC NOT NULL)")});
 }
 
+// A file made before a give-back taken at the cancellation kept its key (db/local/384_estoque_devolver_chave.sql).
+Passo colunaChaveEstoqueDevolver(const QSqlDatabase& db) {
+    return adicionaColuna(db, {"Tb_EstoqueDevolver", "Chave", "VARCHAR(36)"});
+}
+
+// A server made before it kept the give-backs taken at the cancellation
+// (db/server/390_estoque_devolvido.sql).
+Passo criaEstoqueDevolvido(const QSqlDatabase& db) {
+    return criaTabela(db, QStringLiteral("Tb_EstoqueDevolvido"),
+                      {QStringLiteral("CREATE TABLE Tb_EstoqueDevolvido (Chave VARCHAR(36) PRIMARY KEY, Data DATE NOT NULL)")});
+}
+
 // A server made before the billing till was kept on the order (db/server/380_prevenda_faturamento.sql).
 Passo colunaSerieFaturamento(const QSqlDatabase& db) {
     return adicionaColuna(db, {"Tb_Prevenda", "Serie_Faturamento", "VARCHAR(21)"});
@@ -583,6 +595,7 @@ void atualizaServidor(QSqlDatabase db) {
     criaColunaVersao(db, true);
     (void)colunasContador(db);
     (void)colunaSerieFaturamento(db);
+    (void)criaEstoqueDevolvido(db);
     (void)diaExato(db, true);
     const int versao = VersaoDados(db);
     if (versao >= VersaoAtualDados)
@@ -713,6 +726,7 @@ void AtualizaBDLocal(Contexto& ctx) {
             (void)criaPedidosCupom(db);
             (void)criaItensForaPedido(db);
             (void)criaEstoqueDevolver(db);
+            (void)colunaChaveEstoqueDevolver(db);
             (void)criaClientesLocal(db);
             (void)criaFornecedor(db);
             (void)criaTabelaUN(db);

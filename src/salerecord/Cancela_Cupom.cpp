@@ -12,6 +12,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <optional>
 #include <type_traits>
 
@@ -281,9 +282,13 @@ bool Cancela_Item(Contexto& ctx) {
                       chave) &&
               desfazItem(c, item);
     QVariant espera;
+    // The server keeps this key with the give-back it takes below: a row that cannot leave the
+    // file afterwards (a stop right then) is known there, and its receipt's copy skips it.
+    const QString chaveDevolucao = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (ok && devolver > 0) {
-        ok = c.rodar(QStringLiteral("INSERT INTO Tb_EstoqueDevolver (Cod_Cupom, Cod_Produto, QD) VALUES (:c, :p, :q)"),
-                     {{":c", g.CodigoCupom}, {":p", item.produto}, {":q", Exato::banco(devolver, 3)}});
+        ok = c.rodar(QStringLiteral("INSERT INTO Tb_EstoqueDevolver (Cod_Cupom, Cod_Produto, QD, Chave) "
+                                    "VALUES (:c, :p, :q, :k)"),
+                     {{":c", g.CodigoCupom}, {":p", item.produto}, {":q", Exato::banco(devolver, 3)}, {":k", chaveDevolucao}});
         espera = ok ? c.q().lastInsertId() : QVariant();
     }
     if (!conclui(ctx, t, c, db, ErroItem, ok))
@@ -302,6 +307,8 @@ bool Cancela_Item(Contexto& ctx) {
             Transacao ts(servidor);
             Comandos cs(servidor);
             devolvido = devolveEstoque(cs, item.produto, devolver) && baixaDoPedido(cs, pedidos, item.produto, devolver) &&
+                        cs.rodar(QStringLiteral("INSERT INTO Tb_EstoqueDevolvido (Chave, Data) VALUES (:k, :d)"),
+                                 {{":k", chaveDevolucao}, {":d", ctx.relogio ? ctx.relogio->hoje() : QDate::currentDate()}}) &&
                         ts.commit();
             if (!devolvido) {
                 es = cs.erro().ok() ? Banco::erroDe(servidor.lastError()) : cs.erro();

@@ -107,6 +107,15 @@ struct Execucao {
 
     void registra(const QString& texto) { Funcoes_Genericas::GravaLog(ctx, texto); }
 
+    // Whether the server keeps the give-backs taken at a cancellation (one made before it never
+    // took one: the cancellation's insert failed and the row waited).
+    std::optional<bool> temDevolvidos{};
+    bool devolvidosNoServidor() {
+        if (!temDevolvidos)
+            temDevolvidos = Banco::tabelaExiste(servidor, QStringLiteral("Tb_EstoqueDevolvido"));
+        return *temDevolvidos;
+    }
+
     QList<CupomLocal> cuponsFechados(bool* ok) {
         Sql l(local);
         *ok = l.rodar(QStringLiteral("SELECT * FROM Tb_Cupom ORDER BY Cod_Cupom"));
@@ -216,14 +225,25 @@ struct Execucao {
         etapa("estoque");
         QMap<qint64, qint64> estoque = estoqueDoCupom(c, itens);
         // What its cancelled billed items wrote off and the server did not take back then. A
-        // receipt that did not close holds none: its orders, given back, kept it.
+        // receipt that did not close holds none: its orders, given back, kept it. A row whose
+        // key the server holds was taken back at the cancellation (the row could not leave the
+        // file after it): its key goes, and nothing more comes back.
         Sql l(local);
-        if (!l.rodar(QStringLiteral("SELECT Cod_Produto, QD FROM Tb_EstoqueDevolver WHERE Cod_Cupom = ?"), {c.codigo})) {
+        if (!l.rodar(QStringLiteral("SELECT Cod_Produto, QD, Chave FROM Tb_EstoqueDevolver WHERE Cod_Cupom = ?"),
+                     {c.codigo})) {
             s.falhou(l.erro(), QStringLiteral("Tb_EstoqueDevolver"));
             return false;
         }
-        while (l.q().next())
-            estoque[l.q().value(0).toLongLong()] += Exato::doBanco(l.q().value(1), 6);
+        for (const QSqlRecord& espera : l.linhas()) {
+            const QString chaveEspera = texto(espera, "Chave").trimmed();
+            if (!chaveEspera.isEmpty() && devolvidosNoServidor()) {
+                if (!s.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolvido WHERE Chave = ?"), {chaveEspera}))
+                    return false;
+                if (s.q().numRowsAffected() > 0)
+                    continue;
+            }
+            estoque[espera.value(0).toLongLong()] += Exato::doBanco(espera.value(1), 6);
+        }
         ErroBanco e;
         if (!MoveEstoques(servidor, estoque, ctx.relogio->hoje(), &e)) {
             s.falhou(e, QStringLiteral("Tb_Estoque"));

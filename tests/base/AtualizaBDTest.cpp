@@ -159,15 +159,19 @@ TEST_F(AtualizaBDLocalTest, TaxaInteiraGravadaEmCentesimosEhCorrigida) {
 }
 
 // A file made before the program kept the Yanco count of fiscal receipts, the queue of billed
-// marks waiting for the server, or the orders of a receipt, gets the table with the schema script's columns,
-// whatever the version; a second run changes nothing.
+// marks waiting for the server, the orders of a receipt, or a cancelled billed item's stock waiting
+// for the server (with its key), gets the table with the schema scripts' columns, whatever the
+// version; a second run changes nothing.
 TEST_F(AtualizaBDLocalTest, ArquivoSemContadorCCFRecebeATabela) {
     const struct {
         const char* tabela;
         QStringList colunas;
     } tabelas[] = {{"Tb_ContadorCCF", {QStringLiteral("S_FISCAL"), QStringLiteral("CCF"), QStringLiteral("COO")}},
                    {"Tb_Prevenda_Baixa", {QStringLiteral("ID_PREVENDA"), QStringLiteral("NUMERO"), QStringLiteral("DATA")}},
-                   {"Tb_CupomXPedido", {QStringLiteral("COD_CUPOM"), QStringLiteral("ID_PREVENDA"), QStringLiteral("ORDEM")}}};
+                   {"Tb_CupomXPedido", {QStringLiteral("COD_CUPOM"), QStringLiteral("ID_PREVENDA"), QStringLiteral("ORDEM")}},
+                   {"Tb_EstoqueDevolver",
+                    {QStringLiteral("ID"), QStringLiteral("COD_CUPOM"), QStringLiteral("COD_PRODUTO"), QStringLiteral("QD"),
+                     QStringLiteral("CHAVE")}}};
     for (const auto& t : tabelas) {
         const QString tabela = QString::fromLatin1(t.tabela);
         ASSERT_EQ(Banco::colunas(db(), tabela), t.colunas) << t.tabela;
@@ -311,6 +315,7 @@ protected:
         QSqlDatabase d = servidor->banco();
         exec(d, QStringLiteral("DROP TABLE IF EXISTS Tb_Usuario"));
         exec(d, QStringLiteral("DROP TABLE IF EXISTS TB_PrevendaXItem"));
+        exec(d, QStringLiteral("DROP TABLE IF EXISTS Tb_EstoqueDevolvido"));
         exec(d, QStringLiteral("CREATE TABLE Tb_Usuario (ID_Usuario SERIAL PRIMARY KEY, Razao VARCHAR(60))"));
         exec(d, QStringLiteral("CREATE TABLE TB_PrevendaXItem (ID SERIAL PRIMARY KEY, QD DOUBLE PRECISION, bEstoque SMALLINT)"));
         exec(d, QStringLiteral("INSERT INTO Tb_Usuario (Razao) VALUES ('LOJA')"));
@@ -329,6 +334,7 @@ TEST_F(AtualizaBDServidorTest, CriaAVersaoEBaixaOEstoqueDosItensControlados) {
               QStringList{QString::number(FG::VersaoAtualDados)});
     EXPECT_EQ(valores(db(), QStringLiteral("SELECT Estoque_baixado FROM TB_PrevendaXItem ORDER BY ID")),
               (QStringList{QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2.5")}));
+    EXPECT_TRUE(Banco::tabelaExiste(db(), QStringLiteral("Tb_EstoqueDevolvido")));
     const QStringList depois = retrato(db());
     // A new item after the upgrade keeps its own value: the list does not run again.
     FG::AtualizaBDServidor(a.ctx);

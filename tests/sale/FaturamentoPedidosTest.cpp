@@ -377,6 +377,42 @@ TEST(FaturamentoPedidos, ItemCanceladoDoPedidoNoCupomFechadoVoltaUmaVez) {
     EXPECT_EQ(c.status(pedido), PedidosCupom::Faturado);
 }
 
+// The same cancellation with the server there, stopped right after the server took the 3 back:
+// the waiting row is still in the file (here it cannot leave it until the till starts again).
+// The closed receipt's copy knows the server took them, so 7001 is back at 10 once, not 13.
+TEST(FaturamentoPedidos, DevolucaoTomadaNoCancelamentoNaoVoltaDeNovoNaCopia) {
+    LUMIVO_EXIGE_SERVIDOR();
+    BancoServidor servidor;
+    ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
+    CaixaLoja c(servidor);
+    ASSERT_TRUE(c.t.ok);
+    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    ASSERT_GT(pedido, 0) << c.textos().toStdString();
+    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
+    const QSqlDatabase local = c.t.a.pasta.banco();
+    executaSql(local, QStringLiteral("CREATE TRIGGER parada BEFORE DELETE ON Tb_EstoqueDevolver "
+                                     "BEGIN SELECT RAISE(ABORT, 'parada'); END"));
+    c.t.tela.SelecionaLinhaCupom(c.linhaDoItem(7001));
+    tecla(c.t, 'I');
+    ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    ASSERT_EQ(c.t.linhas("SELECT * FROM Tb_EstoqueDevolver").size(), 1);
+    executaSql(local, QStringLiteral("DROP TRIGGER parada"));
+
+    c.t.paga(c.t.a.g.TeclaF1, QStringLiteral("100"));
+    ASSERT_TRUE(c.t.eventos.contains(QStringLiteral("frmFechaCupom"))) << c.textos().toStdString();
+    SondaFixa sonda;
+    Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+    Sintegra::Sincroniza_Rede(c.t.a.ctx, sonda);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    EXPECT_EQ(estoqueServidor(c.srv(), 7002), 9000);
+    EXPECT_EQ(c.status(pedido), PedidosCupom::Faturado);
+    EXPECT_EQ(contaLinhas(local, QStringLiteral("Tb_EstoqueDevolver")), 0);
+    EXPECT_EQ(contaLinhas(c.srv(), QStringLiteral("Tb_EstoqueDevolvido")), 0) << "the copy took the key out";
+}
+
 // An order recorded at an NFC-e checkout with 1,00 off its subtotal (spread over its items),
 // billed at a Bematech checkout: the printer sells the items at their price (4,00) and takes the
 // 1,00 off its subtotal again, and the receipt row on the server holds the printer's total, 3,00,
