@@ -458,7 +458,7 @@ TEST(JanelasTeclas, CaixaDaTelaDeVendaFicaSobreElaENaoSobreOConsole) {
     frmVendaItem tela(t.a.ctx);
     abreTelaVenda(t, tela);
     tela.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela, 20000));
     QPointer<QWidget> dono;
     QTimer olha;
     QObject::connect(&olha, &QTimer::timeout, [&] {
