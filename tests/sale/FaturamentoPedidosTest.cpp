@@ -290,6 +290,15 @@ TEST(FaturamentoPedidos, ItemCanceladoNaoVoltaAoEstoqueDuasVezes) {
     EXPECT_EQ(c.status(pedido), 0);
 }
 
+// Stock 10 of 7001 and 7002 on the server, and an order of 3 and 1 recorded (7 and 9 left) and
+// billed into the open receipt: the order, or 0 when a step failed (its messages in c.textos()).
+qint64 pedidoFaturado(CaixaLoja& c) {
+    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
+    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
+    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    return pedido > 0 && c.fatura(pedido) ? pedido : 0;
+}
+
 // The same order billed, and its 7001 item cancelled while the server is away: the cashier is
 // told, and the 3 wait with the receipt. Closed, the receipt's copy gives them back; recorded as
 // the order again (F9), the new recording does, and the removed receipt drops them. Either way
@@ -304,11 +313,8 @@ TEST_P(ItemCanceladoServidorFora, EstoqueVoltaComOCupom) {
     CaixaLoja c(servidor);
     ASSERT_TRUE(c.t.ok);
     EstadoGlobal& g = c.t.a.g;
-    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
-    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
-    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    const qint64 pedido = pedidoFaturado(c);
     ASSERT_GT(pedido, 0) << c.textos().toStdString();
-    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
 
     ServidorConfig fora = servidor.config();
     fora.porta = 1;
@@ -354,11 +360,8 @@ TEST(FaturamentoPedidos, ItemCanceladoDoPedidoNoCupomFechadoVoltaUmaVez) {
     ASSERT_TRUE(c.t.ok);
     SondaFixa sonda;
     c.t.sincroniza = [&sonda](Contexto& ctx) { Sintegra::Sincroniza_Rede(ctx, sonda); };
-    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
-    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
-    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    const qint64 pedido = pedidoFaturado(c);
     ASSERT_GT(pedido, 0) << c.textos().toStdString();
-    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
     c.t.tela.SelecionaLinhaCupom(c.linhaDoItem(7001));
     tecla(c.t, 'I');
     ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
@@ -386,11 +389,8 @@ TEST(FaturamentoPedidos, DevolucaoTomadaNoCancelamentoNaoVoltaDeNovoNaCopia) {
     ASSERT_TRUE(servidor.ok()) << servidor.erro().toStdString();
     CaixaLoja c(servidor);
     ASSERT_TRUE(c.t.ok);
-    estoqueInicial(c.srv(), 7001, QStringLiteral("10"));
-    estoqueInicial(c.srv(), 7002, QStringLiteral("10"));
-    const qint64 pedido = c.gravaPedido({{7001, "3"}, {7002, "1"}});
+    const qint64 pedido = pedidoFaturado(c);
     ASSERT_GT(pedido, 0) << c.textos().toStdString();
-    ASSERT_TRUE(c.fatura(pedido)) << c.textos().toStdString();
     const QSqlDatabase local = c.t.a.pasta.banco();
     executaSql(local, QStringLiteral("CREATE TRIGGER parada BEFORE DELETE ON Tb_EstoqueDevolver "
                                      "BEGIN SELECT RAISE(ABORT, 'parada'); END"));
