@@ -63,36 +63,31 @@ bool rodar(QSqlQuery& q, const QString& sql, const QVariantMap& binds, ErroBanco
 
 EstoqueServidorEntrada::EstoqueServidorEntrada(Contexto& ctx) : m_ctx(ctx) {}
 
-EstoqueServidorEntrada::~EstoqueServidorEntrada() {
-    if (m_aberta)
-        m_servidor.rollback();
-}
-
 bool EstoqueServidorEntrada::mover(qint64 codigo, qint64 milesimos, ErroBanco& erro) {
     if (!m_ctx.g->ModoRede || milesimos == 0)
         return true;
-    if (!m_aberta) {
+    if (!m_transacao) {
         m_servidor = Banco::conexao(Funcoes_Genericas::FonteServidor(m_ctx), &erro);
         if (!m_servidor.isOpen())
             return false;
-        if (!m_servidor.transaction()) {
+        m_transacao.emplace(m_servidor);
+        if (!m_transacao->iniciada()) {
             erro = Banco::erroDe(m_servidor.lastError());
+            m_transacao.reset();
             return false;
         }
-        m_aberta = true;
     }
     return Sintegra::MoveEstoqueProduto(m_servidor, codigo, milesimos, &erro);
 }
 
 void EstoqueServidorEntrada::confirmar() {
-    if (!m_aberta)
+    if (!m_transacao)
         return;
-    m_aberta = false;
-    if (!m_servidor.commit()) {
-        const QString e = m_servidor.lastError().text();
-        m_servidor.rollback();
+    const bool ok = m_transacao->commit();
+    const QString e = ok ? QString() : m_servidor.lastError().text();
+    m_transacao.reset();
+    if (!ok)
         (void)Funcoes_Genericas::GravaLog(m_ctx, QStringLiteral("Estoque da entrada não movido no servidor: ") + e);
-    }
 }
 
 int TipoNotaEntrada::sentidoEstoque(const QString& tipo) {

@@ -9,12 +9,15 @@
 // status, never from the boxes: the items moved stock by the type they were entered under, and a
 // cancelled invoice has already given its stock back.
 
+#include "base/Banco.h"
 #include "base/Cursor.h"
 #include "base/Dinheiro.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace lumivo {
 
@@ -56,7 +59,6 @@ struct ParcelasNotaEntrada {
 class EstoqueServidorEntrada {
 public:
     explicit EstoqueServidorEntrada(Contexto& ctx);
-    ~EstoqueServidorEntrada();
     EstoqueServidorEntrada(const EstoqueServidorEntrada&) = delete;
     EstoqueServidorEntrada& operator=(const EstoqueServidorEntrada&) = delete;
     // Adds `milesimos` (thousandths, any sign) to the product's server stock.
@@ -67,7 +69,7 @@ public:
 private:
     Contexto& m_ctx;
     QSqlDatabase m_servidor;
-    bool m_aberta = false;
+    std::optional<Transacao> m_transacao; // rolls back unless confirmed
 };
 
 // The invoice in hand, which the item window reads and numbers its rows from.
