@@ -316,11 +316,17 @@ bool Cancela_Item(Contexto& ctx) {
             }
         }
         Comandos l(db);
-        if (devolvido && !l.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolver WHERE ID = :id"), {{":id", espera}}))
+        if (devolvido && !l.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolver WHERE ID = :id"), {{":id", espera}})) {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Devolução de estoque do item cancelado não retirada da fila "
                                                             "(produto %1): %2")
                                                  .arg(item.produto)
                                                  .arg(l.erro().descricao));
+        } else if (devolvido) {
+            // No row refers to the key any more: the server's goes too (one left behind by a
+            // failure here only takes room).
+            Comandos cs(servidor);
+            (void)cs.rodar(QStringLiteral("DELETE FROM Tb_EstoqueDevolvido WHERE Chave = :k"), {{":k", chaveDevolucao}});
+        }
         if (!devolvido) {
             Funcoes_Genericas::GravaLog(ctx, QStringLiteral("Estoque do item cancelado não devolvido ao servidor "
                                                             "(produto %1, quantidade %2): %3")

@@ -366,6 +366,7 @@ TEST(FaturamentoPedidos, ItemCanceladoDoPedidoNoCupomFechadoVoltaUmaVez) {
     tecla(c.t, 'I');
     ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
     EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
+    EXPECT_EQ(contaLinhas(c.srv(), QStringLiteral("Tb_EstoqueDevolvido")), 0) << "its waiting row left the file";
 
     c.t.paga(c.t.a.g.TeclaF1, QStringLiteral("100"));
     ASSERT_EQ(c.t.troco, (QStringList{"1,00", "1,00", "0,00"})) << c.textos().toStdString();
@@ -399,6 +400,7 @@ TEST(FaturamentoPedidos, DevolucaoTomadaNoCancelamentoNaoVoltaDeNovoNaCopia) {
     ASSERT_TRUE(c.t.a.g.ItemCancelado) << c.textos().toStdString();
     EXPECT_EQ(estoqueServidor(c.srv(), 7001), 10000);
     ASSERT_EQ(c.t.linhas("SELECT * FROM Tb_EstoqueDevolver").size(), 1);
+    EXPECT_EQ(contaLinhas(c.srv(), QStringLiteral("Tb_EstoqueDevolvido")), 1);
     executaSql(local, QStringLiteral("DROP TRIGGER parada"));
 
     c.t.paga(c.t.a.g.TeclaF1, QStringLiteral("100"));
