@@ -15,8 +15,6 @@ namespace lumivo {
 
 namespace {
 
-bool tecnologia(const Contexto& ctx, const char* nome) { return ctx.g->TecnologiaECF == QLatin1String(nome); }
-
 // A card-manager flag reads as "1" as text or as a number.
 bool flagUm(const QVariant& v) { return v.toString().trimmed() == QLatin1String("1"); }
 
@@ -39,7 +37,7 @@ void Console::MostraStatusBox(const QString& texto) {
 bool Console::CupomFechado() {
     ecf.StatusCupom(m_ctx);
     const int estado = m_ctx.g->EstadoCupom;
-    return estado == 1 || (tecnologia(m_ctx, "DARUMA") && estado == 0);
+    return estado == 1 || (ehTecnologia(*m_ctx.g, "DARUMA") && estado == 0);
 }
 
 // A guarded command goes on when the user holds the right, or an authoriser granted it. The
@@ -60,7 +58,7 @@ QString Console::NomeSupervisorTurno() const {
 // What the status box shows of a printer answer: Bematech answers are decoded into their status
 // texts; an answer with nothing to decode ("OK", "Erro") is shown as it is.
 QString Console::RespostaImpressora(const QString& resposta) const {
-    if (tecnologia(m_ctx, "BEMATECH")) {
+    if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
         const QString decodificada = Funcoes_Genericas::StatusBematechTexto(resposta);
         if (!decodificada.isEmpty())
             return decodificada;
@@ -129,7 +127,7 @@ void Console::mnvendaitem_Click() {
     Funcoes_Genericas::VerificaTurno(m_ctx);
     if (!Autorizado(g.PermissaoVenda, QStringLiteral("bVenda_Lumivo")))
         return;
-    if (tecnologia(m_ctx, "NFC-e") && (g.EstadoTurno == 0 || g.EstadoTurno == 2)) {
+    if (ehTecnologia(*m_ctx.g, "NFC-e") && (g.EstadoTurno == 0 || g.EstadoTurno == 2)) {
         m_ctx.msg->erro(QStringLiteral("Turno Fechado ou Pendente de Fechamento"), g.TituloSistema);
         return;
     }
@@ -214,7 +212,7 @@ void Console::FundoOuSangria(bool fundo) {
 // Daruma answers its library's result, 1 for a cancelled receipt; the others "OK".
 void Console::mnCancCupomAtual_Click() {
     const QString resposta = ecf.CancelaCupomAtual(m_ctx);
-    const bool sucesso = tecnologia(m_ctx, "DARUMA") ? resposta.trimmed() == QLatin1String("1")
+    const bool sucesso = ehTecnologia(*m_ctx.g, "DARUMA") ? resposta.trimmed() == QLatin1String("1")
                                                      : resposta == QLatin1String("OK");
     if (sucesso) {
         janelas().frmVendaItem_LimpaTela();
@@ -235,9 +233,9 @@ void Console::mnCanUltCupom_Click() {
         return;
     const QString resposta = ecf.CancelaUltimoCupom(m_ctx);
     bool sucesso = resposta == QLatin1String("OK");
-    if (tecnologia(m_ctx, "DARUMA"))
+    if (ehTecnologia(*m_ctx.g, "DARUMA"))
         sucesso = resposta.trimmed() == QLatin1String("1");
-    else if (tecnologia(m_ctx, "BEMATECH"))
+    else if (ehTecnologia(*m_ctx.g, "BEMATECH"))
         sucesso = (resposta.isEmpty() || resposta == QLatin1String("OK")) && g.RetornoECF.toInt() == 1;
     if (sucesso) {
         janelas().frmVendaItem_LimpaTela();

@@ -2,6 +2,7 @@
 // parameters of the shared state (store, till, currency, rate slots, payment forms, header,
 // date and time, counters).
 
+#include "base/Utilidades.h"
 #include "device/Comandos_Impressora.h"
 #include "device/ContadorCCF.h"
 #include "device/DriverInterno.h"
@@ -20,12 +21,11 @@ using driver::horaDePares;
 using driver::meio;
 using driver::numero;
 
+using Funcoes_Genericas::brancosDireita;
+
 namespace {
 
 const QString kSemAliquota = QStringLiteral("-0000");
-
-// A fixed-length text: left-aligned, padded with blanks or cut.
-QString fixo(const QString& s, int n) { return s.leftJustified(n, QLatin1Char(' '), true); }
 
 // Field k (1-based) of an NCR reply: the text between the (k - 1)-th and the k-th "\".
 std::optional<QString> campo(const QString& resposta, int k) {
@@ -72,7 +72,7 @@ bool leituraPorGetters(Contexto& ctx, bool daruma) {
     const QString cliche = Comandos_Impressora::ClicheProprietario(ctx);
     if (falhou(cliche))
         return false;
-    g.CabecalhoECF1 = fixo(cliche, 42);
+    g.CabecalhoECF1 = brancosDireita(cliche, 42);
     const QString dataHora = Comandos_Impressora::DataHoraImpressora(ctx);
     if (falhou(dataHora) || dataHora.isEmpty())
         return false;
@@ -130,7 +130,7 @@ bool LeParametrosYanco(Contexto& ctx) {
     if (decimais.size() != 1 || !decimais[0].isDigit())
         return false;
     for (int i = 0; i < 16; ++i)
-        g.AliquotasECF[static_cast<size_t>(i)] = fixo(meio(b, 1 + 5 * i, 5), 5);
+        g.AliquotasECF[static_cast<size_t>(i)] = brancosDireita(meio(b, 1 + 5 * i, 5), 5);
     QString simbolo = meio(b, 82, 4);
     while (simbolo.endsWith(QLatin1Char(' ')))
         simbolo.chop(1);
@@ -141,10 +141,10 @@ bool LeParametrosYanco(Contexto& ctx) {
     g.NumeroCaixa = meio(b, 94, 3);
     for (int n = 0; n < 30; ++n)
         g.FormasPagamento[static_cast<size_t>(n)] = meio(b, 98 + 15 * n, 15);
-    g.CabecalhoECF1 = fixo(meio(b, 549, 42), 42);
-    g.CabecalhoECF2 = fixo(meio(b, 591, 42), 42);
-    g.CabecalhoECF3 = fixo(meio(b, 633, 42), 42);
-    g.CabecalhoECF4 = fixo(meio(b, 675, 42), 42);
+    g.CabecalhoECF1 = brancosDireita(meio(b, 549, 42), 42);
+    g.CabecalhoECF2 = brancosDireita(meio(b, 591, 42), 42);
+    g.CabecalhoECF3 = brancosDireita(meio(b, 633, 42), 42);
+    g.CabecalhoECF4 = brancosDireita(meio(b, 675, 42), 42);
     g.DataHoraParametroECF = meio(b, 734, 6) + u'-' + meio(b, 741, 8);
     g.ReiniciosParametroECF = meio(b, 750, 4);
     g.ReducoesParametroECF = meio(b, 755, 4);
@@ -190,7 +190,7 @@ bool LeParametrosNCR(Contexto& ctx) {
         const auto v = campo(a40, k);
         if (!v)
             return false;
-        g.AliquotasECF[static_cast<size_t>(k - 1)] = fixo(*v, 5);
+        g.AliquotasECF[static_cast<size_t>(k - 1)] = brancosDireita(*v, 5);
     }
     aliquotasDesconhecidas(g, 9);
 
@@ -213,7 +213,7 @@ bool LeParametrosNCR(Contexto& ctx) {
         const auto v = campo(r34, k);
         if (!v)
             return false;
-        *linhas[k - 1] = fixo(*v, 42);
+        *linhas[k - 1] = brancosDireita(*v, 42);
     }
 
     // Date and time as ddMMyy and HHmmss; anything else is a broken exchange, not a clock reading.

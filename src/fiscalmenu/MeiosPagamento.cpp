@@ -23,6 +23,8 @@
 
 namespace lumivo::PAF {
 
+using Funcoes_Genericas::brancosDireita;
+
 namespace {
 
 namespace CI = Comandos_Impressora;
@@ -38,8 +40,6 @@ const QString kTituloDaruma = QStringLiteral("Meios de Pgto");
 constexpr int kLarguraImpressa = 48;
 
 QString moeda(qint64 centavos) { return QStringLiteral("R$ ") + textoBrasil(Dinheiro::centavos(centavos)); }
-
-QString ajusta(const QString& texto, int largura) { return texto.leftJustified(largura, QLatin1Char(' '), true); }
 
 // A row with its key: the device's serial (NFiscal), the reduction or turn, the form.
 struct LinhaLida {
@@ -184,7 +184,7 @@ QStringList LinhasMeiosPagamento(const QList<LinhaMeioPagamento>& linhas) {
         const LinhaMeioPagamento& l = linhas[i];
         if (i > 0 && l.data != linhas[i - 1].data)
             saida << kSeparadorMeios;
-        saida << ajusta(l.finalizadora, 13) + QLatin1Char(' ') + QStringLiteral("CUPOM FISCAL") + QLatin1Char(' ') +
+        saida << brancosDireita(l.finalizadora, 13) + QLatin1Char(' ') + QStringLiteral("CUPOM FISCAL") + QLatin1Char(' ') +
                      moeda(l.centavos) + QStringLiteral("  ") + l.data.toString(QStringLiteral("dd/MM/yyyy"));
         // Every form of the period gets its total, however many there are.
         const qsizetype k = nomes.indexOf(l.finalizadora);
@@ -197,7 +197,7 @@ QStringList LinhasMeiosPagamento(const QList<LinhaMeioPagamento>& linhas) {
     }
     saida << QString(44, QLatin1Char(' ')) << kTotalPeriodo << QString(44, QLatin1Char(' '));
     for (qsizetype k = 0; k < nomes.size(); ++k)
-        saida << ajusta(ajusta(nomes[k], 16) + QString(6, QLatin1Char(' ')) + moeda(totais[k]), 46);
+        saida << brancosDireita(brancosDireita(nomes[k], 16) + QString(6, QLatin1Char(' ')) + moeda(totais[k]), 46);
     return saida;
 }
 
@@ -233,7 +233,7 @@ void Imprime_Meios_Pagamento(Contexto& ctx, const QDate& inicio, const QDate& fi
     const QStringList impressas = lerArquivo(caminho);
     for (qsizetype i = 0; i < impressas.size();) {
         if (impressoraOk(ctx)) {
-            g.LinhaImpressao = ajusta(impressas[i], kLarguraImpressa);
+            g.LinhaImpressao = brancosDireita(impressas[i], kLarguraImpressa);
             CI::UsaComprovanteNaoFiscalVinculado(ctx);
             ++i;
             continue;

@@ -27,6 +27,7 @@ using driver::daruma;
 using driver::eh;
 using driver::ncrComStatus;
 using driver::numero;
+using driver::yanco;
 
 namespace {
 
@@ -40,13 +41,6 @@ qint64 emCentavos(const T& v) {
         return v.emCentavos();
     else
         return v.unidades();
-}
-
-QString yancoCancelamento(Contexto& ctx, const QString& comando) {
-    if (!ctx.MSComm1)
-        return QStringLiteral("Impressora não responde");
-    return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
-                                                10, 1, false);
 }
 
 // The COO and CCF of the receipt about to be cancelled, as they were recorded: on Yanco the
@@ -85,7 +79,7 @@ QString CancelaItemAnterior(Contexto& ctx) {
     EstadoGlobal& g = *ctx.g;
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yancoCancelamento(ctx, QStringLiteral("1A"));
+        r = yanco(ctx, QStringLiteral("1A"), 10, 1, false);
     } else if (eh(ctx, "NCR")) {
         r = ncrComStatus(ctx, QStringLiteral("15") + QString::number(emCentavos(g.ValorUltimoItem)), 2, 1, 3);
     } else if (eh(ctx, "BEMATECH")) {
@@ -103,8 +97,8 @@ QString CancelaItemGenerico(Contexto& ctx, qint16 numero, const QString& descric
     EstadoGlobal& g = *ctx.g;
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yancoCancelamento(ctx, QStringLiteral("35") + QString::number(numero).rightJustified(3, u'0') +
-                                       descricao);
+        r = yanco(ctx, QStringLiteral("35") + QString::number(numero).rightJustified(3, u'0') + descricao, 10, 1,
+                  false);
     } else if (eh(ctx, "NCR")) {
         QString t = tributo;
         if (t.size() == 3) {
@@ -167,7 +161,7 @@ QString CancelaUltimoCupom(Contexto& ctx, const RotinasVenda&) {
     QString r;
     bool aceito = false;
     if (eh(ctx, "YANCO")) {
-        r = yancoCancelamento(ctx, QStringLiteral("1E"));
+        r = yanco(ctx, QStringLiteral("1E"), 10, 1, false);
         aceito = r == OK;
     } else if (eh(ctx, "NCR")) {
         r = ncrComStatus(ctx, QStringLiteral("02") + g.TotalUltimoCupom, 2, 1, 3);
@@ -230,7 +224,7 @@ QString CancelaCupomAtual(Contexto& ctx, const RotinasVenda& rotinas) {
     QString r;
     bool aceito = false;
     if (eh(ctx, "YANCO")) {
-        r = yancoCancelamento(ctx, QStringLiteral("1D"));
+        r = yanco(ctx, QStringLiteral("1D"), 10, 1, false);
         aceito = r == OK;
     } else if (eh(ctx, "NCR")) {
         r = ncrComStatus(ctx, QStringLiteral("18"), 2, 1, 3);

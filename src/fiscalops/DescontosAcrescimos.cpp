@@ -4,6 +4,7 @@
 
 #include "base/Exato.h"
 #include "base/Utilidades.h"
+#include "device/EnvioSerial.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/ProtocoloNCR.h"
@@ -18,6 +19,8 @@ using driver::bema;
 using driver::chamar;
 using driver::daruma;
 using driver::eh;
+using driver::ncrComStatus;
+using driver::yanco;
 
 namespace {
 
@@ -30,23 +33,6 @@ QString camposYanco(const QString& valor, int tipo, int digitosValor, bool acres
     const QString campoValor = percentual ? Funcoes_Genericas::zerosEsquerda(0, digitosValor) : Funcoes_Genericas::zerosEsquerda(v, digitosValor);
     const QString campoPercentual = percentual ? Funcoes_Genericas::zerosEsquerda(v, 4) : QStringLiteral("0000");
     return campoValor + campoPercentual + QString::number((acrescimo ? 2 : 0) + (percentual ? 1 : 0));
-}
-
-QString yancoDesconto(Contexto& ctx, const QString& comando) {
-    if (!ctx.MSComm1)
-        return QStringLiteral("Impressora não responde");
-    return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
-                                                10, 1, false);
-}
-
-// An NCR command and, when it was taken, the status the printer reports for it.
-QString ncrDescontos(Contexto& ctx, const QString& comando, int esperaStatus) {
-    if (!ctx.MSComm1)
-        return QStringLiteral("Erro");
-    QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
-    if (r == QLatin1String("OK"))
-        r = Funcoes_Genericas::StatusComandoSerial(ctx, *ctx.MSComm1, esperaStatus);
-    return r;
 }
 
 // The library amounts: 14 digits of cents for money, 4 of hundredths for a percentage.
@@ -76,11 +62,11 @@ QString AcrescimoSubTotal(Contexto& ctx, const QString& valor, int tipo) {
     (void)SubTotal(ctx);
     QString r;
     if (eh(ctx, "YANCO")) {
-        r = yancoDesconto(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, true));
+        r = yanco(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, true), 10, 1, false);
     } else if (eh(ctx, "NCR")) {
         // The NCR command takes money: a percentage goes as its value on the subtotal.
         const qint64 c = tipo == 0 ? Exato::ler(valor, 2).value_or(0) : percentualDoSubTotal(g, valor);
-        r = ncrDescontos(ctx, QStringLiteral("24") + QString::number(c), 4);
+        r = ncrComStatus(ctx, QStringLiteral("24") + QString::number(c), 2, 1, 4);
     } else if (eh(ctx, "BEMATECH")) {
         const QByteArray a = valorBiblioteca(valor, tipo);
         const QByteArray zero = tipo == 0 ? QByteArray(14, '0') : QByteArray("0000");
@@ -122,9 +108,9 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
     QString r;
     QString registrado = valor;
     if (eh(ctx, "YANCO")) {
-        r = yancoDesconto(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, false));
+        r = yanco(ctx, QStringLiteral("1B") + camposYanco(valor, tipo, 13, false), 10, 1, false);
     } else if (eh(ctx, "NCR")) {
-        r = ncrDescontos(ctx, QStringLiteral("13") + QString::number(dinheiro), 4);
+        r = ncrComStatus(ctx, QStringLiteral("13") + QString::number(dinheiro), 2, 1, 4);
     } else if (eh(ctx, "BEMATECH")) {
         const QByteArray d = valorBiblioteca(valor, tipo);
         g.RetornoECF = chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_IniciaFechamentoCupomMFD, "D",
@@ -174,11 +160,11 @@ QString registraAjusteItem(Contexto& ctx, const QString& resposta, const QString
 
 QString DescontoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
-        return registraAjusteItem(ctx, yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false)), valor, tipo,
+        return registraAjusteItem(ctx, yanco(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, false), 10, 1, false), valor, tipo,
                             false);
     if (eh(ctx, "NCR"))
         return registraAjusteItem(
-            ctx, ncrDescontos(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 3), valor, tipo,
+            ctx, ncrComStatus(ctx, QStringLiteral("12") + QString::number(Exato::ler(valor, 2).value_or(0)), 2, 1, 3), valor, tipo,
             false);
     // Bematech, Daruma and NFC-e have no discount on an item: nothing is sent.
     return {};
@@ -186,11 +172,11 @@ QString DescontoItem(Contexto& ctx, const QString& valor, int tipo) {
 
 QString AcrescimoItem(Contexto& ctx, const QString& valor, int tipo) {
     if (eh(ctx, "YANCO"))
-        return registraAjusteItem(ctx, yancoDesconto(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true)), valor, tipo,
+        return registraAjusteItem(ctx, yanco(ctx, QStringLiteral("18") + camposYanco(valor, tipo, 12, true), 10, 1, false), valor, tipo,
                             true);
     if (eh(ctx, "NCR"))
         return registraAjusteItem(
-            ctx, ncrDescontos(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 3), valor, tipo,
+            ctx, ncrComStatus(ctx, QStringLiteral("23") + QString::number(Exato::ler(valor, 2).value_or(0)), 2, 1, 3), valor, tipo,
             true);
     return {};
 }

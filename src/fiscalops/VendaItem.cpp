@@ -4,6 +4,7 @@
 #include "base/Exato.h"
 #include "base/Utilidades.h"
 #include "base/Relogio.h"
+#include "device/EnvioSerial.h"
 #include "device/Comandos_Impressora.h"
 #include "device/DriverInterno.h"
 #include "device/ProtocoloNCR.h"
@@ -25,6 +26,7 @@ using driver::chamar;
 using driver::daruma;
 using driver::eh;
 using driver::ncr;
+using driver::ncrComStatus;
 using driver::numero;
 using driver::yanco;
 
@@ -81,29 +83,13 @@ bool taxaCadastrada(Contexto& ctx, int situacao) {
     return true;
 }
 
-QString yancoCancela(Contexto& ctx, const QString& comando) {
-    if (!ctx.MSComm1)
-        return QStringLiteral("Impressora não responde");
-    return Funcoes_Genericas::EnviaComandoYanco(*ctx.g, *ctx.MSComm1, Funcoes_Genericas::MontaPacoteYanco(*ctx.g, comando),
-                                                10, 1, false);
-}
-
-QString ncrCancela(Contexto& ctx, const QString& comando) {
-    if (!ctx.MSComm1)
-        return QStringLiteral("Erro");
-    QString r = Funcoes_Genericas::EnviaComandoSerial(ctx, *ctx.MSComm1, comando, 2, 1, false);
-    if (r == QLatin1String("OK"))
-        r = statusSerial(ctx, 3);
-    return r;
-}
-
 // Takes off the device the item it has just sold (number `numero`, total in cents) and records
 // nothing: its rows were never written.
 bool cancelaItemNoDispositivo(Contexto& ctx, int numero, qint64 totalCentavos) {
     if (eh(ctx, "YANCO"))
-        return yancoCancela(ctx, QStringLiteral("1A")) == QLatin1String("OK");
+        return yanco(ctx, QStringLiteral("1A"), 10, 1, false) == QLatin1String("OK");
     if (eh(ctx, "NCR"))
-        return ncrCancela(ctx, QStringLiteral("15") + QString::number(totalCentavos)) == QLatin1String("OK");
+        return ncrComStatus(ctx, QStringLiteral("15") + QString::number(totalCentavos), 2, 1, 3) == QLatin1String("OK");
     if (eh(ctx, "BEMATECH"))
         return chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaItemAnterior) == 1;
     if (eh(ctx, "DARUMA")) {
@@ -116,9 +102,9 @@ bool cancelaItemNoDispositivo(Contexto& ctx, int numero, qint64 totalCentavos) {
 // Cancels on the device the receipt it has just opened and records nothing.
 bool cancelaCupomNoDispositivo(Contexto& ctx) {
     if (eh(ctx, "YANCO"))
-        return yancoCancela(ctx, QStringLiteral("1D")) == QLatin1String("OK");
+        return yanco(ctx, QStringLiteral("1D"), 10, 1, false) == QLatin1String("OK");
     if (eh(ctx, "NCR"))
-        return ncrCancela(ctx, QStringLiteral("18")) == QLatin1String("OK");
+        return ncrComStatus(ctx, QStringLiteral("18"), 2, 1, 3) == QLatin1String("OK");
     if (eh(ctx, "BEMATECH"))
         return chamar(bema(ctx), &BibliotecaBematech::Bematech_FI_CancelaCupom) == 1;
     if (eh(ctx, "DARUMA"))

@@ -14,8 +14,6 @@ namespace lumivo {
 
 namespace {
 
-bool tecnologia(const Contexto& ctx, const char* nome) { return ctx.g->TecnologiaECF == QLatin1String(nome); }
-
 QDate data(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 } // namespace
@@ -92,7 +90,7 @@ void MovimentoCaixaLogica::recusar(const QString& segundaLinha) {
 // made no reduction yet (its date then reads as the computer's) and NFC-e mode pass.
 bool MovimentoCaixaLogica::ZJaEmitida() {
     EstadoGlobal& g = *m_ctx.g;
-    if (!tecnologia(m_ctx, "BEMATECH") && !tecnologia(m_ctx, "DARUMA"))
+    if (!ehTecnologia(*m_ctx.g, "BEMATECH") && !ehTecnologia(*m_ctx.g, "DARUMA"))
         return false;
     bool ok = false;
     const int reducoes = g.ContadorReducoes.trimmed().toInt(&ok);
@@ -108,14 +106,14 @@ bool MovimentoCaixaLogica::RegistraNaImpressora(const QString& valor) {
     const QByteArray v = valor.toLatin1();
     const bool suprimento = m_tipo == TipoMovimentoCaixa::Suprimento;
     int r = 0;
-    if (tecnologia(m_ctx, "BEMATECH")) {
+    if (ehTecnologia(*m_ctx.g, "BEMATECH")) {
         BibliotecaBematech* b = m_ctx.driverECF ? m_ctx.driverECF->bematech : nullptr;
         if (b && suprimento && b->Bematech_FI_Suprimento)
             r = b->Bematech_FI_Suprimento(v.constData(), "Dinheiro");
         else if (b && !suprimento && b->Bematech_FI_Sangria)
             r = b->Bematech_FI_Sangria(v.constData());
         g.RetornoECF = r;
-    } else if (tecnologia(m_ctx, "DARUMA")) {
+    } else if (ehTecnologia(*m_ctx.g, "DARUMA")) {
         BibliotecaDaruma* d = m_ctx.driverECF ? m_ctx.driverECF->daruma : nullptr;
         if (d && suprimento && d->Daruma_FI_Suprimento)
             r = d->Daruma_FI_Suprimento(v.constData(), "Dinheiro");
@@ -143,7 +141,7 @@ bool MovimentoCaixaLogica::cmdOK_Click(const QString& valor, const QString& fina
     }
     g.ValorOperacaoNaoFiscal = double(*c) / 100.0;
     // The serial printers have no float or withdrawal command: nothing would register it.
-    if (tecnologia(m_ctx, "YANCO") || tecnologia(m_ctx, "NCR")) {
+    if (ehTecnologia(*m_ctx.g, "YANCO") || ehTecnologia(*m_ctx.g, "NCR")) {
         recusar(QStringLiteral("Não Implementado!"));
         return false;
     }
@@ -155,7 +153,7 @@ bool MovimentoCaixaLogica::cmdOK_Click(const QString& valor, const QString& fina
         recusar(QStringLiteral("Redução Z já Emitida"));
         return false;
     }
-    if (!tecnologia(m_ctx, "NFC-e") && !RegistraNaImpressora(valor)) {
+    if (!ehTecnologia(*m_ctx.g, "NFC-e") && !RegistraNaImpressora(valor)) {
         recusar({});
         return false;
     }
@@ -165,7 +163,7 @@ bool MovimentoCaixaLogica::cmdOK_Click(const QString& valor, const QString& fina
         recusar(QStringLiteral("Movimento não gravado."));
         return false;
     }
-    if (tecnologia(m_ctx, "NFC-e"))
+    if (ehTecnologia(*m_ctx.g, "NFC-e"))
         Funcoes_Genericas::ImprimeMovimentoCaixa(m_ctx);
 
     if (m_ctx.status)

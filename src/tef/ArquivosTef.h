@@ -17,6 +17,8 @@ namespace ArquivosTef {
 // The manager's answer to a request, and its status file.
 inline const QString ArquivoResposta = QStringLiteral("intpos.001");
 inline const QString ArquivoStatus = QStringLiteral("intpos.sts");
+// The receipt the till prints from the answer, kept until the printer took it.
+inline const QString ArquivoImpressao = QStringLiteral("IMPRIME.TXT");
 
 // Windows-1252, the code page the managers read and write. A character it cannot hold is
 // written as "?".

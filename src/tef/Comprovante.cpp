@@ -25,7 +25,6 @@ namespace {
 
 namespace CI = Comandos_Impressora;
 
-const QString kImprime = QStringLiteral("IMPRIME.TXT");
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kMP20 = QStringLiteral("MP-20 FI II");
 constexpr int kLargura = 48;
@@ -190,7 +189,7 @@ std::optional<QString> leComprovante(Contexto& ctx, const std::function<void(con
     return texto;
 }
 
-QString caminhoImprime(const Contexto& ctx) { return ctx.amb->caminhoWindows(kImprime); }
+QString caminhoImprime(const Contexto& ctx) { return ctx.amb->caminhoWindows(ArquivosTef::ArquivoImpressao); }
 
 void apagaImprime(const Contexto& ctx) {
     const QString c = caminhoImprime(ctx);

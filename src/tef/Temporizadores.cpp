@@ -75,7 +75,7 @@ bool checa(Contexto& ctx, Gerente gr, const QSet<QString>& tratadas) {
     if (respostaTratada)
         apaga(resp);
     apaga(ctx.amb->caminhoWindows(ArquivosTef::ArquivoResposta));
-    apaga(ctx.amb->caminhoWindows(QStringLiteral("IMPRIME.TXT")));
+    apaga(ctx.amb->caminhoWindows(ArquivosTef::ArquivoImpressao));
     // The log copy goes with the dial-up manager's part of the check, whichever manager answered.
     if (interno::habilitado(ctx, Gerente::Padrao))
         apaga(ctx.amb->caminhoWindows(QStringLiteral("TEF_Log\\intpos.001")));

@@ -1,6 +1,7 @@
 #include "products/ui/Frm_Consulta_NCM.h"
 
 #include "base/ui/CentralizaJanela.h"
+#include "base/ui/Twips.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ Frm_Consulta_NCM::Frm_Consulta_NCM(ConsultaNCM& logica, QWidget* pai)
     raiz->addLayout(busca);
     raiz->addWidget(DataGrid1, 1);
     raiz->addWidget(controles);
-    resize(12195 / 15, 9195 / 15);
+    resize(pxDeTwips(12195), pxDeTwips(9195));
 
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
     CentralizaJanela(*this);
