@@ -145,14 +145,14 @@ QString DescontoSubTotal(Contexto& ctx, const QString& valor, int tipo, const QS
 namespace {
 
 // The item adjustment the printer took, recorded on the item's row. NCR takes money only (a
-// percentage arrives as its money); Yanco takes a percentage as such.
+// percentage arrives as its money); Yanco takes a percentage as such. A row not written has
+// told the cashier and the log already; the printer holds the adjustment, so the screen still
+// follows it.
 QString registraAjusteItem(Contexto& ctx, const QString& resposta, const QString& valor, int tipo, bool acrescimo) {
     if (resposta != QLatin1String("OK"))
         return resposta;
     const bool percentual = tipo != 0 && eh(ctx, "YANCO");
-    const qint64 v = Exato::ler(valor, 2).value_or(0);
-    if (!Sintegra::Grava_Ajuste_Item(ctx, v, percentual, acrescimo))
-        return acrescimo ? QStringLiteral("Erro ao Gravar Acréscimo do Item!") : QStringLiteral("Erro ao Gravar Desconto do Item!");
+    (void)Sintegra::Grava_Ajuste_Item(ctx, Exato::ler(valor, 2).value_or(0), percentual, acrescimo);
     return resposta;
 }
 

@@ -572,6 +572,25 @@ TEST_P(AjusteDoItemSerial, DescontoEAcrescimoNaLinhaDoItemENoCupom) {
     EXPECT_EQ(centavos(c["DESCONTO_ST"]), 0);
 }
 
+// The printer takes 0,50 off the item and the file refuses its row: the cashier is told once, and
+// the screen follows the printer (2,50 due).
+TEST_P(AjusteDoItemSerial, LinhaNaoGravadaAvisaUmaVezEATelaSegueAImpressora) {
+    TerminalVenda t(GetParam(), dispositivo(QString::fromLatin1(GetParam())));
+    ASSERT_TRUE(t.ok);
+    vende(t, 7001, QStringLiteral("3"));
+    executaSql(t.a.pasta.banco(), QStringLiteral("CREATE TRIGGER ajuste_recusado BEFORE UPDATE ON Tb_ItemXCupom "
+                                                 "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    AjusteLogica l(t.a.ctx, t.tela, T::DescontoItem);
+    l.Form_Load();
+    digita(l, QStringLiteral("50"));
+    l.Command1_Click();
+    EXPECT_TRUE(l.fechado());
+    EXPECT_EQ(textoBrasil(t.a.g.SubTotalCupom), "2,50");
+    ASSERT_EQ(t.a.msg.caixas.size(), 1) << t.a.msg.textos().join(" | ").toStdString();
+    EXPECT_TRUE(t.a.msg.textos().first().startsWith(QStringLiteral("Erro ao Gravar Desconto do Item!")))
+        << t.a.msg.textos().first().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Serial, AjusteDoItemSerial, ::testing::Values("YANCO", "NCR"));
 
 TEST(AjusteNoDispositivo, RecusaDaImpressoraNaoMudaNada) {
