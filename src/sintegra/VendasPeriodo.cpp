@@ -232,15 +232,9 @@ ResultadoVendasPeriodo Execucao::rodar() {
     if (m_contadores.de(60) == 0)
         return parar(QString(), Icone::Informacao);
 
-    qint64 total61 = 0;
-    QString msg61;
-    if (!Sintegra::GeraRegistro61(m_ctx, *m_arq, *origem.origem, m_inicio, m_fim, total61, msg61))
-        return parar(msg61.isEmpty() ? m_arq->erro() : msg61, Icone::Critico);
-    m_contadores.mais(61, total61);
-    qint64 total61R = 0;
-    if (!Sintegra::Registro_61R(*m_arq, *origem.origem, m_inicio, m_fim, total61R, msg61))
-        return parar(msg61.isEmpty() ? m_arq->erro() : msg61, Icone::Critico);
-    m_contadores.mais(61, total61R);
+    Sintegra::Registro61 r61;
+    if (const Sintegra::ResultadoRegistros res61 = r61.escrever(e); !res61.ok)
+        return parar(res61.mensagem.isEmpty() ? m_arq->erro() : res61.mensagem, Icone::Critico);
 
     bool vazio = false, semProduto = false;
     if (!registros74e75(vazio, semProduto)) {
