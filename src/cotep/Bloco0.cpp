@@ -366,8 +366,7 @@ bool escreve0150(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const QDat
     if (!executa(q,
                  QStringLiteral("SELECT DISTINCT CNPJ FROM Tb_Entrada WHERE %1 BETWEEN :ini AND :fim ORDER BY CNPJ")
                      .arg(Sintegra::SqlDataLivroCompra(QStringLiteral("Tb_Entrada"))),
-                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim},
-                  {QStringLiteral(":entrada"), QStringLiteral("ENTRADA")}},
+                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim}},
                  erro))
         return false;
     // The participant code is the 14 digits, so CNPJs stored with and without their leading
@@ -455,8 +454,7 @@ bool escreve0400e0990(Contexto& ctx, EscritaEfd& efd, const QDate& inicio, const
                                 "AND i.CNPJ = e.CNPJ WHERE %1 BETWEEN :ini AND :fim AND UPPER(COALESCE(e.Status, '')) <> "
                                 "'CANCELADA'")
                      .arg(Sintegra::SqlDataLivroCompra(QStringLiteral("e"))),
-                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim},
-                  {QStringLiteral(":entrada"), QStringLiteral("ENTRADA")}},
+                 {{QStringLiteral(":ini"), inicio}, {QStringLiteral(":fim"), fim}},
                  erro))
         return false;
     std::set<QString> naturezas;

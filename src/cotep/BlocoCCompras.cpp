@@ -356,7 +356,6 @@ bool Compras::rodar(const QDate& inicio, const QDate& fim) {
         return falhaBanco(q.lastError().text());
     q.bindValue(QStringLiteral(":ini"), inicio);
     q.bindValue(QStringLiteral(":fim"), fim);
-    q.bindValue(QStringLiteral(":entrada"), TipoNotaEntrada::Entrada);
     if (!q.exec())
         return falhaBanco(q.lastError().text());
     bool tem = q.next();

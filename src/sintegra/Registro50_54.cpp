@@ -127,7 +127,6 @@ public:
                     QStringLiteral(" BETWEEN :ini AND :fim ORDER BY e.NF, e.CNPJ, e.ID_Entrada, i.N_Item, i.ID_Item"));
         m_q.bindValue(QStringLiteral(":ini"), m_periodo.DataInicial);
         m_q.bindValue(QStringLiteral(":fim"), m_periodo.DataFinal);
-        m_q.bindValue(QStringLiteral(":entrada"), TipoNotaEntrada::Entrada);
         if (!m_q.exec())
             return falha(m_q.lastError().text());
         m_tem = m_q.next();
@@ -236,8 +235,8 @@ ResultadoRegistros cadaNota(ExecucaoSintegra& e, F&& f) {
 } // namespace
 
 QString SqlDataLivroCompra(const QString& tabela) {
-    return QStringLiteral("(CASE WHEN %1.Tipo = :entrada THEN COALESCE(%1.Data_Entrada, %1.Data) ELSE %1.Data END)")
-        .arg(tabela);
+    return QStringLiteral("(CASE WHEN %1.Tipo = '%2' THEN COALESCE(%1.Data_Entrada, %1.Data) ELSE %1.Data END)")
+        .arg(tabela, TipoNotaEntrada::Entrada);
 }
 
 std::map<std::pair<QString, QString>, ValoresRegistro50> linhasRegistro50(const std::vector<ItemRegistro50>& itens,

@@ -33,7 +33,7 @@ extern const ArquivoFiscal::LayoutRegistro kRegistro54;
 FonteDados FonteCompras(const Contexto& ctx);
 
 // The date an invoice of Tb_Entrada (alias `tabela`) is booked on, as SQL: its receipt for an
-// entry (bind :entrada to "ENTRADA"), its issue otherwise. Records 50/54, the codes they use in
+// entry, its issue otherwise. Records 50/54, the codes they use in
 // 75 and the EFD's C100 take a month's invoices by it.
 QString SqlDataLivroCompra(const QString& tabela);
 

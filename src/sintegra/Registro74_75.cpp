@@ -236,8 +236,6 @@ private:
         q.prepare(sql);
         q.bindValue(QStringLiteral(":ini"), m_e.periodo.DataInicial);
         q.bindValue(QStringLiteral(":fim"), m_e.periodo.DataFinal);
-        if (sql.contains(QLatin1String(":entrada")))
-            q.bindValue(QStringLiteral(":entrada"), TipoNotaEntrada::Entrada);
         if (!q.exec()) {
             falha(falhaBanco74(q.lastError().text()).mensagem);
             return std::nullopt;

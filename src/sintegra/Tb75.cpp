@@ -120,7 +120,6 @@ struct Preparacao {
                       .arg(Sintegra::SqlDataLivroCompra(QStringLiteral("e"))));
         q.bindValue(QStringLiteral(":ini"), inicio);
         q.bindValue(QStringLiteral(":fim"), fim);
-        q.bindValue(QStringLiteral(":entrada"), QStringLiteral("ENTRADA"));
         if (!q.exec())
             return falhaBanco(q.lastError().text());
         qint64 anterior = 0;
