@@ -1,5 +1,6 @@
 #include "salerecord/Grava_Item.h"
 
+#include "base/Dinheiro.h"
 #include "base/Exato.h"
 #include "base/Mensagens.h"
 #include "salerecord/Estoque_Servidor.h"
@@ -285,11 +286,7 @@ bool Grava_Ajuste_Item(Contexto& ctx, qint64 valor, bool percentual, bool acresc
     if (percentual) {
         // The item's value before any adjustment, times the percentage (hundredths of hundredths).
         const qint64 bruto = Exato::arredonda(liquido, 6, 2) + desconto - acrescimoAntes;
-        const qint64 n = bruto * valor;
-        centavos = n / 10000;
-        const qint64 resto = n % 10000;
-        if (resto > 5000 || (resto == 5000 && centavos % 2 != 0))
-            ++centavos;
+        centavos = Decimal::escalado(bruto * valor, 4).arredondadoPar(0);
     }
     q.prepare(acrescimo ? QStringLiteral("UPDATE Tb_ItemXCupom SET Acres_Item = ?, Valor_Liquido = ? WHERE Código = ?")
                         : QStringLiteral("UPDATE Tb_ItemXCupom SET Desconto_Item = ?, Valor_Liquido = ? WHERE Código = ?"));
