@@ -313,9 +313,13 @@ bool Compras::nota(const NotaCompra& n) {
         g.icmsSt += icmsSt;
         g.ipi += ipi;
     }
-    // The invoice's own costs less its discount, shared among the groups by their goods.
-    const Dinheiro acessorias =
-        dinheiro(n.frete) + dinheiro(n.seguro) + dinheiro(n.outras) - dinheiro(n.desconto);
+    // What the invoice's total holds beyond its items' operations (its own costs less its
+    // discount, and any difference between the header's taxes and its items'), shared among the
+    // groups by their goods, so the lines add up to VL_DOC.
+    Dinheiro operacaoItens;
+    for (const auto& [chave, g] : grupos)
+        operacaoItens += g.operacao;
+    const Dinheiro acessorias = totalNota - operacaoItens;
     Dinheiro repartido;
     std::size_t restantes = grupos.size();
     for (auto& [chave, g] : grupos) {

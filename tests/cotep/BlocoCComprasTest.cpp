@@ -205,9 +205,12 @@ TEST(BlocoCCompras, NotasDasJanelasDeEntrada) {
 
 // An invoice with IPI on one item, ICMS-ST on another, freight and a discount, through the windows:
 // each C170 carries its own discount and IPI, each C190 line takes its items' taxes and its share of
-// the invoice's costs, the lines add up to VL_DOC and their IPI to the invoice's, and the period
+// the invoice's costs, the lines add up to VL_DOC and their IPI to the items', and the period
 // file that holds them passes the EFD checker.
-TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
+// `ipi` the header's IPI as typed, `total` the invoice total it gives, `c190` the lines'
+// CST|CFOP|rate|operation.
+void operacaoDasLinhas(const char* ipi, const char* total, const QStringList& c190) {
+    SCOPED_TRACE(ipi);
     Janelas j;
     EstadoGlobal& g = j.a.g;
     const auto& k = ead::chave();
@@ -241,13 +244,13 @@ TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
         j.valida(n, QStringLiteral("30"));
         j.item(n, 40, "2,0000", "50,000000", "000", "100,00", "18,00", "10,00", "0,00", "0,00", "1,60");
         j.item(n, 41, "1,0000", "60,000000", "010", "60,00", "12,00", "0,00", "84,00", "7,92");
-        n.ipi = QStringLiteral("10,00");
+        n.ipi = QString::fromLatin1(ipi);
         n.baseST = QStringLiteral("84,00");
         n.valorST = QStringLiteral("7,92");
         n.valorFrete = QStringLiteral("4,00");
         n.desconto = QStringLiteral("1,60");
         n.Totaliza_NF();
-        EXPECT_EQ(n.totalNota, QStringLiteral("180,32"));
+        EXPECT_EQ(n.totalNota, QString::fromLatin1(total));
         n.Cmd_Finalizar_Click();
     }
     j.a.msg.caixas.clear();
@@ -264,19 +267,19 @@ TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
     EXPECT_TRUE(efd.ok()) << efd.relatorio();
     const auto c100 = efd.doTipo(QStringLiteral("C100"));
     ASSERT_EQ(c100.size(), 1);
-    EXPECT_EQ(c100[0].value(11), QStringLiteral("180,32"));
-    // Goods 100,00 + IPI 10,00 and 60,00 + ST 7,92; the freight less the discount, 2,40, shared
-    // 100 to 60: 1,50 and the 0,90 left.
+    EXPECT_EQ(c100[0].value(11), QString::fromLatin1(total));
+    // Goods 100,00 + IPI 10,00 and 60,00 + ST 7,92; what the total holds beyond them (with the
+    // items' IPI typed on the header: the freight less the discount, 2,40) shared 100 to 60.
     QStringList linhas;
     for (const QStringList& l : efd.doTipo(QStringLiteral("C190")))
         linhas << l.mid(1, 4).join(u'|');
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("000|1102|18,00|111,50"), QStringLiteral("010|1102|12,00|68,82")}));
+    EXPECT_EQ(linhas, c190);
     // Each item's discount (VL_DESC) and IPI (VL_IPI) as typed on it.
     QStringList itens;
     for (const QStringList& l : efd.doTipo(QStringLiteral("C170")))
         itens << l.value(7) + u'|' + l.value(23);
     EXPECT_EQ(itens, (QStringList{QStringLiteral("1,60|10,00"), QStringLiteral("0,00|0,00")}));
-    // The groups' IPI is their items', and together the invoice's.
+    // The groups' IPI is their items'.
     QStringList ipiGrupos;
     qint64 ipiCentavos = 0;
     for (const QStringList& l : efd.doTipo(QStringLiteral("C190"))) {
@@ -284,8 +287,15 @@ TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
         ipiCentavos += QString(l.value(10)).remove(u',').toLongLong();
     }
     EXPECT_EQ(ipiGrupos, (QStringList{QStringLiteral("10,00"), QStringLiteral("0,00")}));
-    EXPECT_EQ(c100[0].value(24), QStringLiteral("10,00"));
+    EXPECT_EQ(c100[0].value(24), QString::fromLatin1(ipi));
     EXPECT_EQ(ipiCentavos, 1000);
+}
+
+TEST(BlocoCCompras, OperacaoDasLinhasSomaOTotalDaNota) {
+    operacaoDasLinhas("10,00", "180,32", {QStringLiteral("000|1102|18,00|111,50"), QStringLiteral("010|1102|12,00|68,82")});
+    // A header IPI typed above its items' (12,00 against 10,00): the lines still add up to the
+    // invoice's 182,32, the 4,40 beyond the items' operations shared 100 to 60.
+    operacaoDasLinhas("12,00", "182,32", {QStringLiteral("000|1102|18,00|112,75"), QStringLiteral("010|1102|12,00|69,57")});
 }
 
 } // namespace bloco_c_compras
